@@ -1,0 +1,92 @@
+# Build helpers shared by every area of the register.
+#
+# The App library is put together from one static library per area. Each area names its layer:
+#   core      - no QtWidgets (models, money, api, db, sync, state, ...)
+#   widgets   - the UI kit and theme; may use core
+#   features  - screens; may use widgets and core
+#   app       - the entry point and root view
+# A core area that asks for QtWidgets, or for a library of a higher layer, stops the configure step,
+# so a wrong-way dependency can never build.
+
+set_property(GLOBAL PROPERTY OVRA_AREA_LIBS "")
+
+function(_ovra_layer_rank layer out)
+  if(layer STREQUAL "core")
+    set(${out} 0 PARENT_SCOPE)
+  elseif(layer STREQUAL "widgets")
+    set(${out} 1 PARENT_SCOPE)
+  elseif(layer STREQUAL "features")
+    set(${out} 2 PARENT_SCOPE)
+  elseif(layer STREQUAL "app")
+    set(${out} 3 PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "Unknown layer '${layer}'")
+  endif()
+endfunction()
+
+# ovra_add_area(NAME ovra_money LAYER core SOURCES a.cpp b.h DEPS ovra_json Qt6::Core)
+function(ovra_add_area)
+  cmake_parse_arguments(A "" "NAME;LAYER" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_NAME OR NOT A_LAYER)
+    message(FATAL_ERROR "ovra_add_area needs NAME and LAYER")
+  endif()
+  if(A_LAYER STREQUAL "core" AND "Qt6::Widgets" IN_LIST A_DEPS)
+    message(FATAL_ERROR "${A_NAME}: core areas may not use QtWidgets")
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  set_target_properties(${A_NAME} PROPERTIES OVRA_LAYER ${A_LAYER})
+  set_property(GLOBAL APPEND PROPERTY OVRA_AREA_LIBS ${A_NAME})
+endfunction()
+
+# Checks, once every area is known, that no area links one of a higher layer.
+function(ovra_check_layers)
+  get_property(libs GLOBAL PROPERTY OVRA_AREA_LIBS)
+  foreach(lib IN LISTS libs)
+    get_target_property(layer ${lib} OVRA_LAYER)
+    _ovra_layer_rank(${layer} rank)
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    foreach(dep IN LISTS deps)
+      if(TARGET ${dep})
+        get_target_property(dep_layer ${dep} OVRA_LAYER)
+        if(dep_layer)
+          _ovra_layer_rank(${dep_layer} dep_rank)
+          if(dep_rank GREATER rank)
+            message(FATAL_ERROR "${lib} (${layer}) may not depend on ${dep} (${dep_layer})")
+          endif()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# ovra_add_test(NAME test_money SOURCES money_test.cpp LIBS ovra_money [GUI])
+# One executable per area, run headless by ctest. GUI tests get a QApplication, others a QCoreApplication.
+function(ovra_add_test)
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE ovra_test_main_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ovra_test_main_core)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ovra_test_support GTest::gtest GTest::gmock)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Adds every folder below `root` that holds a CMakeLists.txt, so an area is picked up by being there.
+function(ovra_add_subdirectories root)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${root}/*/CMakeLists.txt")
+  list(SORT lists)
+  foreach(file IN LISTS lists)
+    get_filename_component(dir "${file}" DIRECTORY)
+    add_subdirectory("${dir}")
+  endforeach()
+endfunction()

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the register needs to build, run and test. Idempotent: when everything is
+# present it does nothing; otherwise it refreshes the package lists once and installs what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-image-formats-plugins
+  qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev sqlite3
+  qtkeychain-qt6-dev libsecret-1-0
+  libqrencode-dev libzxing-dev
+  qt6-multimedia-dev qt6-connectivity-dev qt6-httpserver-dev qt6-websockets-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zbar-tools poppler-utils qpdf
+  fonts-dejavu-core xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

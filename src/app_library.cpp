@@ -1,0 +1,1 @@
+// The App library has no code of its own: it is the union of the area libraries linked into it.

@@ -1,0 +1,2 @@
+// Keeps the support library non-empty before any helper lands in support/lib.
+namespace ovra::test { void supportAnchor() {} }

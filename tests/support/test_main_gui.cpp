@@ -1,0 +1,10 @@
+#include "test_main_common.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv) {
+    ovra::test::prepareEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
