@@ -1,0 +1,75 @@
+#include "core/theme/app_fonts.h"
+
+#include <QColor>
+#include <QDebug>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QRectF>
+
+#include <cmath>
+
+// Resource initialisers live outside any namespace.
+static void initFontResources() {
+    Q_INIT_RESOURCE(app_fonts);
+}
+
+namespace ovra {
+namespace {
+
+constexpr const char *kWideFamily = "Archivo 118";
+constexpr const char *kWideTabularFamily = "Archivo 118 Tabular";
+
+bool gTried = false;
+bool gLoaded = false;
+bool gIconsLoaded = false;
+
+}  // namespace
+
+bool loadAppFonts() {
+    if (gTried) return gLoaded;
+    gTried = true;
+    initFontResources();
+    const QDir dir(QStringLiteral(":/ovra/fonts"));
+    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    int added = 0;
+    for (const QString &file : files) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        if (id < 0) continue;
+        ++added;
+        if (QFontDatabase::applicationFontFamilies(id).contains(QLatin1String(kIconFamily))) gIconsLoaded = true;
+    }
+    gLoaded = added > 0 && added == files.size();
+    if (!gLoaded)
+        qWarning().noquote() << "Bundled fonts are missing (run scripts/fetch_assets.sh and rebuild); using the "
+                                "system font";
+    return gLoaded;
+}
+
+bool appFontsLoaded() {
+    return gLoaded;
+}
+
+QString resolvedFamily(const QString &family, bool tabular, bool wide) {
+    if (gLoaded && wide && family == QLatin1String("Archivo"))
+        return QString::fromLatin1(tabular ? kWideTabularFamily : kWideFamily);
+    return family;
+}
+
+QFont iconFont(double pixelSize) {
+    QFont f(QString::fromLatin1(kIconFamily));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+void paintIcon(QPainter &painter, const QRectF &box, const QString &name, const QColor &colour, double pixelSize) {
+    if (name.isEmpty() || !gIconsLoaded) return;
+    painter.save();
+    painter.setFont(iconFont(pixelSize));
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter, name);
+    painter.restore();
+}
+
+}  // namespace ovra
