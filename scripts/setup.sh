@@ -13,7 +13,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zbar-tools poppler-utils qpdf
   fonts-dejavu-core xvfb xauth
+  fonttools python3-brotli
 )
+# npm fetches the font packages; a Node.js from elsewhere may already bring it.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,3 +33,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Fonts embedded by the build (fetched and converted once; skipped without a network).
+bash "$(dirname "${BASH_SOURCE[0]}")/fetch_assets.sh" || echo "fetch_assets failed; the app will use the system font" >&2
