@@ -1,0 +1,246 @@
+#include "widgets/kit/amount_keypad.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ovra {
+
+namespace {
+
+constexpr int kKeyGap = 8;
+constexpr double kKeyRadius = 12;
+constexpr int kPressMs = 90;
+constexpr double kPressedScale = 0.97;
+constexpr int kLongPressMs = 500;
+constexpr int kSheetGap = 14;
+constexpr int kFieldMinHeight = 56;
+constexpr int kFieldPadX = 16;
+constexpr double kDisabledOpacity = 0.55;
+const QString kDialPadIcon = QStringLiteral("dialpad");
+
+}  // namespace
+
+// ---- key ----
+
+AmountKeypadKey::AmountKeypadKey(const QString &key, double height, QWidget *parent)
+    : QAbstractButton(parent),
+      key_(key),
+      height_(height),
+      press_(new kit::Tween(this, kPressMs, curves::easeOutQuintCurve())),
+      longPress_(new QTimer(this)) {
+    setObjectName(QStringLiteral("keypad-key-") + key);
+    const bool back = key == kKeyBack;
+    // The backspace key reads as the platform's delete button; the others read their text.
+    setAccessibleName(back ? tr("Delete") : key);
+    setText(back ? QString() : key);
+    setFixedHeight(static_cast<int>(std::lround(height)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(this, &QAbstractButton::pressed, this, [this, back] {
+        press_->animateTo(1);
+        longPressFired_ = false;
+        if (back) longPress_->start();
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        press_->animateTo(0);
+        longPress_->stop();
+    });
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        longPressFired_ = true;
+        emit keyTapped(QString::fromUtf16(kKeyClear));
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (longPressFired_) return;  // the long press already reported "clear"
+        emit keyTapped(key_);
+    });
+}
+
+QSize AmountKeypadKey::sizeHint() const {
+    return {80, static_cast<int>(std::lround(height_))};
+}
+
+void AmountKeypadKey::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double t = press_->value();
+    const double scale = 1 - (1 - kPressedScale) * t;
+    QRectF box(rect());
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? AppColors::line() : AppColors::sunken());
+    p.drawRoundedRect(box, kKeyRadius, kKeyRadius);
+    if (key_ == kKeyBack) {
+        paintIcon(p, box, QStringLiteral("backspace"), AppColors::ink(), 28);
+    } else {
+        kit::drawText(p, box, key_, PosType::money(28, 600), AppColors::ink(), Qt::AlignCenter, kit::Fit::clip);
+    }
+}
+
+// ---- keypad ----
+
+AmountKeypad::AmountKeypad(const AmountKeypadOptions &options, double keyHeight, QWidget *parent)
+    : QWidget(parent), keyHeight_(keyHeight) {
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(kKeyGap);
+    grid->setVerticalSpacing(kKeyGap);
+    const auto cells = amountKeypadCells(options);
+    for (int i = 0; i < 12; ++i) {
+        const QString &key = cells[static_cast<std::size_t>(i)];
+        if (key.isEmpty()) {
+            // A blank cell: empty space of key height that takes no touches.
+            grid->setRowMinimumHeight(i / 3, static_cast<int>(std::lround(keyHeight)));
+            continue;
+        }
+        auto *button = new AmountKeypadKey(key, keyHeight, this);
+        connect(button, &AmountKeypadKey::keyTapped, this, &AmountKeypad::keyPressed);
+        grid->addWidget(button, i / 3, i % 3);
+    }
+    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QAbstractButton *AmountKeypad::keyButton(const QString &key) const {
+    return findChild<QAbstractButton *>(QStringLiteral("keypad-key-") + key, Qt::FindDirectChildrenOnly);
+}
+
+QSize AmountKeypad::sizeHint() const {
+    return {3 * 80 + 2 * kKeyGap, static_cast<int>(std::lround(4 * keyHeight_ + 3 * kKeyGap))};
+}
+
+// ---- sheet body ----
+
+AmountPadSheetBody::AmountPadSheetBody(const QString &initialText, int maxDecimals, const QString &suffix,
+                                       QWidget *parent)
+    : QWidget(parent),
+      typed_(initialText),
+      maxDecimals_(maxDecimals),
+      suffix_(suffix),
+      display_(new KitText(this)),
+      keypad_(new AmountKeypad({.allowDecimal = maxDecimals > 0}, 64, this)) {
+    display_->setObjectName(QStringLiteral("amount-pad-sheet-value"));
+    display_->setStyle(PosType::money(40), &AppColors::ink);
+    display_->setFit(kit::Fit::shrink);
+    display_->setAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSheetGap);
+    column->addWidget(display_);
+    column->addWidget(keypad_);
+    connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) {
+        typed_ = applyAmountKey(typed_, key, maxDecimals_);
+        show_();
+        emit typedChanged(typed_);
+    });
+    show_();
+}
+
+void AmountPadSheetBody::show_() {
+    const bool empty = typed_.isEmpty();
+    QString text = empty ? QStringLiteral("0") : typed_;
+    if (!suffix_.isEmpty()) text += u' ' + suffix_;
+    display_->setText(text);
+    display_->setColorRole(empty ? &AppColors::muted : &AppColors::ink);
+}
+
+// ---- field ----
+
+AmountPadField::AmountPadField(QWidget *parent)
+    : QAbstractButton(parent), caption_(new KitText(this)), value_(new KitText(this)) {
+    setMinimumHeight(kFieldMinHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    caption_->setStyle(PosType::caps(), &AppColors::muted);
+    value_->setObjectName(QStringLiteral("amount-pad-value"));
+    value_->setStyle(PosType::money(20, 600), &AppColors::ink);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kFieldPadX, 8, kFieldPadX + 32, 8);
+    column->setSpacing(2);
+    column->addWidget(caption_);
+    column->addWidget(value_);
+    connect(this, &QAbstractButton::clicked, this, [this] { emit sheetRequested(request()); });
+    refresh_();
+}
+
+void AmountPadField::setText(const QString &text) {
+    text_ = text;
+    refresh_();
+}
+
+void AmountPadField::setLabel(const QString &label) {
+    label_ = label;
+    setAccessibleName(label);
+    refresh_();
+}
+
+void AmountPadField::setPlaceholder(const QString &placeholder) {
+    placeholder_ = placeholder;
+    refresh_();
+}
+
+void AmountPadField::setMaxDecimals(int maxDecimals) {
+    maxDecimals_ = maxDecimals;
+}
+
+void AmountPadField::setSuffix(const QString &suffix) {
+    suffix_ = suffix;
+    refresh_();
+}
+
+AmountPadRequest AmountPadField::request() const {
+    return {.initialText = text_, .title = label_, .maxDecimals = maxDecimals_, .suffix = suffix_};
+}
+
+void AmountPadField::applySheetResult(const std::optional<QString> &result) {
+    if (!result) return;
+    text_ = *result;
+    refresh_();
+    emit changed();
+}
+
+void AmountPadField::refresh_() {
+    caption_->setText(label_.toUpper());
+    const bool empty = text_.isEmpty();
+    value_->setText(empty ? placeholder_ : (suffix_.isEmpty() ? text_ : text_ + u' ' + suffix_));
+    value_->setColorRole(empty ? &AppColors::muted : &AppColors::ink);
+    setAccessibleDescription(empty ? placeholder_ : text_);
+}
+
+QSize AmountPadField::sizeHint() const {
+    return {280, kFieldMinHeight + 8};
+}
+
+void AmountPadField::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::EnabledChange) {
+        const double opacity = isEnabled() ? 1.0 : kDisabledOpacity;
+        caption_->setOpacity(opacity);
+        value_->setOpacity(opacity);
+        update();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void AmountPadField::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
+    p.setPen(QPen(AppColors::line(), 1));
+    p.setBrush(AppColors::surfaceRaised());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF icon(width() - kFieldPadX - 24, 0, 24, height());
+    paintIcon(p, icon, kDialPadIcon, AppColors::muted(), 24);
+}
+
+}  // namespace ovra

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/ui_rules/amount_keys.h"
+#include "widgets/kit/kit_paint.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QTimer;
+
+namespace ovra {
+
+// A grid of large keys that reports each key string ("0" … "9", "00", ".", "back", and "clear" on a long press
+// of backspace). It keeps no text of its own. Each key's objectName is "keypad-key-" and its key string.
+class AmountKeypad final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AmountKeypad(const AmountKeypadOptions &options = {}, double keyHeight = 64, QWidget *parent = nullptr);
+
+    [[nodiscard]] double keyHeight() const { return keyHeight_; }
+    [[nodiscard]] QAbstractButton *keyButton(const QString &key) const;
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void keyPressed(const QString &key);
+
+private:
+    double keyHeight_;
+};
+
+// One key: a sunken rounded box that darkens and shrinks to 97 % while pressed.
+class AmountKeypadKey final : public QAbstractButton {
+    Q_OBJECT
+public:
+    AmountKeypadKey(const QString &key, double height, QWidget *parent = nullptr);
+    [[nodiscard]] QString key() const { return key_; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void keyTapped(const QString &key);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString key_;
+    double height_;
+    kit::Tween *press_;
+    QTimer *longPress_;
+    bool longPressFired_ = false;
+};
+
+// The body of the amount-pad sheet: the typed amount, large, over the keypad. The typed text starts from the
+// field's text and changes only by keys.
+class AmountPadSheetBody final : public QWidget {
+    Q_OBJECT
+public:
+    AmountPadSheetBody(const QString &initialText, int maxDecimals, const QString &suffix, QWidget *parent = nullptr);
+    [[nodiscard]] QString typed() const { return typed_; }
+    [[nodiscard]] AmountKeypad *keypad() const { return keypad_; }
+
+signals:
+    void typedChanged(const QString &typed);
+
+private:
+    void show_();
+
+    QString typed_;
+    int maxDecimals_;
+    QString suffix_;
+    KitText *display_;
+    AmountKeypad *keypad_;
+};
+
+// What the amount-pad sheet needs to open.
+struct AmountPadRequest {
+    QString initialText = {};
+    QString title = {};
+    int maxDecimals = 2;
+    QString suffix = {};
+};
+
+// A read-only form field that shows a typed number and opens the amount-pad sheet when tapped. The owning
+// screen reads text() when it saves and converts it itself (money with parseMinor).
+//   ┌──────────────────────────────────┐
+//   │ PRICE                        ⌗   │  caption: caps, one line
+//   │ 1,250.00 %                       │  value: money 20 / 600, "amount-pad-value"
+//   └──────────────────────────────────┘
+class AmountPadField final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit AmountPadField(QWidget *parent = nullptr);
+
+    void setText(const QString &text);  // the whole text, as the owner stores it
+    [[nodiscard]] QString text() const { return text_; }
+    void setLabel(const QString &label);
+    void setPlaceholder(const QString &placeholder);
+    void setMaxDecimals(int maxDecimals);
+    void setSuffix(const QString &suffix);
+    [[nodiscard]] AmountPadRequest request() const;
+
+    // Takes the sheet's answer: a text (also unchanged or empty) replaces the whole text and reports
+    // changed(); none (dismissed) changes nothing.
+    void applySheetResult(const std::optional<QString> &result);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    // The owner opens the sheet (showAmountPadSheet) and hands the result back with applySheetResult.
+    void sheetRequested(const ovra::AmountPadRequest &request);
+    // After the sheet wrote a new text.
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh_();
+
+    QString text_;
+    QString label_;
+    QString placeholder_;
+    int maxDecimals_ = 2;
+    QString suffix_;
+    KitText *caption_;
+    KitText *value_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,199 @@
+#include "widgets/kit/phone_pad_field.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
+#include "core/theme/theme_state.h"
+#include "core/ui_rules/phone_keys.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ovra {
+
+namespace {
+
+constexpr int kBlinkMs = 530;
+constexpr double kBoxRadius = 12;
+constexpr double kBoxPadX = 16;
+constexpr double kBoxHeight = 64;
+constexpr double kChipGap = 12;
+constexpr double kChipPadX = 10;
+constexpr double kCaretWidth = 2;
+constexpr double kCaretHeight = 30;
+constexpr double kCaretGap = 2;
+
+}  // namespace
+
+// The number box paints chip, text and caret together so they shrink together to fit its width.
+class PhonePadField::NumberBox final : public QWidget {
+public:
+    NumberBox(bool phone, QWidget *parent) : QWidget(parent), phone_(phone), blink_(new QVariantAnimation(this)) {
+        setObjectName(QStringLiteral("phone-text"));
+        setFixedHeight(static_cast<int>(kBoxHeight));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        blink_->setStartValue(0.0);
+        blink_->setEndValue(1.0);
+        blink_->setDuration(kBlinkMs);
+        connect(blink_, &QVariantAnimation::valueChanged, this, [this](const QVariant &) { update(); });
+        // Forward then reverse, endlessly.
+        connect(blink_, &QVariantAnimation::finished, this, [this] {
+            blink_->setDirection(blink_->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                                    : QAbstractAnimation::Forward);
+            blink_->start();
+        });
+    }
+
+    void setContent(const QString &text, bool hint) {
+        text_ = text;
+        hint_ = hint;
+        update();
+    }
+    [[nodiscard]] QString text() const { return text_; }
+    [[nodiscard]] bool showsHint() const { return hint_; }
+
+protected:
+    void showEvent(QShowEvent *) override {
+        if (!ThemeState::instance().reducedMotion() && blink_->state() != QAbstractAnimation::Running) blink_->start();
+    }
+    void hideEvent(QHideEvent *) override { blink_->stop(); }
+
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(AppColors::accentBorder(), 1));
+        p.setBrush(AppColors::surfaceRaised());
+        p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
+
+        if (ThemeState::instance().reducedMotion()) blink_->stop();  // the caret stays hidden
+        const double caretOpacity =
+            blink_->state() == QAbstractAnimation::Running ? blink_->currentValue().toDouble() : 0.0;
+
+        const TextStyle chipStyle = PosType::money(16, 700);
+        const TextStyle textStyle = PosType::money(28, 600);
+        const QString chip = QStringLiteral("+1");
+        const double chipW = phone_ ? kit::textWidth(chip, chipStyle) + 2 * kChipPadX : 0;
+        const double chipH = kit::lineHeight(chipStyle) + 8;
+        const double textW = kit::textWidth(text_, textStyle);
+        const double contentW = (phone_ ? chipW + kChipGap : 0) + textW + kCaretGap + kCaretWidth;
+        const double room = box.width() - 2 * kBoxPadX;
+        const double scale = contentW > room ? room / contentW : 1.0;
+
+        p.save();
+        p.translate(box.left() + kBoxPadX, box.center().y());
+        p.scale(scale, scale);
+        double x = 0;
+        if (phone_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::sunken());
+            const QRectF chipBox(0, -chipH / 2, chipW, chipH);
+            p.drawRoundedRect(chipBox, chipH / 2, chipH / 2);
+            kit::drawText(p, chipBox, chip, chipStyle, AppColors::ink(), Qt::AlignCenter, kit::Fit::clip);
+            x += chipW + kChipGap;
+        }
+        const double lh = kit::lineHeight(textStyle);
+        kit::drawText(p, QRectF(x, -lh / 2, textW + 1, lh), text_, textStyle,
+                      hint_ ? AppColors::muted() : AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter, kit::Fit::clip);
+        // With no digits the caret stands before the hint.
+        x += hint_ ? 0 : textW + kCaretGap;
+        if (caretOpacity > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(AppColors::accent(), caretOpacity));
+            p.drawRect(QRectF(hint_ ? x - kCaretGap - kCaretWidth : x, -kCaretHeight / 2, kCaretWidth, kCaretHeight));
+        }
+        p.restore();
+    }
+
+private:
+    bool phone_;
+    QString text_;
+    bool hint_ = true;
+    QVariantAnimation *blink_;
+};
+
+PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions &options, QWidget *parent)
+    : QWidget(parent),
+      l10n_(l10n),
+      mode_(options.mode),
+      hint_(options.hint),
+      max_(options.mode == PhonePadMode::phone ? kPhoneDigitsMax : kTaxIdDigitsMax),
+      box_(new NumberBox(options.mode == PhonePadMode::phone, this)),
+      warning_(new KitText),
+      warningRow_(new QWidget(this)),
+      keypad_(new AmountKeypad({.digitsOnly = true, .backOnLeft = false}, options.keyHeight, this)) {
+    digits_ = mode_ == PhonePadMode::phone ? phoneDigitsOf(options.initial) : digitsOnly(options.initial);
+    box_->setAccessibleName(l10n.pick(QStringLiteral("Phone"), QStringLiteral("Teléfono")));
+
+    auto *warnLayout = new QHBoxLayout(warningRow_);
+    warnLayout->setContentsMargins(0, 0, 0, 0);
+    warnLayout->setSpacing(6);
+    auto *infoIcon = new KitIconButton(QStringLiteral("info"), 16, QString(), warningRow_);
+    infoIcon->setRoles(&AppColors::warning, &AppColors::warning);
+    infoIcon->setTargetSize({16, 18});
+    infoIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    warning_->setParent(warningRow_);
+    warning_->setObjectName(QStringLiteral("phone-warning"));
+    warning_->setStyle(PosType::text(13), &AppColors::warning);
+    warning_->setText(l10n.pick(QStringLiteral("Dominican numbers start with 809, 829 or 849."),
+                                QStringLiteral("Los números de RD empiezan por 809, 829 o 849.")));
+    warnLayout->addWidget(infoIcon);
+    warnLayout->addWidget(warning_, 1);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(box_);
+    column->addSpacing(8);
+    column->addWidget(warningRow_);
+    if (options.accessory) {
+        column->addSpacing(8);
+        options.accessory->setParent(this);
+        column->addWidget(options.accessory, 1);
+    } else {
+        column->addStretch(1);
+    }
+    column->addSpacing(12);
+    column->addWidget(keypad_);
+    connect(keypad_, &AmountKeypad::keyPressed, this, &PhonePadField::pressKey);
+    refresh_();
+}
+
+QString PhonePadField::shownText() const {
+    return box_->text();
+}
+bool PhonePadField::showsHint() const {
+    return box_->showsHint();
+}
+bool PhonePadField::warningShown() const {
+    return !warningRow_->isHidden();
+}
+
+void PhonePadField::pressKey(const QString &key) {
+    const QString next = applyPhoneKey(digits_, key, max_);
+    if (next == digits_) return;
+    digits_ = next;
+    refresh_();
+    emit digitsChanged(digits_);
+}
+
+void PhonePadField::refresh_() {
+    const bool phone = mode_ == PhonePadMode::phone;
+    if (digits_.isEmpty()) {
+        const QString fallback =
+            phone ? QStringLiteral("809-000-0000")
+                  : l10n_.pick(QStringLiteral("Tax ID or national ID"), QStringLiteral("RNC o cédula"));
+        box_->setContent(hint_.isEmpty() ? fallback : hint_, true);
+        box_->setAccessibleDescription(QString());
+    } else {
+        const QString shown = phone ? formatPhone(digits_) : digits_;
+        box_->setContent(shown, false);
+        box_->setAccessibleDescription(shown);
+    }
+    warningRow_->setVisible(phone && !hasDrPrefix(digits_));
+}
+
+}  // namespace ovra

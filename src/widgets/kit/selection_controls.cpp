@@ -1,0 +1,301 @@
+#include "widgets/kit/selection_controls.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/box_shadow.h"
+#include "core/theme/motion.h"
+#include "core/ui_rules/kit_geometry.h"
+#include "widgets/kit/key_chips.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ovra {
+
+namespace {
+
+constexpr double kTrackRadius = 12;
+constexpr double kThumbRadius = 9;
+constexpr double kInset = 4;
+constexpr int kSlideMs = 210;
+constexpr double kIconPx = 20;
+constexpr double kIconGap = 6;
+constexpr double kStackGap = 2;
+constexpr double kContentPad = 4;
+
+constexpr QSize kSwitchTarget{60, 48};
+constexpr QSizeF kSwitchTrack{52, 32};
+constexpr double kSwitchInset = 3;
+constexpr double kSwitchThumb = 26;
+
+constexpr double kRadioSize = 22;
+constexpr double kRadioDot = 10;
+constexpr int kRadioMs = 160;
+
+constexpr int kStepperButton = 48;
+constexpr int kStepperValueWidth = 40;
+constexpr double kStepperRadius = 12;
+
+}  // namespace
+
+// ---- segmented control ----
+
+PosSegmentedView::PosSegmentedView(QWidget *parent)
+    : QWidget(parent), thumb_(new kit::Tween(this, kSlideMs, curves::easeOutQuintCurve())) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PosSegmentedView::setItems(std::vector<SegmentItem> items) {
+    items_ = std::move(items);
+    update();
+}
+
+void PosSegmentedView::setSelectedIndex(int index) {
+    if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
+    const bool hadThumb = selected_ >= 0;
+    selected_ = index;
+    if (index >= 0) {
+        // A thumb that appears starts at its place; one that moves slides.
+        if (hadThumb && isVisible()) {
+            thumb_->animateTo(index);
+        } else {
+            thumb_->jumpTo(index);
+        }
+    }
+    update();
+}
+
+void PosSegmentedView::setControlHeight(int height) {
+    height_ = height;
+    setFixedHeight(height);
+    updateGeometry();
+}
+
+void PosSegmentedView::setStacked(bool stacked) {
+    stacked_ = stacked;
+    update();
+}
+
+void PosSegmentedView::setSemanticsLabel(const QString &label) {
+    setAccessibleName(label);
+}
+
+QSize PosSegmentedView::sizeHint() const {
+    return {300, height_};
+}
+
+QRectF PosSegmentedView::segmentRect(int index) const {
+    const auto [x, w] = segmentSlot(width(), static_cast<int>(items_.size()), index);
+    return {x, kInset, w, height() - 2 * kInset};
+}
+
+void PosSegmentedView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::sunken());
+    p.drawRoundedRect(rect(), kTrackRadius, kTrackRadius);
+    if (items_.empty()) return;
+    if (selected_ >= 0) {
+        const auto [x0, w] = segmentSlot(width(), static_cast<int>(items_.size()), 0);
+        const QRectF thumb(x0 + thumb_->value() * w, kInset, w, height() - 2 * kInset);
+        paintBoxShadows(p, thumb, kThumbRadius, AppShadows::minimal());
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::surfaceRaised());
+        p.drawRoundedRect(thumb, kThumbRadius, kThumbRadius);
+    }
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) paintSegment(p, i, segmentRect(i));
+}
+
+void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) const {
+    const SegmentItem &item = items_[static_cast<std::size_t>(index)];
+    const QColor colour = !item.enabled        ? withOpacity(AppColors::muted(), 0.5)
+                          : index == selected_ ? AppColors::ink()
+                                               : AppColors::muted();
+    const QRectF box = slot.adjusted(kContentPad, 0, -kContentPad, 0);
+    if (stacked_ && !item.icon.isEmpty()) {
+        const TextStyle label = PosType::text(13, 600);
+        const double labelH = kit::lineHeight(label);
+        const QSizeF chip = item.keyHint.isEmpty() ? QSizeF() : KeyChip::capSize(item.keyHint);
+        double contentH = kIconPx + kStackGap + labelH + (chip.isEmpty() ? 0 : kStackGap + chip.height());
+        const double contentW = std::max({kIconPx, kit::textWidth(item.label, label), chip.width()});
+        // The column is scaled down as a whole when it does not fit, never enlarged.
+        const double scale = std::min({1.0, box.height() / contentH, box.width() / std::max(1.0, contentW)});
+        p.save();
+        p.translate(box.center());
+        p.scale(scale, scale);
+        double y = -contentH / 2;
+        const double w = box.width() / scale;
+        paintIcon(p, QRectF(-kIconPx / 2, y, kIconPx, kIconPx), item.icon, colour, kIconPx);
+        y += kIconPx + kStackGap;
+        kit::drawText(p, QRectF(-w / 2, y, w, labelH), item.label, label, colour, Qt::AlignCenter);
+        y += labelH;
+        if (!chip.isEmpty()) {
+            y += kStackGap;
+            KeyChip::paintCap(p, QRectF(-chip.width() / 2, y, chip.width(), chip.height()), item.keyHint,
+                              kKeyChipPlain);
+        }
+        p.restore();
+        return;
+    }
+    const TextStyle label = PosType::text(15, 600);
+    const double iconW = item.icon.isEmpty() ? 0 : kIconPx + kIconGap;
+    const double textW = std::min(kit::textWidth(item.label, label), box.width() - iconW);
+    const double left = box.center().x() - (iconW + textW) / 2;
+    if (iconW > 0)
+        paintIcon(p, QRectF(left, box.center().y() - kIconPx / 2, kIconPx, kIconPx), item.icon, colour, kIconPx);
+    kit::drawText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
+                  Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void PosSegmentedView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        if (!segmentRect(i).adjusted(0, -kInset, 0, kInset).contains(event->position())) continue;
+        // The chosen option and disabled ones report nothing. (Desktop systems have no selection haptic.)
+        if (i == selected_ || !items_[static_cast<std::size_t>(i)].enabled) return;
+        emit segmentTapped(i);
+        return;
+    }
+}
+
+// ---- switch ----
+
+PosSwitch::PosSwitch(QWidget *parent)
+    : QAbstractButton(parent), position_(new kit::Tween(this, kSlideMs, curves::easeOutQuintCurve())) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setCheckable(false);
+    connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!on_); });
+}
+
+void PosSwitch::setValue(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (isVisible()) {
+        position_->animateTo(on ? 1 : 0);
+    } else {
+        position_->jumpTo(on ? 1 : 0);
+    }
+}
+
+QSize PosSwitch::sizeHint() const {
+    return kSwitchTarget;
+}
+
+void PosSwitch::changeEvent(QEvent *event) {
+    // Disabled looks the same as enabled, so nothing to repaint; only the cursor follows.
+    if (event->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QAbstractButton::changeEvent(event);
+}
+
+void PosSwitch::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double t = position_->value();
+    QRectF track(QPointF(0, 0), kSwitchTrack);
+    track.moveCenter(QRectF(rect()).center());
+    p.setPen(Qt::NoPen);
+    p.setBrush(kit::mix(AppColors::line(), AppColors::accent(), t));
+    p.drawRoundedRect(track, kSwitchTrack.height() / 2, kSwitchTrack.height() / 2);
+    const double travel = kSwitchTrack.width() - 2 * kSwitchInset - kSwitchThumb;
+    const QRectF thumb(track.left() + kSwitchInset + travel * t, track.top() + kSwitchInset, kSwitchThumb,
+                       kSwitchThumb);
+    p.setBrush(kit::mix(AppColors::surfaceRaised(), AppColors::onAccent(), t));
+    p.drawEllipse(thumb);
+}
+
+// ---- radio dot ----
+
+PosRadioDot::PosRadioDot(QWidget *parent)
+    : QWidget(parent), fill_(new kit::Tween(this, kRadioMs, curves::easeOutQuintCurve())) {
+    setFixedSize(static_cast<int>(kRadioSize), static_cast<int>(kRadioSize));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PosRadioDot::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    if (isVisible()) {
+        fill_->animateTo(selected ? 1 : 0);
+    } else {
+        fill_->jumpTo(selected ? 1 : 0);
+    }
+}
+
+QSize PosRadioDot::sizeHint() const {
+    return {static_cast<int>(kRadioSize), static_cast<int>(kRadioSize)};
+}
+
+void PosRadioDot::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double t = fill_->value();
+    const double border = 1.5 + 0.5 * t;
+    p.setPen(QPen(kit::mix(AppColors::muted(), AppColors::accent(), t), border));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2));
+    const double dot = kRadioDot * t;
+    if (dot > 0.1) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::accent());
+        QRectF d(0, 0, dot, dot);
+        d.moveCenter(QRectF(rect()).center());
+        p.drawEllipse(d);
+    }
+}
+
+// ---- stepper ----
+
+Stepper2::Stepper2(QWidget *parent)
+    : QWidget(parent),
+      minus_(new KitIconButton(QStringLiteral("remove"), 24, QStringLiteral("\u2212"), this)),
+      plus_(new KitIconButton(QStringLiteral("add"), 24, QStringLiteral("+"), this)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(minus_);
+    row->addSpacing(kStepperValueWidth);
+    row->addWidget(plus_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(minus_, &QAbstractButton::clicked, this, [this] {
+        if (value_ > min_) emit changeRequested(value_ - 1);
+    });
+    connect(plus_, &QAbstractButton::clicked, this, [this] { emit changeRequested(value_ + 1); });
+    refresh_();
+}
+
+void Stepper2::setValue(int value) {
+    value_ = value;
+    refresh_();
+}
+
+void Stepper2::setMin(int min) {
+    min_ = min;
+    refresh_();
+}
+
+void Stepper2::refresh_() {
+    minus_->setEnabled(value_ > min_);
+    update();
+}
+
+QSize Stepper2::sizeHint() const {
+    return {2 * kStepperButton + kStepperValueWidth, kStepperButton};
+}
+
+void Stepper2::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::sunken());
+    p.drawRoundedRect(rect(), kStepperRadius, kStepperRadius);
+    const QRectF value(kStepperButton, 0, width() - 2 * kStepperButton, height());
+    kit::drawText(p, value, QString::number(value_), PosType::money(20), AppColors::ink(), Qt::AlignCenter,
+                  kit::Fit::shrink);
+}
+
+}  // namespace ovra
