@@ -84,7 +84,14 @@ std::vector<QString> readStrings(const Json &v) {
     return out;
 }
 
-std::optional<QDateTime> readDate(const Json &v) {
+namespace {
+
+struct IsoTime {
+    QDate writtenDay;  // the calendar day as written, before any zone conversion
+    QDateTime localTime;
+};
+
+std::optional<IsoTime> parseIso(const Json &v) {
     if (!v.is_string()) return std::nullopt;
     static const QRegularExpression kIso(
         QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"                          // date
@@ -129,7 +136,21 @@ std::optional<QDateTime> readDate(const Json &v) {
         result = utc.toLocalTime();
     }
     if (!result.isValid()) return std::nullopt;
-    return result;
+    return IsoTime{date, result};
+}
+
+}  // namespace
+
+std::optional<QDateTime> readDate(const Json &v) {
+    const auto parsed = parseIso(v);
+    if (!parsed) return std::nullopt;
+    return parsed->localTime;
+}
+
+std::optional<QDate> readCalendarDay(const Json &v) {
+    const auto parsed = parseIso(v);
+    if (!parsed) return std::nullopt;
+    return parsed->writtenDay;
 }
 
 QString toQString(const Json &text) {

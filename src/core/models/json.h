@@ -6,6 +6,7 @@
 // field is read by one rule of the `rules` namespace, so a reply that lacks an optional value or sends a number as
 // text still gives a usable record. Only the strict rules throw (JsonTypeError), and a throw fails the whole record.
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -47,6 +48,9 @@ private:
 [[nodiscard]] std::vector<QString> readStrings(const Json &v);
 // An ISO-8601 date or date-time text, as local time; anything else gives nothing.
 [[nodiscard]] std::optional<QDateTime> readDate(const Json &v);
+// The year, month and day written in a text that readDate accepts, as written (no conversion to local time:
+// 2024-05-01T23:30:00Z gives 1 May wherever the device is).
+[[nodiscard]] std::optional<QDate> readCalendarDay(const Json &v);
 
 // Each object item of a list, read by `reader`, in order; items of other kinds skipped. A non-list gives the
 // empty list. A reader that throws makes the whole call throw.
