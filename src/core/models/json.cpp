@@ -172,6 +172,10 @@ Json toJson(const std::vector<QString> &texts) {
     return out;
 }
 
+Json toJson(const std::optional<std::int64_t> &number) {
+    return number ? Json(*number) : Json();
+}
+
 QString jsonTextForm(const Json &v) {
     if (v.is_string()) return toQString(v);
     // dump() gives 42, 12.5, 3.0, 1e+30, true, false and null as the id rule wants them.

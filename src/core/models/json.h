@@ -71,6 +71,7 @@ template <typename Reader>
 [[nodiscard]] Json toJson(const QString &text);                 // a QString as a JSON text
 [[nodiscard]] Json toJson(const std::optional<QString> &text);  // null when nothing
 [[nodiscard]] Json toJson(const std::vector<QString> &texts);
+[[nodiscard]] Json toJson(const std::optional<std::int64_t> &number);  // null when nothing
 // The text form of any JSON value, as the id-text rule reads it: 42 gives "42", 12.5 gives "12.5", 3.0 gives "3.0",
 // true gives "true", null gives "null", a text gives itself, an object or list its JSON text.
 [[nodiscard]] QString jsonTextForm(const Json &v);
