@@ -1,0 +1,102 @@
+#pragma once
+
+// The one HTTP client of the staff API. It adds the device and staff credentials to every request, reads the
+// answer envelope ({"data": ...} or {"error": {"code", "message", "details"}, "request_id"}) and turns every
+// failure into an ApiException. Nothing is retried here; callers decide.
+
+#include "core/api/api_error.h"
+#include "core/api/http_transport.h"
+#include "core/models/json.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ovra {
+
+// Query parameters in order; values are sent exactly as given (every reserved character escaped).
+using QueryParams = std::vector<std::pair<QString, QString>>;
+
+struct RequestOptions {
+    std::optional<QString> bearer;  // the owner's token: "Authorization: Bearer ..." in place of the staff token
+    std::optional<Json> body;       // sent as JSON; nothing sends no body
+    bool device = true;             // send "X-Staff-Device" when a device secret is held
+    std::optional<QString> idempotencyKey;
+    bool pos = true;  // send "X-Pos-Register" when a register id is held
+    std::optional<QueryParams> query;
+};
+
+struct GetOptions {
+    bool device = true;
+    bool pos = true;
+    std::optional<QueryParams> query;
+};
+
+// An id as one path segment: every character outside the unreserved set is percent-encoded, so an id such
+// as "a/../b" stays one segment. An empty id, "." or ".." cannot be one segment and raises ApiException
+// "INVALID_REQUEST" (status 0) before anything is sent.
+[[nodiscard]] QString pathId(const QString &id);
+
+class ApiClient {
+public:
+    static constexpr const char *kPathPrefix = "/api/staff/v1";
+
+    // `baseAddress` is the API host without a path (the client appends "/api/staff/v1").
+    explicit ApiClient(QString baseAddress, TransportTimeouts timeouts = {});
+    ApiClient(QString baseAddress, std::unique_ptr<HttpTransport> transport);
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    // Credentials, written only by the sign-in controller. A change applies to requests built after it.
+    [[nodiscard]] const std::optional<QString> &deviceSecret() const { return deviceSecret_; }
+    [[nodiscard]] const std::optional<QString> &registerId() const { return registerId_; }
+    [[nodiscard]] const std::optional<QString> &staffToken() const { return staffToken_; }
+    void setDeviceSecret(std::optional<QString> v) { deviceSecret_ = std::move(v); }
+    void setRegisterId(std::optional<QString> v) { registerId_ = std::move(v); }
+    void setStaffToken(std::optional<QString> v) { staffToken_ = std::move(v); }
+
+    // Called, before the error is raised, for "DEVICE_NOT_PAIRED", "SESSION_EXPIRED" and "EMPLOYEE_INACTIVE".
+    std::function<void(const ApiException &)> onAuthFailure;
+
+    [[nodiscard]] const QString &baseUrl() const { return baseUrl_; }  // base address + "/api/staff/v1"
+
+    // The unwrapped "data" value (null when absent).
+    QCoro::Task<Json> request(QString method, QString path, RequestOptions options = {});
+    // Object answers: null data gives {}, any other non-object raises "INVALID_RESPONSE" (status 200).
+    QCoro::Task<Json> getMap(QString path, GetOptions options = {});
+    QCoro::Task<Json> postMap(QString path, RequestOptions options = {});
+    QCoro::Task<Json> putMap(QString path, Json body);
+    QCoro::Task<Json> patchMap(QString path, Json body);
+    QCoro::Task<Json> deleteMap(QString path);
+    // A list: the data when it is one, else the list under "items", else an empty list (always a JSON array).
+    QCoro::Task<Json> getList(QString path, std::optional<QueryParams> query = std::nullopt);
+    // DELETE whose data is returned unchanged.
+    QCoro::Task<Json> del(QString path, bool pos = true);
+
+    // The headers a request with these flags carries now.
+    [[nodiscard]] std::vector<std::pair<QByteArray, QByteArray>> headers(const std::optional<QString> &bearer,
+                                                                         bool device, bool pos,
+                                                                         const std::optional<QString> &key) const;
+    // Reads one answer: the "data" value, or the ApiException that it stands for (after the auth hook).
+    [[nodiscard]] Json unwrap(int status, const QByteArray &body) const;
+
+private:
+    QString baseUrl_;
+    std::unique_ptr<HttpTransport> transport_;
+    std::optional<QString> deviceSecret_;
+    std::optional<QString> registerId_;
+    std::optional<QString> staffToken_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// An object-returning call's reading of the data: objects unchanged, null as {}, anything else raises.
+[[nodiscard]] Json asMap(const Json &data);
+
+}  // namespace ovra

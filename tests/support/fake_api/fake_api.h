@@ -1,0 +1,197 @@
+#pragma once
+
+// An in-process stand-in for the maker's staff API: a real HTTP server on 127.0.0.1 with in-memory data and
+// the real envelope. It checks the credentials a real server checks, keeps idempotency keys, records every
+// request it gets, and can be told to fail in each way the register must survive.
+//
+//   ovra::test::FakeApi api;                 // listens on a random port
+//   api.seedDemo();                          // or fill api.data() by hand
+//   ovra::ApiClient client(api.baseAddress());
+//   api.failNext(FakeFault::error("PIN_INVALID", 401));
+//   ... QCoro::waitFor(repository.openSession(...)) ...
+//   EXPECT_EQ(api.lastRequest().path, "/sessions");
+
+#include "core/models/json.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QTcpSocket;
+
+namespace ovra::test {
+
+// One request as the server saw it. `path` is the part after "/api/staff/v1", still percent-encoded;
+// `segments` are its pieces, decoded.
+struct FakeRequest {
+    QString method;
+    QString path;
+    QStringList segments;
+    QUrlQuery query;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray rawBody;
+    Json body;  // null when the body is empty or not JSON
+
+    [[nodiscard]] bool hasHeader(const QByteArray &name) const;
+    [[nodiscard]] QByteArray header(const QByteArray &name) const;  // empty when absent
+    [[nodiscard]] std::optional<QString> queryValue(const QString &key) const;
+};
+
+// A way for the next matching request to fail.
+struct FakeFault {
+    enum class Kind {
+        ErrorEnvelope,     // {"error": {...}, "request_id"} with the given status
+        Raw,               // the given status, content type and body bytes (HTML, empty, a bare list...)
+        Hang,              // never answer: the client's time-out must end it
+        DropBeforeAnswer,  // close the connection without doing anything
+        DropAfterCommit,   // do the work (and keep the idempotency key), then cut the answer short
+    };
+    Kind kind = Kind::ErrorEnvelope;
+    int status = 500;
+    QString code;
+    QString message;
+    Json details;
+    QByteArray body;
+    QByteArray contentType;
+    QList<std::pair<QByteArray, QByteArray>> headers;  // extra headers of a Raw answer (a redirect's Location)
+    QString method;                                    // only requests with this method (empty: any)
+    QString pathPrefix;                                // only requests whose path starts so (empty: any)
+
+    static FakeFault error(QString code, int status, Json details = nullptr, QString message = {});
+    static FakeFault raw(int status, QByteArray body, QByteArray contentType = "text/html");
+    static FakeFault hang();
+    static FakeFault dropBeforeAnswer();
+    static FakeFault dropAfterCommit();
+    FakeFault on(QString method, QString pathPrefix) const;
+};
+
+struct FakeEmployee {
+    QString id;
+    QString name;
+    QString pin;
+    QString roleName = QStringLiteral("Cajero");
+    QString roleColor = QStringLiteral("#4F7CAC");
+    QStringList permissions;
+    bool active = true;
+    bool owner = false;
+    int failedPins = 0;
+};
+
+// Everything the fake server knows. Tests may read and change it between requests.
+struct FakeData {
+    Json business = Json::object();           // BusinessInfo wire form
+    Json settings = Json::object();           // PosSettings wire form
+    std::vector<Json> registers;              // {"id", "name", "code", "active"}
+    std::map<QString, QString> pairingCodes;  // code -> register id ("" for none)
+    std::map<QString, QString> devices;       // device secret -> register id ("" for none)
+    std::vector<FakeEmployee> employees;
+    std::map<QString, QString> sessions;  // staff token -> employee id
+    QString ownerToken = QStringLiteral("owner-token");
+
+    std::vector<Json> categories;
+    std::vector<Json> products;
+    std::vector<Json> services;
+    std::vector<Json> professionals;
+    std::vector<Json> customers;
+    std::vector<Json> sales;
+    std::vector<Json> shifts;
+    std::vector<Json> creditAccounts;
+    std::vector<Json> creditPayments;
+    std::vector<Json> bankAccounts;
+    std::vector<Json> attributes;
+    std::vector<Json> appointments;
+    std::vector<Json> payouts;
+    std::vector<Json> audit;
+    std::int64_t catalogVersion = 1;
+    QString servicesVersion = QStringLiteral("s1");
+    std::set<QString> idempotencyKeys;
+    int sequence = 0;
+
+    QString nextId(const QString &prefix);
+    FakeEmployee *employee(const QString &id);
+    Json *find(std::vector<Json> &list, const QString &id);
+};
+
+class FakeApi final : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    explicit FakeApi(quint16 port = 0, QObject *parent = nullptr);
+    ~FakeApi() override;
+
+    [[nodiscard]] quint16 port() const { return port_; }
+    [[nodiscard]] QString baseAddress() const;  // "http://127.0.0.1:<port>", without the API prefix
+
+    FakeData &data() { return data_; }
+
+    // A small business: two registers, staff with PINs, a catalog of a few dozen products and services,
+    // customers. Returns a fresh pairing code for the first register.
+    QString seedDemo();
+
+    // Shortcuts for tests that start past pairing or sign-in.
+    QString addPairingCode(const QString &registerId);
+    QString addDevice(const QString &registerId);   // gives the device secret
+    QString addSession(const QString &employeeId);  // gives a staff token
+
+    // The next `times` matching requests fail as `fault`; faults are used in the order given.
+    void failNext(FakeFault fault, int times = 1);
+    void clearFaults() { faults_.clear(); }
+
+    // A fixed answer for every request to `method` + `path` (encoded path after the prefix), checked after
+    // the credential checks and in place of the built-in handler.
+    void respondWith(const QString &method, const QString &path, int status, Json envelope);
+
+    [[nodiscard]] const std::vector<FakeRequest> &requests() const { return requests_; }
+    [[nodiscard]] const FakeRequest &lastRequest() const;
+    void clearRequests() { requests_.clear(); }
+
+private:
+    struct Answer {
+        Answer(int s = 200, QByteArray b = {}, QByteArray type = "application/json",
+               QList<std::pair<QByteArray, QByteArray>> extra = {})
+            : status(s), body(std::move(b)), contentType(std::move(type)), headers(std::move(extra)) {}
+        int status;
+        QByteArray body;
+        QByteArray contentType;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+    };
+    struct Call;
+    using Handler = std::function<Answer(Call &)>;
+    enum class Guard { Open, Bearer, Device, Staff, Pos };
+    struct Route {
+        QString method;
+        QStringList pattern;
+        Guard guard;
+        Handler handler;
+    };
+
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+    void addRoute(const QString &method, const QString &pattern, Guard guard, Handler handler);
+    void installRoutes();
+    std::optional<Answer> checkGuard(Guard guard, Call &call);
+    std::optional<FakeFault> takeFault(const FakeRequest &request);
+    static void writeAnswer(QTcpSocket *socket, const Answer &answer);
+
+    quint16 port_ = 0;
+    FakeData data_;
+    std::vector<Route> routes_;
+    std::deque<FakeFault> faults_;
+    std::map<QString, Answer> canned_;
+    std::vector<FakeRequest> requests_;
+    int requestIds_ = 0;
+};
+
+}  // namespace ovra::test
