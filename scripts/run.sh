@@ -13,4 +13,23 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running on a virtual X server."
   launcher=(xvfb-run -a -s "-screen 0 1600x1000x24")
 fi
-exec "${launcher[@]}" "$build/bin/Ovra_POS" "$@"
+# Without a configured API the register talks to the demo backend: the fake staff API on this machine, seeded with a
+# demo business. It stops when the register exits.
+if [ -z "${OVRA_API_BASE_URL:-}" ]; then
+  cmake --build "$build" --parallel "$(nproc)" --target ovra_fake_api_server
+  fake_log="$(mktemp)"
+  "$build/bin/ovra_fake_api_server" 0 >"$fake_log" 2>&1 &
+  fake_pid=$!
+  trap 'kill "$fake_pid" 2>/dev/null || true; rm -f "$fake_log"' EXIT
+  for _ in $(seq 1 100); do
+    grep -q '^Pairing code' "$fake_log" && break
+    kill -0 "$fake_pid" 2>/dev/null || { cat "$fake_log"; echo "The demo backend did not start." >&2; exit 1; }
+    sleep 0.1
+  done
+  OVRA_API_BASE_URL="$(sed -n 's/^Fake API listening on //p' "$fake_log")"
+  export OVRA_API_BASE_URL
+  cat "$fake_log"
+  "${launcher[@]}" "$build/bin/Ovra_POS" "$@"
+else
+  exec "${launcher[@]}" "$build/bin/Ovra_POS" "$@"
+fi
