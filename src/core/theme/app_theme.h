@@ -93,9 +93,9 @@ private:
 
 struct BoxShadow {
     double blur = 0;    // blur radius in logical pixels
-    QPointF offset;     // x, y
+    QPointF offset{};   // x, y
     double spread = 0;  // grows (or, negative, shrinks) the shape before blurring
-    QColor color;
+    QColor color{};
 
     bool operator==(const BoxShadow &) const = default;
 };
@@ -110,10 +110,10 @@ public:
 // A text style: family, size in logical pixels, weight in hundreds, optional colour (absent = inherit the
 // surrounding text's), line height as a multiple of the size, letter spacing in pixels.
 struct TextStyle {
-    QString family;
+    QString family{};
     double size = 14;
     int weight = 400;
-    std::optional<QColor> color;
+    std::optional<QColor> color{};
     double height = 1.35;
     double letterSpacing = 0;
     bool tabularFigures = false;
@@ -154,18 +154,18 @@ inline constexpr const char *kDisplayFamily = "Archivo";
 
 struct TextOptions {
     int weight = 400;
-    std::optional<QColor> color;
+    std::optional<QColor> color{};
     double height = 1.35;
     double letterSpacing = 0;
 };
 struct MoneyOptions {
     int weight = 700;
-    std::optional<QColor> color;
+    std::optional<QColor> color{};
     double height = 1.05;
 };
 struct TitleOptions {
     int weight = 700;
-    std::optional<QColor> color;
+    std::optional<QColor> color{};
 };
 
 // Text-style factories. A weight between two hundreds takes the lower one.

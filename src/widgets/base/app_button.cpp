@@ -1,0 +1,103 @@
+#include "widgets/base/app_button.h"
+
+#include "core/theme/app_fonts.h"
+#include "widgets/base/text_paint.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace ovra {
+
+namespace button_styles {
+TextStyle filledLabel() {
+    return PosType::text(17, TextOptions{.weight = 600, .height = 1.2});
+}
+TextStyle secondaryLabel() {
+    return PosType::text(16, TextOptions{.weight = 600, .height = 1.2});
+}
+}  // namespace button_styles
+
+namespace {
+constexpr double kIconSize = 20;
+constexpr double kIconGap = 8;
+}  // namespace
+
+AppButton::AppButton(const QString &label, const ButtonStyle &style, QWidget *parent)
+    : AppButton(QString(), label, style, parent) {}
+
+AppButton::AppButton(const QString &icon, const QString &label, const ButtonStyle &style, QWidget *parent)
+    : QAbstractButton(parent), style_(style), icon_(icon) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    applyPolicy_();
+}
+
+void AppButton::setButtonStyle(const ButtonStyle &style) {
+    style_ = style;
+    applyPolicy_();
+    update();
+}
+
+void AppButton::setExpand(bool expand) {
+    style_.expand = expand;
+    applyPolicy_();
+}
+
+void AppButton::setMinimumButtonWidth(int width) {
+    style_.minWidth = width;
+    updateGeometry();
+}
+
+void AppButton::applyPolicy_() {
+    setSizePolicy(style_.expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QSize AppButton::sizeHint() const {
+    const TextStyle label = style_.label ? style_.label() : button_styles::secondaryLabel();
+    const QSizeF measured = measureText(text(), label, 0, TextLayoutOptions{.wrap = false});
+    double w = measured.width() + 2 * style_.horizontalPadding;
+    if (!icon_.isEmpty()) w += kIconSize + (measured.width() > 0 ? kIconGap : 0);
+    return {std::max(style_.minWidth, static_cast<int>(std::ceil(w))),
+            std::max(style_.minHeight, static_cast<int>(std::ceil(measured.height())))};
+}
+
+QSize AppButton::minimumSizeHint() const {
+    return {style_.minWidth, style_.minHeight};
+}
+
+void AppButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const QRectF box = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(box, style_.radius, style_.radius);
+    auto bg = enabled ? style_.background : (style_.disabledBackground ? style_.disabledBackground : style_.background);
+    if (bg) p.fillPath(shape, bg());
+    if (enabled && isDown()) p.fillPath(shape, withOpacity(AppColors::sunken(), style_.background ? 0.25 : 0.6));
+    if (hasFocus() && enabled) {
+        p.setPen(QPen(AppColors::accentBorder(), 2));
+        p.drawPath(shape);
+    }
+    const QColor fg = enabled ? style_.foreground() : style_.disabledForeground();
+    const TextStyle label = style_.label ? style_.label() : button_styles::secondaryLabel();
+    const double available = box.width() - 2 * style_.horizontalPadding -
+                             (icon_.isEmpty() ? 0 : kIconSize + (text().isEmpty() ? 0 : kIconGap));
+    const QSizeF textSize = measureText(text(), label, std::max(0.0, available), TextLayoutOptions{.wrap = false});
+    const double contentWidth =
+        textSize.width() + (icon_.isEmpty() ? 0 : kIconSize + (text().isEmpty() ? 0 : kIconGap));
+    double x = box.left() + (box.width() - contentWidth) / 2;
+    if (!icon_.isEmpty()) {
+        paintIcon(p, QRectF(x, box.center().y() - kIconSize / 2, kIconSize, kIconSize), icon_, fg, kIconSize);
+        x += kIconSize + kIconGap;
+    }
+    if (!text().isEmpty())
+        paintText(p, QRectF(x, box.top(), textSize.width() + 1, box.height()), text(), label.withColor(fg), fg,
+                  TextLayoutOptions{.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+}
+
+}  // namespace ovra

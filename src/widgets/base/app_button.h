@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/theme/app_theme.h"
+
+#include <QAbstractButton>
+
+namespace ovra {
+
+// The look of a themed button. Colours and the label style are token functions, called at paint time.
+struct ButtonStyle {
+    QColor (*background)() = nullptr;  // nullptr: no fill
+    QColor (*foreground)() = &AppColors::ink;
+    QColor (*disabledBackground)() = nullptr;
+    QColor (*disabledForeground)() = &AppColors::muted;
+    TextStyle (*label)() = nullptr;
+    int minHeight = 48;
+    int minWidth = 48;
+    int horizontalPadding = 16;
+    double radius = 14;
+    bool expand = false;  // as wide as the layout allows
+};
+
+namespace button_styles {
+TextStyle filledLabel();     // text 17, weight 600, height 1.2
+TextStyle secondaryLabel();  // text 16, weight 600, height 1.2
+}  // namespace button_styles
+
+// Primary action: accent fill, at least 60 high, as wide as allowed.
+inline constexpr ButtonStyle kFilledButton{.background = &AppColors::accent,
+                                           .foreground = &AppColors::onAccent,
+                                           .disabledBackground = &AppColors::sunken,
+                                           .disabledForeground = &AppColors::muted,
+                                           .label = &button_styles::filledLabel,
+                                           .minHeight = 60,
+                                           .minWidth = 64,
+                                           .horizontalPadding = 20,
+                                           .expand = true};
+// Destructive primary action: danger fill with onAccent text.
+inline constexpr ButtonStyle kDangerFilledButton{.background = &AppColors::danger,
+                                                 .foreground = &AppColors::onAccent,
+                                                 .disabledBackground = &AppColors::sunken,
+                                                 .disabledForeground = &AppColors::muted,
+                                                 .label = &button_styles::filledLabel,
+                                                 .minHeight = 60,
+                                                 .minWidth = 64,
+                                                 .horizontalPadding = 20,
+                                                 .expand = true};
+// Secondary action: sunken fill, at least 56 high, as wide as allowed.
+inline constexpr ButtonStyle kSecondaryButton{.background = &AppColors::sunken,
+                                              .foreground = &AppColors::ink,
+                                              .disabledBackground = &AppColors::sunken,
+                                              .disabledForeground = &AppColors::muted,
+                                              .label = &button_styles::secondaryLabel,
+                                              .minHeight = 56,
+                                              .minWidth = 64,
+                                              .horizontalPadding = 20,
+                                              .expand = true};
+// Text button: accent text, no fill, at least 48 x 48.
+inline constexpr ButtonStyle kTextButton{.background = nullptr,
+                                         .foreground = &AppColors::accent,
+                                         .disabledForeground = &AppColors::muted,
+                                         .label = &button_styles::secondaryLabel,
+                                         .minHeight = 48,
+                                         .minWidth = 48,
+                                         .horizontalPadding = 12};
+
+// A themed push button: optional icon before the label, a pressed highlight (sunken at 60 %), no ripple.
+class AppButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    AppButton(const QString &label, const ButtonStyle &style, QWidget *parent = nullptr);
+    AppButton(const QString &icon, const QString &label, const ButtonStyle &style, QWidget *parent = nullptr);
+
+    [[nodiscard]] const ButtonStyle &buttonStyle() const { return style_; }
+    void setButtonStyle(const ButtonStyle &style);
+    [[nodiscard]] const QString &iconName() const { return icon_; }
+    // Full width inside the sheet footer even for a text button.
+    void setExpand(bool expand);
+    void setMinimumButtonWidth(int width);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyPolicy_();
+
+    ButtonStyle style_;
+    QString icon_;
+};
+
+}  // namespace ovra

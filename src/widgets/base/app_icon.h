@@ -1,0 +1,32 @@
+#pragma once
+
+#include "widgets/base/text_paint.h"
+
+#include <QWidget>
+
+namespace ovra {
+
+// One icon of the rounded icon font, by name ("check", "cloud_off"), centred in its box.
+class AppIcon final : public QWidget {
+    Q_OBJECT
+public:
+    AppIcon(QString name, double pixelSize, ColorFn colour, QWidget *parent = nullptr);
+
+    void setName(const QString &name);
+    [[nodiscard]] const QString &name() const { return name_; }
+    void setColor(ColorFn colour);
+    [[nodiscard]] QColor color() const { return colour_(); }
+    [[nodiscard]] double pixelSize() const { return pixelSize_; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString name_;
+    double pixelSize_;
+    ColorFn colour_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,168 @@
+#include "widgets/navigation/root_navigator.h"
+
+#include "core/async/clock.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_state.h"
+#include "widgets/base/app_theme_binding.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace ovra {
+
+RootNavigator::RootNavigator(std::shared_ptr<const AppLocalizations> localizations, QWidget *parent)
+    : QWidget(parent), localizations_(std::move(localizations)), clock_(&systemClock()) {
+    if (!localizations_) localizations_ = lookupAppLocalizations(QStringLiteral("en"));
+    setObjectName(QStringLiteral("root-navigator"));
+    connect(&ThemeState::instance(), &ThemeState::brightnessChanged, this, [this] { repaintTree(this); });
+}
+
+RootNavigator::~RootNavigator() = default;
+
+RootNavigator *RootNavigator::of(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *navigator = qobject_cast<RootNavigator *>(const_cast<QWidget *>(w))) return navigator;
+    return nullptr;
+}
+
+void RootNavigator::setLocalizations(std::shared_ptr<const AppLocalizations> localizations) {
+    if (!localizations || localizations == localizations_) return;
+    localizations_ = std::move(localizations);
+    emit localizationsChanged();
+    repaintTree(this);
+}
+
+void RootNavigator::push(QWidget *page) {
+    page->setParent(this);
+    pages_.emplace_back(page);
+    showTop_();
+}
+
+bool RootNavigator::pop() {
+    if (pages_.size() <= 1) return false;
+    QPointer<QWidget> page = pages_.back();
+    pages_.pop_back();
+    if (page) {
+        page->hide();
+        page->deleteLater();
+    }
+    showTop_();
+    return true;
+}
+
+void RootNavigator::replaceAll(QWidget *page) {
+    for (auto &old : pages_)
+        if (old && old != page) {
+            old->hide();
+            old->deleteLater();
+        }
+    pages_.clear();
+    push(page);
+}
+
+QWidget *RootNavigator::currentPage() const {
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+void RootNavigator::showTop_() {
+    std::erase_if(pages_, [](const QPointer<QWidget> &p) { return p.isNull(); });
+    QWidget *top = currentPage();
+    for (auto &page : pages_)
+        if (page != top) page->hide();
+    if (top) {
+        top->setGeometry(rect());
+        top->show();
+    }
+    restack_();
+    emit currentPageChanged(top);
+}
+
+void RootNavigator::insertEntry(OverlayEntry *entry) {
+    entry->setParent(this);
+    if (QWidget *b = entry->backdrop()) b->setParent(this);
+    entries_.emplace_back(entry);
+    connect(entry, &OverlayEntry::removing, this, [this] {
+        std::erase_if(entries_, [](const QPointer<OverlayEntry> &e) { return e.isNull() || e->removed(); });
+    });
+    entry->place(rect());
+    if (QWidget *b = entry->backdrop()) b->show();
+    entry->show();
+    restack_();
+}
+
+QList<OverlayEntry *> RootNavigator::entries() const {
+    QList<OverlayEntry *> list;
+    for (const auto &e : entries_)
+        if (e && !e->removed()) list.append(e);
+    return list;
+}
+
+OverlayEntry *RootNavigator::topRoute() const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+        if (*it && !(*it)->leaving() && (*it)->kind() == OverlayEntry::Kind::route) return *it;
+    return nullptr;
+}
+
+void RootNavigator::restack_() {
+    for (const auto kind : {OverlayEntry::Kind::route, OverlayEntry::Kind::toast})
+        for (const auto &e : entries_)
+            if (e && e->kind() == kind) {
+                if (QWidget *b = e->backdrop()) b->raise();
+                e->raise();
+            }
+}
+
+void RootNavigator::resizeEvent(QResizeEvent *) {
+    if (QWidget *top = currentPage()) top->setGeometry(rect());
+    for (const auto &e : entries_)
+        if (e) e->place(rect());
+}
+
+void RootNavigator::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::paper());
+}
+
+namespace {
+
+// Applies a widget's texts when it comes under a navigator and whenever that navigator's language changes.
+class TextBinding final : public QObject {
+public:
+    TextBinding(QWidget *widget, std::function<void(const AppLocalizations &)> apply)
+        : QObject(widget), widget_(widget), apply_(std::move(apply)) {
+        widget->installEventFilter(this);
+        attach_();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget_ && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) attach_();
+        return false;
+    }
+
+private:
+    void attach_() {
+        RootNavigator *navigator = RootNavigator::of(widget_);
+        if (!navigator || navigator == navigator_) return;
+        if (navigator_) disconnect(navigator_, nullptr, this, nullptr);
+        navigator_ = navigator;
+        connect(navigator, &RootNavigator::localizationsChanged, this, [this] {
+            if (navigator_) apply_(navigator_->localizations());
+        });
+        apply_(navigator->localizations());
+    }
+
+    QWidget *widget_;
+    QPointer<RootNavigator> navigator_;
+    std::function<void(const AppLocalizations &)> apply_;
+};
+
+}  // namespace
+
+void bindTexts(QWidget *widget, std::function<void(const AppLocalizations &)> apply) {
+    new TextBinding(widget, std::move(apply));
+}
+
+}  // namespace ovra

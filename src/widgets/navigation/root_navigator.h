@@ -1,0 +1,81 @@
+#pragma once
+
+#include "l10n/app_localizations.h"
+#include "widgets/navigation/overlay_entry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace ovra {
+
+class Clock;
+
+// The root of a window: a stack of pages, and above it the overlay layer where toasts, sheets and menus
+// live. It also holds what every widget below it reads from its place in the tree: the texts in force
+// (localizationsOf) and the clock that overlay timings come from. A theme change repaints it all once.
+//
+//   +---------------- RootNavigator ----------------+
+//   |  toasts              (always on top)          |
+//   |  routes: sheets, full-screen pages, menus     |
+//   |  pages: only the top one is shown             |
+//   +-----------------------------------------------+
+class RootNavigator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RootNavigator(std::shared_ptr<const AppLocalizations> localizations, QWidget *parent = nullptr);
+    ~RootNavigator() override;
+
+    // The navigator `widget` lies under (itself included), or nullptr.
+    [[nodiscard]] static RootNavigator *of(const QWidget *widget);
+
+    [[nodiscard]] const AppLocalizations &localizations() const { return *localizations_; }
+    void setLocalizations(std::shared_ptr<const AppLocalizations> localizations);
+
+    // Where overlay timings come from; the system clock unless a test hands in another. The clock must outlive
+    // the navigator.
+    [[nodiscard]] Clock &clock() const { return *clock_; }
+    void setClock(Clock &clock) { clock_ = &clock; }
+
+    // Pages. The navigator owns them; the top one is shown and fills the navigator.
+    void push(QWidget *page);
+    // Drops the top page; the root page stays. Returns whether a page was dropped.
+    bool pop();
+    // Drops every page and shows `page` alone.
+    void replaceAll(QWidget *page);
+    [[nodiscard]] QWidget *currentPage() const;
+    [[nodiscard]] int depth() const { return static_cast<int>(pages_.size()); }
+
+    // The overlay. The navigator takes the entry, stacks it (routes in the order inserted, toasts above all
+    // routes) and lays it out whenever its size changes.
+    void insertEntry(OverlayEntry *entry);
+    [[nodiscard]] QList<OverlayEntry *> entries() const;
+    // The topmost route that is not being removed, or nullptr.
+    [[nodiscard]] OverlayEntry *topRoute() const;
+
+signals:
+    void localizationsChanged();
+    void currentPageChanged(QWidget *page);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showTop_();
+    void restack_();
+
+    std::shared_ptr<const AppLocalizations> localizations_;
+    Clock *clock_;
+    std::vector<QPointer<QWidget>> pages_;
+    std::vector<QPointer<OverlayEntry>> entries_;
+};
+
+// Runs `apply` with the texts in force for `widget` as soon as it lies under a root navigator (now when it
+// already does, else when it is first shown there), and again each time that navigator's language changes.
+// The binding dies with `widget`.
+void bindTexts(QWidget *widget, std::function<void(const AppLocalizations &)> apply);
+
+}  // namespace ovra
