@@ -1,0 +1,351 @@
+#include "widgets/kit/banknotes.h"
+
+#include "core/money/money.h"
+#include "core/money/pos_totals.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
+#include "core/ui_rules/cash_rules.h"
+#include "core/ui_rules/kit_geometry.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ovra {
+
+namespace {
+
+constexpr QSizeF kBillChip{44, 28};
+constexpr QSizeF kCoinChip{28, 28};
+constexpr double kChipRadius = 5;
+constexpr double kCountGap = 6;
+constexpr double kTint = 0.14;
+
+constexpr int kTenderMinWidth = 112;
+constexpr int kTenderMinHeight = 68;
+constexpr double kTenderRadius = 8;
+constexpr double kTenderPadX = 14;
+constexpr int kSelectMs = 160;
+
+constexpr int kNoteHeight = 116;
+constexpr double kNoteRadius = 10;
+constexpr int kBadgeMs = 180;
+constexpr int kLongPressMs = 500;
+
+constexpr double kPanelRadius = 14;
+constexpr double kPanelPadX = 20;
+constexpr double kPanelPadY = 16;
+constexpr double kChipSpacing = 16;
+constexpr double kChipRunSpacing = 10;
+
+QString countLabel(int count) {
+    return QStringLiteral("\u00D7") + QString::number(count);
+}
+
+}  // namespace
+
+// ---- chip ----
+
+BillChip::BillChip(std::int64_t valueMinor, std::optional<int> count, QWidget *parent)
+    : QWidget(parent), valueMinor_(valueMinor), count_(count) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString BillChip::countText() const {
+    return count_ ? countLabel(*count_) : QString();
+}
+
+QSizeF BillChip::chipSize(std::int64_t valueMinor, std::optional<int> count) {
+    QSizeF shape = isBillValue(valueMinor) ? kBillChip : kCoinChip;
+    if (count) shape.rwidth() += kCountGap + kit::textWidth(countLabel(*count), PosType::money(15, 600)) + 1;
+    return shape;
+}
+
+QSize BillChip::sizeHint() const {
+    return chipSize(valueMinor_, count_).toSize() + QSize(1, 0);
+}
+
+void BillChip::paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, std::optional<int> count) {
+    const bool bill = isBillValue(valueMinor);
+    const QRectF shape(topLeft, bill ? kBillChip : kCoinChip);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::billColor(valueMinor));
+    if (bill) {
+        p.drawRoundedRect(shape, kChipRadius, kChipRadius);
+    } else {
+        p.drawEllipse(shape);
+    }
+    // White on every denomination colour, in both brightnesses: the colours are the notes' own.
+    kit::drawText(p, shape, billLabel(valueMinor), PosType::money(bill ? 13 : 11, 700), QColor(Qt::white),
+                  Qt::AlignCenter, kit::Fit::shrink);
+    if (count) {
+        const QRectF text(shape.right() + kCountGap, shape.top(), 200, shape.height());
+        kit::drawText(p, text, countLabel(*count), PosType::money(15, 600), AppColors::ink(),
+                      Qt::AlignLeft | Qt::AlignVCenter, kit::Fit::clip);
+    }
+    p.restore();
+}
+
+void BillChip::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const QSizeF shape = isBillValue(valueMinor_) ? kBillChip : kCoinChip;
+    paintChip(p, QPointF(0, (height() - shape.height()) / 2), valueMinor_, count_);
+}
+
+// ---- tender tile ----
+
+TenderBill::TenderBill(const QString &amountLabel, std::int64_t valueMinor, const QString &caption, QWidget *parent)
+    : QAbstractButton(parent),
+      amountLabel_(amountLabel),
+      valueMinor_(valueMinor),
+      caption_(caption),
+      selection_(new kit::Tween(this, kSelectMs, curves::easeOutQuintCurve())) {
+    setMinimumSize(kTenderMinWidth, kTenderMinHeight);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(caption.isEmpty() ? amountLabel : caption + u' ' + amountLabel);
+}
+
+void TenderBill::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    if (isVisible()) {
+        selection_->animateTo(selected ? 1 : 0);
+    } else {
+        selection_->jumpTo(selected ? 1 : 0);
+    }
+}
+
+QSize TenderBill::sizeHint() const {
+    const double w = std::max(kit::textWidth(amountLabel_, PosType::money(22, 800)) + 2 * kTenderPadX,
+                              static_cast<double>(kTenderMinWidth));
+    return {static_cast<int>(std::ceil(w)), kTenderMinHeight};
+}
+
+void TenderBill::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double t = selection_->value();
+    const QColor note = AppColors::billColor(valueMinor_);
+    const QColor fill = kit::mix(blendOver(note, kTint, AppColors::surfaceRaised()), AppColors::accentSoft(), t);
+    const QColor border = kit::mix(note, AppColors::accentBorder(), t);
+    const double borderWidth = 1.5 + 0.5 * t;
+    p.setPen(QPen(border, borderWidth));
+    p.setBrush(fill);
+    const double half = borderWidth / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kTenderRadius, kTenderRadius);
+
+    TextStyle caps = PosType::text(11, 600);
+    caps.letterSpacing = 1.1;
+    const TextStyle amount = PosType::money(22, 800);
+    const double capsH = caption_.isEmpty() ? 0 : kit::lineHeight(caps);
+    const double amountH = kit::lineHeight(amount);
+    double y = (height() - capsH - amountH) / 2;
+    const double w = width() - 2 * kTenderPadX;
+    if (!caption_.isEmpty()) {
+        kit::drawText(p, QRectF(kTenderPadX, y, w, capsH), caption_.toUpper(), caps, AppColors::muted(),
+                      Qt::AlignLeft | Qt::AlignVCenter);
+        y += capsH;
+    }
+    kit::drawText(p, QRectF(kTenderPadX, y, w, amountH), amountLabel_, amount, AppColors::ink(),
+                  Qt::AlignLeft | Qt::AlignVCenter, kit::Fit::shrink);
+}
+
+// ---- note ----
+
+BillNote::BillNote(std::int64_t valueMinor, const QString &actionLabel, const QString &removeLabel, QWidget *parent)
+    : QAbstractButton(parent),
+      valueMinor_(valueMinor),
+      actionLabel_(actionLabel),
+      remove_(new KitIconButton(QStringLiteral("remove"), 18, removeLabel, this)),
+      badge_(new kit::Tween(this, kBadgeMs, curves::easeOutQuintCurve())),
+      longPress_(new QTimer(this)) {
+    remove_->setObjectName(QStringLiteral("bill-note-remove"));
+    connect(remove_, &QAbstractButton::clicked, this, &BillNote::removeRequested);
+    setFixedHeight(kNoteHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName((actionLabel + u' ' + billLabel(valueMinor)).trimmed());
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        longPressFired_ = false;
+        longPress_->start();
+    });
+    connect(this, &QAbstractButton::released, longPress_, &QTimer::stop);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        longPressFired_ = true;
+        emit longPressed();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!longPressFired_) emit tapped();
+    });
+    setCount(0);
+}
+
+void BillNote::setCount(int count) {
+    const bool changed = count != count_;
+    count_ = count;
+    remove_->setVisible(count > 0);
+    setAccessibleDescription(QString::number(count));
+    // The new badge fades and grows in from 85 %.
+    if (changed && count > 0) {
+        badge_->jumpTo(0);
+        badge_->animateTo(1);
+    } else if (count > 0) {
+        badge_->jumpTo(1);
+    }
+    update();
+}
+
+void BillNote::setCaption(const QString &caption) {
+    caption_ = caption;
+    update();
+}
+
+QSize BillNote::sizeHint() const {
+    return {180, kNoteHeight};
+}
+
+void BillNote::resizeEvent(QResizeEvent *) {
+    remove_->setGeometry(width() - 48, height() - 48, 48, 48);
+}
+
+void BillNote::paintGuilloche_(QPainter &p, const QRectF &area, const QColor &colour) const {
+    p.save();
+    p.translate(area.topLeft());
+    p.setPen(QPen(withOpacity(colour, 0.08), 0.8));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < kGuillocheLines; ++i) p.drawPolyline(guillocheLine(i, area.width(), area.height()));
+    p.restore();
+}
+
+void BillNote::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool bill = isBillValue(valueMinor_);
+    const QColor note = AppColors::billColor(valueMinor_);
+    QRectF shape = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath path;
+    if (bill) {
+        path.addRoundedRect(shape, kNoteRadius, kNoteRadius);
+    } else {
+        const double d = std::min(shape.width(), shape.height());
+        QRectF circle(0, 0, d, d);
+        circle.moveCenter(shape.center());
+        shape = circle;
+        path.addEllipse(circle);
+    }
+    p.fillPath(path, blendOver(note, kTint, AppColors::surfaceRaised()));
+    p.save();
+    p.setClipPath(path);
+    paintGuilloche_(p, shape, note);
+    p.restore();
+    p.setPen(QPen(note, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+
+    const QString label = billLabel(valueMinor_);
+    if (bill) {
+        kit::drawText(p, QRectF(12, 8, width() - 24, 34), label, PosType::money(28, 800), note,
+                      Qt::AlignLeft | Qt::AlignTop, kit::Fit::shrink);
+        kit::drawText(p, QRectF(12, height() - 10 - 20, width() - 60, 20), caption_, PosType::text(14),
+                      AppColors::muted(), Qt::AlignLeft | Qt::AlignBottom);
+    } else {
+        kit::drawText(p, QRectF(shape.left() + 8, 0, shape.width() - 16, height()), label, PosType::money(24, 800),
+                      note, Qt::AlignCenter, kit::Fit::shrink);
+        kit::drawText(p, QRectF(shape.left() + 8, height() - 6 - 17, shape.width() - 16, 17), caption_,
+                      PosType::text(12), AppColors::muted(), Qt::AlignHCenter | Qt::AlignBottom);
+    }
+    if (count_ > 0) {
+        const TextStyle badgeText = PosType::money(15, 700);
+        const QString text = countLabel(count_);
+        const double bw = kit::textWidth(text, badgeText) + 16;
+        const double bh = kit::lineHeight(badgeText) + 6;
+        const QRectF badge(width() - 8 - bw, 8, bw, bh);
+        const double t = badge_->value();
+        p.save();
+        p.setOpacity(t);
+        p.translate(badge.center());
+        p.scale(0.85 + 0.15 * t, 0.85 + 0.15 * t);
+        p.translate(-badge.center());
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::ink());
+        p.drawRoundedRect(badge, bh / 2, bh / 2);
+        kit::drawText(p, badge, text, badgeText, AppColors::paper(), Qt::AlignCenter, kit::Fit::clip);
+        p.restore();
+        // The minus button's 28-px circle.
+        const QRectF circle(width() - 48 + 10, height() - 48 + 10, 28, 28);
+        p.setPen(QPen(AppColors::line(), 1));
+        p.setBrush(AppColors::surfaceRaised());
+        p.drawEllipse(circle);
+    }
+}
+
+// ---- change panel ----
+
+ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
+                         std::vector<std::int64_t> denominations, const QString &currency, QWidget *parent)
+    : QWidget(parent), word_(new KitText(this)), amount_(new KitText(this)) {
+    word_->setStyle(PosType::caps(), &AppColors::money);
+    word_->setText(l10n.pick(QStringLiteral("Change"), QStringLiteral("Devuelta")).toUpper());
+    amount_->setObjectName(QStringLiteral("change-amount"));
+    amount_->setStyle(PosType::money(56, 800), &AppColors::money);
+    amount_->setFit(kit::Fit::shrink);
+    amount_->setText(formatMoney(changeMinor, currency));
+    for (const BreakdownPart &part : breakdown(changeMinor, denominations)) {
+        chips_.emplace_back(part.valueMinor, static_cast<int>(part.count));
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(static_cast<int>(kPanelPadX), static_cast<int>(kPanelPadY), static_cast<int>(kPanelPadX),
+                               static_cast<int>(kPanelPadY));
+    column->setSpacing(4);
+    column->addWidget(word_);
+    column->addWidget(amount_);
+    column->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+double ChangePanel::layoutChips_(double width, QPainter *p, double top) const {
+    if (chips_.empty()) return 0;
+    double x = 0;
+    double y = 0;
+    double rowH = 0;
+    for (const auto &[value, count] : chips_) {
+        const QSizeF s = BillChip::chipSize(value, count);
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            y += rowH + kChipRunSpacing;
+            rowH = 0;
+        }
+        if (p) BillChip::paintChip(*p, QPointF(kPanelPadX + x, top + y), value, count);
+        x += s.width() + kChipSpacing;
+        rowH = std::max(rowH, s.height());
+    }
+    return 12 + y + rowH;
+}
+
+int ChangePanel::heightForWidth(int width) const {
+    const double top = kPanelPadY + word_->sizeHint().height() + 4 + amount_->sizeHint().height();
+    return static_cast<int>(std::ceil(top + layoutChips_(width - 2 * kPanelPadX, nullptr, 0) + kPanelPadY));
+}
+
+QSize ChangePanel::sizeHint() const {
+    return {360, heightForWidth(360)};
+}
+
+void ChangePanel::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::moneySoft());
+    p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
+    const double top = amount_->geometry().bottom() + 1 + 12;
+    layoutChips_(width() - 2 * kPanelPadX, &p, top);
+}
+
+}  // namespace ovra

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "l10n/app_localizations.h"
+#include "widgets/kit/kit_paint.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace ovra {
+
+// A small bill (rounded rectangle) or coin (circle) in its denomination's colour, with "×count" beside it.
+class BillChip final : public QWidget {
+    Q_OBJECT
+public:
+    explicit BillChip(std::int64_t valueMinor, std::optional<int> count = std::nullopt, QWidget *parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QString countText() const;  // "×3", or empty without a count
+
+    // Draws a chip at `topLeft`; the size of one is chipSize().
+    static void paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, std::optional<int> count);
+    [[nodiscard]] static QSizeF chipSize(std::int64_t valueMinor, std::optional<int> count);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::int64_t valueMinor_;
+    std::optional<int> count_;
+};
+
+// A selectable tender tile: the amount the customer may hand over, tinted by its denomination.
+class TenderBill final : public QAbstractButton {
+    Q_OBJECT
+public:
+    TenderBill(const QString &amountLabel, std::int64_t valueMinor, const QString &caption = {},
+               QWidget *parent = nullptr);
+    void setSelected(bool selected);
+    [[nodiscard]] bool isSelected() const { return selected_; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString amountLabel_;
+    std::int64_t valueMinor_;
+    QString caption_;
+    bool selected_ = false;
+    kit::Tween *selection_;
+};
+
+// A large note or coin for counting cash: tap adds one, long press opens a count, the minus button removes one.
+//   ┌──────────────────────── ×3 ┐
+//   │ 2000   ~~~~ guilloche ~~~~ │
+//   │ RD$6,000.00            (−) │
+//   └────────────────────────────┘
+class BillNote final : public QAbstractButton {
+    Q_OBJECT
+public:
+    BillNote(std::int64_t valueMinor, const QString &actionLabel, const QString &removeLabel,
+             QWidget *parent = nullptr);
+    void setCount(int count);
+    void setCaption(const QString &caption);
+    [[nodiscard]] int count() const { return count_; }
+    [[nodiscard]] QAbstractButton *removeButton() const { return remove_; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void tapped();  // the owner adds one
+    void removeRequested();
+    void longPressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void paintGuilloche_(QPainter &p, const QRectF &area, const QColor &colour) const;
+
+    std::int64_t valueMinor_;
+    QString actionLabel_;
+    QString caption_;
+    int count_ = 0;
+    QAbstractButton *remove_;
+    kit::Tween *badge_;
+    QTimer *longPress_;
+    bool longPressFired_ = false;
+};
+
+// The change due after a cash payment, with the notes and coins that make it up.
+class ChangePanel final : public QWidget {
+    Q_OBJECT
+public:
+    ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor, std::vector<std::int64_t> denominations,
+                const QString &currency = QStringLiteral("DOP"), QWidget *parent = nullptr);
+    // The chips shown, in order: (denomination, count).
+    [[nodiscard]] const std::vector<std::pair<std::int64_t, int>> &chips() const { return chips_; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double layoutChips_(double width, QPainter *p, double top) const;
+
+    KitText *word_;
+    KitText *amount_;
+    std::vector<std::pair<std::int64_t, int>> chips_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,81 @@
+#include "widgets/kit/receipt_paper.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/ui_rules/kit_geometry.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ovra {
+
+namespace {
+
+constexpr double kStampTilt = -8;  // degrees, counter-clockwise
+constexpr double kRingWidth = 2;
+constexpr double kInnerRingGap = 5;
+
+}  // namespace
+
+ReceiptPaper::ReceiptPaper(QWidget *content, QMargins insets, QWidget *parent) : QWidget(parent), content_(content) {
+    auto *layout = new QVBoxLayout(this);
+    // 5 more pixels at the bottom keep the content out of the teeth.
+    layout->setContentsMargins(insets.left(), insets.top(), insets.right(),
+                               insets.bottom() + static_cast<int>(ReceiptEdge::kToothDepth));
+    layout->addWidget(content);
+}
+
+void ReceiptPaper::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = ReceiptEdge::outline(QSizeF(size()));
+    p.fillPath(outline, AppColors::surfaceRaised());
+    p.setPen(QPen(AppColors::line(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+}
+
+DashedDivider::DashedDivider(QWidget *parent) : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DashedDivider::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setPen(QPen(AppColors::line(), 1));
+    for (const auto &[from, to] : dashSegments(width())) p.drawLine(QPointF(from, 0.5), QPointF(to, 0.5));
+}
+
+PaidStamp::PaidStamp(const PaidStampOptions &options, QWidget *parent) : QWidget(parent), options_(options) {
+    const int side = static_cast<int>(std::ceil(options.size));
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PaidStamp::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = options_.size;
+    const QColor colour = options_.color();
+    p.translate(s / 2, s / 2);
+    p.rotate(kStampTilt);
+    p.setPen(QPen(colour, kRingWidth));
+    p.setBrush(Qt::NoBrush);
+    const double outer = s / 2 - kRingWidth / 2;
+    p.drawEllipse(QPointF(0, 0), outer, outer);
+    const double inner = outer - kInnerRingGap;
+    p.drawEllipse(QPointF(0, 0), inner, inner);
+    // Sizes follow the stamp alone, never the system text scale, so the word keeps its place in the rings.
+    const double iconPx = 0.26 * s;
+    TextStyle word = PosType::title(0.15 * s, 800);
+    word.letterSpacing = 0.8;
+    const double wordH = kit::lineHeight(word);
+    const double top = -(iconPx + wordH) / 2;
+    paintIcon(p, QRectF(-iconPx / 2, top, iconPx, iconPx), options_.icon, colour, iconPx);
+    const double room = 2 * inner - 0.2 * s;
+    kit::drawText(p, QRectF(-room / 2, top + iconPx, room, wordH), options_.label.toUpper(), word, colour,
+                  Qt::AlignCenter, kit::Fit::shrink);
+}
+
+}  // namespace ovra

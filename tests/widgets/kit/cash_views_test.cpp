@@ -1,0 +1,58 @@
+#include "core/money/denominations.h"
+#include "widgets/kit/banknotes.h"
+#include "widgets/kit/receipt_paper.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace ovra {
+namespace {
+
+const AppLocalizationsEn kEn;
+const AppLocalizationsEs kEs;
+
+using Chips = std::vector<std::pair<std::int64_t, int>>;
+
+TEST(ChangePanel, ShowsTheAmountAndItsNotesAndCoins) {
+    ChangePanel panel(kEs, 123456, defaultDenominations());
+    EXPECT_EQ(panel.findChild<KitText *>(QStringLiteral("change-amount"))->text(), QStringLiteral("RD$1,234.56"));
+    EXPECT_EQ(panel.chips(), (Chips{{100000, 1}, {20000, 1}, {2500, 1}, {500, 1}, {100, 4}}));
+    ChangePanel none(kEn, 0, defaultDenominations());
+    EXPECT_EQ(none.findChild<KitText *>(QStringLiteral("change-amount"))->text(), QStringLiteral("RD$0.00"));
+    EXPECT_TRUE(none.chips().empty());
+}
+
+TEST(BillChip, ShowsACountOnlyWhenGiven) {
+    EXPECT_EQ(BillChip(2500).countText(), QString());
+    EXPECT_EQ(BillChip(2500, 0).countText(), QStringLiteral("\u00D70"));
+    EXPECT_GT(BillChip::chipSize(5000, std::nullopt).width(), BillChip::chipSize(4999, std::nullopt).width());
+}
+
+TEST(BillNote, MinusButtonFollowsTheCountAndALongPressIsNotATap) {
+    BillNote note(200000, QStringLiteral("Add"), QStringLiteral("Remove one"));
+    note.resize(200, 116);
+    note.show();
+    EXPECT_FALSE(note.removeButton()->isVisible());
+    note.setCount(1);
+    EXPECT_TRUE(note.removeButton()->isVisible());
+    EXPECT_EQ(note.accessibleName(), QStringLiteral("Add 2000"));
+    QSignalSpy tapped(&note, &BillNote::tapped);
+    QSignalSpy removed(&note, &BillNote::removeRequested);
+    QTest::mouseClick(&note, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(note.removeButton(), Qt::LeftButton);
+    EXPECT_EQ(tapped.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    note.setCount(0);
+    EXPECT_FALSE(note.removeButton()->isVisible());
+}
+
+TEST(PaidStamp, DrawsInTheAccentWithoutAColour) {
+    PaidStamp stamp({.label = QStringLiteral("Paid")});
+    EXPECT_EQ(stamp.options().color(), AppColors::accent());
+    EXPECT_EQ(stamp.size(), QSize(88, 88));
+}
+
+}  // namespace
+}  // namespace ovra
