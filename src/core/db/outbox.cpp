@@ -1,0 +1,154 @@
+// The outbox: the queue of writes waiting for the server, in the order they were queued (seq). Rows are never
+// removed by the queue itself: a "done" row stays so that its id can never be queued again.
+
+#include "core/db/pos_database.h"
+#include "core/db/store_ops.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace ovra {
+
+namespace {
+
+struct KindWire {
+    OutboxKind kind;
+    const char *wire;
+};
+
+constexpr std::array<KindWire, 7> kKinds{{
+    {OutboxKind::shiftOpen, "shift.open"},
+    {OutboxKind::cashMovement, "cash_movement"},
+    {OutboxKind::saleCreate, "sale.create"},
+    {OutboxKind::refundCreate, "refund.create"},
+    {OutboxKind::shiftClose, "shift.close"},
+    {OutboxKind::creditPaymentCreate, "credit_payment.create"},
+    {OutboxKind::proofAttach, "proof.attach"},
+}};
+
+constexpr const char *kItemColumns =
+    R"("id", "kind", "payload", "created_at", "attempts", "status", "last_error_code")";
+
+std::vector<OutboxItem> readItems(SqlStatement &st) {
+    std::vector<OutboxItem> out;
+    while (st.step()) {
+        const QString id = st.text(0);
+        auto payload = store::readObject(st.bytes(2), "outbox", id);
+        if (!payload) continue;
+        out.push_back(OutboxItem{
+            .id = id,
+            .kind = st.text(1),
+            .payload = std::move(*payload),
+            .createdAt = fromDbSeconds(st.integer(3)),
+            .attempts = st.integer(4),
+            .status = st.text(5),
+            .lastErrorCode = st.optionalText(6),
+        });
+    }
+    return out;
+}
+
+std::vector<OutboxItem> itemsWhere(SqlConnection &c, const char *statusFilter) {
+    const std::string sql =
+        std::string("SELECT ") + kItemColumns + R"( FROM "outbox" WHERE )" + statusFilter + R"( ORDER BY "seq")";
+    auto st = c.query(sql);
+    return readItems(st);
+}
+
+}  // namespace
+
+QString toWire(OutboxKind kind) {
+    for (const auto &entry : kKinds) {
+        if (entry.kind == kind) return QString::fromLatin1(entry.wire);
+    }
+    return {};
+}
+
+OutboxKind outboxKindFromWire(const QString &text) {
+    for (const auto &entry : kKinds) {
+        if (text == QLatin1String(entry.wire)) return entry.kind;
+    }
+    throw std::invalid_argument("No outbox kind has the wire text \"" + text.toStdString() + "\"");
+}
+
+QCoro::Task<> PosDatabase::enqueue(const QString &id, const QString &kind, const Json &payload) {
+    return worker_->run([id, kind, text = payload.dump(), createdAt = now()](SqlConnection &c) {
+        store::enqueue(c, id, kind, text, createdAt);
+    });
+}
+
+QCoro::Task<std::vector<OutboxItem>> PosDatabase::pending() {
+    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" = 'pending')"); });
+}
+
+QCoro::Task<std::int64_t> PosDatabase::pendingCount() {
+    return worker_->run([](SqlConnection &c) -> std::int64_t {
+        auto st = c.query(R"(SELECT count("id") FROM "outbox" WHERE "status" = 'pending')");
+        return st.step() ? st.integer(0) : 0;
+    });
+}
+
+DbWatch *PosDatabase::watchPendingCount(QObject *context, std::function<void(std::int64_t)> onCount) {
+    return watch<std::int64_t>(
+        PosTables::outbox, context, [this] { return pendingCount(); }, std::move(onCount));
+}
+
+QCoro::Task<std::vector<OutboxItem>> PosDatabase::failed() {
+    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" = 'failed')"); });
+}
+
+QCoro::Task<std::vector<OutboxItem>> PosDatabase::unfinished() {
+    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" IN ('pending', 'failed'))"); });
+}
+
+QCoro::Task<> PosDatabase::markDone(const QString &id) {
+    return worker_->run(
+        [id](SqlConnection &c) { c.exec(R"(UPDATE "outbox" SET "status" = 'done' WHERE "id" = ?1)", id); });
+}
+
+QCoro::Task<> PosDatabase::bumpAttempt(const QString &id, const std::optional<QString> &error) {
+    return worker_->run([id, error](SqlConnection &c) {
+        c.exec(R"(UPDATE "outbox" SET "attempts" = "attempts" + 1, "last_error" = ?2 WHERE "id" = ?1)", id, error);
+    });
+}
+
+QCoro::Task<> PosDatabase::markFailed(const QString &id, const QString &code, const QString &error) {
+    return worker_->run([id, code, error](SqlConnection &c) {
+        c.exec(R"(UPDATE "outbox" SET "status" = 'failed', "last_error_code" = ?2, "last_error" = ?3 WHERE "id" = ?1)",
+               id, code, error);
+    });
+}
+
+QCoro::Task<> PosDatabase::moveToBack(const QString &id) {
+    return worker_->transaction([id](SqlConnection &c) {
+        std::optional<QString> kind;
+        std::string payload;
+        std::int64_t createdAt = 0;
+        std::int64_t attempts = 0;
+        {
+            auto st =
+                c.query(R"(SELECT "kind", "payload", "created_at", "attempts" FROM "outbox" WHERE "id" = ?1)", id);
+            if (!st.step()) return;
+            kind = st.text(0);
+            payload = std::string(st.bytes(1));
+            createdAt = st.integer(2);
+            attempts = st.integer(3);
+        }
+        // Deleted and inserted again, the item takes a new seq higher than any ever handed out.
+        c.exec(R"(DELETE FROM "outbox" WHERE "id" = ?1)", id);
+        c.exec(
+            R"(INSERT INTO "outbox" ("id", "kind", "payload", "created_at", "attempts") VALUES (?1, ?2, ?3, ?4, ?5))",
+            id, *kind, payload, createdAt, attempts + 1);
+    });
+}
+
+QCoro::Task<> PosDatabase::retryFailed(const QString &id) {
+    // Only a failed item goes back to the queue: a "done" one must never be sent again.
+    return worker_->run([id](SqlConnection &c) {
+        c.exec(R"(UPDATE "outbox" SET "status" = 'pending', "last_error" = NULL, "last_error_code" = NULL )"
+               R"(WHERE "id" = ?1 AND "status" = 'failed')",
+               id);
+    });
+}
+
+}  // namespace ovra

@@ -1,0 +1,225 @@
+#pragma once
+
+// The register's local store: one SQLite file, "ovra_pos.sqlite", served by one background worker.
+//
+// It keeps what the register needs without a connection: key-value cache entries, local copies of sales and of the
+// open shift, parked tickets, the queue of writes waiting for the server (the outbox) and the catalog cache. Every
+// operation is one statement or one transaction on the worker and completes on the thread that made the store.
+// Watchers learn about changes on that thread after each commit that touched their tables.
+
+#include "core/db/pos_schema.h"
+#include "core/db/sql_worker.h"
+#include "core/models/json.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ovra {
+
+// ---- Records the store hands out ----
+
+// One parked ticket: the ticket's JSON as the sell screen wrote it.
+struct ParkedEntry {
+    QDateTime createdAt;
+    QString id;
+    Json json;
+    std::optional<QString> label;
+    bool operator==(const ParkedEntry &) const = default;
+};
+
+// The local copy of one sale.
+struct LocalSaleCopy {
+    QString id;
+    Json json;
+    std::optional<QString> shiftId;
+    QDateTime soldAt;
+    bool operator==(const LocalSaleCopy &) const = default;
+};
+
+// The kinds of queued write, with their wire texts.
+enum class OutboxKind {
+    shiftOpen,
+    cashMovement,
+    saleCreate,
+    refundCreate,
+    shiftClose,
+    creditPaymentCreate,
+    proofAttach
+};
+[[nodiscard]] QString toWire(OutboxKind kind);
+// The kind whose wire text is `text`; an unknown text throws std::invalid_argument.
+[[nodiscard]] OutboxKind outboxKindFromWire(const QString &text);
+
+namespace OutboxStatus {
+inline const QString pending = QStringLiteral("pending");
+inline const QString done = QStringLiteral("done");
+inline const QString failed = QStringLiteral("failed");
+}  // namespace OutboxStatus
+
+// One queued write as callers see it.
+struct OutboxItem {
+    QString id;
+    QString kind;  // the wire text of an OutboxKind
+    Json payload;  // the request body, a JSON object
+    QDateTime createdAt;
+    std::int64_t attempts = 0;
+    QString status;
+    std::optional<QString> lastErrorCode;
+
+    [[nodiscard]] bool failed() const { return status == OutboxStatus::failed; }
+    bool operator==(const OutboxItem &) const = default;
+};
+
+// A write to queue: its own id (so queuing it twice keeps one item), its kind's wire text and its body.
+struct OutboxEntry {
+    QString id;
+    QString kind;
+    Json payload;
+};
+
+// A watch on the store: dies with its context object, or when deleted.
+class DbWatch : public QObject {
+public:
+    explicit DbWatch(QObject *context) : QObject(context) {}
+};
+
+class PosDatabase : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int schemaVersion = PosSchema::schemaVersion;
+    // The file name in the app's documents directory.
+    static QString fileName() { return QStringLiteral("ovra_pos.sqlite"); }
+
+    struct Options {
+        QString path;                    // the database file; created when missing
+        QString tempDirectory;           // SQLite's temporary files (set once per process, before the first connection)
+        std::function<QDateTime()> now;  // the current local time; the system clock when empty
+    };
+
+    explicit PosDatabase(Options options, QObject *parent = nullptr);
+    ~PosDatabase() override;
+    PosDatabase(const PosDatabase &) = delete;
+    PosDatabase &operator=(const PosDatabase &) = delete;
+
+    // ---- Key-value entries ----
+    QCoro::Task<std::optional<QString>> getKv(const QString &key);
+    QCoro::Task<> setKv(const QString &key, const QString &value);
+    // The value as a JSON object; nothing when the key is absent or the value is not an object.
+    QCoro::Task<std::optional<Json>> getJson(const QString &key);
+    QCoro::Task<> setJson(const QString &key, const Json &object);
+
+    // ---- Local sales ----
+    QCoro::Task<> saveLocalSale(const QString &id, const Json &json, const std::optional<QString> &shiftId,
+                                const QDateTime &soldAt);
+    // The stored sale objects of one shift (or of all when none is given), newest first.
+    QCoro::Task<std::vector<Json>> localSales(const std::optional<QString> &shiftId = std::nullopt);
+    QCoro::Task<std::optional<Json>> localSale(const QString &id);
+    // Stores the local copy of a sale and queues its write in one transaction: after a crash both are there or
+    // neither is. The queue entry keeps its first payload when its id is already queued.
+    QCoro::Task<> saveLocalSaleAndEnqueue(const LocalSaleCopy &sale, const OutboxEntry &entry);
+
+    // ---- Local shift (raw form; the typed operations wrap these) ----
+    QCoro::Task<> saveShiftJson(const QString &id, bool open, const Json &json);
+    // The JSON of the first open shift row; nothing when none is open.
+    QCoro::Task<std::optional<Json>> openShiftJson();
+    QCoro::Task<> clearShifts();
+
+    // ---- Parked tickets ----
+    QCoro::Task<> parkSale(const QString &id, const Json &json, const std::optional<QString> &label);
+    QCoro::Task<std::vector<ParkedEntry>> parked();  // oldest first
+    QCoro::Task<> deleteParked(const QString &id);
+    QCoro::Task<std::int64_t> parkedCount();
+    // Calls `onCount` with the number of parked tickets now and after every change to them.
+    DbWatch *watchParkedCount(QObject *context, std::function<void(std::int64_t)> onCount);
+
+    // ---- Outbox ----
+    QCoro::Task<> enqueue(const QString &id, const QString &kind, const Json &payload);
+    QCoro::Task<std::vector<OutboxItem>> pending();
+    QCoro::Task<std::int64_t> pendingCount();
+    DbWatch *watchPendingCount(QObject *context, std::function<void(std::int64_t)> onCount);
+    QCoro::Task<std::vector<OutboxItem>> failed();
+    QCoro::Task<std::vector<OutboxItem>> unfinished();
+    QCoro::Task<> markDone(const QString &id);
+    QCoro::Task<> bumpAttempt(const QString &id, const std::optional<QString> &error);
+    QCoro::Task<> markFailed(const QString &id, const QString &code, const QString &error);
+    QCoro::Task<> moveToBack(const QString &id);
+    QCoro::Task<> retryFailed(const QString &id);
+
+    // ---- Whole store ----
+    // Empties every table in one transaction; the tables stay.
+    QCoro::Task<> wipe();
+
+    // ---- Direct access for work that must be atomic ----
+    // Runs `job(connection)` on the worker; with `transaction` every statement of the job commits together.
+    template <typename F>
+    auto run(F job) {
+        return worker_->run(std::move(job));
+    }
+    template <typename F>
+    auto transaction(F job) {
+        return worker_->transaction(std::move(job));
+    }
+
+    // Runs `query` now and again after every commit that touched `tables`, handing each result to `onValue` on this
+    // object's thread while `context` lives. A failing query is reported on the console and skipped.
+    template <typename T>
+    DbWatch *watch(DbTables tables, QObject *context, std::function<QCoro::Task<T>()> query,
+                   std::function<void(const T &)> onValue);
+
+    // Grows by 1 after every commit that changed catalog, stock or services data.
+    [[nodiscard]] std::int64_t catalogRevision() const { return catalogRevision_; }
+
+    [[nodiscard]] QDateTime now() const;
+
+Q_SIGNALS:
+    void tablesChanged(ovra::DbTables tables);
+    void catalogRevisionChanged(std::int64_t revision);
+
+private:
+    template <typename T>
+    static QCoro::Task<> deliver_(QPointer<DbWatch> watch, std::function<QCoro::Task<T>()> query,
+                                  std::function<void(const T &)> onValue);
+
+    Options options_;
+    std::unique_ptr<SqlWorker> worker_;
+    std::int64_t catalogRevision_ = 0;
+};
+
+// ---- Template definitions ----
+
+template <typename T>
+DbWatch *PosDatabase::watch(DbTables tables, QObject *context, std::function<QCoro::Task<T>()> query,
+                            std::function<void(const T &)> onValue) {
+    auto *watch = new DbWatch(context);
+    auto refresh = [watch, query, onValue] { deliver_<T>(QPointer<DbWatch>(watch), query, onValue); };
+    connect(this, &PosDatabase::tablesChanged, watch, [tables, refresh](DbTables changed) {
+        if (changed & tables) refresh();
+    });
+    refresh();
+    return watch;
+}
+
+template <typename T>
+QCoro::Task<> PosDatabase::deliver_(QPointer<DbWatch> watch, std::function<QCoro::Task<T>()> query,
+                                    std::function<void(const T &)> onValue) {
+    try {
+        const T value = co_await query();
+        if (!watch) co_return;  // the watcher left meanwhile
+        onValue(value);
+    } catch (const std::exception &error) {
+        qWarning("Database watch failed: %s", error.what());
+    }
+}
+
+}  // namespace ovra

@@ -1,0 +1,276 @@
+#include "core/db/sql_connection.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+namespace ovra {
+
+// ---- SqlStatement ----
+
+SqlStatement::SqlStatement(SqlStatement &&other) noexcept
+    : connection_(other.connection_), stmt_(other.stmt_), writes_(other.writes_), inUse_(other.inUse_) {
+    other.stmt_ = nullptr;
+    other.inUse_ = nullptr;
+}
+
+SqlStatement::~SqlStatement() {
+    if (!stmt_) return;
+    if (inUse_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        *inUse_ = false;
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+void SqlStatement::bind(int index, std::nullopt_t) {
+    const int rc = sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK) connection_->fail(rc, "bind");
+}
+
+void SqlStatement::bind(int index, std::int64_t value) {
+    const int rc = sqlite3_bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK) connection_->fail(rc, "bind");
+}
+
+void SqlStatement::bind(int index, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    const int rc = sqlite3_bind_text64(stmt_, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) connection_->fail(rc, "bind");
+}
+
+void SqlStatement::bind(int index, std::string_view utf8) {
+    const int rc = sqlite3_bind_text64(stmt_, index, utf8.data(), static_cast<sqlite3_uint64>(utf8.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) connection_->fail(rc, "bind");
+}
+
+bool SqlStatement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+        if (writes_ != 0 && sqlite3_changes(sqlite3_db_handle(stmt_)) > 0) connection_->noteWrite(writes_);
+        return false;
+    }
+    connection_->fail(rc, sqlite3_sql(stmt_));
+}
+
+std::int64_t SqlStatement::run() {
+    while (step()) {
+    }
+    return sqlite3_changes64(sqlite3_db_handle(stmt_));
+}
+
+bool SqlStatement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::int64_t SqlStatement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+std::string_view SqlStatement::bytes(int column) const {
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    if (!data) return {};
+    return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
+QString SqlStatement::text(int column) const {
+    const std::string_view b = bytes(column);
+    return QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+}
+
+std::optional<QString> SqlStatement::optionalText(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return text(column);
+}
+
+// ---- SqlConnection ----
+
+// Records, while a statement is being prepared, which of the tracked tables it inserts into, updates or deletes from.
+int sqlAuthorizer(void *self, int action, const char *arg1, const char *, const char *, const char *) {
+    auto *connection = static_cast<SqlConnection *>(self);
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && arg1) {
+        const auto it = connection->tableBits_.find(arg1);
+        if (it != connection->tableBits_.end()) connection->preparing_ |= it->second;
+    }
+    return SQLITE_OK;
+}
+
+SqlConnection::SqlConnection(Options options) : options_(std::move(options)) {
+    for (std::size_t i = 0; i < options_.trackedTables.size() && i < 32; ++i) {
+        tableBits_.emplace(options_.trackedTables[i], DbTables{1} << i);
+    }
+}
+
+SqlConnection::~SqlConnection() {
+    close_();
+}
+
+void SqlConnection::close_() {
+    for (auto &[sql, cached] : cache_) sqlite3_finalize(cached.stmt);
+    cache_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqlConnection::open() {
+    if (db_) return;
+    const QByteArray path = options_.path.toUtf8();
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DbError(rc, "Cannot open the database file " + path.toStdString() + ": " + message);
+    }
+    db_ = db;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_set_authorizer(db_, &sqlAuthorizer, this);
+
+    // Read the header and the schema before anything could write: a file that is not SQLite, or whose first page is
+    // damaged, fails here and stays exactly as it was.
+    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db_);
+        close_();
+        const bool foreign = (rc & 0xff) == SQLITE_NOTADB;
+        throw DbError(rc, "The database file " + path.toStdString() +
+                              (foreign ? " is not a SQLite database (" : " is damaged (") + message +
+                              "); it was left untouched. Move it away or restore a copy to start again.");
+    }
+
+    try {
+        // A committed sale or queue item must survive a power cut, not only a crash.
+        const auto mode = scalarText("PRAGMA journal_mode=WAL");
+        if (!mode || mode->compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+            throw DbError(0, "The database file " + path.toStdString() + " cannot use write-ahead logging");
+        }
+        execScript("PRAGMA synchronous=FULL");
+        sqlite3_busy_timeout(db_, 5000);
+    } catch (...) {
+        close_();
+        throw;
+    }
+}
+
+void SqlConnection::fail(int rc, std::string_view context) const {
+    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (!context.empty()) message += " [" + std::string(context) + "]";
+    throw DbError(rc, message);
+}
+
+void SqlConnection::noteWrite(DbTables tables) {
+    for (int bit = 0; bit < 32; ++bit) {
+        if (tables & (DbTables{1} << bit)) ++epochs_[bit];
+    }
+    if (pendingByDepth_.empty()) {
+        committed_ |= tables;
+    } else {
+        pendingByDepth_.back() |= tables;
+    }
+}
+
+std::uint64_t SqlConnection::writeEpoch(DbTables tables) const {
+    std::uint64_t sum = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (tables & (DbTables{1} << bit)) sum += epochs_[bit];
+    }
+    return sum;
+}
+
+DbTables SqlConnection::takeCommittedChanges() {
+    return std::exchange(committed_, 0);
+}
+
+std::int64_t SqlConnection::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+SqlStatement SqlConnection::prepare(std::string_view sql) {
+    if (!db_) open();
+    std::string key(sql);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && !it->second.inUse) {
+        it->second.inUse = true;
+        return SqlStatement(this, it->second.stmt, it->second.writes, &it->second.inUse);
+    }
+    preparing_ = 0;
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()),
+                                      it == cache_.end() ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc, sql);
+    const DbTables writes = preparing_;
+    if (it != cache_.end()) {
+        // The cached copy is busy (a statement used inside a loop over itself): this one lives only for its use.
+        return SqlStatement(this, stmt, writes, nullptr);
+    }
+    auto &slot = cache_[key];
+    slot = Cached{stmt, writes, true};
+    return SqlStatement(this, stmt, writes, &slot.inUse);
+}
+
+void SqlConnection::execScript(const char *sql) {
+    if (!db_) open();
+    preparing_ = 0;
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw DbError(rc, message + " [" + sql + "]");
+    }
+    if (preparing_ != 0) noteWrite(preparing_);
+}
+
+std::optional<QString> SqlConnection::scalarText(const char *sql) {
+    if (!db_) open();
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc, sql);
+    SqlStatement st(this, stmt, 0, nullptr);
+    if (!st.step()) return std::nullopt;
+    return st.optionalText(0);
+}
+
+void SqlConnection::begin_() {
+    if (pendingByDepth_.empty()) {
+        execScript("BEGIN IMMEDIATE");
+    } else {
+        execScript(("SAVEPOINT nested_" + std::to_string(pendingByDepth_.size())).c_str());
+    }
+    pendingByDepth_.push_back(0);
+}
+
+void SqlConnection::commit_() {
+    const DbTables changed = pendingByDepth_.back();
+    if (pendingByDepth_.size() == 1) {
+        execScript("COMMIT");
+        pendingByDepth_.pop_back();
+        committed_ |= changed;
+    } else {
+        execScript(("RELEASE nested_" + std::to_string(pendingByDepth_.size() - 1)).c_str());
+        pendingByDepth_.pop_back();
+        pendingByDepth_.back() |= changed;
+    }
+}
+
+void SqlConnection::rollback_() {
+    if (pendingByDepth_.empty()) return;
+    const std::size_t depth = pendingByDepth_.size();
+    pendingByDepth_.pop_back();
+    // A failed rollback leaves nothing better to do than report the original error, which the caller rethrows.
+    if (depth == 1) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const std::string name = "nested_" + std::to_string(depth - 1);
+        sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace ovra

@@ -1,0 +1,99 @@
+#include "core/db/sql_worker.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace ovra {
+
+namespace {
+
+// SQLite's temporary directory is process-wide and may only be set before the first connection; the first worker of
+// the process sets it.
+void setTemporaryDirectoryOnce(const QString &directory) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        if (directory.isEmpty()) return;
+        QDir().mkpath(directory);
+        const QByteArray path = QDir::toNativeSeparators(directory).toUtf8();
+        sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
+    });
+}
+
+}  // namespace
+
+SqlWorker::SqlWorker(Options options, QObject *parent) : QObject(parent), options_(std::move(options)) {
+    thread_ = std::thread([this] { loop_(); });
+}
+
+SqlWorker::~SqlWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void SqlWorker::post(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+SqlConnection *SqlWorker::connection_(std::exception_ptr &error) {
+    if (openError_) {
+        error = openError_;
+        return nullptr;
+    }
+    if (!conn_) {
+        try {
+            setTemporaryDirectoryOnce(options_.tempDirectory);
+            auto connection = std::make_unique<SqlConnection>(
+                SqlConnection::Options{.path = options_.path, .trackedTables = options_.trackedTables});
+            connection->open();
+            if (options_.prepareSchema) options_.prepareSchema(*connection);
+            connection->takeCommittedChanges();  // creating tables is no change anyone watches
+            conn_ = std::move(connection);
+        } catch (...) {
+            openError_ = std::current_exception();
+            error = openError_;
+            return nullptr;
+        }
+    }
+    return conn_.get();
+}
+
+void SqlWorker::loop_() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) break;  // stopping, and everything queued has run
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        std::exception_ptr error;
+        SqlConnection *connection = connection_(error);
+        std::function<void()> deliver = job(connection, error);
+        const DbTables changed = connection ? connection->takeCommittedChanges() : 0;
+        if (changed == 0 && !deliver) continue;
+        // One event: watchers hear of the commit before the caller resumes, so nobody sees the new rows without the
+        // signal having gone out.
+        QMetaObject::invokeMethod(
+            this,
+            [this, changed, deliver = std::move(deliver)] {
+                if (changed) Q_EMIT committed(changed);
+                if (deliver) deliver();
+            },
+            Qt::QueuedConnection);
+    }
+    conn_.reset();
+}
+
+}  // namespace ovra
