@@ -28,6 +28,7 @@ protected:
         page = new QWidget;
         navigator->push(page);
         navigator->show();
+        QApplication::setActiveWindow(navigator.get());
     }
     void TearDown() override {
         for (OverlayEntry *e : navigator->entries()) e->removeNow();

@@ -36,7 +36,7 @@ constexpr int kSidePadding = 24;
 int heightFor(const QWidget *w, int width) {
     if (!w || w->isHidden()) return 0;
     const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
-    return h >= 0 ? h : w->sizeHint().height();
+    return h >= 0 ? h : std::max(w->sizeHint().height(), w->minimumHeight());
 }
 
 // The drag handle of a bottom sheet.

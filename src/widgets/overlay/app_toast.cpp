@@ -177,8 +177,12 @@ void AppToastView::place(const QRect &area) {
     const int maxWidth = std::min(kMaxWidth, area.width() - 2 * kSide);
     const int actionWidth = action_ ? kActionGap + action_->sizeHint().width() : 0;
     const int fixed = kPadLeft + kBadge + kBadgeGap + kPadRight + actionWidth;
-    const QSizeF text = measureText(message_, messageStyle(), std::max(0, maxWidth - fixed));
-    const int width = std::min(maxWidth, fixed + static_cast<int>(std::ceil(text.width())));
+    const int available = std::max(0, maxWidth - fixed);
+    const QSizeF text = measureText(message_, messageStyle(), available);
+    // A message that wraps takes all the width it was given; a short one keeps the toast narrow.
+    const bool wraps = text.height() > messageStyle().lineHeightPx() + 0.5;
+    const int textWidth = wraps ? available : static_cast<int>(std::ceil(text.width()));
+    const int width = std::min(maxWidth, fixed + textWidth);
     const int content = std::max({kBadge, static_cast<int>(std::ceil(text.height())), action_ ? 48 : 0});
     const int height = 2 * kPadV + content;
     card_ = QRect(area.left() + (area.width() - width) / 2, area.top() + kTop, width, height);
