@@ -48,7 +48,8 @@ TEST(ShareBar, FillsTheClampedFraction) {
 
 TEST(PillRow, ReportsOtherPillsOnly) {
     PosPillRow<QString> row;
-    row.setPills({{QStringLiteral("today"), QStringLiteral("Today")}, {QStringLiteral("yesterday"), QStringLiteral("Yesterday")}});
+    row.setPills({{QStringLiteral("today"), QStringLiteral("Today")},
+                  {QStringLiteral("yesterday"), QStringLiteral("Yesterday")}});
     std::vector<QString> reported;
     row.onChanged = [&](const QString &v) { reported.push_back(v); };
     row.setValue(QStringLiteral("nothing"));
@@ -76,7 +77,8 @@ TEST(Navigation, BadgesAreReadOnTheCapsuleOnly) {
 }
 
 TEST(Avatars, FallBackToInitials) {
-    PersonAvatar avatar(QStringLiteral(" ana  maría lópez "), 48, std::nullopt, QStringLiteral("file:///nonexistent/p.jpg"));
+    PersonAvatar avatar(QStringLiteral(" ana  maría lópez "), 48, std::nullopt,
+                        QStringLiteral("file:///nonexistent/p.jpg"));
     EXPECT_EQ(avatar.initials(), QStringLiteral("AL"));
     EXPECT_FALSE(avatar.showsPhoto());
     EXPECT_EQ(BusinessLogo({.url = QStringLiteral("   "), .name = QStringLiteral("Panadería")}).content(),

@@ -1,0 +1,105 @@
+#include "widgets/kit/pos_photo.h"
+
+#include "core/ui_rules/bank_rules.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace ovra {
+
+namespace {
+
+// One network manager for every photo, with the persistent cache of downloaded pictures.
+QNetworkAccessManager &photoNetwork() {
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
+        auto *cache = new QNetworkDiskCache(m);
+        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                 QStringLiteral("/images"));
+        m->setCache(cache);
+        return m;
+    }();
+    return *manager;
+}
+
+}  // namespace
+
+bool PosPhoto::isLocal(const QString &url) {
+    return isLocalPhotoUrl(url);
+}
+
+PosPhoto::PosPhoto(Options options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
+    if (isLocal(options_.url)) {
+        if (image_.load(localPhotoPath(options_.url))) {
+            setState_(State::loaded);
+        } else {
+            setState_(State::failed);
+        }
+        return;
+    }
+    if (options_.cached) showOverlay_(options_.placeholder);
+    loadNetwork_();
+}
+
+void PosPhoto::loadNetwork_() {
+    const QUrl url(options_.url);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        setState_(State::failed);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         options_.cached ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, options_.cached);
+    QNetworkReply *reply = photoNetwork().get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError && image.loadFromData(reply->readAll())) {
+            image_ = image;
+            setState_(State::loaded);
+        } else {
+            setState_(State::failed);
+        }
+    });
+}
+
+void PosPhoto::setState_(State state) {
+    state_ = state;
+    if (state == State::loaded && overlay_) overlay_->deleteLater();
+    if (state == State::failed) showOverlay_(options_.errorView);
+    update();
+    emit stateChanged(state);
+}
+
+void PosPhoto::showOverlay_(const ViewBuilder &builder) {
+    if (overlay_) overlay_->deleteLater();
+    if (!builder) return;
+    overlay_ = builder(this);
+    if (!overlay_) return;
+    overlay_->setGeometry(rect());
+    overlay_->show();
+}
+
+void PosPhoto::resizeEvent(QResizeEvent *) {
+    if (overlay_) overlay_->setGeometry(rect());
+}
+
+void PosPhoto::paintEvent(QPaintEvent *) {
+    if (state_ != State::loaded || image_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Cover: scale to fill the box and crop the overflow, centred.
+    const QSizeF box(size());
+    QSizeF scaled = QSizeF(image_.size()).scaled(box, Qt::KeepAspectRatioByExpanding);
+    const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(),
+                        scaled.height());
+    p.drawImage(target, image_);
+}
+
+}  // namespace ovra
