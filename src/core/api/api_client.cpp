@@ -131,8 +131,11 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
 }
 
 QCoro::Task<Json> ApiClient::getMap(QString path, GetOptions options) {
-    co_return asMap(co_await request(QStringLiteral("GET"), std::move(path),
-                                     {.device = options.device, .pos = options.pos, .query = options.query}));
+    RequestOptions options101;
+    options101.device = options.device;
+    options101.pos = options.pos;
+    options101.query = options.query;
+    co_return asMap(co_await request(QStringLiteral("GET"), std::move(path), std::move(options101)));
 }
 
 QCoro::Task<Json> ApiClient::postMap(QString path, RequestOptions options) {
@@ -140,11 +143,15 @@ QCoro::Task<Json> ApiClient::postMap(QString path, RequestOptions options) {
 }
 
 QCoro::Task<Json> ApiClient::putMap(QString path, Json body) {
-    co_return asMap(co_await request(QStringLiteral("PUT"), std::move(path), {.body = std::move(body)}));
+    RequestOptions options1;
+    options1.body = std::move(body);
+    co_return asMap(co_await request(QStringLiteral("PUT"), std::move(path), std::move(options1)));
 }
 
 QCoro::Task<Json> ApiClient::patchMap(QString path, Json body) {
-    co_return asMap(co_await request(QStringLiteral("PATCH"), std::move(path), {.body = std::move(body)}));
+    RequestOptions options2;
+    options2.body = std::move(body);
+    co_return asMap(co_await request(QStringLiteral("PATCH"), std::move(path), std::move(options2)));
 }
 
 QCoro::Task<Json> ApiClient::deleteMap(QString path) {
@@ -152,7 +159,9 @@ QCoro::Task<Json> ApiClient::deleteMap(QString path) {
 }
 
 QCoro::Task<Json> ApiClient::getList(QString path, std::optional<QueryParams> query) {
-    const Json data = co_await request(QStringLiteral("GET"), std::move(path), {.query = std::move(query)});
+    RequestOptions options3;
+    options3.query = std::move(query);
+    const Json data = co_await request(QStringLiteral("GET"), std::move(path), std::move(options3));
     if (data.is_array()) co_return data;
     if (data.is_object()) {
         const auto items = data.find("items");
@@ -162,7 +171,9 @@ QCoro::Task<Json> ApiClient::getList(QString path, std::optional<QueryParams> qu
 }
 
 QCoro::Task<Json> ApiClient::del(QString path, bool pos) {
-    co_return co_await request(QStringLiteral("DELETE"), std::move(path), {.pos = pos});
+    RequestOptions options4;
+    options4.pos = pos;
+    co_return co_await request(QStringLiteral("DELETE"), std::move(path), std::move(options4));
 }
 
 }  // namespace ovra

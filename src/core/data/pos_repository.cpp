@@ -1,0 +1,629 @@
+#include "core/data/pos_repository.h"
+
+#include "core/money/denominations.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace ovra {
+namespace {
+
+// Plain QString parameters: string literals handed straight to a template inside a co_await trip GCC 12.
+QString path(const QString &a, const QString &b, const QString &c = {}, const QString &d = {}, const QString &e = {}) {
+    return a + b + c + d + e;
+}
+
+// The object under `key` when it is one, else the whole data.
+Json inner(const Json &data, const char *key) {
+    const Json &v = rules::field(data, key);
+    return v.is_object() ? v : data;
+}
+
+// The object under `key` when it is one, else an empty object.
+Json underOrEmpty(const Json &data, const char *key) {
+    const Json &v = rules::field(data, key);
+    return v.is_object() ? v : Json::object();
+}
+
+// A payload member used as an idempotency key: its text, or nothing when it holds none.
+std::optional<QString> keyOf(const Json &payload, const char *key) {
+    const Json &v = rules::field(payload, key);
+    if (v.is_string()) return toQString(v);
+    if (v.is_number()) return jsonTextForm(v);
+    return std::nullopt;
+}
+
+Json uploadBody(const QByteArray &bytes, const QString &mime) {
+    return Json{{"data_base64", bytes.toBase64().toStdString()}, {"mimetype", mime.toStdString()}};
+}
+
+std::vector<QString> warningsOf(const Json &data) {
+    return readStrings(rules::field(data, "warnings"));
+}
+
+std::vector<std::int64_t> denominationsOf(const Json &data) {
+    std::vector<std::int64_t> list;
+    const Json &raw = rules::field(data, "denominations");
+    if (raw.is_array()) {
+        for (const auto &item : raw) {
+            if (item.is_number_integer()) {
+                list.push_back(item.get<std::int64_t>());
+            } else if (item.is_number()) {
+                list.push_back(static_cast<std::int64_t>(std::trunc(item.get<double>())));
+            } else {
+                bool ok = false;
+                const auto n = jsonTextForm(item).toLongLong(&ok);
+                list.push_back(ok ? n : 0);
+            }
+        }
+    }
+    return denominationsOrDefault(list);
+}
+
+// One or two query values. Built before any co_await: a braced list inside a co_await statement trips GCC 12.
+GetOptions queryOf(const QString &k1, const QString &v1, const QString &k2 = {}, const QString &v2 = {}) {
+    QueryParams query;
+    query.emplace_back(k1, v1);
+    if (!k2.isEmpty()) query.emplace_back(k2, v2);
+    GetOptions options;
+    options.query = std::move(query);
+    return options;
+}
+
+ClosedShift readClosedShift(const Json &data) {
+    const Json &shift = rules::field(data, "shift");
+    if (!shift.is_object()) {
+        throw ApiException(QStringLiteral("INVALID_RESPONSE"),
+                           QStringLiteral("The server returned something unexpected."), 200);
+    }
+    return ClosedShift{Shift::fromJson(shift), ShiftSummary::fromJson(underOrEmpty(data, "summary"))};
+}
+
+QString utcText(const QDateTime &time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+Json PosRepository::readSaleOf(const Json &data) {
+    return inner(data, "sale");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Sales, returns, proofs, approvals, outbox routes
+
+QCoro::Task<std::vector<SaleSummary>> PosRepository::listSales(QString search, QString shiftId) {
+    QueryParams query{{QStringLiteral("shift_id"), shiftId}};
+    if (!search.isEmpty()) query.emplace_back(QStringLiteral("q"), search);
+    const Json list = co_await client_.getList(QStringLiteral("/pos/sales"), query);
+    co_return readList(list, [](const Json &j) { return SaleSummary::fromJson(j); });
+}
+
+QCoro::Task<Sale> PosRepository::getSale(QString saleId) {
+    co_return Sale::fromJson(co_await client_.getMap(path(QStringLiteral("/pos/sales/"), pathId(saleId))));
+}
+
+QCoro::Task<Sale> PosRepository::returnSale(QString saleId, Json body) {
+    const auto key = keyOf(body, "refund_id");
+    RequestOptions options101;
+    options101.body = std::move(body);
+    options101.idempotencyKey = key;
+    const Json data = co_await client_.postMap(
+        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/returns")), std::move(options101));
+    co_return Sale::fromJson(readSaleOf(data));
+}
+
+QCoro::Task<Sale> PosRepository::voidSale(QString saleId, Json body) {
+    const auto key = keyOf(body, "refund_id");
+    RequestOptions options102;
+    options102.body = std::move(body);
+    options102.idempotencyKey = key;
+    const Json data = co_await client_.postMap(
+        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/void")), std::move(options102));
+    co_return Sale::fromJson(data);
+}
+
+QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, Json body) {
+    RequestOptions options1;
+    options1.body = std::move(body);
+    co_return Sale::fromJson(co_await client_.postMap(
+        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/invoice")), std::move(options1)));
+}
+
+QCoro::Task<Sale> PosRepository::cancelPayment(QString saleId) {
+    co_return Sale::fromJson(co_await client_.postMap(
+        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/cancel-payment"))));
+}
+
+QCoro::Task<CorrectedSale> PosRepository::correctLineStaff(QString saleId, QString lineId, QString reason,
+                                                           std::optional<QString> staffId) {
+    const Json body{{"staff_id", toJson(staffId)}, {"reason", toJson(reason)}};
+    const Json data =
+        co_await client_.patchMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/lines/"),
+                                       pathId(lineId), QStringLiteral("/staff")),
+                                  body);
+    CorrectedSale out{Sale::fromJson(readSaleOf(data)), {}};
+    auto add = [&out](const QString &w) {
+        if (std::find(out.warnings.begin(), out.warnings.end(), w) == out.warnings.end()) out.warnings.push_back(w);
+    };
+    for (const auto &w : warningsOf(data)) add(w);
+    for (const auto &w : out.sale.warnings) add(w);
+    co_return out;
+}
+
+QCoro::Task<ProofLink> PosRepository::proofLink(QString saleId, QString paymentId) {
+    co_return ProofLink::fromJson(
+        co_await client_.getMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/payments/"),
+                                     pathId(paymentId), QStringLiteral("/proof"))));
+}
+
+QCoro::Task<UploadedReceipt> PosRepository::uploadReceipt(QByteArray bytes, QString mime) {
+    RequestOptions options2;
+    options2.body = uploadBody(bytes, mime);
+    const Json data = co_await client_.postMap(QStringLiteral("/pos/receipts"), std::move(options2));
+    co_return UploadedReceipt{readString(rules::field(data, "mime")).value_or(mime),
+                              readString(rules::field(data, "path")).value_or(QString())};
+}
+
+QCoro::Task<Sale> PosRepository::attachProof(QString saleId, QString paymentId, QString proofPath) {
+    const QString route = path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/payments/"),
+                               pathId(paymentId), QStringLiteral("/proof"));
+    Json body = Json::object();
+    body["proof_path"] = toJson(proofPath);
+    const Json data = co_await client_.putMap(route, std::move(body));
+    co_return Sale::fromJson(readSaleOf(data));
+}
+
+QCoro::Task<Approval> PosRepository::createApproval(QString action, std::vector<QString> actions,
+                                                    std::optional<Json> context, QString employeeId, QString pin) {
+    Json body{{"employee_id", toJson(employeeId)}, {"pin", toJson(pin)}, {"action", toJson(action)}};
+    if (actions.size() > 1) body["actions"] = toJson(actions);
+    if (context) body["context"] = *context;
+    RequestOptions options3;
+    options3.body = std::move(body);
+    co_return Approval::fromJson(co_await client_.postMap(QStringLiteral("/pos/approvals"), std::move(options3)));
+}
+
+QCoro::Task<Json> PosRepository::submit(OutboxKind kind, Json payload) {
+    // Everything is worked out before the request is sent, so the stored payload itself stays unchanged.
+    QString route;
+    Json body = payload.is_object() ? payload : Json::object();
+    std::optional<QString> key;
+    switch (kind) {
+        case OutboxKind::shiftOpen:
+            route = QStringLiteral("/pos/shifts");
+            key = keyOf(payload, "id");
+            break;
+        case OutboxKind::cashMovement:
+            route = path(QStringLiteral("/pos/shifts/"), pathId(jsonTextForm(rules::field(payload, "shift_id"))),
+                         QStringLiteral("/cash-movements"));
+            body.erase("shift_id");
+            key = keyOf(payload, "id");
+            break;
+        case OutboxKind::saleCreate:
+            route = QStringLiteral("/pos/sales");
+            for (auto it = body.begin(); it != body.end();) {
+                if (it.key().starts_with('_')) {
+                    it = body.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            key = keyOf(payload, "client_sale_id");
+            break;
+        case OutboxKind::refundCreate:
+            route = path(
+                QStringLiteral("/pos/sales/"), pathId(jsonTextForm(rules::field(payload, "sale_id"))),
+                rules::field(payload, "kind") == Json("void") ? QStringLiteral("/void") : QStringLiteral("/returns"));
+            body.erase("sale_id");
+            body.erase("kind");
+            key = keyOf(payload, "refund_id");
+            break;
+        case OutboxKind::shiftClose: {
+            const QString shiftId = jsonTextForm(rules::field(payload, "shift_id"));
+            route = path(QStringLiteral("/pos/shifts/"), pathId(shiftId), QStringLiteral("/close"));
+            body.erase("shift_id");
+            key = shiftId;
+            break;
+        }
+        case OutboxKind::creditPaymentCreate:
+            route = QStringLiteral("/pos/credit/payments");
+            key = keyOf(payload, "id");
+            break;
+        case OutboxKind::proofAttach:
+            co_return co_await submitProof(std::move(payload));
+    }
+    RequestOptions options;
+    options.body = std::move(body);
+    options.idempotencyKey = key;
+    co_return co_await client_.postMap(route, std::move(options));
+}
+
+QCoro::Task<Json> PosRepository::submitProof(Json payload) {
+    const QString file = jsonTextForm(rules::field(payload, "file"));
+    QFile local(file);
+    if (!local.exists()) {
+        Json skipped = Json::object();
+        skipped["skipped"] = true;
+        co_return skipped;
+    }
+    if (!local.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("Could not read the proof file " + file.toStdString() + ": " +
+                                 local.errorString().toStdString());
+    }
+    const QByteArray bytes = local.readAll();
+    local.close();
+    const QString mime = readString(rules::field(payload, "mime")).value_or(QStringLiteral("image/jpeg"));
+    const UploadedReceipt uploaded = co_await uploadReceipt(bytes, mime);
+    const Sale sale = co_await attachProof(jsonTextForm(rules::field(payload, "sale_id")),
+                                           jsonTextForm(rules::field(payload, "payment_id")), uploaded.path);
+    QFile::remove(file);
+    Json done = Json::object();
+    done["id"] = toJson(sale.id);
+    co_return done;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up, pairing, sessions, shifts, roster
+
+QCoro::Task<Bootstrap> PosRepository::bootstrap() {
+    co_return Bootstrap::fromJson(co_await client_.getMap(QStringLiteral("/pos/bootstrap")));
+}
+
+QCoro::Task<StaffSession> PosRepository::openSession(QString employeeId, QString pin) {
+    const Json body{{"employee_id", toJson(employeeId)}, {"pin", toJson(pin)}};
+    RequestOptions options4;
+    options4.body = body;
+    options4.pos = false;
+    co_return StaffSession::fromJson(co_await client_.postMap(QStringLiteral("/sessions"), std::move(options4)));
+}
+
+QCoro::Task<> PosRepository::closeSession() {
+    co_await client_.del(QStringLiteral("/sessions/current"), false);
+}
+
+QCoro::Task<PairResult> PosRepository::pair(QString code, std::optional<QString> platform) {
+    Json body{{"code", toJson(code)}};
+    if (platform) body["platform"] = toJson(*platform);
+    RequestOptions options103;
+    options103.body = body;
+    options103.device = false;
+    options103.pos = false;
+    co_return PairResult::fromJson(co_await client_.postMap(QStringLiteral("/devices/pair"), std::move(options103)));
+}
+
+QCoro::Task<std::vector<PairBusiness>> PosRepository::pairBusinesses(QString ownerToken) {
+    RequestOptions options104;
+    options104.bearer = ownerToken;
+    options104.device = false;
+    options104.pos = false;
+    const Json data = co_await client_.request(
+        QStringLiteral("GET"), QStringLiteral("/devices/pair-with-account/businesses"), std::move(options104));
+    const Json &list = data.is_array() ? data : rules::field(data, "businesses");
+    co_return readList(list, [](const Json &j) { return PairBusiness::fromJson(j); });
+}
+
+QCoro::Task<PairResult> PosRepository::pairWithAccount(QString ownerToken, QString businessId, QString deviceName,
+                                                       std::optional<QString> platform,
+                                                       std::optional<QString> registerId,
+                                                       std::optional<QString> registerName) {
+    Json body{{"business_id", toJson(businessId)}, {"device_name", toJson(deviceName)}};
+    if (platform) body["platform"] = toJson(*platform);
+    body["register_id"] = toJson(registerId);
+    if (registerName) body["register_name"] = toJson(*registerName);
+    RequestOptions options105;
+    options105.bearer = ownerToken;
+    options105.body = std::move(body);
+    options105.device = false;
+    options105.pos = false;
+    co_return PairResult::fromJson(
+        co_await client_.postMap(QStringLiteral("/devices/pair-with-account"), std::move(options105)));
+}
+
+QCoro::Task<> PosRepository::unpairDevice(QString employeeId, QString pin) {
+    const Json body{{"employee_id", toJson(employeeId)}, {"pin", toJson(pin)}};
+    RequestOptions options106;
+    options106.body = body;
+    options106.pos = false;
+    co_await client_.request(QStringLiteral("POST"), QStringLiteral("/devices/current/unpair"), std::move(options106));
+}
+
+QCoro::Task<Roster> PosRepository::roster() {
+    GetOptions options5;
+    options5.pos = false;
+    co_return Roster::fromJson(co_await client_.getMap(QStringLiteral("/roster"), std::move(options5)));
+}
+
+QCoro::Task<std::optional<Shift>> PosRepository::currentShift() {
+    const Json data = co_await client_.request(QStringLiteral("GET"), QStringLiteral("/pos/shifts/current"));
+    if (!data.is_object()) co_return std::nullopt;
+    co_return Shift::fromJson(data);
+}
+
+QCoro::Task<ClosedShift> PosRepository::closeShift(QString shiftId, Json body) {
+    const QString route = path(QStringLiteral("/pos/shifts/"), pathId(shiftId), QStringLiteral("/close"));
+    RequestOptions options;
+    options.body = std::move(body);
+    options.idempotencyKey = shiftId;
+    const Json data = co_await client_.postMap(route, std::move(options));
+    co_return readClosedShift(data);
+}
+
+QCoro::Task<TodayReport> PosRepository::reportRange(QString from, QString to) {
+    const GetOptions options = queryOf(QStringLiteral("from"), from, QStringLiteral("to"), to);
+    co_return TodayReport::fromJson(co_await client_.getMap(QStringLiteral("/pos/reports"), options));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Catalog, stock, services, appointments
+
+QCoro::Task<CatalogDelta> PosRepository::catalog(std::optional<std::int64_t> sinceVersion) {
+    GetOptions options;
+    if (sinceVersion) options.query = QueryParams{{QStringLiteral("since_version"), QString::number(*sinceVersion)}};
+    co_return CatalogDelta::fromJson(co_await client_.getMap(QStringLiteral("/pos/catalog"), options));
+}
+
+QCoro::Task<std::vector<StockItem>> PosRepository::stock(std::optional<QDateTime> since) {
+    GetOptions options;
+    if (since) options.query = QueryParams{{QStringLiteral("since"), utcText(*since)}};
+    const Json data = co_await client_.getMap(QStringLiteral("/pos/stock"), options);
+    co_return readList(rules::field(data, "items"), [](const Json &j) { return StockItem::fromJson(j); });
+}
+
+QCoro::Task<ServicesCatalog> PosRepository::services() {
+    co_return ServicesCatalog::fromJson(co_await client_.getMap(QStringLiteral("/pos/services")));
+}
+
+QCoro::Task<PosService> PosRepository::createService(Json body) {
+    const auto key = keyOf(body, "id");
+    RequestOptions options6;
+    options6.body = std::move(body);
+    options6.idempotencyKey = key;
+    const Json data = co_await client_.postMap(QStringLiteral("/pos/services"), std::move(options6));
+    co_return PosService::fromJson(inner(data, "service"));
+}
+
+QCoro::Task<PosService> PosRepository::updateService(QString serviceId, Json changes) {
+    const Json data =
+        co_await client_.patchMap(path(QStringLiteral("/pos/services/"), pathId(serviceId)), std::move(changes));
+    co_return PosService::fromJson(inner(data, "service"));
+}
+
+QCoro::Task<std::int64_t> PosRepository::deleteProduct(QString productId) {
+    const Json data = co_await client_.deleteMap(path(QStringLiteral("/pos/products/"), pathId(productId)));
+    const Json &version = rules::field(data, "catalog_version");
+    if (version.is_number_integer()) co_return version.get<std::int64_t>();
+    if (version.is_number()) co_return static_cast<std::int64_t>(std::trunc(version.get<double>()));
+    co_return 0;
+}
+
+QCoro::Task<QString> PosRepository::uploadProductPhoto(QByteArray jpeg) {
+    RequestOptions options107;
+    options107.body = uploadBody(jpeg, QStringLiteral("image/jpeg"));
+    const Json data = co_await client_.postMap(QStringLiteral("/pos/products/photo"), std::move(options107));
+    co_return rules::requiredText(data, "url");
+}
+
+QCoro::Task<> PosRepository::patchStock(QString productId, std::int64_t stock, std::optional<QString> variantId) {
+    Json body = Json::object();
+    if (variantId) body["variant_id"] = toJson(*variantId);
+    body["stock"] = stock;
+    co_await client_.patchMap(path(QStringLiteral("/pos/products/"), pathId(productId), QStringLiteral("/stock")),
+                              std::move(body));
+}
+
+QCoro::Task<std::vector<TodayAppointment>> PosRepository::appointments(QString date) {
+    RequestOptions options;
+    options.query = queryOf(QStringLiteral("date"), date).query;
+    const Json data = co_await client_.request(QStringLiteral("GET"), QStringLiteral("/pos/appointments"), options);
+    Json list = Json::array();
+    if (data.is_array()) {
+        list = data;
+    } else if (data.is_object()) {
+        list = rules::field(data, "appointments").is_array() ? rules::field(data, "appointments")
+                                                             : rules::field(data, "items");
+    }
+    co_return readList(list, [](const Json &j) { return TodayAppointment::fromJson(j); });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Customers and credit accounts
+
+QCoro::Task<CreditAccountsPage> PosRepository::creditAccounts(QString filter) {
+    const GetOptions options = queryOf(QStringLiteral("filter"), filter);
+    co_return CreditAccountsPage::fromJson(co_await client_.getMap(QStringLiteral("/pos/credit/accounts"), options));
+}
+
+QCoro::Task<std::optional<CreditAccount>> PosRepository::creditAccount(QString customerId) {
+    const QString route = path(QStringLiteral("/pos/credit/accounts/"), pathId(customerId));
+    std::optional<Json> data;
+    try {
+        data = co_await client_.getMap(route);
+    } catch (const ApiException &e) {
+        if (e.status() == 404 || e.code() == QLatin1String("NOT_FOUND") ||
+            e.code() == QLatin1String("CREDIT_NO_ACCOUNT")) {
+            data.reset();
+        } else {
+            throw;
+        }
+    }
+    if (!data) co_return std::nullopt;
+    co_return CreditAccount::fromJson(*data);
+}
+
+QCoro::Task<CreditAccount> PosRepository::saveCreditAccount(QString customerId, Json body) {
+    co_return CreditAccount::fromJson(
+        co_await client_.putMap(path(QStringLiteral("/pos/credit/accounts/"), pathId(customerId)), std::move(body)));
+}
+
+QCoro::Task<CreditPaymentResult> PosRepository::createCreditPayment(Json body) {
+    const auto key = keyOf(body, "id");
+    RequestOptions options7;
+    options7.body = std::move(body);
+    options7.idempotencyKey = key;
+    co_return CreditPaymentResult::fromJson(
+        co_await client_.postMap(QStringLiteral("/pos/credit/payments"), std::move(options7)));
+}
+
+QCoro::Task<CreditPayment> PosRepository::creditPayment(QString paymentId) {
+    co_return CreditPayment::fromJson(
+        co_await client_.getMap(path(QStringLiteral("/pos/credit/payments/"), pathId(paymentId))));
+}
+
+QCoro::Task<CreditPayment> PosRepository::cancelCreditPayment(QString paymentId) {
+    co_return CreditPayment::fromJson(co_await client_.postMap(
+        path(QStringLiteral("/pos/credit/payments/"), pathId(paymentId), QStringLiteral("/cancel"))));
+}
+
+QCoro::Task<std::vector<PosCustomer>> PosRepository::searchCustomers(QString search) {
+    const auto query = queryOf(QStringLiteral("q"), search).query;
+    const Json list = co_await client_.getList(QStringLiteral("/pos/customers"), query);
+    co_return readList(list, [](const Json &j) { return PosCustomer::fromJson(j); });
+}
+
+QCoro::Task<PosCustomer> PosRepository::createCustomer(Json body) {
+    const auto key = keyOf(body, "id");
+    RequestOptions options8;
+    options8.body = std::move(body);
+    options8.idempotencyKey = key;
+    co_return PosCustomer::fromJson(co_await client_.postMap(QStringLiteral("/pos/customers"), std::move(options8)));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Business set-up, staff, staff reports
+
+QCoro::Task<PosSettingsSnapshot> PosRepository::settings() {
+    co_return PosSettingsSnapshot::fromJson(co_await client_.getMap(QStringLiteral("/pos/settings")));
+}
+
+QCoro::Task<PosSettingsSnapshot> PosRepository::updateSettings(Json changes) {
+    co_return PosSettingsSnapshot::fromJson(
+        co_await client_.patchMap(QStringLiteral("/pos/settings"), std::move(changes)));
+}
+
+QCoro::Task<BusinessInfo> PosRepository::business() {
+    co_return BusinessInfo::fromJson(
+        underOrEmpty(co_await client_.getMap(QStringLiteral("/pos/business")), "business"));
+}
+
+QCoro::Task<BusinessInfo> PosRepository::updateBusiness(Json changes) {
+    co_return BusinessInfo::fromJson(
+        underOrEmpty(co_await client_.patchMap(QStringLiteral("/pos/business"), std::move(changes)), "business"));
+}
+
+QCoro::Task<QString> PosRepository::uploadBusinessLogo(QByteArray jpeg) {
+    RequestOptions options108;
+    options108.body = uploadBody(jpeg, QStringLiteral("image/jpeg"));
+    const Json data = co_await client_.postMap(QStringLiteral("/pos/business/logo"), std::move(options108));
+    co_return rules::requiredText(data, "url");
+}
+
+QCoro::Task<std::vector<BankAccount>> PosRepository::bankAccounts() {
+    const Json data = co_await client_.getMap(QStringLiteral("/pos/bank-accounts"));
+    co_return rules::recordList<BankAccount>(data, "accounts");
+}
+
+QCoro::Task<BankAccount> PosRepository::createBankAccount(Json body) {
+    RequestOptions options9;
+    options9.body = std::move(body);
+    co_return BankAccount::fromJson(
+        underOrEmpty(co_await client_.postMap(QStringLiteral("/pos/bank-accounts"), std::move(options9)), "account"));
+}
+
+QCoro::Task<BankAccount> PosRepository::updateBankAccount(QString accountId, Json changes) {
+    co_return BankAccount::fromJson(underOrEmpty(
+        co_await client_.patchMap(path(QStringLiteral("/pos/bank-accounts/"), pathId(accountId)), std::move(changes)),
+        "account"));
+}
+
+QCoro::Task<std::vector<AdoptableAccount>> PosRepository::adoptableBankAccounts() {
+    const Json data = co_await client_.getMap(QStringLiteral("/pos/bank-accounts/adoptable"));
+    co_return rules::recordList<AdoptableAccount>(data, "accounts");
+}
+
+QCoro::Task<std::vector<BankAccount>> PosRepository::reorderBankAccounts(std::vector<QString> ids) {
+    Json body = Json::object();
+    body["ids"] = toJson(ids);
+    const Json data = co_await client_.putMap(QStringLiteral("/pos/bank-accounts/order"), std::move(body));
+    co_return rules::recordList<BankAccount>(data, "accounts");
+}
+
+QCoro::Task<std::vector<std::int64_t>> PosRepository::cashDenominations() {
+    co_return denominationsOf(co_await client_.getMap(QStringLiteral("/pos/settings/cash")));
+}
+
+QCoro::Task<std::vector<std::int64_t>> PosRepository::updateCashDenominations(std::vector<std::int64_t> list) {
+    Json body = Json::object();
+    body["denominations"] = list;
+    co_return denominationsOf(co_await client_.patchMap(QStringLiteral("/pos/settings/cash"), std::move(body)));
+}
+
+QCoro::Task<CreditSettings> PosRepository::creditSettings() {
+    co_return CreditSettings::fromJson(co_await client_.getMap(QStringLiteral("/pos/settings/credit")));
+}
+
+QCoro::Task<CreditSettings> PosRepository::updateCreditSettings(Json changes) {
+    co_return CreditSettings::fromJson(
+        co_await client_.patchMap(QStringLiteral("/pos/settings/credit"), std::move(changes)));
+}
+
+QCoro::Task<StaffDirectory> PosRepository::staffDirectory() {
+    co_return StaffDirectory::fromJson(co_await client_.getMap(QStringLiteral("/pos/staff")));
+}
+
+QCoro::Task<StaffMember> PosRepository::createStaff(Json body) {
+    RequestOptions options10;
+    options10.body = std::move(body);
+    co_return StaffMember::fromJson(
+        inner(co_await client_.postMap(QStringLiteral("/pos/staff"), std::move(options10)), "member"));
+}
+
+QCoro::Task<StaffMember> PosRepository::updateStaff(QString staffId, Json changes) {
+    co_return StaffMember::fromJson(inner(
+        co_await client_.patchMap(path(QStringLiteral("/pos/staff/"), pathId(staffId)), std::move(changes)), "member"));
+}
+
+QCoro::Task<StaffReport> PosRepository::staffReport(QString from, QString to) {
+    const GetOptions options = queryOf(QStringLiteral("from"), from, QStringLiteral("to"), to);
+    co_return StaffReport::fromJson(co_await client_.getMap(QStringLiteral("/pos/reports/staff"), options));
+}
+
+QCoro::Task<StaffReportDetail> PosRepository::staffReportDetail(QString staffId, QString from, QString to,
+                                                                std::optional<QString> cursor) {
+    QueryParams query{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
+    if (cursor) query.emplace_back(QStringLiteral("cursor"), *cursor);
+    GetOptions options11;
+    options11.query = query;
+    co_return StaffReportDetail::fromJson(
+        co_await client_.getMap(path(QStringLiteral("/pos/reports/staff/"), pathId(staffId)), std::move(options11)));
+}
+
+QCoro::Task<StaffAuditPage> PosRepository::staffAudit(std::optional<QString> cursor, std::optional<QString> staffId) {
+    QueryParams query;
+    if (staffId) query.emplace_back(QStringLiteral("staff_id"), *staffId);
+    if (cursor) query.emplace_back(QStringLiteral("cursor"), *cursor);
+    RequestOptions options12;
+    options12.query = query;
+    co_return StaffAuditPage::fromJson(
+        co_await client_.request(QStringLiteral("GET"), QStringLiteral("/pos/staff/audit"), std::move(options12)));
+}
+
+QCoro::Task<StaffPayout> PosRepository::createPayout(QString staffId, Json body) {
+    const auto key = keyOf(body, "id");
+    RequestOptions options109;
+    options109.body = std::move(body);
+    options109.idempotencyKey = key;
+    co_return StaffPayout::fromJson(
+        inner(co_await client_.postMap(path(QStringLiteral("/pos/staff/"), pathId(staffId), QStringLiteral("/payouts")),
+                                       std::move(options109)),
+              "payout"));
+}
+
+QCoro::Task<VoidedPayout> PosRepository::voidPayout(QString payoutId) {
+    const Json data = co_await client_.postMap(
+        path(QStringLiteral("/pos/staff/payouts/"), pathId(payoutId), QStringLiteral("/void")));
+    co_return VoidedPayout{StaffPayout::fromJson(inner(data, "payout")), warningsOf(data)};
+}
+
+}  // namespace ovra

@@ -1,0 +1,226 @@
+#pragma once
+
+// The typed face of the staff API: one operation per endpoint. Each builds the path, query and body, picks the
+// headers and the idempotency key, and reads the answer into records. Every failure is the client's
+// ApiException, unchanged unless an operation says otherwise. Ids placed in paths are percent-encoded.
+
+#include "core/api/api_client.h"
+#include "core/db/pos_database.h"
+#include "core/models/appointment.h"
+#include "core/models/bank.h"
+#include "core/models/bootstrap.h"
+#include "core/models/catalog.h"
+#include "core/models/credit.h"
+#include "core/models/sale.h"
+#include "core/models/services_catalog.h"
+#include "core/models/shift.h"
+#include "core/models/staff.h"
+#include "core/models/staff_report.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ovra {
+
+struct ClosedShift {
+    Shift shift;
+    ShiftSummary summary;
+    bool operator==(const ClosedShift &) const = default;
+};
+
+struct UploadedReceipt {
+    QString mime;
+    QString path;
+    bool operator==(const UploadedReceipt &) const = default;
+};
+
+struct CorrectedSale {
+    Sale sale;
+    std::vector<QString> warnings;
+    bool operator==(const CorrectedSale &) const = default;
+};
+
+struct VoidedPayout {
+    StaffPayout payout;
+    std::vector<QString> warnings;
+    bool operator==(const VoidedPayout &) const = default;
+};
+
+class PosApi {
+public:
+    virtual ~PosApi() = default;
+
+    // ---- Sales, returns, proofs, approvals, outbox routes ----
+    virtual QCoro::Task<std::vector<SaleSummary>> listSales(QString search, QString shiftId) = 0;
+    virtual QCoro::Task<Sale> getSale(QString saleId) = 0;
+    virtual QCoro::Task<Sale> returnSale(QString saleId, Json body) = 0;
+    virtual QCoro::Task<Sale> voidSale(QString saleId, Json body) = 0;
+    virtual QCoro::Task<Sale> invoiceSale(QString saleId, Json body) = 0;
+    virtual QCoro::Task<Sale> cancelPayment(QString saleId) = 0;
+    virtual QCoro::Task<CorrectedSale> correctLineStaff(QString saleId, QString lineId, QString reason,
+                                                        std::optional<QString> staffId) = 0;
+    virtual QCoro::Task<ProofLink> proofLink(QString saleId, QString paymentId) = 0;
+    virtual QCoro::Task<UploadedReceipt> uploadReceipt(QByteArray bytes, QString mime) = 0;
+    virtual QCoro::Task<Sale> attachProof(QString saleId, QString paymentId, QString proofPath) = 0;
+    virtual QCoro::Task<Approval> createApproval(QString action, std::vector<QString> actions,
+                                                 std::optional<Json> context, QString employeeId, QString pin) = 0;
+    virtual QCoro::Task<Json> submit(OutboxKind kind, Json payload) = 0;
+
+    // ---- Start-up, pairing, sessions, shifts, roster ----
+    virtual QCoro::Task<Bootstrap> bootstrap() = 0;
+    virtual QCoro::Task<StaffSession> openSession(QString employeeId, QString pin) = 0;
+    virtual QCoro::Task<> closeSession() = 0;
+    virtual QCoro::Task<PairResult> pair(QString code, std::optional<QString> platform) = 0;
+    virtual QCoro::Task<std::vector<PairBusiness>> pairBusinesses(QString ownerToken) = 0;
+    virtual QCoro::Task<PairResult> pairWithAccount(QString ownerToken, QString businessId, QString deviceName,
+                                                    std::optional<QString> platform, std::optional<QString> registerId,
+                                                    std::optional<QString> registerName) = 0;
+    virtual QCoro::Task<> unpairDevice(QString employeeId, QString pin) = 0;
+    virtual QCoro::Task<Roster> roster() = 0;
+    virtual QCoro::Task<std::optional<Shift>> currentShift() = 0;
+    virtual QCoro::Task<ClosedShift> closeShift(QString shiftId, Json body) = 0;
+    virtual QCoro::Task<TodayReport> reportRange(QString from, QString to) = 0;
+
+    // ---- Catalog, stock, services, appointments ----
+    virtual QCoro::Task<CatalogDelta> catalog(std::optional<std::int64_t> sinceVersion) = 0;
+    virtual QCoro::Task<std::vector<StockItem>> stock(std::optional<QDateTime> since) = 0;
+    virtual QCoro::Task<ServicesCatalog> services() = 0;
+    virtual QCoro::Task<PosService> createService(Json body) = 0;
+    virtual QCoro::Task<PosService> updateService(QString serviceId, Json changes) = 0;
+    virtual QCoro::Task<std::int64_t> deleteProduct(QString productId) = 0;
+    virtual QCoro::Task<QString> uploadProductPhoto(QByteArray jpeg) = 0;
+    virtual QCoro::Task<> patchStock(QString productId, std::int64_t stock, std::optional<QString> variantId) = 0;
+    virtual QCoro::Task<std::vector<TodayAppointment>> appointments(QString date) = 0;
+
+    // ---- Credit accounts ----
+    virtual QCoro::Task<CreditAccountsPage> creditAccounts(QString filter) = 0;
+    virtual QCoro::Task<std::optional<CreditAccount>> creditAccount(QString customerId) = 0;
+    virtual QCoro::Task<CreditAccount> saveCreditAccount(QString customerId, Json body) = 0;
+    virtual QCoro::Task<CreditPaymentResult> createCreditPayment(Json body) = 0;
+    virtual QCoro::Task<CreditPayment> creditPayment(QString paymentId) = 0;
+    virtual QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId) = 0;
+    virtual QCoro::Task<std::vector<PosCustomer>> searchCustomers(QString search) = 0;
+    virtual QCoro::Task<PosCustomer> createCustomer(Json body) = 0;
+
+    // ---- Business set-up, staff, staff reports ----
+    virtual QCoro::Task<PosSettingsSnapshot> settings() = 0;
+    virtual QCoro::Task<PosSettingsSnapshot> updateSettings(Json changes) = 0;
+    virtual QCoro::Task<BusinessInfo> business() = 0;
+    virtual QCoro::Task<BusinessInfo> updateBusiness(Json changes) = 0;
+    virtual QCoro::Task<QString> uploadBusinessLogo(QByteArray jpeg) = 0;
+    virtual QCoro::Task<std::vector<BankAccount>> bankAccounts() = 0;
+    virtual QCoro::Task<BankAccount> createBankAccount(Json body) = 0;
+    virtual QCoro::Task<BankAccount> updateBankAccount(QString accountId, Json changes) = 0;
+    virtual QCoro::Task<std::vector<AdoptableAccount>> adoptableBankAccounts() = 0;
+    virtual QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(std::vector<QString> ids) = 0;
+    virtual QCoro::Task<std::vector<std::int64_t>> cashDenominations() = 0;
+    virtual QCoro::Task<std::vector<std::int64_t>> updateCashDenominations(std::vector<std::int64_t> list) = 0;
+    virtual QCoro::Task<CreditSettings> creditSettings() = 0;
+    virtual QCoro::Task<CreditSettings> updateCreditSettings(Json changes) = 0;
+    virtual QCoro::Task<StaffDirectory> staffDirectory() = 0;
+    virtual QCoro::Task<StaffMember> createStaff(Json body) = 0;
+    virtual QCoro::Task<StaffMember> updateStaff(QString staffId, Json changes) = 0;
+    virtual QCoro::Task<StaffReport> staffReport(QString from, QString to) = 0;
+    virtual QCoro::Task<StaffReportDetail> staffReportDetail(QString staffId, QString from, QString to,
+                                                             std::optional<QString> cursor) = 0;
+    virtual QCoro::Task<StaffAuditPage> staffAudit(std::optional<QString> cursor, std::optional<QString> staffId) = 0;
+    virtual QCoro::Task<StaffPayout> createPayout(QString staffId, Json body) = 0;
+    virtual QCoro::Task<VoidedPayout> voidPayout(QString payoutId) = 0;
+};
+
+class PosRepository final : public PosApi {
+public:
+    explicit PosRepository(ApiClient &client) : client_(client) {}
+
+    [[nodiscard]] ApiClient &client() const { return client_; }
+
+    // The sale inside an answer: the object under "sale" when there is one, else the answer itself.
+    [[nodiscard]] static Json readSaleOf(const Json &data);
+
+    QCoro::Task<std::vector<SaleSummary>> listSales(QString search, QString shiftId) override;
+    QCoro::Task<Sale> getSale(QString saleId) override;
+    QCoro::Task<Sale> returnSale(QString saleId, Json body) override;
+    QCoro::Task<Sale> voidSale(QString saleId, Json body) override;
+    QCoro::Task<Sale> invoiceSale(QString saleId, Json body) override;
+    QCoro::Task<Sale> cancelPayment(QString saleId) override;
+    QCoro::Task<CorrectedSale> correctLineStaff(QString saleId, QString lineId, QString reason,
+                                                std::optional<QString> staffId) override;
+    QCoro::Task<ProofLink> proofLink(QString saleId, QString paymentId) override;
+    QCoro::Task<UploadedReceipt> uploadReceipt(QByteArray bytes, QString mime) override;
+    QCoro::Task<Sale> attachProof(QString saleId, QString paymentId, QString proofPath) override;
+    QCoro::Task<Approval> createApproval(QString action, std::vector<QString> actions, std::optional<Json> context,
+                                         QString employeeId, QString pin) override;
+    QCoro::Task<Json> submit(OutboxKind kind, Json payload) override;
+
+    QCoro::Task<Bootstrap> bootstrap() override;
+    QCoro::Task<StaffSession> openSession(QString employeeId, QString pin) override;
+    QCoro::Task<> closeSession() override;
+    QCoro::Task<PairResult> pair(QString code, std::optional<QString> platform) override;
+    QCoro::Task<std::vector<PairBusiness>> pairBusinesses(QString ownerToken) override;
+    QCoro::Task<PairResult> pairWithAccount(QString ownerToken, QString businessId, QString deviceName,
+                                            std::optional<QString> platform, std::optional<QString> registerId,
+                                            std::optional<QString> registerName) override;
+    QCoro::Task<> unpairDevice(QString employeeId, QString pin) override;
+    QCoro::Task<Roster> roster() override;
+    QCoro::Task<std::optional<Shift>> currentShift() override;
+    QCoro::Task<ClosedShift> closeShift(QString shiftId, Json body) override;
+    QCoro::Task<TodayReport> reportRange(QString from, QString to) override;
+
+    QCoro::Task<CatalogDelta> catalog(std::optional<std::int64_t> sinceVersion) override;
+    QCoro::Task<std::vector<StockItem>> stock(std::optional<QDateTime> since) override;
+    QCoro::Task<ServicesCatalog> services() override;
+    QCoro::Task<PosService> createService(Json body) override;
+    QCoro::Task<PosService> updateService(QString serviceId, Json changes) override;
+    QCoro::Task<std::int64_t> deleteProduct(QString productId) override;
+    QCoro::Task<QString> uploadProductPhoto(QByteArray jpeg) override;
+    QCoro::Task<> patchStock(QString productId, std::int64_t stock, std::optional<QString> variantId) override;
+    QCoro::Task<std::vector<TodayAppointment>> appointments(QString date) override;
+
+    QCoro::Task<CreditAccountsPage> creditAccounts(QString filter) override;
+    QCoro::Task<std::optional<CreditAccount>> creditAccount(QString customerId) override;
+    QCoro::Task<CreditAccount> saveCreditAccount(QString customerId, Json body) override;
+    QCoro::Task<CreditPaymentResult> createCreditPayment(Json body) override;
+    QCoro::Task<CreditPayment> creditPayment(QString paymentId) override;
+    QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId) override;
+    QCoro::Task<std::vector<PosCustomer>> searchCustomers(QString search) override;
+    QCoro::Task<PosCustomer> createCustomer(Json body) override;
+
+    QCoro::Task<PosSettingsSnapshot> settings() override;
+    QCoro::Task<PosSettingsSnapshot> updateSettings(Json changes) override;
+    QCoro::Task<BusinessInfo> business() override;
+    QCoro::Task<BusinessInfo> updateBusiness(Json changes) override;
+    QCoro::Task<QString> uploadBusinessLogo(QByteArray jpeg) override;
+    QCoro::Task<std::vector<BankAccount>> bankAccounts() override;
+    QCoro::Task<BankAccount> createBankAccount(Json body) override;
+    QCoro::Task<BankAccount> updateBankAccount(QString accountId, Json changes) override;
+    QCoro::Task<std::vector<AdoptableAccount>> adoptableBankAccounts() override;
+    QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(std::vector<QString> ids) override;
+    QCoro::Task<std::vector<std::int64_t>> cashDenominations() override;
+    QCoro::Task<std::vector<std::int64_t>> updateCashDenominations(std::vector<std::int64_t> list) override;
+    QCoro::Task<CreditSettings> creditSettings() override;
+    QCoro::Task<CreditSettings> updateCreditSettings(Json changes) override;
+    QCoro::Task<StaffDirectory> staffDirectory() override;
+    QCoro::Task<StaffMember> createStaff(Json body) override;
+    QCoro::Task<StaffMember> updateStaff(QString staffId, Json changes) override;
+    QCoro::Task<StaffReport> staffReport(QString from, QString to) override;
+    QCoro::Task<StaffReportDetail> staffReportDetail(QString staffId, QString from, QString to,
+                                                     std::optional<QString> cursor) override;
+    QCoro::Task<StaffAuditPage> staffAudit(std::optional<QString> cursor, std::optional<QString> staffId) override;
+    QCoro::Task<StaffPayout> createPayout(QString staffId, Json body) override;
+    QCoro::Task<VoidedPayout> voidPayout(QString payoutId) override;
+
+    // The "proof.attach" route: uploads the file named in the payload, attaches it, deletes the local file.
+    QCoro::Task<Json> submitProof(Json payload);
+
+private:
+    ApiClient &client_;
+};
+
+}  // namespace ovra
