@@ -117,8 +117,8 @@ SideRail::SideRail(std::vector<CapsuleDestination> destinations, QWidget *brandM
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    items_->setAutoFillBackground(false);
     scroll->setWidget(items_);
+    items_->setAutoFillBackground(false);  // setWidget turns it on; the rail paints its own background
     new QVBoxLayout(items_);
     column->addWidget(scroll, 1);
     rebuild_();

@@ -85,12 +85,12 @@ PosPillRowView::PosPillRowView(QWidget *parent)
     setFixedHeight(kRowHeight);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
-    strip_->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip_);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(kPillGap);
     row->addStretch(1);
     setWidget(strip_);
+    strip_->setAutoFillBackground(false);  // setWidget turns it on; the row shows the page behind it
     scroll_->setEasingCurve(curves::easeOutQuintCurve());
     connect(scroll_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { horizontalScrollBar()->setValue(v.toInt()); });

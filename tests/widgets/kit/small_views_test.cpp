@@ -1,4 +1,5 @@
 #include "widgets/kit/avatars.h"
+#include "widgets/kit/bank_views.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/navigation_bars.h"
 #include "widgets/kit/pill_row.h"
@@ -84,6 +85,24 @@ TEST(Avatars, FallBackToInitials) {
     EXPECT_EQ(BusinessLogo({.url = QStringLiteral("   "), .name = QStringLiteral("Panadería")}).content(),
               BusinessLogo::Content::initials);
     EXPECT_EQ(BusinessLogo::initials(QStringLiteral("panadería")), QStringLiteral("PA"));
+}
+
+TEST(BankTransferCard, NarrowsBelow420AndLeavesOutEmptyParts) {
+    BankTransferCard card(kEn, {.bankName = QStringLiteral("Otro"),
+                                .kind = QStringLiteral("checking"),
+                                .accountNumber = QStringLiteral("9601234821"),
+                                .holderName = QStringLiteral("Colmado Ovra SRL"),
+                                .holderTaxId = QStringLiteral("   ")});
+    card.resize(400, 600);
+    card.show();
+    EXPECT_DOUBLE_EQ(card.effectiveScale(), 0.72);
+    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-bank"))->text(), QStringLiteral("Other"));
+    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-tax-id")), nullptr);
+    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-amount")), nullptr);
+    card.resize(500, 600);
+    EXPECT_DOUBLE_EQ(card.effectiveScale(), 1.0);
+    EXPECT_EQ(BankLogo::toneOf(QStringLiteral("Otro")), AppColors::categoryPalette[2]);
+    EXPECT_EQ(BankLogo::toneOf(std::nullopt), AppColors::categoryPalette[0]);
 }
 
 }  // namespace

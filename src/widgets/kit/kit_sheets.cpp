@@ -1,0 +1,84 @@
+#include "widgets/kit/kit_sheets.h"
+
+#include "core/async/detach.h"
+#include "widgets/base/app_button.h"
+#include "widgets/kit/range_calendar.h"
+#include "widgets/overlay/app_sheet.h"
+
+#include <QPointer>
+
+namespace ovra {
+
+namespace {
+
+constexpr double kTallSheet = 0.94;
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const AppLocalizations &l10n,
+                                                       AmountPadRequest request) {
+    co_return co_await showAppSheet<QString>(context, [request, &l10n]() -> QWidget * {
+        auto *body = new AmountPadSheetBody(request.initialText, request.maxDecimals, request.suffix);
+        auto *done = new AppButton(l10n.pick(QStringLiteral("Done"), QStringLiteral("Listo")), kFilledButton);
+        auto *sheet = new AppSheet({.icon = QStringLiteral("dialpad"),
+                                    .title = request.title,
+                                    .child = body,
+                                    .actions = {done},
+                                    .maxHeightFactor = kTallSheet});
+        QObject::connect(done, &QAbstractButton::clicked, body, [body] { closeSheet(body, body->typed()); });
+        return sheet;
+    });
+}
+
+void openAmountPadOnTap(AmountPadField *field, const AppLocalizations &l10n) {
+    QObject::connect(field, &AmountPadField::sheetRequested, field, [field, &l10n](const AmountPadRequest &request) {
+        detach(
+            [](QPointer<AmountPadField> self, const AppLocalizations &texts, AmountPadRequest req) -> QCoro::Task<> {
+                const auto result = co_await showAmountPadSheet(self, texts, req);
+                if (!self) co_return;  // the form closed meanwhile
+                self->applySheetResult(result);
+            }(field, l10n, request),
+            QStringLiteral("amount pad sheet"));
+    });
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *context, const AppLocalizations &l10n,
+                                                                      QDate from, QDate to, QDate today) {
+    using Range = std::pair<QDate, QDate>;
+    co_return co_await showAppSheet<Range>(context, [&l10n, from, to, today]() -> QWidget * {
+        auto *body = new RangeCalendarSheetBody(l10n, from, to, today);
+        QAbstractButton *apply = body->applyButton();
+        apply->setParent(nullptr);
+        auto *sheet = new AppSheet({.icon = QStringLiteral("calendar_month"),
+                                    .title = l10n.pick(QStringLiteral("Pick dates"), QStringLiteral("Elegir fechas")),
+                                    .subtitle = l10n.pick(QStringLiteral("Tap the first day, then the last one."),
+                                                          QStringLiteral("Toca el primer día y luego el último.")),
+                                    .child = body,
+                                    .actions = {apply},
+                                    .maxHeightFactor = kTallSheet});
+        QObject::connect(body, &RangeCalendarSheetBody::applied, body, [body](QDate first, QDate last) {
+            closeSheet(body, Range{first, last});
+        });
+        return sheet;
+    });
+}
+
+QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *context, const AppLocalizations &l10n,
+                                                  DayCalendarRequest request) {
+    co_return co_await showAppSheet<QDate>(context, [&l10n, request]() -> QWidget * {
+        auto *body =
+            new DayCalendarSheetBody(l10n, request.applyLabel, request.emptyLabel, request.initial, request.today);
+        QAbstractButton *apply = body->applyButton();
+        apply->setParent(nullptr);
+        auto *sheet = new AppSheet({.icon = QStringLiteral("event"),
+                                    .title = request.title,
+                                    .subtitle = request.subtitle,
+                                    .child = body,
+                                    .actions = {apply},
+                                    .maxHeightFactor = kTallSheet});
+        QObject::connect(body, &DayCalendarSheetBody::applied, body, [body](QDate day) { closeSheet(body, day); });
+        return sheet;
+    });
+}
+
+}  // namespace ovra

@@ -1,0 +1,175 @@
+// Shots of the kit's elements, rendered in light and dark, Spanish and English under <build>/screenshots/.
+#include "core/money/denominations.h"
+#include "core/money/money.h"
+#include "support/screenshots/screenshots.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/avatars.h"
+#include "widgets/kit/banknotes.h"
+#include "widgets/kit/brand_bits.h"
+#include "widgets/kit/key_chips.h"
+#include "widgets/kit/navigation_bars.h"
+#include "widgets/kit/phone_pad_field.h"
+#include "widgets/kit/pill_row.h"
+#include "widgets/kit/range_calendar.h"
+#include "widgets/kit/receipt_paper.h"
+#include "widgets/kit/selection_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace ovra {
+namespace {
+
+QWidget *row(std::initializer_list<QWidget *> items, int spacing = 16) {
+    auto *w = new QWidget;
+    auto *layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *item : items) layout->addWidget(item);
+    layout->addStretch(1);
+    return w;
+}
+
+QWidget *fixedWidth(QWidget *w, int width) {
+    w->setFixedWidth(width);
+    return w;
+}
+
+enum class Method { cash, card, transfer };
+
+OVRA_SCREENSHOT(kit_selection, "kit-selection") {
+    const AppLocalizations &l = scene.l10n;
+    auto *plain = new PosSegmented<Method>;
+    plain->setSegments(
+        {{Method::cash, l.pick(QStringLiteral("Cash"), QStringLiteral("Efectivo"))},
+         {Method::card, l.pick(QStringLiteral("Card"), QStringLiteral("Tarjeta"))},
+         {Method::transfer, l.pick(QStringLiteral("Transfer"), QStringLiteral("Transferencia")), {}, false}});
+    plain->setValue(Method::card);
+    plain->setControlHeight(48);
+    auto *stacked = new PosSegmented<Method>;
+    stacked->setSegments({{Method::cash, l.pick(QStringLiteral("Cash"), QStringLiteral("Efectivo")),
+                           QStringLiteral("payments"), true, QStringLiteral("\u2318 1")},
+                          {Method::card, l.pick(QStringLiteral("Card"), QStringLiteral("Tarjeta")),
+                           QStringLiteral("credit_card"), true, QStringLiteral("\u2318 2")},
+                          {Method::transfer, l.pick(QStringLiteral("Transfer"), QStringLiteral("Transferencia")),
+                           QStringLiteral("account_balance"), true, QStringLiteral("\u2318 3")}});
+    stacked->setStacked(true);
+    stacked->setControlHeight(64);
+    stacked->setValue(Method::cash);
+    scene.column.addWidget(fixedWidth(plain, 420));
+    scene.column.addWidget(fixedWidth(stacked, 420));
+    auto *on = new PosSwitch;
+    on->setValue(true);
+    auto *dotOn = new PosRadioDot;
+    dotOn->setSelected(true);
+    auto *stepper = new Stepper2;
+    stepper->setMin(1);
+    stepper->setValue(1);
+    scene.column.addWidget(row({on, new PosSwitch, dotOn, new PosRadioDot, stepper}));
+    auto *pills = new PosPillRow<int>;
+    pills->setPills({{0, l.pick(QStringLiteral("Today"), QStringLiteral("Hoy"))},
+                     {1, l.pick(QStringLiteral("Yesterday"), QStringLiteral("Ayer"))},
+                     {2, l.pick(QStringLiteral("Split among all"), QStringLiteral("Repartir entre todos")),
+                      QStringLiteral("groups")}});
+    pills->setValue(1);
+    scene.column.addWidget(fixedWidth(pills, 520));
+    scene.column.addWidget(row({new KeyChip(QStringLiteral("F9")), new KeyChip(QStringLiteral("Esc")),
+                                new KeyChip(modifierKeyLabel() + QStringLiteral(" K"))}));
+    auto *reasons = new ReasonPicker(l, {l.pick(QStringLiteral("Damaged product"), QStringLiteral("Producto dañado")),
+                                         l.pick(QStringLiteral("Wrong size"), QStringLiteral("Talla equivocada"))});
+    reasons->setChoice(std::nullopt, true);
+    scene.column.addWidget(fixedWidth(reasons, 420));
+    auto *bar = new ShareBar(0.62);
+    scene.column.addWidget(fixedWidth(bar, 420));
+}
+
+OVRA_SCREENSHOT(kit_keypads, "kit-keypads") {
+    auto *field = new AmountPadField;
+    field->setLabel(scene.l10n.pick(QStringLiteral("Price"), QStringLiteral("Precio")));
+    field->setText(QStringLiteral("1250.50"));
+    auto *empty = new AmountPadField;
+    empty->setLabel(scene.l10n.pick(QStringLiteral("Credit days"), QStringLiteral("Días de crédito")));
+    empty->setPlaceholder(QStringLiteral("30"));
+    empty->setSuffix(scene.l10n.pick(QStringLiteral("days"), QStringLiteral("días")));
+    auto *left = new QWidget;
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addWidget(field);
+    leftColumn->addWidget(empty);
+    auto *sheet = new AmountPadSheetBody(QStringLiteral("12.5"), 2, QString());
+    leftColumn->addWidget(sheet);
+    auto *phone = new PhonePadField(scene.l10n, {.mode = PhonePadMode::phone, .initial = QStringLiteral("8005550")});
+    scene.column.addWidget(row({fixedWidth(left, 420), fixedWidth(phone, 420)}, 32));
+}
+
+OVRA_SCREENSHOT(kit_calendar, "kit-calendar") {
+    auto *range = new RangeCalendarSheetBody(scene.l10n, QDate(2025, 3, 3), QDate(2025, 3, 9), QDate(2025, 3, 20));
+    auto *tooLong = new RangeCalendar(scene.l10n, {.lastDay = QDate(2025, 3, 20), .initialMonth = QDate(2025, 3, 1)});
+    tooLong->setSelection({.start = QDate(2025, 3, 12), .end = std::nullopt, .tooLong = true});
+    scene.column.addWidget(row({fixedWidth(range, 420), fixedWidth(tooLong, 420)}, 32));
+}
+
+OVRA_SCREENSHOT(kit_cash, "kit-cash") {
+    auto *content = new QWidget;
+    auto *lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto *total = new KitText;
+    total->setStyle(PosType::money(28, 800), &AppColors::ink);
+    total->setText(formatMoney(123456));
+    lines->addWidget(total);
+    lines->addWidget(new DashedDivider);
+    lines->addWidget(new PaidStamp({.label = scene.l10n.pick(QStringLiteral("Paid"), QStringLiteral("Pagado"))}), 0,
+                     Qt::AlignRight);
+    auto *paper = new ReceiptPaper(content);
+    auto *change = new ChangePanel(scene.l10n, 123456, defaultDenominations());
+    scene.column.addWidget(row({fixedWidth(paper, 300), fixedWidth(change, 420)}, 32));
+    auto *exact =
+        new TenderBill(formatMoney(123456), 123456, scene.l10n.pick(QStringLiteral("Exact"), QStringLiteral("Exacto")));
+    auto *chosen = new TenderBill(formatMoney(200000), 200000);
+    chosen->setSelected(true);
+    scene.column.addWidget(row({exact, chosen, new TenderBill(formatMoney(150000), 100000), new BillChip(200000, 2),
+                                new BillChip(2500, 0), new BillChip(50)}));
+    auto *note = new BillNote(200000, QStringLiteral("+"), QStringLiteral("-"));
+    note->setCount(3);
+    note->setCaption(formatMoney(600000));
+    auto *coin = new BillNote(2500, QStringLiteral("+"), QStringLiteral("-"));
+    coin->setCaption(formatMoney(0));
+    scene.column.addWidget(row({fixedWidth(note, 200), fixedWidth(coin, 200)}));
+}
+
+OVRA_SCREENSHOT(kit_people_navigation, "kit-people-navigation") {
+    scene.column.addWidget(
+        row({new PersonAvatar(QStringLiteral("Ana María López"), 56),
+             new PersonAvatar(QStringLiteral("Pedro"), 56, QColor(0x8C, 0x6A, 0x8E)),
+             new BusinessLogo({.name = QStringLiteral("Panadería Ovra"), .size = 64}),
+             new BusinessLogo({.name = QStringLiteral("Colmado"), .size = 64, .shape = BusinessLogoShape::circle}),
+             new TicketMark(64)}));
+    const std::vector<CapsuleDestination> items{
+        {QStringLiteral("point_of_sale"), QStringLiteral("point_of_sale"),
+         scene.l10n.pick(QStringLiteral("Sell"), QStringLiteral("Vender")), 0},
+        {QStringLiteral("receipt_long"), QStringLiteral("receipt_long"),
+         scene.l10n.pick(QStringLiteral("Sales"), QStringLiteral("Ventas")), 12},
+        {QStringLiteral("people_outline"), QStringLiteral("people"),
+         scene.l10n.pick(QStringLiteral("Customers"), QStringLiteral("Clientes")), 0},
+        {QStringLiteral("settings"), QStringLiteral("settings"),
+         scene.l10n.pick(QStringLiteral("Settings"), QStringLiteral("Ajustes")), 0}};
+    auto *rail = new SideRail(items, new TicketMark(40, &AppColors::dockIcon));
+    rail->setSelectedIndex(0);
+    rail->setFixedHeight(420);
+    auto *capsule = new CapsuleBottomNav(items);
+    capsule->setSelectedIndex(1);
+    capsule->setFixedSize(420, 72);
+    scene.column.addWidget(row({rail, capsule}, 32));
+}
+
+TEST(KitScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = test::renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 5u * 4u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra
