@@ -134,8 +134,11 @@ TEST_F(AsyncCells, AResultThatArrivesAfterDisposalIsDropped) {
     w.clock.advance(100ms);  // the orphaned load completes into nothing
     QCoreApplication::processEvents();
     EXPECT_FALSE(scope.contains(shortLived));
+    auto again = scope.listen(shortLived, [](const auto &, const auto &) {});
     EXPECT_TRUE(scope.read(shortLived).isLoading());  // a fresh start
     EXPECT_EQ(builds, 2);
+    advance(100ms);
+    EXPECT_EQ(scope.read(shortLived), AsyncValue<int>::data(1));
 }
 
 // ---- futures ------------------------------------------------------------------------------------------
@@ -195,6 +198,7 @@ TEST_F(AsyncCells, AWaitingFutureFailsWhenTheScopeCloses) {
         EXPECT_FALSE(failed);
     }
     EXPECT_TRUE(failed);
+    w.clock.advance(100ms);  // the load finishes after its scope closed: nothing to deliver to
 }
 
 TEST_F(AsyncCells, AWatchAfterTheFirstSuspensionIsRefused) {
@@ -207,6 +211,59 @@ TEST_F(AsyncCells, AWatchAfterTheFirstSuspensionIsRefused) {
     advance(10ms);
     EXPECT_TRUE(scope.read(late).hasError());
     EXPECT_THROW((void)scope.read(late).requireValue(), std::logic_error);
+}
+
+TEST_F(AsyncCells, ASupersededBuildSeesItsRefUnmounted) {
+    Scope scope;
+    QStringList log;
+    const AsyncCell<int> checking{"checking", [&](Ref &ref) -> QCoro::Task<int> {
+                                      const QString query = ref.watch(queryProvider);
+                                      co_await world->clock.sleep(100ms);
+                                      log << QStringLiteral("%1 mounted=%2").arg(query).arg(ref.mounted());
+                                      if (!ref.mounted()) co_return -1;
+                                      co_return int(ref.read(queryProvider).size());
+                                  }};
+    auto sub = scope.listen(checking, [](const auto &, const auto &) {});
+    scope.set(queryProvider, QStringLiteral("bb"));
+    advance(100ms);
+    EXPECT_EQ(joined(log), "a mounted=0, bb mounted=1");
+    EXPECT_EQ(scope.read(checking), AsyncValue<int>::data(2));
+}
+
+// A family of async cells: the argument must stay valid across the builder's suspension.
+inline int lookups = 0;
+inline const Family<QString, AsyncCell<QString>> customerProvider{"customerProvider",
+                                                                  [](Ref &, const QString &id) -> QCoro::Task<QString> {
+                                                                      ++lookups;
+                                                                      co_await world->clock.sleep(10ms);
+                                                                      co_return QStringLiteral("customer %1").arg(id);
+                                                                  },
+                                                                  Life::AutoDispose};
+
+TEST_F(AsyncCells, AFamilyLoadsOneCellPerArgumentAndDropsUnwatchedOnes) {
+    lookups = 0;
+    Scope scope;
+    auto ana = scope.listen(customerProvider(QStringLiteral("ana")), [](const auto &, const auto &) {});
+    auto luis = scope.listen(customerProvider(QStringLiteral("luis")), [](const auto &, const auto &) {});
+    advance(10ms);
+    EXPECT_EQ(describe(scope.read(customerProvider(QStringLiteral("ana")))), "customer ana");
+    EXPECT_EQ(describe(scope.read(customerProvider(QStringLiteral("luis")))), "customer luis");
+    EXPECT_EQ(lookups, 2);
+
+    luis.cancel();
+    advance(0ms);
+    EXPECT_TRUE(scope.contains(customerProvider(QStringLiteral("ana"))));
+    EXPECT_FALSE(scope.contains(customerProvider(QStringLiteral("luis"))));
+    EXPECT_EQ(QCoro::waitFor(scope.future(customerProvider(QStringLiteral("ana")))), "customer ana");
+    EXPECT_EQ(lookups, 2);
+}
+
+TEST_F(AsyncCells, InvalidateThenFutureLoadsAgain) {
+    Scope scope;
+    EXPECT_EQ(QCoro::waitFor(scope.future(resultsProvider)), "results for a");
+    scope.invalidate(resultsProvider);
+    EXPECT_EQ(QCoro::waitFor(scope.future(resultsProvider)), "results for a");
+    EXPECT_EQ(w.loads, 2);
 }
 
 }  // namespace

@@ -296,6 +296,48 @@ TEST(Overrides, ValueAndBuilderOverridesReplaceTheCellInThatScopeOnly) {
     EXPECT_THROW((void)plain.read(databaseProvider), UnimplementedError);
 }
 
+// ---- Builds and their Ref ----------------------------------------------------------------------------
+
+TEST_F(Fixture, AFailedBuildIsRethrownUntilADependencyChanges) {
+    Scope scope;
+    int builds = 0;
+    const Cell<int> picky{"picky", [&](Ref &ref) {
+                              ++builds;
+                              const int v = ref.watch(baseCell);
+                              if (v < 0) throw std::invalid_argument("negative");
+                              return v;
+                          }};
+    scope.set(baseCell, -1);
+    EXPECT_THROW((void)scope.read(picky), std::invalid_argument);
+    EXPECT_THROW((void)scope.read(picky), std::invalid_argument);
+    EXPECT_EQ(builds, 1);
+    scope.set(baseCell, 4);
+    EXPECT_EQ(scope.read(picky), 4);
+}
+
+inline const StateCell<int> otherCell{"otherCell", 0};
+
+TEST_F(Fixture, ARebuildEndsThePreviousBuildFirst) {
+    QStringList log;  // outlives the scope, whose closing still ends the last build
+    Scope scope;
+    const Cell<int> tracked{"tracked", [&](Ref &ref) {
+                                const int v = ref.watch(baseCell);
+                                log << QStringLiteral("build %1").arg(v);
+                                ref.onDispose([&log, v] { log << QStringLiteral("end %1").arg(v); });
+                                // A listen made by a build lives exactly as long as that build.
+                                ref.listen(otherCell, [&log, v](const auto &, int next) {
+                                    log << QStringLiteral("build %1 heard %2").arg(v).arg(next);
+                                });
+                                return v;
+                            }};
+    auto sub = scope.listen(tracked, [](const auto &, int) {});
+    scope.set(baseCell, 2);
+    scope.flush();
+    scope.set(otherCell, 5);
+    scope.flush();
+    EXPECT_EQ(joined(log), "build 1, end 1, build 2, build 2 heard 5");
+}
+
 // ---- Misuse -------------------------------------------------------------------------------------------
 
 inline const Cell<int> selfCell{"selfCell", [](Ref &ref) { return ref.watch(selfCell) + 1; }};
