@@ -79,10 +79,20 @@ std::int64_t Discount::of(std::int64_t baseMinor) const {
 }
 
 Discount Discount::fromJson(const Json &json) {
-    const Json &type = rules::field(json, "type");
-    const double value = rules::strictNumber(json, "value");
-    if (type.is_string() && type.get<std::string>() == "percent") return Discount{DiscountType::percent, value};
-    return Discount{DiscountType::fixed, std::trunc(value)};
+    // Only the header-only parts of the JSON reading are used here: the records area links this one.
+    static const Json kNull;
+    const auto typeIt = json.is_object() ? json.find("type") : json.end();
+    const auto valueIt = json.is_object() ? json.find("value") : json.end();
+    const Json &value = valueIt != json.end() ? *valueIt : kNull;
+    if (!value.is_number()) {
+        throw JsonTypeError("value", std::string("JSON key \"value\": expected number, got ") +
+                                         (value.is_null() ? "null" : value.type_name()));
+    }
+    const double number = value.get<double>();
+    if (typeIt != json.end() && typeIt->is_string() && typeIt->get<std::string>() == "percent") {
+        return Discount{DiscountType::percent, number};
+    }
+    return Discount{DiscountType::fixed, std::trunc(number)};
 }
 
 Json Discount::toJson() const {
