@@ -204,7 +204,11 @@ struct FakeApi::Call {
     FakeEmployee *employee = nullptr;
 
     [[nodiscard]] QString param(const char *name) const { return params.at(QString::fromLatin1(name)); }
-    [[nodiscard]] Json body() const { return request.body.is_object() ? request.body : Json::object(); }
+    // The request's JSON object, or an empty one; a reference, so members read from it stay valid.
+    [[nodiscard]] const Json &body() const {
+        static const Json kEmpty = Json::object();
+        return request.body.is_object() ? request.body : kEmpty;
+    }
 };
 
 namespace {

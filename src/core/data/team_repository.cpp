@@ -1,0 +1,107 @@
+#include "core/data/team_repository.h"
+
+namespace ovra {
+namespace {
+
+// The object under `key` when it is one, else an empty object (never the whole answer).
+Json underOrEmpty(const Json &data, const char *key) {
+    const Json &v = rules::field(data, key);
+    return v.is_object() ? v : Json::object();
+}
+
+QString route(const QString &a, const QString &b, const QString &c = {}) {
+    return a + b + c;
+}
+
+RequestOptions withBody(Json body) {
+    RequestOptions options;
+    options.body = std::move(body);
+    return options;
+}
+
+}  // namespace
+
+QCoro::Task<TeamData> TeamRepository::team() {
+    co_return TeamData::fromJson(co_await client_.getMap(QStringLiteral("/pos/team")));
+}
+
+QCoro::Task<TeamMember> TeamRepository::createMember(Json body) {
+    RequestOptions options = withBody(std::move(body));
+    const Json data = co_await client_.postMap(QStringLiteral("/pos/team"), std::move(options));
+    co_return TeamMember::fromJson(underOrEmpty(data, "member"));
+}
+
+QCoro::Task<TeamMember> TeamRepository::updateMember(QString memberId, Json changes) {
+    const QString path = route(QStringLiteral("/pos/team/"), pathId(memberId));
+    const Json data = co_await client_.patchMap(path, std::move(changes));
+    co_return TeamMember::fromJson(underOrEmpty(data, "member"));
+}
+
+QCoro::Task<PinSet> TeamRepository::setPin(QString memberId, QString pin) {
+    const QString path = route(QStringLiteral("/pos/team/"), pathId(memberId), QStringLiteral("/pin"));
+    Json body = Json::object();
+    body["pin"] = toJson(pin);
+    RequestOptions options = withBody(std::move(body));
+    const Json data = co_await client_.postMap(path, std::move(options));
+    co_return PinSet{TeamMember::fromJson(underOrEmpty(data, "member")),
+                     rules::field(data, "signed_out") == Json(true)};
+}
+
+QCoro::Task<RoleUpgrade> TeamRepository::upgradeRole(QString roleId) {
+    const QString path = route(QStringLiteral("/pos/team/roles/"), pathId(roleId), QStringLiteral("/upgrade"));
+    co_return RoleUpgrade::fromJson(co_await client_.postMap(path));
+}
+
+QCoro::Task<std::vector<RegisterEntry>> TeamRepository::registers() {
+    const Json data = co_await client_.getMap(QStringLiteral("/pos/registers"));
+    co_return rules::recordList<RegisterEntry>(data, "registers");
+}
+
+QCoro::Task<RegisterEntry> TeamRepository::createRegister(QString name) {
+    Json body = Json::object();
+    body["name"] = toJson(name);
+    RequestOptions options = withBody(std::move(body));
+    const Json data = co_await client_.postMap(QStringLiteral("/pos/registers"), std::move(options));
+    co_return RegisterEntry::fromJson(underOrEmpty(data, "register"));
+}
+
+QCoro::Task<RegisterEntry> TeamRepository::updateRegister(QString registerId, Json changes) {
+    const QString path = route(QStringLiteral("/pos/registers/"), pathId(registerId));
+    const Json data = co_await client_.patchMap(path, std::move(changes));
+    co_return RegisterEntry::fromJson(underOrEmpty(data, "register"));
+}
+
+QCoro::Task<RegisterEntry> TeamRepository::unpairRegister(QString registerId) {
+    const QString path = route(QStringLiteral("/pos/registers/"), pathId(registerId), QStringLiteral("/unpair"));
+    const Json data = co_await client_.postMap(path);
+    co_return RegisterEntry::fromJson(underOrEmpty(data, "register"));
+}
+
+QCoro::Task<PairingCode> TeamRepository::pairingCode(QString registerId) {
+    const QString path = route(QStringLiteral("/pos/registers/"), pathId(registerId), QStringLiteral("/pairing"));
+    co_return PairingCode::fromJson(co_await client_.postMap(path));
+}
+
+QCoro::Task<CategoriesData> TeamRepository::categories() {
+    co_return CategoriesData::fromJson(co_await client_.getMap(QStringLiteral("/pos/categories")));
+}
+
+QCoro::Task<CategoryEntry> TeamRepository::updateCategory(QString categoryId, Json changes) {
+    const QString path = route(QStringLiteral("/pos/categories/"), pathId(categoryId));
+    const Json data = co_await client_.patchMap(path, std::move(changes));
+    co_return CategoryEntry::fromJson(underOrEmpty(data, "category"));
+}
+
+QCoro::Task<CategoryDeleted> TeamRepository::deleteCategory(QString categoryId) {
+    const QString path = route(QStringLiteral("/pos/categories/"), pathId(categoryId));
+    co_return CategoryDeleted::fromJson(co_await client_.deleteMap(path));
+}
+
+QCoro::Task<CategoriesData> TeamRepository::reorderCategories(std::vector<QString> ids) {
+    Json body = Json::object();
+    body["ids"] = toJson(ids);
+    co_return CategoriesData::fromJson(
+        co_await client_.putMap(QStringLiteral("/pos/categories/order"), std::move(body)));
+}
+
+}  // namespace ovra
