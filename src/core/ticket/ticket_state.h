@@ -1,0 +1,166 @@
+#pragma once
+
+// The open ticket the cashier is building, and its lines. Both are immutable values: every change builds a new
+// value (copyWith) and the ticket controller publishes it. A ticket parks as JSON in the local store and comes back
+// from there equal to what was parked (its approvals and undo record aside).
+
+#include "core/models/appointment.h"
+#include "core/models/catalog.h"
+#include "core/models/json.h"
+#include "core/models/sale.h"
+#include "core/money/pos_totals.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace ovra {
+
+// What TicketLine::copyWith changes: a given value replaces its field, a missing one keeps it, and a clear flag
+// sets its field to none, winning over a value given with it. clearStaff clears staffId and staffName (a
+// staffManual given with it still applies).
+struct TicketLineChanges {
+    std::optional<Discount> lineDiscount{};
+    std::optional<QString> note{};
+    std::optional<std::int64_t> priceOverrideMinor{};
+    std::optional<std::int64_t> quantity{};
+    std::optional<QString> staffId{};
+    std::optional<QString> staffName{};
+    std::optional<bool> staffManual{};
+    bool clearDiscount = false;
+    bool clearNote = false;
+    bool clearOverride = false;
+    bool clearStaff = false;
+};
+
+// One line of the ticket: a product line (productId set; weighed when measure is set too), a service line
+// (serviceId set) or a free line (neither).
+struct TicketLine {
+    QString key{};  // random UUID made when the line is added; every edit addresses the line by it
+    std::optional<QString> productId{};
+    std::optional<QString> variantId{};
+    QString name{};
+    std::optional<QString> variantLabel{};
+    std::optional<QString> photoUrl{};
+    std::int64_t unitPriceMinor = 0;  // for a weighed line, the price of the weighed amount
+    std::int64_t quantity = 1;
+    bool taxExempt = false;
+    std::optional<Discount> lineDiscount{};
+    std::optional<std::int64_t> priceOverrideMinor{};
+    std::optional<QString> note{};  // never an empty text
+    std::optional<Json> measure{};  // weighed lines: {"unit", "amount", "unit_price_minor"}
+    std::optional<QString> serviceId{};
+    std::optional<QString> serviceVariantId{};
+    std::vector<QString> serviceExtraIds{};
+    std::optional<QString> staffId{};
+    std::optional<QString> staffName{};
+    bool staffManual = false;  // a person chose the professional; automatic assignment leaves the line alone
+    std::optional<QString> appointmentId{};
+    std::optional<QString> appointmentNumber{};
+
+    [[nodiscard]] bool isProduct() const { return productId.has_value(); }
+    [[nodiscard]] bool isWeighed() const { return productId.has_value() && measure.has_value(); }
+    [[nodiscard]] bool isService() const { return serviceId.has_value(); }
+    [[nodiscard]] bool isFree() const { return !productId && !serviceId; }
+
+    [[nodiscard]] TicketLine copyWith(TicketLineChanges changes) const;
+    // True when another unit of that product and variant may join this line: same product, same variant (none
+    // equals none), and no hand-picked professional, line discount, price override, note or measure.
+    [[nodiscard]] bool mergesWith(const QString &productId, const std::optional<QString> &variantId) const;
+
+    // All 21 keys in field order, optional values as null. Strict where a parked entry must be whole: throws
+    // JsonTypeError for a "key" that is not a text, a missing or non-numeric "unit_price_minor", or an
+    // optional text key holding another kind.
+    [[nodiscard]] Json toJson() const;
+    static TicketLine fromJson(const Json &j);
+
+    bool operator==(const TicketLine &) const = default;
+};
+
+// The undo record of the last removed line.
+struct RemovedLine {
+    TicketLine line;
+    std::int64_t index = 0;  // its position before removal
+
+    bool operator==(const RemovedLine &) const = default;
+};
+
+// A professional credited on the ticket, as its lines name them.
+struct StaffRef {
+    QString id;
+    QString name;
+
+    bool operator==(const StaffRef &) const = default;
+};
+
+struct TicketState;
+
+// What TicketState::copyWith changes; same rule as TicketLineChanges. lines, deposits, saleId and approvals have
+// no clear flag. Giving a ticketDiscount without a reason keeps the reason already stored.
+struct TicketStateChanges {
+    std::optional<std::vector<TicketLine>> lines{};
+    std::optional<Discount> ticketDiscount{};
+    std::optional<QString> ticketDiscountReason{};
+    std::optional<QString> couponCode{};
+    std::optional<PosCustomer> customer{};
+    std::optional<QString> loyaltyCardToken{};
+    std::optional<QString> staffId{};
+    std::optional<QString> staffName{};
+    std::optional<std::vector<AppointmentDeposit>> deposits{};
+    std::optional<QString> saleId{};
+    std::optional<RemovedLine> removed{};
+    std::optional<std::map<QString, Approval>> approvals{};
+    bool clearStaff = false;           // staffId and staffName
+    bool clearTicketDiscount = false;  // ticketDiscount and ticketDiscountReason
+    bool clearCoupon = false;
+    bool clearCustomer = false;
+    bool clearLoyalty = false;
+    bool clearRemoved = false;
+};
+
+// The open sale.
+struct TicketState {
+    std::vector<TicketLine> lines{};  // the order shown and sent
+    std::optional<Discount> ticketDiscount{};
+    std::optional<QString> ticketDiscountReason{};
+    std::optional<QString> couponCode{};  // never an empty text
+    std::optional<PosCustomer> customer{};
+    std::optional<QString> loyaltyCardToken{};
+    std::optional<QString> staffId{};  // the ticket's professional (seller or barber of the whole ticket)
+    std::optional<QString> staffName{};
+    std::vector<AppointmentDeposit> deposits{};  // paid ahead on appointments brought into the ticket
+    std::optional<QString> saleId{};             // the client sale id, made once on demand
+    // Not parked:
+    std::optional<RemovedLine> removed{};
+    std::map<QString, Approval> approvals{};  // by action key
+
+    // The one empty ticket.
+    [[nodiscard]] static const TicketState &empty();
+
+    [[nodiscard]] TicketState copyWith(TicketStateChanges changes) const;
+
+    // No lines (deposits, customer and discounts do not count).
+    [[nodiscard]] bool isEmpty() const { return lines.empty(); }
+    // Sum of quantities, a weighed line counting 1 whatever its quantity.
+    [[nodiscard]] std::int64_t itemCount() const;
+    [[nodiscard]] bool hasServices() const;
+    [[nodiscard]] std::vector<TicketLine> servicesWithoutStaff() const;
+    // The distinct professionals of service lines, in order of first appearance, each with the name on that line.
+    [[nodiscard]] std::vector<StaffRef> serviceStaff() const;
+    // The deposits whose appointment still has a line in the ticket, in deposit order.
+    [[nodiscard]] std::vector<AppointmentDeposit> activeDeposits() const;
+    [[nodiscard]] std::int64_t depositMinor() const;
+
+    // The parked form: the ten stored keys in order, optional values as null (approvals and undo are not stored).
+    [[nodiscard]] Json toJson() const;
+    // Throws JsonTypeError for a "lines" that is not a list, a line that is not an object, or a line or optional
+    // text key of the wrong kind. The rebuilt ticket has no approvals and no undo record.
+    static TicketState fromJson(const Json &j);
+
+    bool operator==(const TicketState &) const = default;
+};
+
+}  // namespace ovra

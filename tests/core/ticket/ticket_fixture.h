@@ -1,0 +1,150 @@
+#pragma once
+
+// Small builders of catalog records and tickets, and a catalog store kept in memory, for the ticket tests.
+
+#include "core/models/catalog.h"
+#include "core/models/services_catalog.h"
+#include "core/ticket/catalog_cells.h"
+#include "core/ticket/ticket_state.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace ovra::test {
+
+inline CatalogProduct product(const QString &id, std::int64_t priceMinor,
+                              std::optional<std::int64_t> offerMinor = std::nullopt) {
+    CatalogProduct p;
+    p.id = id;
+    p.name = QStringLiteral("Product ") + id;
+    p.priceMinor = priceMinor;
+    p.offerPriceMinor = offerMinor;
+    return p;
+}
+
+inline CatalogVariant variant(const QString &id, std::int64_t priceMinor, std::optional<std::int64_t> stock = {}) {
+    CatalogVariant v;
+    v.id = id;
+    v.label = QStringLiteral("Size ") + id;
+    v.priceMinor = priceMinor;
+    v.stock = stock;
+    return v;
+}
+
+inline Professional pro(const QString &id, std::optional<QString> employeeId = std::nullopt,
+                        bool takesAppointments = true) {
+    return Professional{.id = id,
+                        .name = QStringLiteral("Pro ") + id,
+                        .active = true,
+                        .employeeId = std::move(employeeId),
+                        .takesAppointments = takesAppointments};
+}
+
+inline TicketLine productLine(const QString &key, const QString &productId, std::int64_t unitPriceMinor,
+                              std::int64_t quantity = 1) {
+    return TicketLine{.key = key,
+                      .productId = productId,
+                      .name = QStringLiteral("Product ") + productId,
+                      .unitPriceMinor = unitPriceMinor,
+                      .quantity = quantity};
+}
+
+inline TicketLine serviceLine(const QString &key, const QString &serviceId, std::int64_t unitPriceMinor,
+                              std::optional<QString> staffId = std::nullopt) {
+    TicketLine line{.key = key, .name = QStringLiteral("Service ") + serviceId, .unitPriceMinor = unitPriceMinor};
+    line.serviceId = serviceId;
+    if (staffId) {
+        line.staffId = staffId;
+        line.staffName = QStringLiteral("Pro ") + *staffId;
+    }
+    return line;
+}
+
+inline TicketState ticketOf(std::vector<TicketLine> lines) {
+    TicketState t;
+    t.lines = std::move(lines);
+    return t;
+}
+
+namespace detail {
+template <typename T>
+QCoro::Task<std::exception_ptr> settle(QCoro::Task<T> task, std::optional<T> *out) {
+    try {
+        out->emplace(co_await task);
+    } catch (...) {
+        co_return std::current_exception();
+    }
+    co_return nullptr;
+}
+}  // namespace detail
+
+// Runs a task to its end from a test body and gives its value, or rethrows its failure here.
+template <typename T>
+T await(QCoro::Task<T> &&task) {
+    std::optional<T> out;
+    auto failure = QCoro::waitFor(detail::settle(std::move(task), &out));
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+// A catalog store in memory. Counts its loads; can be told to fail.
+class FakeCatalogStore final : public CatalogStore {
+public:
+    std::vector<CatalogProduct> products;
+    std::vector<CatalogCategory> categories_;
+    std::vector<Json> sales;
+    QDateTime clock = QDateTime(QDate(2024, 5, 31), QTime(12, 0), Qt::UTC);
+    bool failing = false;
+    int productLoads = 0;
+
+    QCoro::Task<std::vector<CatalogProduct>> allProducts() override {
+        ++productLoads;
+        if (failing) throw std::runtime_error("disk gone");
+        co_return products;
+    }
+    QCoro::Task<std::vector<CatalogCategory>> categories() override { co_return categories_; }
+    QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query) override {
+        std::vector<CatalogProduct> out;
+        for (const auto &p : products) {
+            if (query.trimmed().isEmpty() || p.name.contains(query.trimmed(), Qt::CaseInsensitive)) out.push_back(p);
+        }
+        co_return out;
+    }
+    QCoro::Task<std::vector<Json>> localSales() override { co_return sales; }
+    [[nodiscard]] QDateTime now() const override { return clock; }
+    void watchParkedCount(QObject *context, std::function<void(std::int64_t)> onCount) override {
+        watcher_ = context;
+        onCount_ = std::move(onCount);
+    }
+
+    // Reports a new parked count to the watcher, as the store does after a commit.
+    void parkedChanged(std::int64_t count) {
+        if (watcher_ && onCount_) onCount_(count);
+    }
+    [[nodiscard]] bool watched() const { return !watcher_.isNull(); }
+
+private:
+    QPointer<QObject> watcher_;
+    std::function<void(std::int64_t)> onCount_;
+};
+
+}  // namespace ovra::test
