@@ -25,7 +25,8 @@ std::int64_t narrow(Wide value) {
     return static_cast<std::int64_t>(value);
 }
 
-// (2p + q) div (2q) with truncation toward zero, for q > 0, computed without forming 2p + q.
+// The nearest integer to p / q with halves rounded up, for q > 0: floor((2p + q) / (2q)), computed without
+// forming 2p + q. Negative quotients round like positive ones (-3.5 gives -3, -4 stays -4).
 Wide halfUp(Wide p, Wide q) {
     if (p >= 0) {
         const Wide quotient = p / q;
@@ -33,10 +34,9 @@ Wide halfUp(Wide p, Wide q) {
         return quotient + (rest >= q - rest ? 1 : 0);
     }
     const Wide m = -p;
-    if (q - m >= m) return 0;  // 2p + q >= 0, below 2q
     const Wide quotient = m / q;
     const Wide rest = m % q;
-    return -(rest >= q - rest ? quotient : quotient - 1);
+    return -(quotient + (rest > q - rest ? 1 : 0));
 }
 
 // A real number rounded to the nearest integer, halves away from zero; nothing when it does not fit.

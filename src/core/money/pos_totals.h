@@ -30,7 +30,7 @@ private:
     std::string what_;
 };
 
-// p / q rounded half up: (2p + q) div (2q), the division cutting toward zero. q must be positive;
+// p / q rounded to the nearest integer, halves up: floor((2p + q) / (2q)). q must be positive;
 // a q of zero or below gives 0. Never overflows.
 [[nodiscard]] std::int64_t roundHalfUp(std::int64_t p, std::int64_t q);
 

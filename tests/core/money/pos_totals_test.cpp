@@ -40,16 +40,14 @@ Discount fixed(double v) {
     return {DiscountType::fixed, v};
 }
 
-TEST(RoundHalfUp, RoundsHalvesUpAndCutsNegativesTowardZero) {
+TEST(RoundHalfUp, RoundsToTheNearestWithHalvesUp) {
     struct Case {
         std::int64_t p, q, expected;
     };
     for (const Case c :
-         {Case{10, 5, 2}, Case{5, 2, 3}, Case{4, 3, 1}, Case{-5, 2, -2}, Case{-7, 2, -3}, Case{-3, 4, 0},
+         {Case{10, 5, 2}, Case{5, 2, 3}, Case{4, 3, 1}, Case{-5, 2, -2}, Case{-7, 2, -3}, Case{-3, 4, -1}, Case{-1, 4, 0}, Case{-4, 1, -4},
           Case{kMax, 2, kMax / 2 + 1}, Case{kMax, kMax, 1},
-          // Cutting toward zero lifts a negative exact quotient by one; callers pass p >= 0,
-          // this only shows the extreme does not overflow.
-          Case{std::numeric_limits<std::int64_t>::min(), 1, std::numeric_limits<std::int64_t>::min() + 1},
+          Case{std::numeric_limits<std::int64_t>::min(), 1, std::numeric_limits<std::int64_t>::min()},
           Case{3, 0, 0}}) {
         EXPECT_EQ(roundHalfUp(c.p, c.q), c.expected) << c.p << " / " << c.q;
     }
