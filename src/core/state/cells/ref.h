@@ -128,7 +128,8 @@ public:
     template <typename R>
     detail::ValueOf<R> read(const R &cell);
     // Calls fn(previous, next) after each change while the subscription lives; with fireImmediately also
-    // once at once with no previous value. The subscription keeps an AutoDispose cell alive.
+    // once at once with no previous value. Changes are announced in the queued pass (or by flush()), so
+    // several quick changes may arrive as one. The subscription keeps an AutoDispose cell alive.
     template <typename R, typename Fn>
     [[nodiscard]] Subscription listen(const R &cell, Fn fn, bool fireImmediately = false);
     // The async cell's data once it settled (rethrows its error).

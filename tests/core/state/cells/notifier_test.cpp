@@ -96,13 +96,21 @@ TEST(NotifierCells, MountedIsFalseAfterDisposalAndLateWorkIsDropped) {
     Scope scope;
     auto sub = scope.listen(cartProvider, [](const auto &, const auto &) {});
     auto cart = scope.read(cartProvider.notifier());
+    std::weak_ptr<CartNotifier> watched = cart;
     auto pending = cart->addLater(clock, QStringLiteral("late"));
     cart.reset();  // the coroutine keeps its controller alive by itself
+    EXPECT_TRUE(watched.lock()->mounted());
+
     sub.cancel();
     QCoreApplication::processEvents();
     EXPECT_FALSE(scope.contains(cartProvider));
+    ASSERT_FALSE(watched.expired());
+    EXPECT_FALSE(watched.lock()->mounted());
+
     clock.advance(100ms);
     EXPECT_TRUE(pending.isReady());
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(scope.read(cartProvider).items.isEmpty());  // built afresh, nothing late landed in it
 }
 
 TEST(NotifierCells, ADefaultConstructedControllerAndAValueOverride) {
