@@ -627,3 +627,118 @@ QCoro::Task<VoidedPayout> PosRepository::voidPayout(QString payoutId) {
 }
 
 }  // namespace ovra
+
+namespace ovra {
+
+// ---------------------------------------------------------------------------------------------------------
+// Products, attributes, categories
+
+QCoro::Task<std::vector<VariantAttribute>> PosRepository::attributes() {
+    const Json data = co_await client_.getMap(QStringLiteral("/pos/attributes"));
+    co_return rules::recordList<VariantAttribute>(data, "attributes");
+}
+
+QCoro::Task<SavedAttribute> PosRepository::createAttribute(QString name, std::vector<QString> values) {
+    Json list = Json::array();
+    for (const auto &v : values) {
+        Json item = Json::object();
+        item["value"] = toJson(v);
+        list.push_back(std::move(item));
+    }
+    Json body = Json::object();
+    body["name"] = toJson(name);
+    body["values"] = std::move(list);
+    RequestOptions options;
+    options.body = std::move(body);
+    co_return SavedAttribute::fromJson(co_await client_.postMap(QStringLiteral("/pos/attributes"), std::move(options)));
+}
+
+QCoro::Task<SavedAttribute> PosRepository::updateAttribute(QString attributeId, Json changes) {
+    const QString route = QStringLiteral("/pos/attributes/") + pathId(attributeId);
+    co_return SavedAttribute::fromJson(co_await client_.patchMap(route, std::move(changes)));
+}
+
+QCoro::Task<SavedCategory> PosRepository::createCategory(QString name) {
+    Json body = Json::object();
+    body["name"] = toJson(name);
+    RequestOptions options;
+    options.body = std::move(body);
+    co_return SavedCategory::fromJson(co_await client_.postMap(QStringLiteral("/pos/categories"), std::move(options)));
+}
+
+QCoro::Task<SavedProduct> PosRepository::createProduct(Json body) {
+    RequestOptions options;
+    options.body = std::move(body);
+    co_return SavedProduct::fromJson(co_await client_.postMap(QStringLiteral("/pos/products"), std::move(options)));
+}
+
+QCoro::Task<SavedProduct> PosRepository::updateProduct(QString productId, Json changes) {
+    const QString route = QStringLiteral("/pos/products/") + pathId(productId);
+    co_return SavedProduct::fromJson(co_await client_.patchMap(route, std::move(changes)));
+}
+
+QCoro::Task<SavedProduct> PosRepository::putVariants(QString productId, Json body) {
+    const QString route = QStringLiteral("/pos/products/") + pathId(productId) + QStringLiteral("/variants");
+    co_return SavedProduct::fromJson(co_await client_.putMap(route, std::move(body)));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Customers
+
+QCoro::Task<CustomersResult> PosRepository::customers(QString filter, QString search, std::optional<QString> cursor) {
+    RequestOptions options;
+    QueryParams query;
+    if (!search.trimmed().isEmpty()) query.emplace_back(QStringLiteral("q"), search.trimmed());
+    query.emplace_back(QStringLiteral("filter"), filter);
+    if (cursor) query.emplace_back(QStringLiteral("cursor"), *cursor);
+    query.emplace_back(QStringLiteral("limit"), QStringLiteral("30"));
+    options.query = std::move(query);
+    co_return CustomersResult::fromJson(
+        co_await client_.request(QStringLiteral("GET"), QStringLiteral("/pos/customers"), std::move(options)));
+}
+
+QCoro::Task<Customer> PosRepository::customer(QString customerId) {
+    const QString route = QStringLiteral("/pos/customers/") + pathId(customerId);
+    co_return Customer::fromJson(co_await client_.getMap(route));
+}
+
+QCoro::Task<CustomerSalesPage> PosRepository::customerSales(QString customerId, std::optional<QString> cursor) {
+    const QString route = QStringLiteral("/pos/customers/") + pathId(customerId) + QStringLiteral("/sales");
+    GetOptions options;
+    if (cursor) options.query = QueryParams{{QStringLiteral("cursor"), *cursor}};
+    co_return CustomerSalesPage::fromJson(co_await client_.getMap(route, std::move(options)));
+}
+
+QCoro::Task<Customer> PosRepository::updateCustomer(QString customerId, Json changes) {
+    const QString route = QStringLiteral("/pos/customers/") + pathId(customerId);
+    co_return Customer::fromJson(co_await client_.patchMap(route, std::move(changes)));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Fiscal receipt sequences
+
+QCoro::Task<NcfOverview> PosRepository::ncfSequences() {
+    co_return NcfOverview::fromJson(co_await client_.getMap(QStringLiteral("/pos/ncf")));
+}
+
+QCoro::Task<NcfOverview> PosRepository::saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
+                                                        std::optional<std::int64_t> max, std::int64_t next,
+                                                        bool expiryChanged) {
+    const QString route =
+        QStringLiteral("/pos/ncf/") + (type == NcfType::b01 ? QStringLiteral("B01") : QStringLiteral("B02"));
+    Json body = Json::object();
+    body["next"] = next;
+    body["max"] = max ? Json(*max) : Json(nullptr);
+    body["active"] = active;
+    if (expiryChanged) {
+        body["expires_on"] = expiresOn ? Json(QStringLiteral("%1-%2-%3")
+                                                  .arg(expiresOn->year(), 4, 10, QLatin1Char('0'))
+                                                  .arg(expiresOn->month(), 2, 10, QLatin1Char('0'))
+                                                  .arg(expiresOn->day(), 2, 10, QLatin1Char('0'))
+                                                  .toStdString())
+                                       : Json(nullptr);
+    }
+    co_return NcfOverview::fromJson(co_await client_.putMap(route, std::move(body)));
+}
+
+}  // namespace ovra

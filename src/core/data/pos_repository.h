@@ -7,10 +7,13 @@
 #include "core/api/api_client.h"
 #include "core/db/pos_database.h"
 #include "core/models/appointment.h"
+#include "core/models/attributes.h"
 #include "core/models/bank.h"
 #include "core/models/bootstrap.h"
 #include "core/models/catalog.h"
 #include "core/models/credit.h"
+#include "core/models/customer.h"
+#include "core/models/fiscal.h"
 #include "core/models/sale.h"
 #include "core/models/services_catalog.h"
 #include "core/models/shift.h"
@@ -18,6 +21,7 @@
 #include "core/models/staff_report.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -94,6 +98,13 @@ public:
     virtual QCoro::Task<ServicesCatalog> services() = 0;
     virtual QCoro::Task<PosService> createService(Json body) = 0;
     virtual QCoro::Task<PosService> updateService(QString serviceId, Json changes) = 0;
+    virtual QCoro::Task<std::vector<VariantAttribute>> attributes() = 0;
+    virtual QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values) = 0;
+    virtual QCoro::Task<SavedAttribute> updateAttribute(QString attributeId, Json changes) = 0;
+    virtual QCoro::Task<SavedCategory> createCategory(QString name) = 0;
+    virtual QCoro::Task<SavedProduct> createProduct(Json body) = 0;
+    virtual QCoro::Task<SavedProduct> updateProduct(QString productId, Json changes) = 0;
+    virtual QCoro::Task<SavedProduct> putVariants(QString productId, Json body) = 0;
     virtual QCoro::Task<std::int64_t> deleteProduct(QString productId) = 0;
     virtual QCoro::Task<QString> uploadProductPhoto(QByteArray jpeg) = 0;
     virtual QCoro::Task<> patchStock(QString productId, std::int64_t stock, std::optional<QString> variantId) = 0;
@@ -106,6 +117,12 @@ public:
     virtual QCoro::Task<CreditPaymentResult> createCreditPayment(Json body) = 0;
     virtual QCoro::Task<CreditPayment> creditPayment(QString paymentId) = 0;
     virtual QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId) = 0;
+    virtual QCoro::Task<CustomersResult> customers(QString filter, QString search,
+                                                   std::optional<QString> cursor = std::nullopt) = 0;
+    virtual QCoro::Task<Customer> customer(QString customerId) = 0;
+    virtual QCoro::Task<CustomerSalesPage> customerSales(QString customerId,
+                                                         std::optional<QString> cursor = std::nullopt) = 0;
+    virtual QCoro::Task<Customer> updateCustomer(QString customerId, Json changes) = 0;
     virtual QCoro::Task<std::vector<PosCustomer>> searchCustomers(QString search) = 0;
     virtual QCoro::Task<PosCustomer> createCustomer(Json body) = 0;
 
@@ -124,6 +141,10 @@ public:
     virtual QCoro::Task<std::vector<std::int64_t>> updateCashDenominations(std::vector<std::int64_t> list) = 0;
     virtual QCoro::Task<CreditSettings> creditSettings() = 0;
     virtual QCoro::Task<CreditSettings> updateCreditSettings(Json changes) = 0;
+    virtual QCoro::Task<NcfOverview> ncfSequences() = 0;
+    virtual QCoro::Task<NcfOverview> saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
+                                                     std::optional<std::int64_t> max, std::int64_t next,
+                                                     bool expiryChanged) = 0;
     virtual QCoro::Task<StaffDirectory> staffDirectory() = 0;
     virtual QCoro::Task<StaffMember> createStaff(Json body) = 0;
     virtual QCoro::Task<StaffMember> updateStaff(QString staffId, Json changes) = 0;
@@ -178,6 +199,13 @@ public:
     QCoro::Task<ServicesCatalog> services() override;
     QCoro::Task<PosService> createService(Json body) override;
     QCoro::Task<PosService> updateService(QString serviceId, Json changes) override;
+    QCoro::Task<std::vector<VariantAttribute>> attributes() override;
+    QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values) override;
+    QCoro::Task<SavedAttribute> updateAttribute(QString attributeId, Json changes) override;
+    QCoro::Task<SavedCategory> createCategory(QString name) override;
+    QCoro::Task<SavedProduct> createProduct(Json body) override;
+    QCoro::Task<SavedProduct> updateProduct(QString productId, Json changes) override;
+    QCoro::Task<SavedProduct> putVariants(QString productId, Json body) override;
     QCoro::Task<std::int64_t> deleteProduct(QString productId) override;
     QCoro::Task<QString> uploadProductPhoto(QByteArray jpeg) override;
     QCoro::Task<> patchStock(QString productId, std::int64_t stock, std::optional<QString> variantId) override;
@@ -189,6 +217,12 @@ public:
     QCoro::Task<CreditPaymentResult> createCreditPayment(Json body) override;
     QCoro::Task<CreditPayment> creditPayment(QString paymentId) override;
     QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId) override;
+    QCoro::Task<CustomersResult> customers(QString filter, QString search,
+                                           std::optional<QString> cursor = std::nullopt) override;
+    QCoro::Task<Customer> customer(QString customerId) override;
+    QCoro::Task<CustomerSalesPage> customerSales(QString customerId,
+                                                 std::optional<QString> cursor = std::nullopt) override;
+    QCoro::Task<Customer> updateCustomer(QString customerId, Json changes) override;
     QCoro::Task<std::vector<PosCustomer>> searchCustomers(QString search) override;
     QCoro::Task<PosCustomer> createCustomer(Json body) override;
 
@@ -206,6 +240,10 @@ public:
     QCoro::Task<std::vector<std::int64_t>> updateCashDenominations(std::vector<std::int64_t> list) override;
     QCoro::Task<CreditSettings> creditSettings() override;
     QCoro::Task<CreditSettings> updateCreditSettings(Json changes) override;
+    QCoro::Task<NcfOverview> ncfSequences() override;
+    QCoro::Task<NcfOverview> saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
+                                             std::optional<std::int64_t> max, std::int64_t next,
+                                             bool expiryChanged) override;
     QCoro::Task<StaffDirectory> staffDirectory() override;
     QCoro::Task<StaffMember> createStaff(Json body) override;
     QCoro::Task<StaffMember> updateStaff(QString staffId, Json changes) override;

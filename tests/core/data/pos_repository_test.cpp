@@ -249,5 +249,43 @@ TEST(PosRepository, ProofRouteUploadsAttachesAndDeletesTheFile) {
     EXPECT_EQ(f.api.requests().size(), before);
 }
 
+TEST(PosRepository, CustomerListQueryAndAttributeValues) {
+    Fixture f;
+    test::waitFor(f.repo.customers("owing", "  "));
+    EXPECT_FALSE(f.api.lastRequest().query.hasQueryItem("q"));
+    EXPECT_EQ(f.api.lastRequest().queryValue("filter"), QStringLiteral("owing"));
+    EXPECT_EQ(f.api.lastRequest().queryValue("limit"), QStringLiteral("30"));
+    test::waitFor(f.repo.customers("all", " Rosa ", QStringLiteral("30")));
+    EXPECT_EQ(f.api.lastRequest().queryValue("q"), QStringLiteral("Rosa"));
+    EXPECT_EQ(f.api.lastRequest().queryValue("cursor"), QStringLiteral("30"));
+
+    std::vector<QString> values{"S", "M"};
+    test::waitFor(f.repo.createAttribute("Talla", values));
+    EXPECT_EQ(f.api.lastRequest().body, Json::parse(R"({"name":"Talla","values":[{"value":"S"},{"value":"M"}]})"));
+}
+
+TEST(PosRepository, NcfSequenceSendsExpiryOnlyWhenChanged) {
+    struct Case {
+        const char *name;
+        std::optional<QDate> date;
+        bool changed;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"unchanged", QDate(2027, 3, 5), false, Json::parse(R"({"next":7,"max":null,"active":true})")},
+        {"cleared", std::nullopt, true, Json::parse(R"({"next":7,"max":null,"active":true,"expires_on":null})")},
+        {"set", QDate(2027, 3, 5), true,
+         Json::parse(R"({"next":7,"max":null,"active":true,"expires_on":"2027-03-05"})")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        test::waitFor(f.repo.saveNcfSequence(NcfType::b01, true, c.date, std::nullopt, 7, c.changed));
+        EXPECT_EQ(f.api.lastRequest().method, "PUT");
+        EXPECT_EQ(f.api.lastRequest().path, "/pos/ncf/B01");
+        EXPECT_EQ(f.api.lastRequest().body, c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace ovra
