@@ -1,0 +1,290 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/api/api_error.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace ovra {
+
+namespace {
+
+const char *whatOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+std::optional<ApiException> apiErrorOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> textAt(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return toQString(*it);
+}
+
+// The position of the n-th (from 0) payment object whose "method" is `method`; -1 when there is none.
+int nthMethodIndex(const Json &payments, const std::string &method, std::int64_t n) {
+    if (!payments.is_array() || n < 0) return -1;
+    std::int64_t seen = 0;
+    for (std::size_t i = 0; i < payments.size(); ++i) {
+        const Json &p = payments[i];
+        if (!p.is_object()) continue;
+        const auto it = p.find("method");
+        if (it == p.end() || !it->is_string() || it->get_ref<const std::string &>() != method) continue;
+        if (seen == n) return static_cast<int>(i);
+        ++seen;
+    }
+    return -1;
+}
+
+// The proof upload for a sent sale, when the sale carried a proof and the answer names its payment.
+std::optional<Json> proofItemFor(const QString &itemId, const Json &proof, const Json &answer) {
+    const Json &payments = answer.is_object() && answer.contains("payments") ? answer["payments"] : Json();
+    const Json nthValue = proof.value("payment_nth", Json());
+    std::int64_t index = 0;
+    if (!nthValue.is_number() || !payments.is_array()) {
+        const Json indexValue = proof.value("payment_index", Json());
+        index = indexValue.is_number() ? static_cast<std::int64_t>(indexValue.get<double>()) : 0;
+    } else {
+        const std::string method = textAt(proof, "payment_method").value_or(QStringLiteral("transfer")).toStdString();
+        index = nthMethodIndex(payments, method, static_cast<std::int64_t>(nthValue.get<double>()));
+    }
+    Json paymentId;
+    if (payments.is_array() && index >= 0 && index < static_cast<std::int64_t>(payments.size()) &&
+        payments[static_cast<std::size_t>(index)].is_object()) {
+        paymentId = payments[static_cast<std::size_t>(index)].value("id", Json());
+    }
+    const auto saleId = textAt(answer, "id");
+    if (!paymentId.is_string() || !saleId) return std::nullopt;
+    const QString proofId = itemId + QStringLiteral("-proof");
+    Json payload = Json::object();
+    payload["id"] = toJson(proofId);
+    payload["sale_id"] = toJson(*saleId);
+    payload["payment_id"] = paymentId;
+    payload["file"] = proof.value("file", Json());
+    payload["mime"] = proof.value("mime", Json());
+    return payload;
+}
+
+}  // namespace
+
+std::chrono::seconds backoffFor(std::int64_t attempts) {
+    const std::int64_t n = std::clamp<std::int64_t>(attempts, 0, 6);
+    return std::chrono::seconds(std::min<std::int64_t>(std::int64_t{2} << n, 120));
+}
+
+SyncEngine::SyncEngine(PosApi &api, PosDatabase &db, SentHook hook) : api_(api), db_(db), hook_(std::move(hook)) {}
+
+// Written with every local at function scope and no temporaries handed to awaited coroutines: GCC 12 destroys
+// such coroutine temporaries and loop-scoped locals twice.
+QCoro::Task<FlushResult> SyncEngine::flush() {
+    if (*busy_) co_return FlushResult{};
+    const auto busy = busy_;
+    *busy = true;
+    FlushResult result;
+    std::exception_ptr escaped;
+    std::vector<QString> moved;
+    std::vector<OutboxItem> items;
+    std::size_t i = 0;
+    OutboxItem item;
+    Owed owed;
+    std::optional<Json> answer;
+    std::exception_ptr sendError;
+    std::optional<ApiException> error;
+    try {
+        co_await retryOwed_();
+        items = co_await db_.pending();
+        while (i < items.size()) {
+            item = items[i];
+            ++i;
+
+            // Sending: once the server has accepted the write, the item is sent whatever happens locally.
+            answer.reset();
+            sendError = nullptr;
+            try {
+                answer = co_await api_.submit(outboxKindFromWire(item.kind), item.payload);
+            } catch (...) {
+                sendError = std::current_exception();
+            }
+            if (answer) {
+                ++result.sent;
+                owed = Owed{item, *answer, false};
+                co_await settle_(owed);
+                continue;
+            }
+
+            error = apiErrorOf(sendError);
+            if (!error) {
+                co_await db_.markFailed(item.id, QStringLiteral("UNKNOWN"), QString::fromUtf8(whatOf(sendError)));
+                ++result.failed;
+                continue;
+            }
+            if (error->code() == QLatin1String("ALREADY_EXISTS")) {
+                co_await db_.markDone(item.id);
+                ++result.sent;
+                continue;
+            }
+            if (error->isSessionExpired() || error->status() == 401) {
+                result.stop = FlushStop::session;
+                break;
+            }
+            if (error->code() == QLatin1String("SHIFT_NOT_FOUND") &&
+                std::find(moved.begin(), moved.end(), item.id) == moved.end() && i < items.size()) {
+                moved.push_back(item.id);
+                co_await db_.moveToBack(item.id);
+                items = co_await db_.pending();
+                i = 0;
+                continue;
+            }
+            if (!error->isTransient()) {
+                co_await db_.markFailed(item.id, error->code(), QString::fromStdString(error->details().dump()));
+                ++result.failed;
+                continue;
+            }
+            co_await db_.bumpAttempt(item.id, error->code());
+            result.stop = FlushStop::network;
+            break;
+        }
+    } catch (...) {
+        escaped = std::current_exception();
+    }
+    *busy = false;
+    if (escaped) std::rethrow_exception(escaped);
+
+    const std::int64_t stillPending = co_await db_.pendingCount();
+    result.allSent = result.sent >= 1 && result.failed == 0 && stillPending == 0 && result.stop == FlushStop::none;
+    co_return result;
+}
+
+QCoro::Task<> SyncEngine::settle_(const Owed &given) {
+    Owed owed = given;
+    bool ok = false;
+    try {
+        if (!owed.markedDone) {
+            co_await db_.markDone(owed.item.id);
+            owed.markedDone = true;
+        }
+        if (hook_) co_await hook_(owed.item, owed.answer);
+        ok = true;
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; recording it locally failed: %2")
+                                    .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
+    }
+    if (ok) co_return;
+    auto &list = *owed_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Owed &o) { return o.item.id == owed.item.id; }),
+               list.end());
+    list.push_back(owed);
+}
+
+QCoro::Task<> SyncEngine::retryOwed_() {
+    if (owed_->empty()) co_return;
+    std::vector<Owed> owed;
+    owed.swap(*owed_);
+    std::size_t i = 0;
+    while (i < owed.size()) {
+        co_await settle_(owed[i]);
+        ++i;
+    }
+}
+
+QCoro::Task<std::chrono::seconds> SyncEngine::nextDelay() {
+    const std::vector<OutboxItem> items = co_await db_.pending();
+    if (items.empty()) co_return std::chrono::seconds(2);
+    co_return backoffFor(items.front().attempts);
+}
+
+namespace {
+
+QCoro::Task<> storeSent(PosDatabase &db, QDateTime now, const OutboxItem &item, const Json &answer) {
+    const OutboxKind kind = outboxKindFromWire(item.kind);
+    Json sale;
+    Json copy;
+    std::optional<Json> proofItem;
+    if (kind == OutboxKind::saleCreate) {
+        sale = PosRepository::readSaleOf(answer);
+        copy = sale.is_object() ? sale : Json::object();
+        copy["pending_sync"] = false;
+        const Json soldAt = item.payload.is_object() ? item.payload.value("sold_at", Json()) : Json();
+        co_await db.saveLocalSale(item.id, copy, textAt(item.payload, "shift_id"), readDate(soldAt).value_or(now));
+        if (item.payload.is_object() && item.payload.contains("_proof") && item.payload["_proof"].is_object()) {
+            proofItem = proofItemFor(item.id, item.payload["_proof"], sale);
+        }
+        if (proofItem)
+            co_await db.enqueue(item.id + QStringLiteral("-proof"), toWire(OutboxKind::proofAttach), *proofItem);
+    } else if (kind == OutboxKind::shiftOpen && textAt(answer, "id")) {
+        co_await db.saveShift(Shift::fromJson(answer));
+    }
+}
+
+}  // namespace
+
+SentHook storeSentHook(PosDatabase &db, std::function<QDateTime()> now) {
+    return [&db, now = std::move(now)](const OutboxItem &item, const Json &answer) {
+        return storeSent(db, now(), item, answer);
+    };
+}
+
+Json localSaleJson(const Json &body, const LocalSaleFacts &facts) {
+    auto bodyValue = [&body](const char *key) { return body.is_object() ? body.value(key, Json()) : Json(); };
+    const Json localCode = bodyValue("local_code");
+    Json out = Json::object();
+    out["id"] = bodyValue("client_sale_id");
+    out["code"] = localCode.is_null() ? Json("") : localCode;
+    out["local_code"] = localCode;
+    out["status"] = "completed";
+    out["sold_at"] = bodyValue("sold_at");
+    out["employee"] = Json{{"name", toJson(facts.sellerName)}};
+    Json customer = Json::object();
+    customer["id"] = toJson(facts.customerId);
+    customer["name"] = toJson(facts.customerName);
+    customer["tax_id"] = toJson(facts.customerTaxId);
+    customer["phone"] = toJson(facts.customerPhone);
+    out["customer"] = customer;
+    out["lines"] = facts.lines;
+    Json totals = Json::object();
+    totals["gross_minor"] = facts.grossMinor;
+    totals["line_discounts_minor"] = facts.lineDiscountsMinor;
+    totals["ticket_discount_minor"] = facts.ticketDiscountMinor;
+    totals["subtotal_minor"] = facts.subtotalMinor;
+    totals["tax_minor"] = facts.taxMinor;
+    totals["total_minor"] = facts.totalMinor;
+    totals["refunded_minor"] = 0;
+    out["totals"] = totals;
+    out["payments"] = bodyValue("payments");
+    out["change_minor"] = facts.changeMinor;
+    Json fiscal = Json::object();
+    fiscal["ncf_type"] = toJson(facts.ncfType);
+    fiscal["ncf"] = nullptr;
+    fiscal["invoice_id"] = nullptr;
+    fiscal["error"] = nullptr;
+    out["fiscal"] = fiscal;
+    out["receipt_url"] = toJson(facts.receiptUrl);
+    out["review_flags"] = Json::array();
+    out["warnings"] = Json::array();
+    out["currency_code"] = toJson(facts.currencyCode);
+    out["offline"] = bodyValue("offline") == Json(true);
+    out["pending_sync"] = true;
+    if (facts.credit) out["credit"] = *facts.credit;
+    return out;
+}
+
+}  // namespace ovra

@@ -1,0 +1,111 @@
+#pragma once
+
+// Sends the outbox to the server, one item after the other in queue order, and decides for every answer whether
+// the item is done, failed for good, moved to the back of the queue, or whether the flush has to stop and wait.
+// After each accepted item a sent hook brings the local store in line with the server's answer.
+
+#include "core/data/pos_repository.h"
+#include "core/db/pos_database.h"
+#include "core/models/json.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ovra {
+
+// Why a flush ended.
+enum class FlushStop {
+    none,     // every pending item was worked through
+    session,  // the server refused the staff session (401 or "SESSION_EXPIRED")
+    network   // the server could not be reached, or answered 429 or 5xx
+};
+
+struct FlushResult {
+    std::int64_t sent = 0;    // accepted by the server, including writes it already had
+    std::int64_t failed = 0;  // marked failed in this flush
+    FlushStop stop = FlushStop::none;
+    // Something was sent, nothing was refused, nothing is left pending and the flush ran to its end.
+    bool allSent = false;
+
+    bool operator==(const FlushResult &) const = default;
+};
+
+// The wait before the next try after a network stop: 2 << min(max(attempts, 0), 6) seconds, at most 120.
+[[nodiscard]] std::chrono::seconds backoffFor(std::int64_t attempts);
+
+// Runs after an item was accepted and marked done, with the server's answer.
+using SentHook = std::function<QCoro::Task<>(const OutboxItem &item, const Json &answer)>;
+
+class SyncEngine final {
+public:
+    SyncEngine(PosApi &api, PosDatabase &db, SentHook hook = {});
+    SyncEngine(const SyncEngine &) = delete;
+    SyncEngine &operator=(const SyncEngine &) = delete;
+
+    // Sends the pending items. A call while a flush of this engine runs gets the empty result at once.
+    // Database errors while reading the queue or recording an outcome reach the caller.
+    QCoro::Task<FlushResult> flush();
+    // The wait before the next flush after a network stop: 2 s with an empty queue, else the back-off of the first
+    // pending item's attempts.
+    QCoro::Task<std::chrono::seconds> nextDelay();
+
+    [[nodiscard]] bool busy() const { return *busy_; }
+    // Items the server accepted whose local bookkeeping (marking done, the sent hook) failed and is still owed.
+    [[nodiscard]] std::size_t owedBookkeeping() const { return owed_->size(); }
+
+private:
+    struct Owed {
+        OutboxItem item;
+        Json answer;
+        bool markedDone = false;
+    };
+
+    // Runs the local steps after an accepted send; a failure is logged and kept to be tried again.
+    QCoro::Task<> settle_(const Owed &given);
+    QCoro::Task<> retryOwed_();
+
+    PosApi &api_;
+    PosDatabase &db_;
+    SentHook hook_;
+    // Shared so a running flush keeps them even if the engine goes away under it.
+    std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
+    std::shared_ptr<std::vector<Owed>> owed_ = std::make_shared<std::vector<Owed>>();
+};
+
+// The sent hook of the app: a sent sale's local copy becomes the server's sale (and its transfer proof is queued
+// for upload); a shift opened offline becomes the server's shift.
+[[nodiscard]] SentHook storeSentHook(PosDatabase &db, std::function<QDateTime()> now);
+
+// The facts of a sale charged offline, besides its request body, that its local copy shows.
+struct LocalSaleFacts {
+    std::int64_t changeMinor = 0;
+    std::optional<Json> credit;
+    QString currencyCode = QStringLiteral("DOP");
+    std::optional<QString> customerId;
+    std::optional<QString> customerName;
+    std::optional<QString> customerTaxId;
+    std::optional<QString> customerPhone;
+    QString sellerName;
+    std::int64_t grossMinor = 0;
+    std::int64_t lineDiscountsMinor = 0;
+    std::int64_t ticketDiscountMinor = 0;
+    std::int64_t subtotalMinor = 0;
+    std::int64_t taxMinor = 0;
+    std::int64_t totalMinor = 0;
+    Json lines = Json::array();
+    std::optional<QString> ncfType;
+    QString receiptUrl;
+};
+
+// The local JSON image of a sale queued offline, kept until the server's sale replaces it.
+[[nodiscard]] Json localSaleJson(const Json &body, const LocalSaleFacts &facts);
+
+}  // namespace ovra
