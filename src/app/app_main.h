@@ -11,6 +11,11 @@ void startApp(MainWindow &window, const QStringList &arguments);
 
 }  // namespace ovra::app
 
-// The plain C entry of the App library: expects the host's QApplication to exist, opens the main window and
-// runs the event loop until the main window closes. Returns the process exit code.
+// The plain C entry of the App library: expects the host's QApplication to exist. With the customer-display
+// launch arguments it runs the display window alone; otherwise it opens the main window and runs the event
+// loop until the main window closes. Returns the process exit code.
+//
+// Environment: OVRA_API_BASE_URL (and the other settings of AppConfig), OVRA_DATA_DIR (the local database and
+// preferences live there instead of the app's data location), OVRA_DEMO_PAIRING_CODE (an unpaired device pairs
+// with this code at start, and the pairing is kept in memory only; the run command's demo backend prints it).
 extern "C" int ovra_app_main(int argc, char **argv);

@@ -1,0 +1,138 @@
+#include "app/pos_app.h"
+
+#include "app/app_router.h"
+#include "app/frame_services.h"
+#include "app/idle_activity.h"
+#include "app/placeholder_page.h"
+#include "app/route_pages.h"
+#include "features/gate/app_gate.h"
+#include "features/intro/brand_intro.h"
+#include "features/pin/pin_page.h"
+#include "features/roster/roster_page.h"
+#include "features/shell/pos_shell.h"
+#include "widgets/cards/cards.h"
+#include "widgets/kit/key_chips.h"
+#include "widgets/navigation/root_navigator.h"
+
+#include <QBoxLayout>
+#include <qcoro/qcorosignal.h>
+#include <QPainter>
+
+#include <any>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first page: the name on paper, until the sign-in phase is known and the redirect replaces it.
+class SplashPage final : public QWidget {
+public:
+    SplashPage() {
+        setObjectName(u"splash-page"_s);
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(32, 32, 32, 32);
+        v->addWidget(new PremiumHeader(u"Ovra POS"_s));
+        v->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppColors::paper());
+    }
+};
+
+// Completes when the start-up readiness is true (at once when it already is).
+QCoro::Task<> waitStartupReady(QPointer<StartupReadiness> readiness) {
+    while (readiness && !readiness->ready()) co_await qCoro(readiness.data(), &StartupReadiness::changed);
+}
+
+}  // namespace
+
+PosApp::PosApp(FrameServices &services, std::shared_ptr<const AppLocalizations> l10n, PosAppOptions options,
+               QWidget *parent)
+    : QWidget(parent), services_(services) {
+    setObjectName(u"pos-app"_s);
+    navigator_ = new RootNavigator(std::move(l10n));
+    navigator_->setClock(services.clock());
+    new DismissKeyboard(navigator_);
+    new KeyboardDoneBar(navigator_);
+
+    router_ = new AppRouter(
+        *navigator_,
+        AppRouter::Inputs{.phase = [&services] { return services.auth().state().phase; },
+                          .needsShift = [&services] { return services.needsShift(); },
+                          .celebrationPending = [&services] { return services.celebrationPending(); }},
+        [this](const RouteMatch &match, const std::any &extra) { return pageFor_(match, extra); },
+        [this, &services] {
+            return new PosShell(PosShellDeps{.nav = *router_,
+                                             .sync = services.sync(),
+                                             .can = [&services](const QString &key) { return services.can(key); }});
+        },
+        this);
+    // Queued: a phase change made inside a page's own request lets that request finish before the page goes.
+    connect(&services, &FrameServices::routingChanged, router_, &AppRouter::refresh, Qt::QueuedConnection);
+    // The shell follows the signed-in person's permissions.
+    connect(&services.auth(), &AuthController::stateChanged, this, [this] {
+        if (auto *shell = qobject_cast<PosShell *>(navigator_->currentPage())) shell->refresh();
+    });
+
+    preloader_ = new StartupPreloader(services.readiness(), services.clock(),
+                                      std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
+    gate_ = new AppGate(services.updateCheck(), preloader_);
+    connect(gate_, &AppGate::appShown, preloader_, &StartupPreloader::restart);
+    QPointer<StartupReadiness> readiness = &services.readiness();
+    intro_ = new BrandIntro(
+        gate_, [readiness]() -> QCoro::Task<> { return waitStartupReady(readiness); },
+        navigator_->localizations().pick(u"Tap to sell, charge without thinking"_s,
+                                         u"Vende con un toque, cobra sin pensar"_s),
+        u"Ovra POS"_s, services.clock(), this);
+    connect(intro_, &BrandIntro::finished, preloader_, &StartupPreloader::restart);
+    introEnabled_ = options.intro;
+
+    idle_ = new IdleActivityFilter(services.idleLock(), this, this);
+}
+
+PosApp::~PosApp() = default;
+
+void PosApp::start() {
+    if (introEnabled_) intro_->start();
+    router_->start();
+}
+
+void PosApp::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    intro_->setGeometry(rect());
+}
+
+QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
+    const RouteId id = match.route->id;
+    if (id == RouteId::splash) return new SplashPage;
+    if (id == RouteId::roster) {
+        return new RosterPage(RosterPageDeps{
+            .auth = services_.auth(), .roster = services_.roster(), .nav = *router_, .clock = services_.clock()});
+    }
+    if (id == RouteId::pin) {
+        std::optional<RosterEntry> entry;
+        if (const auto *given = std::any_cast<RosterEntry>(&extra)) entry = *given;
+        return new PinPage(
+            PinPageDeps{
+                .auth = services_.auth(), .roster = services_.roster(), .nav = *router_, .clock = services_.clock()},
+            match.param(u"employeeId"_s), entry);
+    }
+    QPointer<AppRouter> router = router_;
+    const bool section = match.route->kind == RouteKind::shellSection;
+    auto *page = new PlaceholderPage(
+        placeholderTexts(id), section ? std::function<void()>() : [router] {
+            if (!router) return;
+            if (router->canPop())
+                router->pop();
+            else
+                router->go(u"/"_s);
+        });
+    page->setObjectName(u"page-"_s + match.route->pageName);
+    return page;
+}
+
+}  // namespace ovra

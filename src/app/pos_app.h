@@ -1,0 +1,61 @@
+#pragma once
+
+// The root view of the main window: the router over one root navigator, wrapped outermost first in the brand
+// intro, the keyboard aids, the update gate, the start-up preloader (6 seconds at most) and the idle lock.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <any>
+#include <memory>
+
+namespace ovra {
+
+class AppGate;
+class AppRouter;
+class BrandIntro;
+class FrameServices;
+class IdleActivityFilter;
+class RootNavigator;
+class StartupPreloader;
+class AppLocalizations;
+
+struct PosAppOptions {
+    bool intro = true;  // play the brand intro (once per process, never under reduced motion)
+};
+
+class PosApp final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPreloaderMaxWaitMs = 6000;
+
+    PosApp(FrameServices &services, std::shared_ptr<const AppLocalizations> l10n, PosAppOptions options = {},
+           QWidget *parent = nullptr);
+    ~PosApp() override;
+
+    // Starts the intro and routing (the first location is "/").
+    void start();
+
+    [[nodiscard]] RootNavigator *navigator() const { return navigator_; }
+    [[nodiscard]] AppRouter *router() const { return router_; }
+    [[nodiscard]] BrandIntro *intro() const { return intro_; }
+    [[nodiscard]] AppGate *gate() const { return gate_; }
+    [[nodiscard]] StartupPreloader *preloader() const { return preloader_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] QWidget *pageFor_(const struct RouteMatch &match, const std::any &extra);
+
+    FrameServices &services_;
+    RootNavigator *navigator_;
+    AppRouter *router_;
+    StartupPreloader *preloader_;
+    AppGate *gate_;
+    BrandIntro *intro_;
+    IdleActivityFilter *idle_ = nullptr;
+    bool introEnabled_ = true;
+};
+
+}  // namespace ovra
