@@ -28,6 +28,9 @@ if [ -z "${OVRA_API_BASE_URL:-}" ]; then
   done
   OVRA_API_BASE_URL="$(sed -n 's/^Fake API listening on //p' "$fake_log")"
   export OVRA_API_BASE_URL
+  # The register pairs itself with the demo business at start (its pairing is kept in memory only).
+  OVRA_DEMO_PAIRING_CODE="${OVRA_DEMO_PAIRING_CODE:-$(sed -n 's/^Pairing code: //p' "$fake_log")}"
+  export OVRA_DEMO_PAIRING_CODE
   cat "$fake_log"
   "${launcher[@]}" "$build/bin/Ovra_POS" "$@"
 else
