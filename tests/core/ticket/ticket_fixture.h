@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -87,23 +88,29 @@ inline TicketState ticketOf(std::vector<TicketLine> lines) {
 
 namespace detail {
 template <typename T>
-QCoro::Task<std::exception_ptr> settle(QCoro::Task<T> task, std::optional<T> *out) {
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task) {
+    Outcome<T> outcome;
     try {
-        out->emplace(co_await task);
+        outcome.value.emplace(co_await task);
     } catch (...) {
-        co_return std::current_exception();
+        outcome.error = std::current_exception();
     }
-    co_return nullptr;
+    co_return outcome;
 }
 }  // namespace detail
 
 // Runs a task to its end from a test body and gives its value, or rethrows its failure here.
 template <typename T>
 T await(QCoro::Task<T> &&task) {
-    std::optional<T> out;
-    auto failure = QCoro::waitFor(detail::settle(std::move(task), &out));
-    if (failure) std::rethrow_exception(failure);
-    return std::move(*out);
+    auto outcome = QCoro::waitFor(detail::settle(std::move(task)));
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    return std::move(*outcome.value);
 }
 
 // A catalog store in memory. Counts its loads; can be told to fail.
@@ -114,14 +121,26 @@ public:
     std::vector<Json> sales;
     QDateTime clock = QDateTime(QDate(2024, 5, 31), QTime(12, 0), Qt::UTC);
     bool failing = false;
+    bool holding = false;  // loads wait until release()
     int productLoads = 0;
+
+    // Lets the loads held back go on.
+    void release() {
+        holding = false;
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto handle : held) handle.resume();
+    }
 
     QCoro::Task<std::vector<CatalogProduct>> allProducts() override {
         ++productLoads;
+        if (holding) co_await Hold{this};
         if (failing) throw std::runtime_error("disk gone");
-        co_return products;
+        co_return std::vector<CatalogProduct>(products);  // a copy: QCoro moves from an lvalue
     }
-    QCoro::Task<std::vector<CatalogCategory>> categories() override { co_return categories_; }
+    QCoro::Task<std::vector<CatalogCategory>> categories() override {
+        co_return std::vector<CatalogCategory>(categories_);
+    }
     QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query) override {
         std::vector<CatalogProduct> out;
         for (const auto &p : products) {
@@ -129,7 +148,7 @@ public:
         }
         co_return out;
     }
-    QCoro::Task<std::vector<Json>> localSales() override { co_return sales; }
+    QCoro::Task<std::vector<Json>> localSales() override { co_return std::vector<Json>(sales); }
     [[nodiscard]] QDateTime now() const override { return clock; }
     void watchParkedCount(QObject *context, std::function<void(std::int64_t)> onCount) override {
         watcher_ = context;
@@ -143,6 +162,14 @@ public:
     [[nodiscard]] bool watched() const { return !watcher_.isNull(); }
 
 private:
+    struct Hold {
+        FakeCatalogStore *store;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { store->held_.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+
+    std::vector<std::coroutine_handle<>> held_;
     QPointer<QObject> watcher_;
     std::function<void(std::int64_t)> onCount_;
 };
