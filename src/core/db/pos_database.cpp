@@ -1,5 +1,6 @@
 #include "core/db/pos_database.h"
 
+#include "core/db/catalog_memo.h"
 #include "core/db/store_ops.h"
 
 #include <QDebug>
@@ -67,7 +68,10 @@ void enqueue(SqlConnection &c, const QString &id, const QString &kind, const std
 // ---- PosDatabase ----
 
 PosDatabase::PosDatabase(Options options, QObject *parent)
-    : QObject(parent), options_(std::move(options)), worker_(std::make_unique<SqlWorker>(workerOptions(options_))) {
+    : QObject(parent),
+      options_(std::move(options)),
+      memo_(std::make_shared<detail::ProductMemo>()),
+      worker_(std::make_unique<SqlWorker>(workerOptions(options_))) {
     connect(worker_.get(), &SqlWorker::committed, this, [this](DbTables tables) {
         Q_EMIT tablesChanged(tables);
         if (tables & PosTables::catalog) {
@@ -153,6 +157,26 @@ QCoro::Task<> PosDatabase::saveLocalSaleAndEnqueue(const LocalSaleCopy &sale, co
 }
 
 // ---- Local shift ----
+
+QCoro::Task<> PosDatabase::saveShift(const Shift &shift) {
+    return saveShiftJson(shift.id, shift.isOpen, shift.toJson());
+}
+
+QCoro::Task<std::optional<Shift>> PosDatabase::openShift() {
+    return worker_->run([](SqlConnection &c) -> std::optional<Shift> {
+        auto st = c.query(R"(SELECT "id", "json" FROM "shift_local" WHERE "open" = 1 LIMIT 1)");
+        if (!st.step()) return std::nullopt;
+        const QString id = st.text(0);
+        auto json = store::readObject(st.bytes(1), "shift_local", id);
+        if (!json) return std::nullopt;
+        try {
+            return Shift::fromJson(*json);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "Skipped the stored shift" << id << "because it no longer reads:" << error.what();
+            return std::nullopt;
+        }
+    });
+}
 
 QCoro::Task<> PosDatabase::saveShiftJson(const QString &id, bool open, const Json &json) {
     return worker_->run([id, open, text = dumpObject(json)](SqlConnection &c) {

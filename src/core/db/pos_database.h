@@ -9,7 +9,10 @@
 
 #include "core/db/pos_schema.h"
 #include "core/db/sql_worker.h"
+#include "core/models/catalog.h"
 #include "core/models/json.h"
+#include "core/models/services_catalog.h"
+#include "core/models/shift.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -87,6 +90,20 @@ struct OutboxEntry {
     Json payload;
 };
 
+// A product found by one of its codes, with the variant the code belongs to (none for the product's own code).
+struct ProductMatch {
+    CatalogProduct product;
+    std::optional<CatalogVariant> variant;
+    bool operator==(const ProductMatch &) const = default;
+};
+
+// A stored product shared with the store's memo: handing out many of them copies nothing.
+using ProductRef = std::shared_ptr<const CatalogProduct>;
+
+namespace detail {
+struct ProductMemo;
+}
+
 // A watch on the store: dies with its context object, or when deleted.
 class DbWatch : public QObject {
 public:
@@ -129,7 +146,11 @@ public:
     // neither is. The queue entry keeps its first payload when its id is already queued.
     QCoro::Task<> saveLocalSaleAndEnqueue(const LocalSaleCopy &sale, const OutboxEntry &entry);
 
-    // ---- Local shift (raw form; the typed operations wrap these) ----
+    // ---- Local shift ----
+    // Stores the shift under its id, open when its status is open.
+    QCoro::Task<> saveShift(const Shift &shift);
+    // The first stored open shift; nothing when none is open (or its JSON no longer reads).
+    QCoro::Task<std::optional<Shift>> openShift();
     QCoro::Task<> saveShiftJson(const QString &id, bool open, const Json &json);
     // The JSON of the first open shift row; nothing when none is open.
     QCoro::Task<std::optional<Json>> openShiftJson();
@@ -155,6 +176,39 @@ public:
     QCoro::Task<> markFailed(const QString &id, const QString &code, const QString &error);
     QCoro::Task<> moveToBack(const QString &id);
     QCoro::Task<> retryFailed(const QString &id);
+
+    // ---- Catalog cache ----
+    // A catalog refresh: a full one replaces products, variants and categories; then the version is stored.
+    QCoro::Task<> applyCatalog(CatalogDelta delta);
+    // Stock levels written into the stored products (a product's own stock, or one variant's).
+    QCoro::Task<> applyStock(std::vector<StockItem> items);
+    // Replaces the services, professionals and the services version and categories.
+    QCoro::Task<> applyServices(ServicesCatalog catalog);
+    QCoro::Task<> replaceCategories(std::vector<CatalogCategory> categories);
+    QCoro::Task<> saveProduct(CatalogProduct product);
+    QCoro::Task<> deleteProduct(const QString &productId);
+    QCoro::Task<> saveCategory(const CatalogCategory &category);
+    // Drops the category and leaves its products without one.
+    QCoro::Task<> removeCategory(const QString &categoryId);
+    QCoro::Task<> saveService(const PosService &service);
+    QCoro::Task<> saveProfessional(const Professional &professional);
+
+    QCoro::Task<std::optional<std::int64_t>> catalogVersion();
+    QCoro::Task<std::optional<QString>> servicesVersion();
+    // A catalog version is stored and at least one product exists.
+    QCoro::Task<bool> hasCatalog();
+    // The active products by folded name.
+    QCoro::Task<std::vector<CatalogProduct>> allProducts();
+    QCoro::Task<std::vector<CatalogCategory>> categories();
+    // Active products whose folded name, code or one of whose variants' codes holds the folded query, by folded
+    // name; every active product for a blank query.
+    QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query);
+    // The same search handing out shared products: for the sell grid, which re-runs it on every keystroke and may
+    // get most of a large catalog back for a short query.
+    QCoro::Task<std::vector<ProductRef>> searchProductRefs(const QString &query);
+    // The product (and variant) whose barcode, or else SKU, is exactly the trimmed code; inactive products included.
+    QCoro::Task<std::optional<ProductMatch>> productByCode(const QString &code);
+    QCoro::Task<ServicesCatalog> servicesCatalog();
 
     // ---- Whole store ----
     // Empties every table in one transaction; the tables stay.
@@ -192,6 +246,8 @@ private:
                                   std::function<void(const T &)> onValue);
 
     Options options_;
+    // Decoded products, used and kept by the worker only.
+    std::shared_ptr<detail::ProductMemo> memo_;
     std::unique_ptr<SqlWorker> worker_;
     std::int64_t catalogRevision_ = 0;
 };

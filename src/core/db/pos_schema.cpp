@@ -38,7 +38,8 @@ const std::vector<std::string> kCreateTable = {
 // filters would otherwise read whole tables; on a large catalog that is the difference between a scan that keeps up
 // with typing and one that does not.
 const char *const kIndexes =
-    R"(CREATE INDEX IF NOT EXISTS "catalog_products_name_norm" ON "catalog_products" ("name_norm");)"
+    // Holds every column a product search compares, in name order: typing searches read this index alone.
+    R"(CREATE INDEX IF NOT EXISTS "catalog_products_search" ON "catalog_products" ("name_norm", "barcode", "sku", "id");)"
     R"(CREATE INDEX IF NOT EXISTS "catalog_products_barcode" ON "catalog_products" ("barcode");)"
     R"(CREATE INDEX IF NOT EXISTS "catalog_products_sku" ON "catalog_products" ("sku");)"
     R"(CREATE INDEX IF NOT EXISTS "catalog_products_category_id" ON "catalog_products" ("category_id");)"

@@ -152,6 +152,10 @@ void SqlConnection::open() {
             throw DbError(0, "The database file " + path.toStdString() + " cannot use write-ahead logging");
         }
         execScript("PRAGMA synchronous=FULL");
+        // Reads through a memory map and a larger page cache: a search over a large catalog then costs no system
+        // call per page.
+        execScript("PRAGMA mmap_size=268435456");
+        execScript("PRAGMA cache_size=-32768");
         sqlite3_busy_timeout(db_, 5000);
     } catch (...) {
         close_();
@@ -263,6 +267,11 @@ void SqlConnection::commit_() {
 void SqlConnection::rollback_() {
     if (pendingByDepth_.empty()) return;
     const std::size_t depth = pendingByDepth_.size();
+    // Whatever was cached from rows written in the discarded work is no longer what the tables hold.
+    const DbTables discarded = pendingByDepth_.back();
+    for (int bit = 0; bit < 32; ++bit) {
+        if (discarded & (DbTables{1} << bit)) ++epochs_[bit];
+    }
     pendingByDepth_.pop_back();
     // A failed rollback leaves nothing better to do than report the original error, which the caller rethrows.
     if (depth == 1) {

@@ -14,7 +14,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <type_traits>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace ovra::test {
 

@@ -1,0 +1,327 @@
+// The catalog cache on a large catalog, each figure beside a baseline measured in the same run:
+//   - a full catalog write (one transaction) against a raw sqlite3 bulk insert of the same rows;
+//   - search while the cashier types (one keystroke added to the query, the results for the grid) against a plain
+//     in-memory substring scan over the same folded names;
+//   - lookup by barcode.
+// Usage: bench_catalog [products] [variants]   (defaults 100000 and 50000)
+
+#include "core/db/pos_database.h"
+#include "core/text/normalize_text.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace ovra;
+
+namespace {
+
+// ---- The generated catalog ----
+
+const char *const kItems[] = {
+    "Café",   "Arroz", "Habichuelas", "Azúcar",   "Leche", "Jugo",        "Galletas", "Salami", "Queso",   "Pan",
+    "Aceite", "Jabón", "Detergente",  "Papel",    "Agua",  "Refresco",    "Cerveza",  "Ron",    "Malta",   "Avena",
+    "Harina", "Sal",   "Pasta",       "Sardinas", "Atún",  "Mantequilla", "Yogur",    "Huevos", "Plátano", "Salsa"};
+const char *const kBrands[] = {"Santo Domingo", "Induveca",  "La Famosa",   "Rica",      "Goya",
+                               "Baldom",        "Carbonell", "Presidente",  "Brugal",    "Barceló",
+                               "Mazola",        "Nestlé",    "Campo Verde", "Del Valle", "La Española"};
+const char *const kKinds[] = {"molido",  "integral", "light",    "picante",  "dulce",
+                              "clásico", "premium",  "familiar", "orgánico", "sin azúcar"};
+const char *const kSizes[] = {"250 g", "454 g", "1 lb", "2 L", "500 ml", "12 oz", "1 kg"};
+
+template <typename T, std::size_t N>
+const T &pick(const T (&list)[N], std::mt19937 &rng) {
+    return list[rng() % N];
+}
+
+QString barcodeOf(std::size_t n) {
+    return QStringLiteral("746%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
+CatalogDelta generate(std::size_t products, std::size_t variants) {
+    std::mt19937 rng(20240501);
+    CatalogDelta delta{.settings = std::nullopt,
+                       .version = 1,
+                       .full = true,
+                       .categories = {},
+                       .products = {},
+                       .removedProductIds = {}};
+    for (int c = 0; c < 40; ++c) {
+        delta.categories.push_back(
+            CatalogCategory{QStringLiteral("cat-%1").arg(c), QStringLiteral("Categoría %1").arg(c), c, std::nullopt});
+    }
+    delta.products.reserve(products);
+    std::size_t variantCount = 0;
+    for (std::size_t i = 0; i < products; ++i) {
+        CatalogProduct p;
+        p.id = QStringLiteral("prod-%1").arg(i);
+        p.name = QStringLiteral("%1 %2 %3 %4")
+                     .arg(QString::fromUtf8(pick(kItems, rng)), QString::fromUtf8(pick(kBrands, rng)),
+                          QString::fromUtf8(pick(kKinds, rng)), QString::fromUtf8(pick(kSizes, rng)));
+        p.categoryId = QStringLiteral("cat-%1").arg(rng() % 40);
+        p.priceMinor = 2500 + static_cast<std::int64_t>(rng() % 200000);
+        p.barcode = barcodeOf(i);
+        p.sku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
+        p.stock = static_cast<std::int64_t>(rng() % 300);
+        p.trackStock = true;
+        // Every other product of the first part carries two variants, up to the asked number.
+        if (i % 2 == 0 && variantCount + 2 <= variants) {
+            for (int v = 0; v < 2; ++v) {
+                CatalogVariant variant;
+                variant.id = QStringLiteral("var-%1-%2").arg(i).arg(v);
+                variant.label = v == 0 ? QStringLiteral("Pequeño") : QStringLiteral("Grande");
+                variant.priceMinor = p.priceMinor + v * 1500;
+                variant.barcode = barcodeOf(products + variantCount);
+                variant.sku = QStringLiteral("%1-%2").arg(*p.sku).arg(v);
+                p.variants.push_back(variant);
+                ++variantCount;
+            }
+        }
+        delta.products.push_back(std::move(p));
+    }
+    return delta;
+}
+
+// ---- Timing helpers ----
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(index, v.size() - 1)];
+}
+
+double msSince(const QElapsedTimer &timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// ---- Baseline: the same rows through raw sqlite3 ----
+
+struct RawRows {
+    struct Product {
+        std::string id, name, nameNorm, categoryId, barcode, sku, json;
+    };
+    struct Variant {
+        std::string id, productId, barcode, sku;
+    };
+    std::vector<Product> products;
+    std::vector<Variant> variants;
+};
+
+RawRows rawRowsOf(const CatalogDelta &delta) {
+    RawRows rows;
+    for (const auto &p : delta.products) {
+        rows.products.push_back({p.id.toStdString(), p.name.toStdString(), normalizeText(p.name).toStdString(),
+                                 p.categoryId->toStdString(), p.barcode->toStdString(), p.sku->toStdString(),
+                                 p.toJson().dump()});
+        for (const auto &v : p.variants) {
+            rows.variants.push_back(
+                {v.id.toStdString(), p.id.toStdString(), v.barcode->toStdString(), v.sku->toStdString()});
+        }
+    }
+    return rows;
+}
+
+void bindText(sqlite3_stmt *st, int index, const std::string &text) {
+    sqlite3_bind_text(st, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+double rawBulkInsert(const QString &path, const RawRows &rows) {
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt *product = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO catalog_products (id, name, name_norm, category_id, barcode, sku, json) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                       -1, &product, nullptr);
+    for (const auto &p : rows.products) {
+        bindText(product, 1, p.id);
+        bindText(product, 2, p.name);
+        bindText(product, 3, p.nameNorm);
+        bindText(product, 4, p.categoryId);
+        bindText(product, 5, p.barcode);
+        bindText(product, 6, p.sku);
+        bindText(product, 7, p.json);
+        sqlite3_step(product);
+        sqlite3_reset(product);
+    }
+    sqlite3_finalize(product);
+    sqlite3_stmt *variant = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO catalog_variants (id, product_id, barcode, sku) VALUES (?1, ?2, ?3, ?4)", -1,
+                       &variant, nullptr);
+    for (const auto &v : rows.variants) {
+        bindText(variant, 1, v.id);
+        bindText(variant, 2, v.productId);
+        bindText(variant, 3, v.barcode);
+        bindText(variant, 4, v.sku);
+        sqlite3_step(variant);
+        sqlite3_reset(variant);
+    }
+    sqlite3_finalize(variant);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = msSince(timer);
+    sqlite3_close(db);
+    return ms;
+}
+
+PosDatabase::Options storeAt(const QString &path) { return {.path = path, .tempDirectory = {}, .now = {}}; }
+
+// An empty store file with the full schema, made by the store itself.
+void makeEmptyStore(const QString &path) {
+    PosDatabase db(storeAt(path));
+    QCoro::waitFor(db.getKv(QStringLiteral("x")));
+}
+
+// ---- Search keystrokes ----
+
+const char *const kTyped[] = {
+    "cafe santo domingo", "arroz la famosa", "leche rica", "habichuelas goya", "jabon", "ron brugal",
+    "galletas",           "aceite mazola 2", "agua",       "salami induveca",  "queso", "azucar",
+    "pasta baldom",       "cerveza presi",   "sku-0421",   "7460000123"};
+
+std::vector<QString> keystrokes() {
+    std::vector<QString> out;
+    for (const char *typed : kTyped) {
+        const QString text = QString::fromUtf8(typed);
+        for (qsizetype n = 1; n <= text.size(); ++n) out.push_back(text.left(n));
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const std::size_t productCount = argc > 1 ? std::stoul(argv[1]) : 100000;
+    const std::size_t variantCount = argc > 2 ? std::stoul(argv[2]) : 50000;
+    QTemporaryDir dir;
+
+    std::printf("Generating %zu products with %zu variants...\n", productCount, variantCount);
+    const CatalogDelta delta = generate(productCount, variantCount);
+    const RawRows rows = rawRowsOf(delta);
+
+    // Full catalog write, three rounds each on fresh files.
+    std::vector<double> oursWrite, rawWrite;
+    for (int round = 0; round < 3; ++round) {
+        const QString rawPath = dir.filePath(QStringLiteral("raw-%1.sqlite").arg(round));
+        makeEmptyStore(rawPath);
+        rawWrite.push_back(rawBulkInsert(rawPath, rows));
+
+        const QString path = dir.filePath(QStringLiteral("ours-%1.sqlite").arg(round));
+        PosDatabase db(storeAt(path));
+        QCoro::waitFor(db.getKv(QStringLiteral("x")));  // opened before timing
+        CatalogDelta copy = delta;
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(db.applyCatalog(std::move(copy)));
+        oursWrite.push_back(msSince(timer));
+    }
+
+    // The store the cashier works on.
+    PosDatabase db(storeAt(dir.filePath(QStringLiteral("ours-0.sqlite"))));
+    QElapsedTimer firstList;
+    firstList.start();
+    const auto all = QCoro::waitFor(db.allProducts());  // the grid's first full list
+    const double firstListMs = msSince(firstList);
+
+    // Search while typing.
+    const auto typed = keystrokes();
+    std::vector<double> oursSearch, refSearch, scanSearch;
+    struct Keystroke {
+        double ms;
+        QString query;
+        std::size_t results;
+    };
+    std::vector<Keystroke> slowest;
+    std::size_t oursResults = 0, scanResults = 0;
+    std::vector<QString> names;
+    names.reserve(all.size());
+    for (const auto &p : all) names.push_back(normalizeText(p.name));
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &query : typed) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto found = QCoro::waitFor(db.searchProducts(query));
+            oursSearch.push_back(msSince(timer));
+            oursResults += found.size();
+
+            timer.restart();
+            const auto refs = QCoro::waitFor(db.searchProductRefs(query));
+            refSearch.push_back(msSince(timer));
+            if (round == 2) slowest.push_back({refSearch.back(), query, refs.size()});
+
+            timer.restart();
+            const QString folded = normalizeText(query);
+            std::vector<std::size_t> hits;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (names[i].contains(folded)) hits.push_back(i);
+            }
+            scanSearch.push_back(msSince(timer));
+            scanResults += hits.size();
+        }
+    }
+
+    // Barcode lookups: products' and variants' codes.
+    std::mt19937 rng(7);
+    std::vector<double> lookups;
+    int found = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const QString code = barcodeOf(rng() % (productCount + variantCount));
+        QElapsedTimer timer;
+        timer.start();
+        const auto match = QCoro::waitFor(db.productByCode(code));
+        lookups.push_back(msSince(timer));
+        found += match ? 1 : 0;
+    }
+
+    std::printf("\nCatalog of %zu products, %zu variants (%zu keystrokes x 3 rounds, %d lookups found of 2000)\n",
+                productCount, variantCount, typed.size(), found);
+    std::printf("first full list (decodes every product): %.1f ms\n\n", firstListMs);
+    std::printf("| measure                          | store      | baseline   | ratio | goal       |\n");
+    std::printf("|----------------------------------|------------|------------|-------|------------|\n");
+    std::printf("| full catalog write, median of 3  | %7.1f ms | %7.1f ms | %5.2f | ratio <= 2 |\n", median(oursWrite),
+                median(rawWrite), median(oursWrite) / median(rawWrite));
+    const auto row = [&](const char *label, const std::vector<double> &store, const char *goal) {
+        std::printf("| %-32s | %7.2f ms | %7.2f ms | %5.1f | %-10s |\n", label, percentile(store, 0.5),
+                    percentile(scanSearch, 0.5), percentile(store, 0.5) / percentile(scanSearch, 0.5), "");
+        std::printf("| %-32s | %7.2f ms | %7.2f ms | %5.1f | %-10s |\n", "  p99", percentile(store, 0.99),
+                    percentile(scanSearch, 0.99), percentile(store, 0.99) / percentile(scanSearch, 0.99), goal);
+    };
+    row("search/keystroke, shared, median", refSearch, "< 16 ms");
+    row("search/keystroke, copies, median", oursSearch, "");
+    std::printf("| barcode lookup, median           | %7.3f ms |            |       |            |\n", median(lookups));
+    std::sort(slowest.begin(), slowest.end(), [](const auto &a, const auto &b) { return a.ms > b.ms; });
+    std::printf("\nslowest keystrokes (shared, last round):");
+    for (std::size_t i = 0; i < 6 && i < slowest.size(); ++i) {
+        std::printf(" \"%s\" %.1f ms (%zu results);", slowest[i].query.toUtf8().constData(), slowest[i].ms,
+                    slowest[i].results);
+    }
+    std::printf("\n");
+    std::printf(
+        "\nstore: end to end through the worker; shared hands back the memo's products (searchProductRefs), copies a "
+        "copy of each (searchProducts); baseline write: raw sqlite3 "
+        "prepared inserts of precomputed rows, same schema and pragmas; baseline search: substring scan over "
+        "folded names in memory (indices only). Results per round: store %zu, scan %zu.\n",
+        oursResults / 3, scanResults / 3);
+    return 0;
+}

@@ -1,0 +1,285 @@
+#include "db_fixture.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+
+namespace ovra::test {
+namespace {
+
+CatalogVariant variant(const QString &id, std::optional<QString> barcode, std::optional<QString> sku = std::nullopt) {
+    return CatalogVariant{.id = id, .label = id, .barcode = std::move(barcode), .sku = std::move(sku)};
+}
+
+CatalogProduct product(const QString &id, const QString &name, std::optional<QString> barcode = std::nullopt,
+                       std::optional<QString> sku = std::nullopt, std::vector<CatalogVariant> variants = {}) {
+    return CatalogProduct{.id = id,
+                          .name = name,
+                          .categoryId = QString("bebidas"),
+                          .priceMinor = 10000,
+                          .barcode = std::move(barcode),
+                          .sku = std::move(sku),
+                          .variants = std::move(variants)};
+}
+
+CatalogDelta fullDelta(std::vector<CatalogProduct> products, std::int64_t version = 1) {
+    return CatalogDelta{.version = version,
+                        .full = true,
+                        .categories = {CatalogCategory{"bebidas", "Bebidas", 2, QString("#ff0000")},
+                                       CatalogCategory{"comida", "Comida", 1, std::nullopt}},
+                        .products = std::move(products)};
+}
+
+std::vector<QString> ids(const std::vector<CatalogProduct> &products) {
+    std::vector<QString> out;
+    for (const auto &p : products) out.push_back(p.id);
+    return out;
+}
+
+std::int64_t rowCount(PosDatabase &db, const char *table) {
+    return await(db.run([sql = std::string("SELECT count(*) FROM \"") + table + "\""](SqlConnection &c) {
+        auto st = c.query(sql);
+        st.step();
+        return st.integer(0);
+    }));
+}
+
+class CatalogTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        CatalogProduct inactive = product("p4", "Té frío", QString("7004"));
+        inactive.isActive = false;
+        await(db->applyCatalog(fullDelta({
+            product("p1", "Café molido", QString("7001"), QString("CAF-1")),
+            product("p2", "Cafetera", std::nullopt, QString("7003"),
+                    {variant("v1", QString("8001"), QString("CT-ROJA")), variant("v2", QString("8002"))}),
+            product("p3", "Arroz 50% extra", QString("7003")),
+            inactive,
+            product("p5", "Arroz 500 g", std::nullopt, std::nullopt, {variant("v3", QString("9500"))}),
+        })));
+    }
+};
+
+TEST_F(CatalogTest, StoredProductsReadBackEqualInFoldedNameOrder) {
+    const auto all = await(db->allProducts());
+    EXPECT_EQ(ids(all), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
+    EXPECT_EQ(all[3], product("p2", "Cafetera", std::nullopt, QString("7003"),
+                              {variant("v1", QString("8001"), QString("CT-ROJA")), variant("v2", QString("8002"))}));
+    const auto categories = await(db->categories());
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(categories[0].id, "comida");
+    EXPECT_EQ(categories[1], (CatalogCategory{"bebidas", "Bebidas", 2, QString("#ff0000")}));
+    EXPECT_EQ(await(db->catalogVersion()), 1);
+    EXPECT_TRUE(await(db->hasCatalog()));
+    EXPECT_EQ(rowCount(*db, "catalog_variants"), 3);
+}
+
+struct SearchCase {
+    const char *name;
+    const char *query;
+    std::vector<QString> expected;
+};
+
+class Search : public CatalogTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(Search, FindsByFoldedNameAndCodes) {
+    EXPECT_EQ(ids(await(db->searchProducts(GetParam().query))), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, Search,
+                         ::testing::Values(SearchCase{"blank_gives_all", "   ", {"p3", "p5", "p1", "p2"}},
+                                           SearchCase{"without_accent_finds_accented", "cafe", {"p1", "p2"}},
+                                           SearchCase{"accented_upper_query", "  CAFÉ MOL", {"p1"}},
+                                           SearchCase{"inactive_never_listed", "frio", {}},
+                                           SearchCase{"lower_query_finds_upper_sku", "caf-1", {"p1"}},
+                                           SearchCase{"product_barcode", "7001", {"p1"}},
+                                           SearchCase{"several_variant_codes_list_once", "800", {"p2"}},
+                                           SearchCase{"variant_sku", "roja", {"p2"}},
+                                           SearchCase{"name_and_variant_code_list_once", "500", {"p5"}},
+                                           SearchCase{"percent_is_literal", "50%", {"p3"}},
+                                           SearchCase{"underscore_is_literal", "arroz_5", {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogTest, TypingLetterByLetterFindsWhatAFreshSearchFinds) {
+    for (const QString typed : {QString("cafetera roja"), QString("arroz 50%"), QString("ct-r"), QString("800")}) {
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            const QString query = typed.left(n);
+            const auto typedResult = ids(await(db->searchProducts(query)));
+            await(db->searchProducts("zzz"));  // a query the next one does not extend: the next search starts afresh
+            EXPECT_EQ(typedResult, ids(await(db->searchProducts(query)))) << query.toStdString();
+        }
+    }
+}
+
+TEST_F(CatalogTest, AChangeBetweenKeystrokesIsSeenByTheNextOne) {
+    EXPECT_EQ(ids(await(db->searchProducts("ju"))), std::vector<QString>{});
+    await(db->saveProduct(product("p6", "Jugo de chinola")));
+    EXPECT_EQ(ids(await(db->searchProducts("jug"))), std::vector<QString>{"p6"});
+    await(db->saveProduct(product("p7", "Jumbo", std::nullopt, std::nullopt, {variant("v7", QString("JUX"))})));
+    await(db->saveProduct(
+        product("p6", "Jugo de chinola", std::nullopt, std::nullopt, {variant("v6", QString("jux-2"))})));
+    EXPECT_EQ(ids(await(db->searchProducts("jux"))), (std::vector<QString>{"p6", "p7"}));
+    const auto shared = await(db->searchProductRefs("jux"));
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(*shared[1], await(db->productByCode("JUX"))->product);
+}
+
+struct CodeCase {
+    const char *name;
+    const char *code;
+    std::optional<QString> productId;
+    std::optional<QString> variantId;
+};
+
+class ByCode : public CatalogTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(ByCode, FindsExactCodes) {
+    const auto match = await(db->productByCode(GetParam().code));
+    ASSERT_EQ(match.has_value(), GetParam().productId.has_value());
+    if (!match) return;
+    EXPECT_EQ(match->product.id, *GetParam().productId);
+    EXPECT_EQ(match->variant ? std::optional(match->variant->id) : std::nullopt, GetParam().variantId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, ByCode,
+                         ::testing::Values(CodeCase{"barcode_with_blanks", " 7001\t", "p1", std::nullopt},
+                                           CodeCase{"barcode_beats_another_sku", "7003", "p3", std::nullopt},
+                                           CodeCase{"variant_barcode", "8002", "p2", "v2"},
+                                           CodeCase{"variant_sku", "CT-ROJA", "p2", "v1"},
+                                           CodeCase{"product_sku", "CAF-1", "p1", std::nullopt},
+                                           CodeCase{"inactive_is_found", "7004", "p4", std::nullopt},
+                                           CodeCase{"part_of_a_code", "700", std::nullopt, std::nullopt},
+                                           CodeCase{"blank", "  ", std::nullopt, std::nullopt}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CatalogTest, FullDeltaWithNothingEmptiesTheCatalogButKeepsTheVersion) {
+    await(db->applyCatalog(CatalogDelta{.version = 9, .full = true}));
+    EXPECT_EQ(rowCount(*db, "catalog_products"), 0);
+    EXPECT_EQ(rowCount(*db, "catalog_variants"), 0);
+    EXPECT_EQ(rowCount(*db, "catalog_categories"), 0);
+    EXPECT_EQ(await(db->catalogVersion()), 9);
+    EXPECT_FALSE(await(db->hasCatalog()));
+}
+
+TEST_F(CatalogTest, PartialDeltaRemovesProductsWithTheirVariantsAndKeepsOtherCategories) {
+    await(db->applyCatalog(CatalogDelta{.version = 2,
+                                        .full = false,
+                                        .categories = {CatalogCategory{"comida", "Comida y más", 1, std::nullopt}},
+                                        .products = {product("p6", "Jugo")},
+                                        .removedProductIds = {"p2"}}));
+    EXPECT_EQ(ids(await(db->allProducts())), (std::vector<QString>{"p3", "p5", "p1", "p6"}));
+    EXPECT_EQ(await(db->productByCode("8001")), std::nullopt);
+    EXPECT_EQ(rowCount(*db, "catalog_variants"), 1);
+    const auto categories = await(db->categories());
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(categories[0].name, "Comida y más");
+    EXPECT_EQ(categories[1].id, "bebidas");
+}
+
+TEST_F(CatalogTest, SavingAProductThatLostAVariantDropsItsRow) {
+    await(db->saveProduct(product("p2", "Cafetera", std::nullopt, QString("7003"), {variant("v1", QString("8001"))})));
+    EXPECT_EQ(await(db->productByCode("8002")), std::nullopt);
+    EXPECT_EQ(rowCount(*db, "catalog_variants"), 2);
+    await(db->deleteProduct("p2"));
+    EXPECT_EQ(rowCount(*db, "catalog_variants"), 1);
+}
+
+TEST_F(CatalogTest, StockLevelsGoIntoTheProductJson) {
+    await(db->applyStock({StockItem{"p1", std::nullopt, 12}, StockItem{"missing", std::nullopt, 3},
+                          StockItem{"p2", QString("v2"), 4}, StockItem{"p2", QString("v9"), 5}}));
+    const auto all = await(db->allProducts());
+    auto byId = [&](const QString &id) {
+        return *std::find_if(all.begin(), all.end(), [&](auto &p) { return p.id == id; });
+    };
+    EXPECT_EQ(byId("p1").stock, 12);
+    EXPECT_EQ(byId("p2").stock, std::nullopt);
+    EXPECT_EQ(byId("p2").variants[0].stock, std::nullopt);
+    EXPECT_EQ(byId("p2").variants[1].stock, 4);
+    EXPECT_EQ(rowCount(*db, "catalog_products"), 5);
+}
+
+TEST_F(CatalogTest, RemovingACategoryLeavesItsProductsWithoutOne) {
+    await(db->removeCategory("bebidas"));
+    EXPECT_EQ(await(db->categories()).size(), 1u);
+    const auto json = await(db->run([](SqlConnection &c) {
+        auto st = c.query(R"(SELECT count(*) FROM "catalog_products" WHERE "category_id" IS NOT NULL)");
+        st.step();
+        const auto withCategory = st.integer(0);
+        auto row = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = 'p1')");
+        row.step();
+        return std::make_pair(withCategory, Json::parse(row.bytes(0)));
+    }));
+    EXPECT_EQ(json.first, 0);
+    ASSERT_TRUE(json.second.contains("category_id"));
+    EXPECT_TRUE(json.second["category_id"].is_null());
+    EXPECT_EQ(await(db->productByCode("7001"))->product.categoryId, std::nullopt);
+}
+
+TEST_F(CatalogTest, UnreadableProductRowIsSkipped) {
+    await(db->run([](SqlConnection &c) {
+        c.exec(R"(INSERT INTO "catalog_products" ("id", "name", "name_norm", "barcode", "json") )"
+               R"(VALUES ('bad', 'Agua', 'agua', '7777', '{"id": 5}'))");
+        c.exec(
+            R"(INSERT INTO "catalog_products" ("id", "name", "name_norm", "json") VALUES ('cut', 'Ajo', 'ajo', '{'))");
+    }));
+    EXPECT_EQ(ids(await(db->allProducts())), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
+    EXPECT_EQ(await(db->productByCode("7777")), std::nullopt);
+    EXPECT_EQ(ids(await(db->searchProducts("a"))), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
+}
+
+TEST_F(CatalogTest, RevisionGrowsAfterCatalogCommitsOnly) {
+    QSignalSpy revisions(db.get(), &PosDatabase::catalogRevisionChanged);
+    const auto before = db->catalogRevision();
+    await(db->applyStock({StockItem{"p1", std::nullopt, 1}}));
+    await(db->setKv("other", "x"));
+    await(db->saveCategory(CatalogCategory{"nueva", "Nueva", 3, std::nullopt}));
+    EXPECT_EQ(db->catalogRevision(), before + 2);
+    EXPECT_EQ(revisions.count(), 2);
+}
+
+TEST_F(DbTest, ServicesCatalogRoundTripAndEmptyMeta) {
+    const auto empty = await(db->servicesCatalog());
+    EXPECT_TRUE(empty.categories.empty());
+    EXPECT_EQ(empty.version, std::nullopt);
+    EXPECT_EQ(await(db->servicesVersion()), std::nullopt);
+
+    ServicesCatalog catalog{
+        .services = {PosService{.id = "s2", .name = "Tinte", .priceMinor = 150000},
+                     PosService{.id = "s1", .name = "Afeitado clásico", .priceMinor = 40000, .taxRate = 0.0}},
+        .categories = {ServiceCategory{"c1", "Cortes", 1}},
+        .staff = {Professional{.id = "b", .name = "Beto", .position = 2},
+                  Professional{.id = "a", .name = "Ana", .position = 1}},
+        .version = QString("v7")};
+    await(db->applyServices(catalog));
+    await(db->applyServices(catalog));
+    const auto stored = await(db->servicesCatalog());
+    EXPECT_EQ(stored.services, (std::vector<PosService>{catalog.services[1], catalog.services[0]}));
+    EXPECT_EQ(stored.staff, (std::vector<Professional>{catalog.staff[1], catalog.staff[0]}));
+    EXPECT_EQ(stored.categories, catalog.categories);
+    EXPECT_EQ(stored.version, QString("v7"));
+    EXPECT_EQ(await(db->servicesVersion()), QString("v7"));
+
+    await(db->saveService(PosService{.id = "s3", .name = "Barba"}));
+    await(db->saveProfessional(Professional{.id = "a", .name = "Ana María", .position = 5}));
+    const auto edited = await(db->servicesCatalog());
+    EXPECT_EQ(edited.services.size(), 3u);
+    EXPECT_EQ(edited.services[1].id, "s3");
+    EXPECT_EQ(edited.staff.back().name, "Ana María");
+}
+
+TEST_F(DbTest, TypedShiftRoundTrip) {
+    Shift shift = Shift::fromJson({{"id", "s1"},
+                                   {"number", 3},
+                                   {"status", "open"},
+                                   {"opened_at", "2024-05-01T14:00:00.000Z"},
+                                   {"opening_float_minor", 50000}});
+    await(db->saveShift(shift));
+    EXPECT_EQ(await(db->openShift()), shift);
+    shift.isOpen = false;
+    await(db->saveShift(shift));
+    EXPECT_EQ(await(db->openShift()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ovra::test
