@@ -68,57 +68,40 @@ std::optional<Professional> defaultSeller(const TicketState &ticket, const Staff
     return defaults.employeeStaff();
 }
 
-TicketState resolveStaff(const TicketState &ticket, const StaffDefaults &defaults) {
-    if (!defaults.enabled() || ticket.lines.empty()) return ticket;
-
-    // Lines are copied only once one of them changes.
-    std::optional<std::vector<TicketLine>> changed;
-    const auto edit = [&](std::size_t i) -> TicketLine & {
-        if (!changed) changed = ticket.lines;
-        return (*changed)[i];
-    };
+bool resolveStaffInPlace(TicketState &ticket, const StaffDefaults &defaults) {
+    if (!defaults.enabled() || ticket.lines.empty()) return false;
+    bool changed = false;
 
     if (const auto barber = ticketBarber(ticket, defaults)) {
-        for (std::size_t i = 0; i < ticket.lines.size(); ++i) {
-            const auto &line = ticket.lines[i];
+        for (auto &line : ticket.lines) {
             if (line.isService() && !line.staffManual && !line.staffId) {
-                auto &target = edit(i);
-                target.staffId = barber->id;
-                target.staffName = barber->name;
+                line.staffId = barber->id;
+                line.staffName = barber->name;
+                changed = true;
             }
         }
     }
 
-    std::optional<Professional> seller;
-    if (changed) {
-        TicketState afterBarbers;
-        afterBarbers.lines = *changed;
-        afterBarbers.staffId = ticket.staffId;
-        afterBarbers.staffName = ticket.staffName;
-        seller = defaultSeller(afterBarbers, defaults);
-    } else {
-        seller = defaultSeller(ticket, defaults);
-    }
-
-    const std::vector<TicketLine> &current = changed ? *changed : ticket.lines;
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        const auto &line = current[i];
-        if (!line.isProduct() || line.isService() || line.staffManual) continue;
-        const std::optional<QString> sellerId = seller ? std::optional<QString>(seller->id) : std::nullopt;
-        if (line.staffId == sellerId) continue;
-        auto &target = edit(i);
+    // The seller of the lines as the first pass left them, with the ticket's own professional.
+    const auto seller = defaultSeller(ticket, defaults);
+    const std::optional<QString> sellerId = seller ? std::optional<QString>(seller->id) : std::nullopt;
+    for (auto &line : ticket.lines) {
+        if (!line.isProduct() || line.isService() || line.staffManual || line.staffId == sellerId) continue;
         if (seller) {
-            target.staffId = seller->id;
-            target.staffName = seller->name;
+            line.staffId = seller->id;
+            line.staffName = seller->name;
         } else {
-            target.staffId.reset();
-            target.staffName.reset();
+            line.staffId.reset();
+            line.staffName.reset();
         }
+        changed = true;
     }
+    return changed;
+}
 
-    if (!changed) return ticket;
+TicketState resolveStaff(const TicketState &ticket, const StaffDefaults &defaults) {
     TicketState next = ticket;
-    next.lines = std::move(*changed);
+    resolveStaffInPlace(next, defaults);
     return next;
 }
 

@@ -37,6 +37,8 @@ struct StaffDefaults {
 // The ticket with professionals filled in; the very same value (equal) when nothing changed. Hand-picked
 // professionals and free lines are never touched.
 [[nodiscard]] TicketState resolveStaff(const TicketState &ticket, const StaffDefaults &defaults);
+// The same on the ticket itself, without copying it; true when a line changed.
+bool resolveStaffInPlace(TicketState &ticket, const StaffDefaults &defaults);
 
 // The ticket holds service lines of that professional, none of them discounted or overridden, and the ticket has
 // neither a ticket discount nor a coupon.

@@ -35,7 +35,8 @@ QString newClientId() {
 }
 
 void TicketNotifier::setState(TicketState next) {
-    Notifier<TicketState>::setState(resolveStaff(next, staffDefaults_));
+    resolveStaffInPlace(next, staffDefaults_);
+    Notifier<TicketState>::setState(std::move(next));
 }
 
 void TicketNotifier::setStaffDefaults(StaffDefaults defaults) {
@@ -43,8 +44,16 @@ void TicketNotifier::setStaffDefaults(StaffDefaults defaults) {
     if (mounted()) publish(state());
 }
 
+std::vector<TicketLine> TicketNotifier::linesWithRoom() const {
+    // One allocation for the copy and the line that comes next.
+    std::vector<TicketLine> lines;
+    lines.reserve(state().lines.size() + 1);
+    lines.insert(lines.end(), state().lines.begin(), state().lines.end());
+    return lines;
+}
+
 void TicketNotifier::appendLine(TicketLine line) {
-    auto lines = state().lines;
+    auto lines = linesWithRoom();
     lines.push_back(std::move(line));
     publish(state().copyWith({.lines = std::move(lines), .clearRemoved = true}));
 }
@@ -63,7 +72,7 @@ void TicketNotifier::editLine(const QString &key, const TicketLineChanges &chang
 void TicketNotifier::addProduct(const CatalogProduct &product, const std::optional<CatalogVariant> &variant) {
     const std::int64_t price = variant ? variant->priceMinor : listPrice(product);
     const std::optional<QString> variantId = variant ? std::optional<QString>(variant->id) : std::nullopt;
-    auto lines = state().lines;
+    auto lines = linesWithRoom();
     auto match = std::find_if(lines.begin(), lines.end(),
                               [&](const TicketLine &line) { return line.mergesWith(product.id, variantId); });
     if (match != lines.end()) {
@@ -231,7 +240,7 @@ void TicketNotifier::remove(const QString &key) {
 void TicketNotifier::undoRemove() {
     if (!state().removed) return;
     const RemovedLine removed = *state().removed;
-    auto lines = state().lines;
+    auto lines = linesWithRoom();
     const auto index = std::clamp<std::int64_t>(removed.index, 0, static_cast<std::int64_t>(lines.size()));
     lines.insert(lines.begin() + index, removed.line);
     publish(state().copyWith({.lines = std::move(lines), .clearRemoved = true}));
