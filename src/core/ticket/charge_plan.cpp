@@ -37,6 +37,15 @@ Json PaymentDraft::toJson() const {
 
 // ---- ChargePlan ----
 
+ChargePlan ChargePlan::start(const TicketState &ticket, std::int64_t totalMinor, std::int64_t tipMinor) {
+    const auto deposits = ticket.activeDeposits();
+    std::int64_t depositMinor = 0;
+    for (const auto &d : deposits) depositMinor += d.amountMinor;
+    return ChargePlan{.dueMinor = totalMinor + tipMinor - depositMinor,
+                      .payments = {},
+                      .depositCount = static_cast<std::int64_t>(deposits.size())};
+}
+
 std::int64_t ChargePlan::paidMinor() const {
     std::int64_t sum = 0;
     for (const auto &p : payments) sum += p.amountMinor;

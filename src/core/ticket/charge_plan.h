@@ -45,6 +45,9 @@ struct ChargePlan {
     std::vector<PaymentDraft> payments{};
     std::int64_t depositCount = 0;  // active appointment deposits; each counts against the limit
 
+    // The plan a charge starts from: no payments, what the ticket's total and tip leave after its active deposits.
+    [[nodiscard]] static ChargePlan start(const TicketState &ticket, std::int64_t totalMinor, std::int64_t tipMinor);
+
     [[nodiscard]] std::int64_t paidMinor() const;
     [[nodiscard]] std::int64_t creditMinor() const;
     [[nodiscard]] std::int64_t paidNowMinor() const { return paidMinor() - creditMinor(); }

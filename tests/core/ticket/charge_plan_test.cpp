@@ -55,6 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CanAddCase{"qr_pay_after_cash_online", {cash}, 0, ovraPay, true, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(Charge, StartsFromTotalAndTipLessActiveDeposits) {
+    TicketLine booked = serviceLine("s", "cut", 5000);
+    booked.appointmentId = QStringLiteral("a1");
+    TicketState ticket = ticketOf({booked});
+    ticket.deposits = {AppointmentDeposit{QStringLiteral("a1"), std::nullopt, 1500},
+                       AppointmentDeposit{QStringLiteral("removed"), std::nullopt, 900}};
+    const ChargePlan plan = ChargePlan::start(ticket, 5000, 500);
+    EXPECT_EQ(plan, (ChargePlan{.dueMinor = 4000, .payments = {}, .depositCount = 1}));
+    EXPECT_FALSE(planOf({card, card, card}, plan.depositCount).canAdd(card, true));
+}
+
 TEST(Charge, AmountsChangeAndRemaining) {
     ChargePlan plan{.dueMinor = 2000};
     plan = plan.add(PaymentDraft{.method = cash, .amountMinor = 800, .cashReceivedMinor = 1000});

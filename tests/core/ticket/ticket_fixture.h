@@ -89,7 +89,7 @@ inline TicketState ticketOf(std::vector<TicketLine> lines) {
 namespace detail {
 template <typename T>
 struct Outcome {
-    std::optional<T> value;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
 };
 
@@ -97,7 +97,12 @@ template <typename T>
 QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task) {
     Outcome<T> outcome;
     try {
-        outcome.value.emplace(co_await task);
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome.value = true;
+        } else {
+            outcome.value.emplace(co_await task);
+        }
     } catch (...) {
         outcome.error = std::current_exception();
     }
@@ -110,7 +115,7 @@ template <typename T>
 T await(QCoro::Task<T> &&task) {
     auto outcome = QCoro::waitFor(detail::settle(std::move(task)));
     if (outcome.error) std::rethrow_exception(outcome.error);
-    return std::move(*outcome.value);
+    if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
 }
 
 // A catalog store in memory. Counts its loads; can be told to fail.
