@@ -151,7 +151,10 @@ QCoro::Task<> FrameServices::start() {
     if (!self) co_return;
     if (auth_->state().phase == AuthPhase::unpaired && options_.demoPairingCode &&
         !options_.demoPairingCode->isEmpty()) {
-        PairResult result = co_await repository_.pair(*options_.demoPairingCode, PlatformCaps::label());
+        const QString code = *options_.demoPairingCode;
+        const QString platform = PlatformCaps::label();
+        QCoro::Task<PairResult> pairing = repository_.pair(code, platform);
+        PairResult result = co_await std::move(pairing);
         if (!self) co_return;
         co_await auth_->adopt(std::move(result));
     }

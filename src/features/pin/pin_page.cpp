@@ -145,7 +145,8 @@ QCoro::Task<> PinPage::signIn_(QString pin) {
     QPointer<AuthController> auth = &deps_.auth;
     std::exception_ptr failure;
     try {
-        co_await auth->openSession(employeeId_, pin);
+        QCoro::Task<> call = auth->openSession(employeeId_, pin);
+        co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -130,7 +130,9 @@ public:
             last_ = now;
         });
         showLoading_();
-        reload();
+        // Loaded once the list sits in its sheet, where its texts come from.
+        QMetaObject::invokeMethod(
+            this, [this] { reload(); }, Qt::QueuedConnection);
     }
 
     void reload() { detach(load_(), u"Send queue"_s); }
@@ -242,7 +244,8 @@ QCoro::Task<> openQueueSheet(QPointer<QWidget> context, QPointer<SyncStatusSourc
     if (!nav) co_return;
     const AppLocalizations &l10n = nav->localizations();
     const bool online = sync->snapshot().online;
-    co_await showAppSheet<bool>(context, [sync, online, &l10n]() -> QWidget * {
+    // Built as a named value: a temporary inside the awaited expression is destroyed twice by GCC 12.
+    std::function<QWidget *()> builder = [sync, online, &l10n]() -> QWidget * {
         auto *send = new AppButton(u"sync"_s, l10n.pick(u"Send now"_s, u"Enviar ahora"_s), kFilledButton);
         send->setObjectName(u"queue-send"_s);
         send->setEnabled(online);
@@ -266,7 +269,9 @@ QCoro::Task<> openQueueSheet(QPointer<QWidget> context, QPointer<SyncStatusSourc
         });
         sheet->setObjectName(u"queue-sheet"_s);
         return sheet;
-    });
+    };
+    QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(context.data(), std::move(builder));
+    co_await std::move(sheet);
 }
 
 }  // namespace

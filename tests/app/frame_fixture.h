@@ -1,0 +1,118 @@
+#pragma once
+
+// The whole frame against the in-process fake API: a temporary data folder, an in-memory keychain, a fake
+// clock and a connection the test switches. The register starts unpaired and pairs with the demo code, as the
+// run command's demo does.
+
+#include "app/frame_services.h"
+#include "app/pos_app.h"
+#include "app/app_router.h"
+#include "core/async/detach.h"
+#include "core/theme/theme_state.h"
+#include "fake_api/fake_api.h"
+#include "fake_api/memory_secret_store.h"
+#include "support/clock/fake_clock.h"
+#include "widgets/base/app_theme_binding.h"
+#include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/overlay_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace ovra::test {
+
+class SwitchableOnline final : public ConnectivityWatcher {
+public:
+    QCoro::Task<bool> isOnline() override { co_return online_; }
+    void set(bool online) {
+        if (online == online_) return;
+        online_ = online;
+        emit onChanged(online);
+    }
+
+private:
+    bool online_ = true;
+};
+
+// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging, it is no timing.
+inline bool spinUntil(const std::function<bool()> &done, int boundMs = 20000) {
+    QElapsedTimer bound;
+    bound.start();
+    while (!done()) {
+        if (bound.elapsed() > boundMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+inline void settleAll(QWidget *root) {
+    for (int round = 0; round < 3; ++round) {
+        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
+            if (a->state() == QAbstractAnimation::Running && a->loopCount() == 1) a->setCurrentTime(a->totalDuration());
+        QCoreApplication::processEvents();
+    }
+}
+
+struct FrameRig {
+    explicit FrameRig(const QString &language = QStringLiteral("en"), bool pair = true) {
+        bindApplicationTheme();
+        code = api.seedDemo();
+        secrets = std::make_shared<MemorySecretStore>();
+        online = std::make_shared<SwitchableOnline>();
+        services = std::make_unique<FrameServices>(
+            FrameOptions{.apiBaseAddress = api.baseAddress(),
+                         .secrets = secrets,
+                         .clock = &clock,
+                         .databasePath = dir.filePath(QStringLiteral("ovra_pos.sqlite")),
+                         .online = online,
+                         .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt,
+                         .appVersion = QStringLiteral("1.0.0")});
+        app = std::make_unique<PosApp>(*services, lookupAppLocalizations(language), PosAppOptions{.intro = false});
+        app->resize(1366, 860);
+        app->setAttribute(Qt::WA_DontShowOnScreen);
+        app->show();
+        QApplication::setActiveWindow(app.get());
+        app->start();
+    }
+    ~FrameRig() {
+        for (OverlayEntry *e : app->navigator()->entries()) e->removeNow();
+        app.reset();
+        services.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ThemeState::instance().reset();
+    }
+
+    void startServices() { detach(services->start(), QStringLiteral("restore")); }
+    [[nodiscard]] QString location() const { return app->router()->location(); }
+    template <typename T = QWidget>
+    T *find(const QString &name) const {
+        for (T *w : app->findChildren<T *>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    void click(QWidget *w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    FakeApi api;
+    QString code;
+    std::shared_ptr<MemorySecretStore> secrets;
+    std::shared_ptr<SwitchableOnline> online;
+    std::unique_ptr<FrameServices> services;
+    std::unique_ptr<PosApp> app;
+};
+
+}  // namespace ovra::test

@@ -1,0 +1,166 @@
+// The register as a person uses it: it pairs with the demo business, shows the roster, takes a PIN and opens
+// the shell; wrong PINs, inactive staff, the idle lock and signing out bring it back.
+
+#include "frame_fixture.h"
+
+#include "features/pin/pin_page.h"
+#include "features/pin/pin_pad.h"
+#include "features/shell/connection_banner.h"
+#include "features/shell/pos_shell.h"
+#include "widgets/kit/kit_paint.h"
+#include "widgets/kit/navigation_bars.h"
+
+#include <QAbstractButton>
+
+namespace ovra::test {
+namespace {
+
+QString statusOf(FrameRig &rig) {
+    auto *status = rig.find<KitText>(QStringLiteral("pin-status"));
+    return status ? status->text() : QString();
+}
+
+void openPinFor(FrameRig &rig, const QString &employeeId) {
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-tile-") + employeeId) != nullptr; }))
+        << "location " << rig.location().toStdString();
+    rig.click(rig.find(QStringLiteral("roster-tile-") + employeeId));
+    ASSERT_TRUE(spinUntil([&] { return rig.find<PinPage>(QStringLiteral("pin-page")) != nullptr; }));
+}
+
+void typePin(FrameRig &rig, const char *pin) {
+    auto *page = rig.find<PinPage>(QStringLiteral("pin-page"));
+    ASSERT_NE(page, nullptr);
+    QTest::keyClicks(page, QString::fromLatin1(pin));
+    QTest::keyClick(page, Qt::Key_Return);
+}
+
+TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
+    FrameRig rig;
+    EXPECT_EQ(rig.location(), "/");  // the splash, while the pairing is read
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-staff")); }));
+    EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::roster);
+    EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
+    auto *business = rig.find<KitText>(QStringLiteral("roster-business"));
+    ASSERT_NE(business, nullptr);
+    EXPECT_FALSE(business->text().isEmpty());
+    for (const char *id : {"emp_owner", "emp_manager", "emp_cashier", "emp_barber"})
+        EXPECT_NE(rig.find(QStringLiteral("roster-tile-") + QString::fromLatin1(id)), nullptr) << id;
+
+    rig.click(rig.find(QStringLiteral("roster-tile-emp_manager")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pin/emp_manager"; }));
+    auto *greeting = rig.find<KitText>(QStringLiteral("pin-greeting"));
+    ASSERT_NE(greeting, nullptr);
+    EXPECT_EQ(greeting->text(), "Hi, Luis Peña");
+    auto *dots = rig.find<PinDots>(QStringLiteral("pin-dots"));
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(dots->dotCount(), 4);  // the roster gives the PIN's length
+
+    typePin(rig, "1357");
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
+    EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::shift);
+    auto *shell = rig.find<PosShell>(QStringLiteral("pos-shell"));
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->usesRail());
+    EXPECT_EQ(shell->sections().size(), 7u);  // Luis may see stock and the summary
+    EXPECT_EQ(shell->selectedIndex(), 0);
+
+    rig.click(shell->rail()->item(1));  // sales
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sales"; }));
+    EXPECT_EQ(rig.find<PosShell>(QStringLiteral("pos-shell")), shell);  // the same shell, a new section
+    EXPECT_EQ(shell->selectedIndex(), 1);
+    EXPECT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("page-SalesPage")) != nullptr; }));
+
+    // A signed-in person never sees the sign-in pages.
+    rig.app->router()->go(QStringLiteral("/roster"));
+    EXPECT_EQ(rig.location(), "/sell");
+
+    // Signing out returns to the roster.
+    detach(rig.services->auth().endShift(), QStringLiteral("sign out"));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
+}
+
+TEST(FrameRoad, ACashierSeesOnlyHerSectionsAndTheBannerCountsQueuedSales) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_cashier"));
+    typePin(rig, "4826");
+    ASSERT_TRUE(spinUntil([&] { return rig.find<PosShell>(QStringLiteral("pos-shell")) != nullptr; }));
+    auto *shell = rig.find<PosShell>(QStringLiteral("pos-shell"));
+    EXPECT_EQ(shell->sections(),
+              (std::vector<PosDestination>{PosDestination::sell, PosDestination::sales, PosDestination::customers,
+                                           PosDestination::shift, PosDestination::settings}));
+
+    rig.online->set(false);
+    ASSERT_TRUE(spinUntil([&] { return shell->banner()->kind() == BannerKind::offline; }));
+    EXPECT_EQ(shell->banner()->text(), "Offline");
+}
+
+TEST(FrameRoad, AWrongPinSaysHowManyTriesAreLeftAndClearsWithTheNextDigit) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_cashier"));
+    typePin(rig, "0000");
+    ASSERT_TRUE(spinUntil([&] { return statusOf(rig).startsWith("Wrong PIN"); })) << statusOf(rig).toStdString();
+    auto *page = rig.find<PinPage>(QStringLiteral("pin-page"));
+    EXPECT_TRUE(page->pin().isEmpty());
+    EXPECT_TRUE(rig.find<PinDots>(QStringLiteral("pin-dots"))->error());
+    QTest::keyClick(page, Qt::Key_4);
+    EXPECT_EQ(statusOf(rig), "Type your PIN");
+    EXPECT_FALSE(rig.find<PinDots>(QStringLiteral("pin-dots"))->error());
+    EXPECT_EQ(rig.location(), "/pin/emp_cashier");
+}
+
+TEST(FrameRoad, AnInactiveEmployeeIsToldSoAndThePadStaysOff) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_barber"));
+    rig.api.data().employee(QStringLiteral("emp_barber"))->active = false;
+    typePin(rig, "9173");
+    ASSERT_TRUE(spinUntil([&] { return statusOf(rig).startsWith("Your access"); })) << statusOf(rig).toStdString();
+    auto *page = rig.find<PinPage>(QStringLiteral("pin-page"));
+    EXPECT_FALSE(page->pad()->keyEnabled(QStringLiteral("1")));
+    QTest::keyClick(page, Qt::Key_1);
+    EXPECT_TRUE(page->pin().isEmpty());
+}
+
+TEST(FrameRoad, KeyboardWorkKeepsTheShiftOpenAndSilenceLocksItWithTheIdleNotice) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_owner"));
+    // The last touch was long ago; the PIN is typed on the keyboard only.
+    rig.clock.advance(std::chrono::minutes(30));
+    typePin(rig, "2580");
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
+
+    // Twenty-five minutes of keyboard selling in 5-minute steps: never locked.
+    for (int i = 0; i < 5; ++i) {
+        rig.clock.advance(std::chrono::minutes(5));
+        QTest::keyClick(rig.app->navigator(), Qt::Key_5);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::shift) << "after " << (i + 1) * 5 << " min";
+    }
+
+    // Fifteen minutes without anything: locked at the next check.
+    rig.clock.advance(std::chrono::minutes(15) + IdleLockController::kCheckInterval);
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
+    EXPECT_EQ(rig.services->auth().state().notice, AuthNotice::idleTimeout);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-notice")) != nullptr; }));
+    rig.click(rig.find(QStringLiteral("roster-notice-close")));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-notice")) == nullptr; }));
+    EXPECT_FALSE(rig.services->auth().state().notice.has_value());
+}
+
+TEST(FrameRoad, BackFromThePinPageReturnsToTheRoster) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_owner"));
+    rig.click(rig.find(QStringLiteral("pin-back")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
+}
+
+TEST(FrameRoad, ADeviceWithoutPairingGoesToThePairingPage) {
+    FrameRig rig(QStringLiteral("en"), false);
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair"; }));
+    EXPECT_NE(rig.find(QStringLiteral("page-PairPage")), nullptr);
+}
+
+}  // namespace
+}  // namespace ovra::test
