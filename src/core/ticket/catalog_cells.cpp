@@ -3,6 +3,7 @@
 #include "core/db/pos_database.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,7 +17,8 @@ constexpr std::size_t kFavoriteCount = 12;
 
 class DatabaseCatalogStore final : public CatalogStore {
 public:
-    explicit DatabaseCatalogStore(PosDatabase &db) : db_(db) {}
+    explicit DatabaseCatalogStore(PosDatabase &db, std::shared_ptr<PosDatabase> owner = nullptr)
+        : owner_(std::move(owner)), db_(db) {}
 
     QCoro::Task<std::vector<CatalogProduct>> allProducts() override { return db_.allProducts(); }
     QCoro::Task<std::vector<CatalogCategory>> categories() override { return db_.categories(); }
@@ -30,6 +32,7 @@ public:
     }
 
 private:
+    std::shared_ptr<PosDatabase> owner_;
     PosDatabase &db_;
 };
 
@@ -58,6 +61,12 @@ const CatalogProduct *CatalogData::find(const QString &productId) const {
 
 std::shared_ptr<CatalogStore> catalogStoreFor(PosDatabase &database) {
     return std::make_shared<DatabaseCatalogStore>(database);
+}
+
+std::shared_ptr<CatalogStore> catalogStoreFor(std::shared_ptr<PosDatabase> database) {
+    if (!database) throw std::invalid_argument("catalogStoreFor needs a database");
+    PosDatabase &db = *database;
+    return std::make_shared<DatabaseCatalogStore>(db, std::move(database));
 }
 
 std::vector<QString> bestSellingProductIds(const std::vector<Json> &sales, const QDateTime &now) {

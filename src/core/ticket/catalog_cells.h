@@ -55,8 +55,11 @@ public:
 
 // The app's store seen as a CatalogStore. The database must outlive the adapter (it lives for the process).
 [[nodiscard]] std::shared_ptr<CatalogStore> catalogStoreFor(PosDatabase &database);
+// The same, keeping the database alive for as long as the adapter lives.
+[[nodiscard]] std::shared_ptr<CatalogStore> catalogStoreFor(std::shared_ptr<PosDatabase> database);
 
-// The store the read cells use; the app wiring provides it from the one database.
+// The store the read cells use; the app wiring provides it from the one database, e.g.
+//   overrideWith(catalogStoreProvider, [](Ref &ref) { return catalogStoreFor(ref.watch(databaseProvider)); })
 inline const Cell<std::shared_ptr<CatalogStore>> catalogStoreProvider =
     Cell<std::shared_ptr<CatalogStore>>::mustOverride(QStringLiteral("catalogStoreProvider"));
 

@@ -17,9 +17,11 @@ TEST(DatabaseCells, CatalogSearchAndParkedCountComeFromTheStore) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QDateTime now(QDate(2024, 5, 31), QTime(12, 0));
-    PosDatabase db(PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()),
-                                        .tempDirectory = dir.filePath(QStringLiteral("tmp")),
-                                        .now = [now] { return now; }});
+    auto shared =
+        std::make_shared<PosDatabase>(PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()),
+                                                           .tempDirectory = dir.filePath(QStringLiteral("tmp")),
+                                                           .now = [now] { return now; }});
+    PosDatabase &db = *shared;
     auto rice = test::product("rice", 200);
     rice.name = QStringLiteral("Arroz");
     auto hat = test::product("hat", 500);
@@ -31,7 +33,7 @@ TEST(DatabaseCells, CatalogSearchAndParkedCountComeFromTheStore) {
                                       {"lines", Json::array({{{"product_id", "hat"}, {"quantity", 2}}})}},
                                  std::nullopt, now));
 
-    Scope scope({overrideWithValue(catalogStoreProvider, catalogStoreFor(db))});
+    Scope scope({overrideWithValue(catalogStoreProvider, catalogStoreFor(shared))});
     const CatalogData catalog = test::await(scope.future(catalogProvider));
     ASSERT_EQ(catalog.products.size(), 2u);
     EXPECT_EQ(catalog.products[0].id, QStringLiteral("rice"));  // by folded name
