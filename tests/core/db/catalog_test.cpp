@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 
+#include "core/db/catalog_revision.h"
+
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -8,26 +10,34 @@ namespace ovra::test {
 namespace {
 
 CatalogVariant variant(const QString &id, std::optional<QString> barcode, std::optional<QString> sku = std::nullopt) {
-    return CatalogVariant{.id = id, .label = id, .barcode = std::move(barcode), .sku = std::move(sku)};
+    CatalogVariant v;
+    v.id = id;
+    v.label = id;
+    v.barcode = std::move(barcode);
+    v.sku = std::move(sku);
+    return v;
 }
 
 CatalogProduct product(const QString &id, const QString &name, std::optional<QString> barcode = std::nullopt,
                        std::optional<QString> sku = std::nullopt, std::vector<CatalogVariant> variants = {}) {
-    return CatalogProduct{.id = id,
-                          .name = name,
-                          .categoryId = QString("bebidas"),
-                          .priceMinor = 10000,
-                          .barcode = std::move(barcode),
-                          .sku = std::move(sku),
-                          .variants = std::move(variants)};
+    CatalogProduct p;
+    p.id = id;
+    p.name = name;
+    p.categoryId = QString("bebidas");
+    p.priceMinor = 10000;
+    p.barcode = std::move(barcode);
+    p.sku = std::move(sku);
+    p.variants = std::move(variants);
+    return p;
 }
 
 CatalogDelta fullDelta(std::vector<CatalogProduct> products, std::int64_t version = 1) {
-    return CatalogDelta{.version = version,
-                        .full = true,
-                        .categories = {CatalogCategory{"bebidas", "Bebidas", 2, QString("#ff0000")},
-                                       CatalogCategory{"comida", "Comida", 1, std::nullopt}},
-                        .products = std::move(products)};
+    CatalogDelta delta;
+    delta.version = version;
+    delta.categories = {CatalogCategory{"bebidas", "Bebidas", 2, QString("#ff0000")},
+                        CatalogCategory{"comida", "Comida", 1, std::nullopt}};
+    delta.products = std::move(products);
+    return delta;
 }
 
 std::vector<QString> ids(const std::vector<CatalogProduct> &products) {
@@ -102,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Catalog, Search,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CatalogTest, TypingLetterByLetterFindsWhatAFreshSearchFinds) {
-    for (const QString typed : {QString("cafetera roja"), QString("arroz 50%"), QString("ct-r"), QString("800")}) {
+    for (const QString &typed : {QString("cafetera roja"), QString("arroz 50%"), QString("ct-r"), QString("800")}) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             const QString query = typed.left(n);
             const auto typedResult = ids(await(db->searchProducts(query)));
@@ -154,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P(Catalog, ByCode,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CatalogTest, FullDeltaWithNothingEmptiesTheCatalogButKeepsTheVersion) {
-    await(db->applyCatalog(CatalogDelta{.version = 9, .full = true}));
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 9,
+                                        .full = true,
+                                        .categories = {},
+                                        .products = {},
+                                        .removedProductIds = {}}));
     EXPECT_EQ(rowCount(*db, "catalog_products"), 0);
     EXPECT_EQ(rowCount(*db, "catalog_variants"), 0);
     EXPECT_EQ(rowCount(*db, "catalog_categories"), 0);
@@ -163,7 +178,8 @@ TEST_F(CatalogTest, FullDeltaWithNothingEmptiesTheCatalogButKeepsTheVersion) {
 }
 
 TEST_F(CatalogTest, PartialDeltaRemovesProductsWithTheirVariantsAndKeepsOtherCategories) {
-    await(db->applyCatalog(CatalogDelta{.version = 2,
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 2,
                                         .full = false,
                                         .categories = {CatalogCategory{"comida", "Comida y más", 1, std::nullopt}},
                                         .products = {product("p6", "Jugo")},
@@ -236,6 +252,16 @@ TEST_F(CatalogTest, RevisionGrowsAfterCatalogCommitsOnly) {
     await(db->saveCategory(CatalogCategory{"nueva", "Nueva", 3, std::nullopt}));
     EXPECT_EQ(db->catalogRevision(), before + 2);
     EXPECT_EQ(revisions.count(), 2);
+}
+
+TEST_F(CatalogTest, LinkedRevisionCellGrowsWithEachCatalogCommit) {
+    Scope scope;
+    QObject context;
+    linkCatalogRevision(scope, *db, &context);
+    await(db->saveCategory(CatalogCategory{"nueva", "Nueva", 3, std::nullopt}));
+    await(db->parkSale("p", Json::object(), std::nullopt));
+    await(db->applyServices(ServicesCatalog{.services = {PosService{.id = "s1", .name = "Corte"}}}));
+    EXPECT_EQ(scope.read(catalogRevisionProvider), 2);
 }
 
 TEST_F(DbTest, ServicesCatalogRoundTripAndEmptyMeta) {

@@ -60,7 +60,9 @@ TEST(SystemMonitor, AlwaysAnswersWithAtLeastOneLink) {
     SystemConnectivityMonitor monitor;
     const auto types = QCoro::waitFor(monitor.checkConnectivity());
     EXPECT_FALSE(types.isEmpty());
-    if (!monitor.hasBackend()) EXPECT_EQ(types, QList<ConnectionType>{CT::other});
+    if (!monitor.hasBackend()) {
+        EXPECT_EQ(types, QList<ConnectionType>{CT::other});
+    }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ QCoro::Task<QList<ConnectionType>> FakeConnectivityMonitor::checkConnectivity() 
     if (held_) {
         auto gate = std::make_shared<Gate>();
         waiting_.push_back(gate);
-        co_await GateAwaiter{gate};
+        GateAwaiter awaiter{gate.get()};  // named: a temporary awaiter here trips the compiler's coroutine code
+        co_await awaiter;
     }
     if (failing_) throw std::runtime_error("connectivity service unavailable");
     co_return types_;

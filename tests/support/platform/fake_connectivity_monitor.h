@@ -38,7 +38,7 @@ private:
         std::coroutine_handle<> waiter;
     };
     struct GateAwaiter {
-        std::shared_ptr<Gate> gate;
+        Gate *gate;
         bool await_ready() const noexcept { return gate->open; }
         void await_suspend(std::coroutine_handle<> h) { gate->waiter = h; }
         void await_resume() const noexcept {}
