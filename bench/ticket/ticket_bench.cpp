@@ -3,6 +3,10 @@
 //     the live totals of the 200 lines, against the totals engine alone on the same 200 lines;
 //   - the same with staff assignment on (professionals active, service lines on the ticket).
 // Usage: bench_ticket [iterations]   (default 3000)
+// Each operation copies the line list (about 100 KB at 200 lines) and frees the old one; where glibc trims the heap
+// top after such a free, the next copy pays page faults. Compare with
+//   MALLOC_TRIM_THRESHOLD_=1000000000 MALLOC_MMAP_THRESHOLD_=1000000000 bench_ticket
+// to tell the allocator's share from the ticket's own.
 
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
