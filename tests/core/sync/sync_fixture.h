@@ -94,7 +94,7 @@ public:
     }
     // Runs raw SQL on the store (to make the store fail where a test needs it).
     void sql(const char *script) {
-        test::waitFor(db->run([script](SqlConnection &c) { c.execScript(script); }));
+        if (*script) test::waitFor(db->run([script](SqlConnection &c) { c.execScript(script); }));
     }
 
     QTemporaryDir dir;

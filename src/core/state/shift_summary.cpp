@@ -1,0 +1,102 @@
+#include "core/state/shift_summary.h"
+
+#include "core/state/providers.h"
+#include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
+#include "core/platform/online_state.h"
+#include "core/state/sync_links.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace ovra {
+
+namespace {
+
+// An amount of a local copy: a number's integer part, 0 when absent; any other kind is a broken copy.
+std::int64_t amountAt(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return 0;
+    if (!it->is_number()) throw std::runtime_error(std::string("local sale amount is not a number: ") + key);
+    return it->is_number_float() ? static_cast<std::int64_t>(it->get<double>()) : it->get<std::int64_t>();
+}
+
+QCoro::Task<ShiftSummary> buildSummary(std::shared_ptr<PosApi> api, std::shared_ptr<PosDatabase> db,
+                                       std::optional<Shift> shift, bool online) {
+    if (!shift) co_return ShiftSummary{};
+    if (online) {
+        std::optional<Shift> current;
+        try {
+            current = co_await api->currentShift();
+        } catch (...) {
+            current.reset();  // falls back to the device's own count
+        }
+        if (current && current->summary) co_return *current->summary;
+    }
+    const std::vector<Json> sales = co_await db->localSales(shift->id);
+    co_return localShiftSummary(*shift, sales);
+}
+
+}  // namespace
+
+ShiftSummary localShiftSummary(const Shift &shift, const std::vector<Json> &sales) {
+    ShiftSummary out;
+    out.openingFloatMinor = shift.openingFloatMinor;
+    for (const Json &sale : sales) {
+        if (!sale.is_object()) continue;
+        const QString status = toQString(sale.value("status", Json("")).is_string() ? sale["status"] : Json(""));
+        const Json totals = sale.contains("totals") ? sale["totals"] : Json::object();
+        if (!totals.is_object()) throw std::runtime_error("local sale totals are not an object");
+        const std::int64_t total = amountAt(totals, "total_minor");
+        if (status == QLatin1String("voided") || status == QLatin1String("cancelled")) {
+            ++out.voidsCount;
+            out.voidsTotalMinor += total;
+            continue;
+        }
+        ++out.salesOrders;
+        out.salesTotalMinor += total;
+        out.salesTaxMinor += amountAt(totals, "tax_minor");
+        out.salesDiscountsMinor += amountAt(totals, "line_discounts_minor") + amountAt(totals, "ticket_discount_minor");
+        const Json payments = sale.contains("payments") ? sale["payments"] : Json::array();
+        if (payments.is_null()) continue;
+        if (!payments.is_array()) throw std::runtime_error("local sale payments are not a list");
+        for (const Json &p : payments) {
+            if (!p.is_object()) continue;
+            const PayMethod method = payMethodFromWire(readString(p.value("method", Json())));
+            const std::int64_t amount = amountAt(p, "amount_minor");
+            auto it = std::find_if(out.byMethod.begin(), out.byMethod.end(),
+                                   [method](const MethodTotal &m) { return m.method == method; });
+            if (it == out.byMethod.end()) {
+                out.byMethod.push_back(MethodTotal{.method = method, .totalMinor = amount});
+            } else {
+                it->totalMinor += amount;
+            }
+            if (method == PayMethod::cash) out.cashSalesMinor += amount;
+        }
+    }
+    out.expectedCashMinor = out.openingFloatMinor + out.cashSalesMinor;
+    return out;
+}
+
+std::int64_t countedTotal(const std::map<std::int64_t, std::int64_t> &count) {
+    std::int64_t total = 0;
+    for (const auto &[denomination, n] : count) total += denomination * n;
+    return total;
+}
+
+bool closeNoteRequired(std::int64_t differenceMinor) {
+    return std::llabs(differenceMinor) > 10000;
+}
+
+const AsyncCell<ShiftSummary> shiftSummaryProvider{
+    QStringLiteral("shiftSummaryProvider"),
+    [](Ref &ref) {
+        auto shift = ref.watch(shiftProvider);
+        (void)ref.watch(syncControllerProvider, [](const SyncState &s) { return s.pending; });
+        auto db = ref.watch(databaseProvider);
+        const bool online = ref.watch(onlineProvider);
+        return buildSummary(ref.read(posApiProvider), std::move(db), std::move(shift), online);
+    },
+    Life::AutoDispose};
+
+}  // namespace ovra

@@ -1,0 +1,87 @@
+#pragma once
+
+// The app's cell graph over the fake staff API, a temporary store, a keychain in memory and a fake clock: a paired
+// register that a test signs in with a PIN.
+
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
+#include "core/platform/online_state.h"
+#include "core/state/sync_links.h"
+
+#include "clock/fake_clock.h"
+#include "platform/fake_connectivity_monitor.h"
+#include "fake_api/memory_secret_store.h"
+#include "sync_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+
+namespace ovra::test {
+
+class ScopeFixture : public SyncFixture {
+public:
+    void SetUp() override {
+        SyncFixture::SetUp();
+        client.setStaffToken(std::nullopt);
+        secrets->values = {{QStringLiteral("pos_device_secret"), *client.deviceSecret()},
+                           {QStringLiteral("pos_register_id"), QStringLiteral("reg_1")},
+                           {QStringLiteral("pos_business_name"), QStringLiteral("Colmado")}};
+        auto sharedClient = std::make_shared<ApiClient>(api.baseAddress());
+        scope = std::make_unique<Scope>(std::vector<Override>{
+            overrideWithValue(apiClientProvider, sharedClient),
+            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+            overrideWithValue(databaseProvider, std::shared_ptr<PosDatabase>(db.get(), [](PosDatabase *) {})),
+            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
+            overrideWithValue(connectivityProvider,
+                              std::shared_ptr<ConnectivityWatcher>(std::make_shared<PlatformConnectivity>(monitor)))});
+        (void)scope->read(authProvider);
+        settle();
+    }
+    void TearDown() override { scope.reset(); }
+
+    // Lets queued work (cell passes, detached coroutines, network replies) run until nothing moves for a while.
+    void settle(int rounds = 40) {
+        for (int i = 0; i < rounds; ++i) {
+            scope->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    // Runs the event loop until `done` holds; gives up after a generous time-out (the fake server answers on
+    // this loop over loopback).
+    template <typename F>
+    bool settleUntil(F done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000) {
+            scope->flush();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return done();
+    }
+
+    AuthController &auth() { return scope->read(authProvider.notifier())->controller(); }
+    void signIn(const QString &employee = QStringLiteral("emp_cashier"), const QString &pin = QStringLiteral("4826")) {
+        test::waitFor(auth().openSession(employee, pin));
+        settle();
+    }
+    std::shared_ptr<SyncController> sync() { return scope->read(syncControllerProvider.notifier()); }
+    SyncState syncState() { return scope->read(syncControllerProvider); }
+    std::shared_ptr<PosContextController> context() { return scope->read(posContextProvider.notifier()); }
+    std::shared_ptr<ShiftController> shifts() { return scope->read(shiftProvider.notifier()); }
+    bool online() { return scope->read(onlineProvider); }
+
+    FakeClock clock;
+    std::shared_ptr<FakeConnectivityMonitor> monitor = std::make_shared<FakeConnectivityMonitor>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::unique_ptr<Scope> scope;
+};
+
+}  // namespace ovra::test

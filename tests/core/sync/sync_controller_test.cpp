@@ -1,0 +1,182 @@
+#include "core/state/sync_controller.h"
+
+#include "scope_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace ovra {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeFault;
+
+class SyncControllerTest : public test::ScopeFixture {
+public:
+    void SetUp() override {
+        ScopeFixture::SetUp();
+        (void)scope->read(syncControllerProvider);
+        settle();
+    }
+    // Requests of one kind the server got: "GET /pos/catalog", "POST /pos/sales A" ...
+    QStringList seen(const QString &prefix) const {
+        QStringList out;
+        for (const auto &r : api.requests()) {
+            const QString line = QStringLiteral("%1 %2").arg(r.method, r.path);
+            if (line.startsWith(prefix)) out << line;
+        }
+        return out;
+    }
+};
+
+TEST_F(SyncControllerTest, NothingIsSentBeforeSignInAndSignInRefreshesThenFlushes) {
+    queueSale("A");
+    clock.advance(300s);  // the timers run, but a roster-phase register does not flush or refresh stock
+    settle();
+    EXPECT_TRUE(seen("POST").isEmpty());
+    EXPECT_TRUE(seen("GET /pos/stock").isEmpty());
+
+    signIn();
+    ASSERT_TRUE(settleUntil([&] { return syncState().pending == 0 && !syncState().syncing; }));
+    EXPECT_EQ(seen("POST /pos/sales"), QStringList({"POST /pos/sales"}));
+    EXPECT_FALSE(seen("GET /pos/catalog").isEmpty());
+    EXPECT_FALSE(seen("GET /pos/stock").isEmpty());
+    EXPECT_TRUE(syncState().catalogReady);
+    EXPECT_TRUE(syncState().justSynced);
+    sync()->ackSynced();
+    settle();
+    EXPECT_FALSE(syncState().justSynced);
+}
+
+TEST_F(SyncControllerTest, NetworkStopGoesOfflineAndRetriesAfterTheBackoff) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    queueSale("A");
+    queueSale("B");
+    queueSale("C");
+    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/sales"));
+    const FlushResult result = test::waitFor(sync()->flush());
+    settle();
+    EXPECT_EQ(result.stop, FlushStop::network);
+    EXPECT_FALSE(online());
+    EXPECT_EQ(syncState().waitingFor, FlushStop::network);
+    EXPECT_EQ(syncState().pending, 3);
+    EXPECT_FALSE(syncState().syncing);
+
+    // A flush while offline changes nothing.
+    EXPECT_EQ(test::waitFor(sync()->flush()), FlushResult{});
+
+    clock.advance(3s);
+    settle();
+    EXPECT_FALSE(online());
+    clock.advance(1s);  // the first item has 1 attempt: 4 s
+    ASSERT_TRUE(settleUntil([&] { return syncState().pending == 0 && !syncState().syncing; }));
+    EXPECT_TRUE(online());
+    EXPECT_EQ(syncState().waitingFor, FlushStop::none);
+    EXPECT_EQ(api.data().sales.size(), 3u);
+}
+
+TEST_F(SyncControllerTest, RefusedSaleNeverShowsEverythingSynced) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    queueSale("A");
+    queueSale("B");
+    api.failNext(FakeFault::error("VALIDATION", 422).on("POST", "/pos/sales"));
+    (void)test::waitFor(sync()->flush());
+    settle();
+    EXPECT_EQ(syncState().failed, 1);
+    EXPECT_FALSE(syncState().justSynced);
+
+    // A later flush that sends something still does not say "synced" while the refused sale sits there.
+    queueSale("C");
+    (void)test::waitFor(sync()->flush());
+    settle();
+    EXPECT_FALSE(syncState().justSynced);
+
+    test::waitFor(sync()->discard("A", "duplicada"));
+    settle();
+    EXPECT_EQ(syncState().failed, 0);
+}
+
+TEST_F(SyncControllerTest, RetryOfAFailedItemSendsItAgain) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    queueSale("A");
+    api.failNext(FakeFault::error("VALIDATION", 422).on("POST", "/pos/sales"));
+    (void)test::waitFor(sync()->flush());
+    settle();
+    ASSERT_EQ(syncState().failed, 1);
+    test::waitFor(sync()->retry("A"));
+    ASSERT_TRUE(settleUntil([&] { return syncState().pending == 0 && !syncState().syncing; }));
+    EXPECT_EQ(syncState().failed, 0);
+    EXPECT_EQ(api.data().sales.size(), 1u);
+}
+
+TEST_F(SyncControllerTest, StoreErrorDuringAFlushClearsTheSyncingFlag) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    queueSale("A");
+    sql("ALTER TABLE outbox RENAME TO outbox_away;");
+    EXPECT_ANY_THROW(test::waitFor(sync()->flush()));
+    settle();
+    EXPECT_FALSE(syncState().syncing);
+    sql("ALTER TABLE outbox_away RENAME TO outbox;");
+}
+
+TEST_F(SyncControllerTest, TwoTriggersAtOnceSendOnce) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    api.clearRequests();
+    queueSale("A");
+    auto first = sync()->flush();
+    auto second = sync()->flush();
+    EXPECT_EQ(test::waitFor(std::move(second)), FlushResult{});
+    EXPECT_EQ(test::waitFor(std::move(first)).sent, 1);
+    EXPECT_EQ(seen("POST /pos/sales"), QStringList({"POST /pos/sales"}));
+}
+
+TEST_F(SyncControllerTest, ReconnectionFlushesAndTimersRefresh) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    scope->read(onlineProvider.notifier())->reportUnreachable();
+    settle();
+    queueSale("A");
+    clock.advance(300s);
+    settle();
+    EXPECT_TRUE(seen("POST /pos/sales").isEmpty());  // offline: nothing is sent
+
+    api.clearRequests();
+    scope->read(onlineProvider.notifier())->reportReachable();
+    ASSERT_TRUE(settleUntil([&] { return !seen("POST /pos/sales").isEmpty() && !seen("GET /pos/catalog").isEmpty(); }));
+    EXPECT_EQ(seen("POST /pos/sales").size(), 1);
+
+    settleUntil([&] { return !syncState().syncing; });
+    api.clearRequests();
+    clock.advance(60s);
+    ASSERT_TRUE(settleUntil([&] { return !seen("GET /pos/stock").isEmpty(); }));
+    EXPECT_EQ(seen("GET /pos/stock").size(), 1);
+    EXPECT_TRUE(seen("GET /pos/catalog").isEmpty());
+}
+
+TEST_F(SyncControllerTest, RefreshFailuresAreConsoleLines) {
+    signIn();
+    ASSERT_TRUE(settleUntil([&] { return !syncState().syncing && context()->current().has_value(); }));
+    static QStringList lines;
+    lines.clear();
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+    api.failNext(FakeFault::error("BOOM", 500).on("GET", "/pos/catalog"));
+    test::waitFor(sync()->refreshCatalog());
+    api.failNext(FakeFault::error("BOOM", 503).on("GET", "/pos/stock"));
+    test::waitFor(sync()->refreshStock());
+    api.failNext(FakeFault::error("BOOM", 502).on("GET", "/pos/services"));
+    test::waitFor(sync()->refreshServices(true));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(lines.contains("Catalog sync failed: BOOM"));
+    EXPECT_TRUE(lines.contains("Stock sync failed: BOOM"));
+    EXPECT_TRUE(lines.contains("Services sync failed: BOOM"));
+}
+
+}  // namespace
+}  // namespace ovra
