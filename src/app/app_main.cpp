@@ -6,67 +6,41 @@
 #include "app/main_window.h"
 #include "app/pos_app.h"
 #include "app/process_secret_store.h"
+#include "app/root_scope.h"
 #include "core/async/detach.h"
-#include "core/config/app_config.h"
-#include "core/prefs/shared_preferences.h"
-#include "core/theme/theme_state.h"
-#include "l10n/app_localizations.h"
+#include "core/state/providers.h"
 #include "widgets/base/app_theme_binding.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
 
 #ifndef OVRA_VERSION
 #define OVRA_VERSION "0.0.0"
 #endif
 
 namespace ovra::app {
-namespace {
 
-QString dataDirectory() {
-    const QString given = qEnvironmentVariable("OVRA_DATA_DIR");
-    if (!given.isEmpty()) return given;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-}  // namespace
-
-void startApp(MainWindow &window, const QStringList &arguments) {
+void startApp(MainWindow &window, Scope &scope, const QStringList &arguments) {
     Q_UNUSED(arguments);
     bindApplicationTheme();
 
-    const SharedPreferences prefs = SharedPreferences::load(SharedPreferences::defaultFilePath());
-    ThemeState::instance().setMode(AppThemeMode::fromStorage(prefs.getString("appearance_mode")));
-    const QString language =
-        resolveLanguage(prefs.getString("locale").value_or(QString()), QLocale::system().uiLanguages());
-
-    const AppConfig config = AppConfig::fromEnvironment();
+    const AppConfig config = scope.read(appConfigProvider);
     // The owner sign-in is set up beside the register, never in its way.
     detach([](AppConfig c) -> QCoro::Task<> { setOwnerSignInAvailable(co_await startHostedAuth(c, HostedAuthInit{})); }(
                                config),
            QStringLiteral("Owner sign-in set-up"));
 
     const QString demoCode = qEnvironmentVariable("OVRA_DEMO_PAIRING_CODE").trimmed();
-    std::shared_ptr<SecretStore> secrets;
-    if (!demoCode.isEmpty())
-        secrets = std::make_shared<ProcessSecretStore>();
-    else
-        secrets = std::make_shared<SecureSecretStore>();
-
     auto *services = new FrameServices(
-        FrameOptions{.apiBaseAddress = config.apiBaseUrl,
-                     .secrets = secrets,
-                     .clock = nullptr,
-                     .databasePath = QDir(dataDirectory()).filePath(PosDatabase::fileName()),
+        scope,
+        FrameOptions{.clock = nullptr,
                      .online = nullptr,
                      .demoPairingCode = demoCode.isEmpty() ? std::nullopt : std::optional<QString>(demoCode),
                      .appVersion = QStringLiteral(OVRA_VERSION)},
         &window);
-    auto *root = new PosApp(*services, lookupAppLocalizations(language));
+    auto *root = new PosApp(*services);
     window.setCentralWidget(root);
     root->start();
-    detach(services->start(), QStringLiteral("Sign-in restore"));
+    detach(services->start(), QStringLiteral("Demo pairing"));
     window.show();
 }
 
@@ -83,8 +57,22 @@ extern "C" int ovra_app_main(int argc, char **argv) {
 
     // Further windows (the customer display) must not keep the process alive: it ends with the main window.
     app->setQuitOnLastWindowClosed(false);
+
+    auto preferences = std::make_shared<ovra::SharedPreferences>(
+        ovra::SharedPreferences::load(ovra::SharedPreferences::defaultFilePath()));
+    std::vector<ovra::Override> overrides = ovra::app::rootOverrides({.preferences = std::move(preferences),
+                                                                      .config = ovra::AppConfig::fromEnvironment(),
+                                                                      .dataDirectory = ovra::app::dataDirectory(),
+                                                                      .now = {}});
+    // The demo run pairs afresh on every start and keeps the pairing in this process's memory only.
+    if (!qEnvironmentVariable("OVRA_DEMO_PAIRING_CODE").trimmed().isEmpty())
+        overrides.push_back(
+            ovra::overrideWithValue(ovra::secretStoreProvider, std::make_shared<ovra::ProcessSecretStore>()));
+    // Declared before the window: every cell of the process outlives the widgets that read it.
+    ovra::Scope scope(std::move(overrides));
+
     ovra::app::MainWindow window;
     QObject::connect(&window, &ovra::app::MainWindow::closed, app, &QCoreApplication::quit);
-    ovra::app::startApp(window, arguments);
+    ovra::app::startApp(window, scope, arguments);
     return app->exec();
 }

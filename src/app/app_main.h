@@ -2,18 +2,26 @@
 
 #include <QStringList>
 
+namespace ovra {
+class Scope;
+}
+
 namespace ovra::app {
 
 class MainWindow;
 
-// Fills the main window with the register and shows it. The caller owns the window and the application.
-void startApp(MainWindow &window, const QStringList &arguments);
+// Fills the main window with the register, read through `scope`, and shows it. The caller owns the window, the
+// scope (which must outlive the window) and the application.
+void startApp(MainWindow &window, Scope &scope, const QStringList &arguments);
 
 }  // namespace ovra::app
 
 // The plain C entry of the App library: expects the host's QApplication to exist. With the customer-display
 // launch arguments it runs the display window alone; otherwise it opens the main window and runs the event
 // loop until the main window closes. Returns the process exit code.
+//
+// The main window's road makes one root state scope for the process; every service, controller and the sign-in
+// state live in it and end with it.
 //
 // Environment: OVRA_API_BASE_URL (and the other settings of AppConfig), OVRA_DATA_DIR (the local database and
 // preferences live there instead of the app's data location), OVRA_DEMO_PAIRING_CODE (an unpaired device pairs

@@ -4,9 +4,7 @@
 #include "core/platform/connectivity.h"
 #include "core/platform_caps/platform_caps.h"
 
-#include <QDebug>
-#include <QDir>
-#include <QFileInfo>
+#include <QPointer>
 
 namespace ovra {
 
@@ -115,53 +113,64 @@ void FrameReadiness::recompute_() {
     emit changed();
 }
 
-FrameServices::FrameServices(FrameOptions options, QObject *parent)
+FrameServices::FrameServices(Scope &scope, FrameOptions options, QObject *parent)
     : QObject(parent),
+      scope_(scope),
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : &systemClock()),
-      client_(options_.apiBaseAddress),
-      repository_(client_) {
-    auth_ = std::make_unique<AuthController>(client_, repository_, *options_.secrets);
-    QDir().mkpath(QFileInfo(options_.databasePath).absolutePath());
-    db_ = std::make_unique<PosDatabase>(PosDatabase::Options{
-        .path = options_.databasePath, .tempDirectory = {}, .now = [clock = clock_] { return clock->now(); }});
+      client_(scope.read(apiClientProvider)),
+      repository_(scope.read(repositoryProvider)),
+      auth_(scope.read(authProvider.notifier())),
+      db_(scope.read(databaseProvider)) {
+    AuthController &auth = auth_->controller();
     online_ = options_.online ? options_.online
                               : std::make_shared<PlatformConnectivity>(std::make_shared<SystemConnectivityMonitor>());
-    roster_ = std::make_unique<RosterSource>([this]() -> QCoro::Task<Roster> { return repository_.roster(); });
+    roster_ = std::make_unique<RosterSource>(
+        [repository = repository_]() -> QCoro::Task<Roster> { return repository->roster(); });
     sync_ = std::make_unique<LocalSyncStatus>(*db_, *online_);
-    update_ = std::make_unique<ApiUpdateCheck>(client_, options_.appVersion);
-    readiness_ = std::make_unique<FrameReadiness>(*auth_, *sync_);
-    idle_ = std::make_unique<IdleLockController>(*auth_, *clock_);
+    update_ = std::make_unique<ApiUpdateCheck>(*client_, options_.appVersion);
+    readiness_ = std::make_unique<FrameReadiness>(auth, *sync_);
+    idle_ = std::make_unique<IdleLockController>(auth, *clock_);
 
-    connect(auth_.get(), &AuthController::phaseChanged, this, [this](AuthPhase, AuthPhase next) {
+    connect(&auth, &AuthController::phaseChanged, this, [this](AuthPhase, AuthPhase next) {
         // The roster belongs to the roster phase: leaving it drops what was fetched.
         if (next != AuthPhase::roster) roster_->clear();
         if (next == AuthPhase::shift) detach(sync_->reload(), QStringLiteral("Outbox counts"));
+        if (started_ && !demoChecked_ && next != AuthPhase::loading)
+            detach(pairDemo_(), QStringLiteral("Demo pairing"));
         emit routingChanged();
     });
 }
 
-FrameServices::~FrameServices() {
-    auth_->dispose();
-}
+// The sign-in controller belongs to the root scope, which disposes it when it ends.
+FrameServices::~FrameServices() = default;
 
 QCoro::Task<> FrameServices::start() {
+    if (started_) co_return;
+    started_ = true;
+    // The stored pairing may already be read; otherwise the phase change that ends reading it pairs.
+    if (auth().state().phase != AuthPhase::loading) co_await pairDemo_();
+}
+
+QCoro::Task<> FrameServices::pairDemo_() {
+    if (demoChecked_) co_return;
+    demoChecked_ = true;
     QPointer<FrameServices> self = this;
-    co_await auth_->restore();
+    if (auth().state().phase != AuthPhase::unpaired || !options_.demoPairingCode || options_.demoPairingCode->isEmpty())
+        co_return;
+    const QString code = *options_.demoPairingCode;
+    const QString platform = PlatformCaps::label();
+    const std::shared_ptr<PosRepository> repository = repository_;
+    const std::shared_ptr<AuthNotifier> auth = auth_;
+    QCoro::Task<PairResult> pairing = repository->pair(code, platform);
+    PairResult result = co_await std::move(pairing);
     if (!self) co_return;
-    if (auth_->state().phase == AuthPhase::unpaired && options_.demoPairingCode &&
-        !options_.demoPairingCode->isEmpty()) {
-        const QString code = *options_.demoPairingCode;
-        const QString platform = PlatformCaps::label();
-        QCoro::Task<PairResult> pairing = repository_.pair(code, platform);
-        PairResult result = co_await std::move(pairing);
-        if (!self) co_return;
-        co_await auth_->adopt(std::move(result));
-    }
+    QCoro::Task<> adopting = auth->controller().adopt(std::move(result));
+    co_await std::move(adopting);
 }
 
 bool FrameServices::can(const QString &key) const {
-    const auto &session = auth_->state().session;
+    const auto &session = auth_->controller().state().session;
     return session && session->me.permissions.contains(key);
 }
 

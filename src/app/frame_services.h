@@ -1,8 +1,9 @@
 #pragma once
 
-// The objects the register's frame runs on, made once at start and living as long as the main window: the API
-// client and repository, the secret store, the sign-in state machine, the roster, the outbox and connection
-// status, the version check, the start-up readiness and the idle lock.
+// The objects the register's frame runs on, made once at start and living as long as the main window: the roster,
+// the outbox and connection status, the version check, the start-up readiness and the idle lock. The API client,
+// repository, sign-in controller and local database are the root scope's own (one of each per process); the
+// frame only holds on to them.
 //
 // The outbox status and the session-context inputs of the router are small stand-ins here until the sync
 // controller and the session context exist: the counts come straight from the local database, the connection
@@ -16,6 +17,7 @@
 #include "core/data/secret_store.h"
 #include "core/db/pos_database.h"
 #include "core/platform/connectivity_watcher.h"
+#include "core/state/providers.h"
 #include "features/gate/app_gate.h"
 #include "features/roster/roster_source.h"
 #include "features/shell/sync_status.h"
@@ -28,10 +30,7 @@
 namespace ovra {
 
 struct FrameOptions {
-    QString apiBaseAddress;                       // the API host, without "/api/staff/v1"
-    std::shared_ptr<SecretStore> secrets;         // the keychain, or an in-memory store for the demo and tests
     Clock *clock = nullptr;                       // the system clock unless a test gives one
-    QString databasePath;                         // the local database file
     std::shared_ptr<ConnectivityWatcher> online;  // the platform monitor unless a test gives one
     std::optional<QString> demoPairingCode;       // pair with this code when the device starts unpaired
     QString appVersion;                           // the installed version the update gate compares
@@ -90,16 +89,19 @@ private:
 class FrameServices final : public QObject {
     Q_OBJECT
 public:
-    explicit FrameServices(FrameOptions options, QObject *parent = nullptr);
+    // Takes the client, repository, sign-in controller and database from `scope`, which must outlive this object.
+    // Reading the sign-in controller starts reading the stored pairing.
+    FrameServices(Scope &scope, FrameOptions options, QObject *parent = nullptr);
     ~FrameServices() override;
 
-    // Reads the stored pairing and, on an unpaired device with a demo code, pairs with it.
+    // Once the stored pairing is read: on an unpaired device with a demo code, pairs with it. Runs once.
     QCoro::Task<> start();
 
+    [[nodiscard]] Scope &scope() const { return scope_; }
     [[nodiscard]] Clock &clock() const { return *clock_; }
-    [[nodiscard]] ApiClient &client() { return client_; }
-    [[nodiscard]] PosRepository &repository() { return repository_; }
-    [[nodiscard]] AuthController &auth() { return *auth_; }
+    [[nodiscard]] ApiClient &client() { return *client_; }
+    [[nodiscard]] PosRepository &repository() { return *repository_; }
+    [[nodiscard]] AuthController &auth() { return auth_->controller(); }
     [[nodiscard]] RosterSource &roster() { return *roster_; }
     [[nodiscard]] LocalSyncStatus &sync() { return *sync_; }
     [[nodiscard]] UpdateCheck &updateCheck() { return *update_; }
@@ -118,12 +120,17 @@ signals:
     void routingChanged();
 
 private:
+    QCoro::Task<> pairDemo_();
+
+    Scope &scope_;
     FrameOptions options_;
     Clock *clock_;
-    ApiClient client_;
-    PosRepository repository_;
-    std::unique_ptr<AuthController> auth_;
-    std::unique_ptr<PosDatabase> db_;
+    std::shared_ptr<ApiClient> client_;
+    std::shared_ptr<PosRepository> repository_;
+    std::shared_ptr<AuthNotifier> auth_;
+    std::shared_ptr<PosDatabase> db_;
+    bool started_ = false;      // start() was called
+    bool demoChecked_ = false;  // the demo pairing was considered (at most once per process)
     std::shared_ptr<ConnectivityWatcher> online_;
     std::unique_ptr<RosterSource> roster_;
     std::unique_ptr<LocalSyncStatus> sync_;

@@ -5,16 +5,20 @@
 #include "app/idle_activity.h"
 #include "app/placeholder_page.h"
 #include "app/route_pages.h"
+#include "core/state/preferences.h"
+#include "core/theme/theme_state.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
 #include "features/pin/pin_page.h"
 #include "features/roster/roster_page.h"
 #include "features/shell/pos_shell.h"
+#include "l10n/app_localizations.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/key_chips.h"
 #include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
+#include <QLocale>
 #include <qcoro/qcorosignal.h>
 #include <QPainter>
 
@@ -48,13 +52,18 @@ QCoro::Task<> waitStartupReady(QPointer<StartupReadiness> readiness) {
     while (readiness && !readiness->ready()) co_await qCoro(readiness.data(), &StartupReadiness::changed);
 }
 
+// The language of the texts: the chosen one, else the system's first supported one.
+QString languageFor(const std::optional<AppLocale> &locale) {
+    return resolveLanguage(locale ? locale->languageCode : QString(), QLocale::system().uiLanguages());
+}
+
 }  // namespace
 
-PosApp::PosApp(FrameServices &services, std::shared_ptr<const AppLocalizations> l10n, PosAppOptions options,
-               QWidget *parent)
-    : QWidget(parent), services_(services) {
+PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) : QWidget(parent), services_(services) {
     setObjectName(u"pos-app"_s);
-    navigator_ = new RootNavigator(std::move(l10n));
+    Scope &scope = services.scope();
+    language_ = languageFor(scope.read(localeProvider));
+    navigator_ = new RootNavigator(lookupAppLocalizations(language_));
     navigator_->setClock(services.clock());
     new DismissKeyboard(navigator_);
     new KeyboardDoneBar(navigator_);
@@ -92,6 +101,16 @@ PosApp::PosApp(FrameServices &services, std::shared_ptr<const AppLocalizations> 
     introEnabled_ = options.intro;
 
     idle_ = new IdleActivityFilter(services.idleLock(), this, this);
+
+    watcher_ = new CellWatcher(this);
+    // Every colour token follows the process-wide mode: a change repaints, and pages read tokens as they paint.
+    watcher_->watch(scope, appearanceProvider, [](const AppThemeMode &mode) { ThemeState::instance().setMode(mode); });
+    watcher_->watch(scope, localeProvider, [this](const std::optional<AppLocale> &locale) {
+        const QString language = languageFor(locale);
+        if (language == language_) return;
+        language_ = language;
+        navigator_->setLocalizations(lookupAppLocalizations(language));
+    });
 }
 
 PosApp::~PosApp() = default;

@@ -2,6 +2,7 @@
 
 // The root view of the main window: the router over one root navigator, wrapped outermost first in the brand
 // intro, the keyboard aids, the update gate, the start-up preloader (6 seconds at most) and the idle lock.
+// It follows the root scope's appearance (the process-wide theme mode) and language (the texts of every page).
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,7 @@ class IdleActivityFilter;
 class RootNavigator;
 class StartupPreloader;
 class AppLocalizations;
+class CellWatcher;
 
 struct PosAppOptions {
     bool intro = true;  // play the brand intro (once per process, never under reduced motion)
@@ -29,8 +31,7 @@ class PosApp final : public QWidget {
 public:
     static constexpr int kPreloaderMaxWaitMs = 6000;
 
-    PosApp(FrameServices &services, std::shared_ptr<const AppLocalizations> l10n, PosAppOptions options = {},
-           QWidget *parent = nullptr);
+    explicit PosApp(FrameServices &services, PosAppOptions options = {}, QWidget *parent = nullptr);
     ~PosApp() override;
 
     // Starts the intro and routing (the first location is "/").
@@ -55,6 +56,8 @@ private:
     AppGate *gate_;
     BrandIntro *intro_;
     IdleActivityFilter *idle_ = nullptr;
+    CellWatcher *watcher_ = nullptr;
+    QString language_;  // the language code of the texts shown
     bool introEnabled_ = true;
 };
 

@@ -1,17 +1,23 @@
 #pragma once
 
-// The whole frame against the in-process fake API: a temporary data folder, an in-memory keychain, a fake
-// clock and a connection the test switches. The register starts unpaired and pairs with the demo code, as the
-// run command's demo does.
+// The whole frame against the in-process fake API, in one root scope made as the app entry makes it: temporary
+// preferences (holding the test's language) and data folder, the fake API's address, an in-memory keychain, a
+// fake clock and a connection the test switches. The register starts unpaired and pairs with the demo code, as
+// the run command's demo does.
 
+#include "app/root_scope.h"
 #include "app/frame_services.h"
 #include "app/pos_app.h"
 #include "app/app_router.h"
 #include "core/async/detach.h"
+#include "core/state/preferences.h"
+#include "core/state/providers.h"
 #include "core/theme/theme_state.h"
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
 #include "support/clock/fake_clock.h"
+// After the fake clock, whose header names its own internals unqualified.
+#include "fake_api/wait.h"
 #include "widgets/base/app_theme_binding.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/overlay_entry.h"
@@ -68,15 +74,24 @@ struct FrameRig {
         code = api.seedDemo();
         secrets = std::make_shared<MemorySecretStore>();
         online = std::make_shared<SwitchableOnline>();
+        preferences = std::make_shared<SharedPreferences>(
+            SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
+        QCoro::Task<> choosing = preferences->setString(PreferenceKeys::locale, language);
+        ovra::test::waitFor(std::move(choosing));
+        AppConfig config;
+        config.apiBaseUrl = api.baseAddress();
+        std::vector<Override> overrides = app::rootOverrides({.preferences = preferences,
+                                                              .config = config,
+                                                              .dataDirectory = dir.filePath(QStringLiteral("data")),
+                                                              .now = [c = &clock] { return c->now(); }});
+        overrides.push_back(overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)));
+        scope = std::make_unique<Scope>(std::move(overrides));
         services = std::make_unique<FrameServices>(
-            FrameOptions{.apiBaseAddress = api.baseAddress(),
-                         .secrets = secrets,
-                         .clock = &clock,
-                         .databasePath = dir.filePath(QStringLiteral("ovra_pos.sqlite")),
-                         .online = online,
-                         .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt,
-                         .appVersion = QStringLiteral("1.0.0")});
-        app = std::make_unique<PosApp>(*services, lookupAppLocalizations(language), PosAppOptions{.intro = false});
+            *scope, FrameOptions{.clock = &clock,
+                                 .online = online,
+                                 .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt,
+                                 .appVersion = QStringLiteral("1.0.0")});
+        app = std::make_unique<PosApp>(*services, PosAppOptions{.intro = false});
         app->resize(1366, 860);
         app->setAttribute(Qt::WA_DontShowOnScreen);
         app->show();
@@ -87,6 +102,7 @@ struct FrameRig {
         for (OverlayEntry *e : app->navigator()->entries()) e->removeNow();
         app.reset();
         services.reset();
+        scope.reset();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ThemeState::instance().reset();
@@ -111,6 +127,8 @@ struct FrameRig {
     QString code;
     std::shared_ptr<MemorySecretStore> secrets;
     std::shared_ptr<SwitchableOnline> online;
+    std::shared_ptr<SharedPreferences> preferences;
+    std::unique_ptr<Scope> scope;  // the process's root scope: outlives the frame
     std::unique_ptr<FrameServices> services;
     std::unique_ptr<PosApp> app;
 };

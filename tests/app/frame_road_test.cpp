@@ -37,7 +37,8 @@ void typePin(FrameRig &rig, const char *pin) {
 
 TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
     FrameRig rig;
-    EXPECT_EQ(rig.location(), "/");  // the splash, while the pairing is read
+    // The stored pairing is read as soon as the frame exists; the demo pairing waits for the start.
+    EXPECT_FALSE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-staff")); }));
     EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::roster);

@@ -1,0 +1,36 @@
+#include "app/root_scope.h"
+
+#include "core/db/pos_database.h"
+#include "core/hardware/printer/printer_service.h"
+#include "core/state/preferences.h"
+#include "core/state/providers.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace ovra::app {
+
+QString dataDirectory() {
+    const QString given = qEnvironmentVariable("OVRA_DATA_DIR");
+    if (!given.isEmpty()) return given;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+std::vector<Override> rootOverrides(RootInputs inputs) {
+    QDir().mkpath(inputs.dataDirectory);
+    auto db = std::make_shared<PosDatabase>(
+        PosDatabase::Options{.path = QDir(inputs.dataDirectory).filePath(PosDatabase::fileName()),
+                             .tempDirectory = QDir::tempPath(),
+                             .now = std::move(inputs.now)});
+    std::vector<Override> overrides;
+    overrides.push_back(overrideWithValue(sharedPreferencesProvider, std::move(inputs.preferences)));
+    overrides.push_back(overrideWithValue(appConfigProvider, std::move(inputs.config)));
+    // No configured printer service yet: the register prints nothing and says so.
+    overrides.push_back(overrideWith(printerServiceProvider, [](Ref &) -> std::shared_ptr<PrinterService> {
+        return std::make_shared<NoPrinterService>();
+    }));
+    overrides.push_back(overrideWithValue(databaseProvider, std::move(db)));
+    return overrides;
+}
+
+}  // namespace ovra::app

@@ -1,0 +1,80 @@
+// The process's one root scope: what the app entry fixes in it, and the frame reading its client, repository,
+// sign-in controller, database, appearance and language from it rather than making its own.
+
+#include "frame_fixture.h"
+
+#include "core/hardware/printer/printer_service.h"
+#include "core/theme/theme_state.h"
+#include "fake_api/wait.h"
+#include "l10n/app_localizations.h"
+#include "widgets/navigation/root_navigator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace ovra::test {
+namespace {
+
+TEST(RootScope, HoldsTheEntrysPreferencesConfigurationNoPrinterAndAnUnopenedDatabaseInTheDataFolder) {
+    QTemporaryDir dir;
+    auto preferences =
+        std::make_shared<SharedPreferences>(SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
+    AppConfig config;
+    config.apiBaseUrl = QStringLiteral("http://127.0.0.1:9/api");
+    const QString data = dir.filePath(QStringLiteral("nested/data"));
+    Scope scope(app::rootOverrides({.preferences = preferences, .config = config, .dataDirectory = data, .now = {}}));
+
+    EXPECT_EQ(scope.read(sharedPreferencesProvider), preferences);
+    EXPECT_EQ(scope.read(appConfigProvider).apiBaseUrl, config.apiBaseUrl);
+    EXPECT_FALSE(scope.read(printerServiceProvider)->configured());
+    ASSERT_NE(scope.read(databaseProvider), nullptr);
+    EXPECT_TRUE(QFileInfo(data).isDir());  // the folder is made; the file waits for the first statement
+    const std::int64_t pending = ovra::test::waitFor(scope.read(databaseProvider)->pendingCount());
+    EXPECT_EQ(pending, 0);
+    EXPECT_TRUE(QFileInfo::exists(QDir(data).filePath(PosDatabase::fileName())));
+    EXPECT_EQ(scope.read(posApiProvider), scope.read(repositoryProvider));
+}
+
+TEST(RootScope, TheFrameUsesTheScopesOneClientRepositorySignInAndDatabase) {
+    FrameRig rig;
+    Scope &scope = *rig.scope;
+    EXPECT_EQ(&rig.services->client(), scope.read(apiClientProvider).get());
+    EXPECT_EQ(&rig.services->repository(), scope.read(repositoryProvider).get());
+    EXPECT_EQ(&rig.services->auth(), &scope.read(authProvider.notifier())->controller());
+    EXPECT_EQ(&rig.services->database(), scope.read(databaseProvider).get());
+
+    // Signing in through the frame is seen by every reader of the scope's sign-in cell.
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-staff")); }));
+    scope.flush();
+    EXPECT_EQ(scope.read(authProvider).phase, AuthPhase::roster);
+    EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
+}
+
+TEST(RootScope, TheRootViewFollowsTheScopesAppearanceAndLanguage) {
+    FrameRig rig(QStringLiteral("en"));
+    Scope &scope = *rig.scope;
+    // The version check's request ends before the frame does.
+    ASSERT_TRUE(spinUntil([&] { return rig.services->updateCheck().required().has_value(); }));
+    EXPECT_EQ(rig.app->navigator()->localizations().pick(QStringLiteral("en"), QStringLiteral("es")),
+              QStringLiteral("en"));
+
+    QCoro::Task<> darkening = scope.read(appearanceProvider.notifier())->set(AppThemeMode::dark);
+    ovra::test::waitFor(std::move(darkening));
+    QCoro::Task<> spanish = scope.read(localeProvider.notifier())->set(AppLocale{.languageCode = QStringLiteral("es")});
+    ovra::test::waitFor(std::move(spanish));
+    scope.flush();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ThemeState::instance().mode(), AppThemeMode::dark);
+    EXPECT_EQ(ThemeState::instance().brightness(), Brightness::dark);
+    EXPECT_EQ(rig.app->navigator()->localizations().pick(QStringLiteral("en"), QStringLiteral("es")),
+              QStringLiteral("es"));
+    // Both choices are kept on the device.
+    EXPECT_EQ(rig.preferences->getString(PreferenceKeys::appearanceMode), QStringLiteral("dark"));
+    EXPECT_EQ(rig.preferences->getString(PreferenceKeys::locale), QStringLiteral("es"));
+}
+
+}  // namespace
+}  // namespace ovra::test
