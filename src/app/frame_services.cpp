@@ -1,7 +1,7 @@
 #include "app/frame_services.h"
 
 #include "core/async/detach.h"
-#include "core/platform/connectivity.h"
+#include "core/platform/online_state.h"
 #include "core/platform_caps/platform_caps.h"
 
 #include <QPointer>
@@ -123,8 +123,7 @@ FrameServices::FrameServices(Scope &scope, FrameOptions options, QObject *parent
       auth_(scope.read(authProvider.notifier())),
       db_(scope.read(databaseProvider)) {
     AuthController &auth = auth_->controller();
-    online_ = options_.online ? options_.online
-                              : std::make_shared<PlatformConnectivity>(std::make_shared<SystemConnectivityMonitor>());
+    online_ = options_.online ? options_.online : scope.read(connectivityProvider);
     roster_ = std::make_unique<RosterSource>(
         [repository = repository_]() -> QCoro::Task<Roster> { return repository->roster(); });
     sync_ = std::make_unique<LocalSyncStatus>(*db_, *online_);

@@ -31,7 +31,7 @@ namespace ovra {
 
 struct FrameOptions {
     Clock *clock = nullptr;                       // the system clock unless a test gives one
-    std::shared_ptr<ConnectivityWatcher> online;  // the platform monitor unless a test gives one
+    std::shared_ptr<ConnectivityWatcher> online;  // the scope's connectivity source unless a test gives one
     std::optional<QString> demoPairingCode;       // pair with this code when the device starts unpaired
     QString appVersion;                           // the installed version the update gate compares
 };

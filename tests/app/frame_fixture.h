@@ -12,6 +12,8 @@
 #include "core/async/detach.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
+#include "core/state/sync_links.h"
+#include "core/platform/online_state.h"
 #include "core/theme/theme_state.h"
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
@@ -85,10 +87,12 @@ struct FrameRig {
                                                               .dataDirectory = dir.filePath(QStringLiteral("data")),
                                                               .now = [c = &clock] { return c->now(); }});
         overrides.push_back(overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)));
+        overrides.push_back(overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)));
+        overrides.push_back(overrideWithValue(clockProvider, static_cast<Clock *>(&clock)));
         scope = std::make_unique<Scope>(std::move(overrides));
         services = std::make_unique<FrameServices>(
             *scope, FrameOptions{.clock = &clock,
-                                 .online = online,
+                                 .online = nullptr,
                                  .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt,
                                  .appVersion = QStringLiteral("1.0.0")});
         app = std::make_unique<PosApp>(*services, PosAppOptions{.intro = false});
