@@ -173,8 +173,6 @@ TEST_F(ShiftTest, OpensOnlineAndClosesWithACount) {
     const Shift opened = test::waitFor(shifts()->open(50000));
     EXPECT_EQ(opened.number, 1);
     EXPECT_EQ(shift(), opened);
-    // The fake server keeps one set of idempotency keys for every route; the close reuses the shift's id.
-    api.data().idempotencyKeys.erase(opened.id);
     const ClosedShift closed = test::waitFor(shifts()->close(62000, Json::array(), QStringLiteral("ok")));
     EXPECT_FALSE(closed.shift.isOpen);
     EXPECT_EQ(api.lastRequest().body.at("close_note"), "ok");

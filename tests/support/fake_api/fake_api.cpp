@@ -366,15 +366,19 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
             answer = *refused;
             break;
         }
-        const QString key = QString::fromUtf8(recorded.header("Idempotency-Key"));
-        if (!key.isEmpty() && data_.idempotencyKeys.count(key)) {
+        // A key is remembered per route, as a real server scopes it: opening and closing one shift may share it.
+        const QString idempotency = QString::fromUtf8(recorded.header("Idempotency-Key"));
+        const QString key = idempotency.isEmpty()
+                                ? QString()
+                                : recorded.method + QLatin1Char(' ') + recorded.path + QLatin1Char(' ') + idempotency;
+        if (!key.isEmpty() && (data_.idempotencyKeys.count(idempotency) || data_.routeIdempotencyKeys.count(key))) {
             Json error = {{"code", "ALREADY_EXISTS"}, {"message", "This request was already processed."}};
             answer = {409, QByteArray::fromStdString(Json({{"error", error}, {"request_id", "req_dup"}}).dump())};
             break;
         }
         const auto canned = canned_.find(recorded.method + QLatin1Char(' ') + recorded.path);
         answer = canned != canned_.end() ? canned->second : route.handler(call);
-        if (!key.isEmpty() && answer.status < 300) data_.idempotencyKeys.insert(key);
+        if (!key.isEmpty() && answer.status < 300) data_.routeIdempotencyKeys.insert(key);
         break;
     }
     if (!routed) {
@@ -822,7 +826,7 @@ void FakeApi::installRoutes() {
                     {"bank_accounts", listOf(data_.bankAccounts)},
                     {"ncf_types_available", Json::array({"B02", "B01"})}};
     };
-    addRoute("GET", "/pos/catalog", Guard::Pos, [this, ok, listOf, settingsSnapshot](Call &c) {
+    addRoute("GET", "/pos/catalog", Guard::Device, [this, ok, listOf, settingsSnapshot](Call &c) {
         const auto since = c.request.queryValue(QStringLiteral("since_version"));
         const bool upToDate = since && since->toLongLong() == data_.catalogVersion;
         Json out = settingsSnapshot();

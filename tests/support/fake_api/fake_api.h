@@ -115,7 +115,8 @@ struct FakeData {
     std::vector<Json> audit;
     std::int64_t catalogVersion = 1;
     QString servicesVersion = QStringLiteral("s1");
-    std::set<QString> idempotencyKeys;
+    std::set<QString> idempotencyKeys;       // keys a test marks as already processed on every route
+    std::set<QString> routeIdempotencyKeys;  // "METHOD path key" of every request the server carried out
     int sequence = 0;
 
     QString nextId(const QString &prefix);
