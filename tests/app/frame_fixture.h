@@ -19,7 +19,7 @@
 #include "fake_api/memory_secret_store.h"
 #include "support/clock/fake_clock.h"
 // After the fake clock, whose header names its own internals unqualified.
-#include "fake_api/wait.h"
+#include "support/wait.h"
 #include "widgets/base/app_theme_binding.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/overlay_entry.h"

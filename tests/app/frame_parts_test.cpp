@@ -9,7 +9,7 @@
 #include "core/api/api_error.h"
 #include "core/auth/idle_lock.h"
 #include "core/theme/theme_state.h"
-#include "fake_api/wait.h"
+#include "support/wait.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
 #include "features/pin/pin_page.h"

@@ -5,7 +5,7 @@
 
 #include "core/hardware/printer/printer_service.h"
 #include "core/theme/theme_state.h"
-#include "fake_api/wait.h"
+#include "support/wait.h"
 #include "l10n/app_localizations.h"
 #include "widgets/navigation/root_navigator.h"
 

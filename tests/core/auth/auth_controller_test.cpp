@@ -2,7 +2,7 @@
 
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
-#include "fake_api/wait.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 

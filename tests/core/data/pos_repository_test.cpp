@@ -1,7 +1,7 @@
 #include "core/data/pos_repository.h"
 
 #include "fake_api/fake_api.h"
-#include "fake_api/wait.h"
+#include "support/wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>

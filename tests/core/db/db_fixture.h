@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/wait.h"
+
 // A store on a fresh file in a temporary directory, with a clock the test sets.
 
 #include "core/db/pos_database.h"
@@ -24,39 +26,10 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 
 namespace ovra::test {
 
-namespace detail {
-
-template <typename T>
-struct Outcome {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task) {
-    Outcome<T> outcome;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            outcome.value = true;
-        } else {
-            outcome.value = co_await task;
-        }
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-}  // namespace detail
-
-// Runs a task to its end from a test body and gives its value, or throws its exception here (waitFor on its own
-// would wait forever for a task that throws).
+// Runs a task to its end from a test body and gives its value, or rethrows its failure here.
 template <typename T>
 T await(QCoro::Task<T> &&task) {
-    auto outcome = QCoro::waitFor(detail::settle(std::move(task)));
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
+    return ovra::test::waitFor(std::move(task));
 }
 
 class DbTest : public ::testing::Test {

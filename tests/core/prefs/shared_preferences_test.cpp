@@ -1,6 +1,6 @@
 #include "core/prefs/shared_preferences.h"
 
-#include "fake_api/wait.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "core/db/pos_database.h"
 
 #include "fake_api/fake_api.h"
-#include "fake_api/wait.h"
+#include "support/wait.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "core/audio/pos_sounds.h"
 
-#include "fake_api/wait.h"
+#include "support/wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
