@@ -1,10 +1,12 @@
 #include "core/sync/sync_engine.h"
 
 #include "core/api/api_error.h"
+#include "core/ticket/charge_plan.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <limits>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -40,21 +42,6 @@ std::optional<QString> textAt(const Json &object, const char *key) {
     return toQString(*it);
 }
 
-// The position of the n-th (from 0) payment object whose "method" is `method`; -1 when there is none.
-int nthMethodIndex(const Json &payments, const std::string &method, std::int64_t n) {
-    if (!payments.is_array() || n < 0) return -1;
-    std::int64_t seen = 0;
-    for (std::size_t i = 0; i < payments.size(); ++i) {
-        const Json &p = payments[i];
-        if (!p.is_object()) continue;
-        const auto it = p.find("method");
-        if (it == p.end() || !it->is_string() || it->get_ref<const std::string &>() != method) continue;
-        if (seen == n) return static_cast<int>(i);
-        ++seen;
-    }
-    return -1;
-}
-
 // The proof upload for a sent sale, when the sale carried a proof and the answer names its payment.
 std::optional<Json> proofItemFor(const QString &itemId, const Json &proof, const Json &answer) {
     const Json &payments = answer.is_object() && answer.contains("payments") ? answer["payments"] : Json();
@@ -64,8 +51,11 @@ std::optional<Json> proofItemFor(const QString &itemId, const Json &proof, const
         const Json indexValue = proof.value("payment_index", Json());
         index = indexValue.is_number() ? static_cast<std::int64_t>(indexValue.get<double>()) : 0;
     } else {
-        const std::string method = textAt(proof, "payment_method").value_or(QStringLiteral("transfer")).toStdString();
-        index = nthMethodIndex(payments, method, static_cast<std::int64_t>(nthValue.get<double>()));
+        const QString method = textAt(proof, "payment_method").value_or(QStringLiteral("transfer"));
+        const double nth = nthValue.get<double>();
+        index = nth >= 0 && nth <= std::numeric_limits<int>::max()
+                    ? indexOfNthMethod(payments, method, static_cast<int>(nth))
+                    : -1;
     }
     Json paymentId;
     if (payments.is_array() && index >= 0 && index < static_cast<std::int64_t>(payments.size()) &&
