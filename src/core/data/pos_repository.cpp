@@ -524,9 +524,10 @@ QCoro::Task<std::vector<BankAccount>> PosRepository::bankAccounts() {
     co_return rules::recordList<BankAccount>(data, "accounts");
 }
 
-QCoro::Task<BankAccount> PosRepository::createBankAccount(Json body) {
+QCoro::Task<BankAccount> PosRepository::createBankAccount(Json body, std::optional<QString> idempotencyKey) {
     RequestOptions options9;
     options9.body = std::move(body);
+    options9.idempotencyKey = std::move(idempotencyKey);
     co_return BankAccount::fromJson(
         underOrEmpty(co_await client_.postMap(QStringLiteral("/pos/bank-accounts"), std::move(options9)), "account"));
 }

@@ -133,7 +133,9 @@ public:
     virtual QCoro::Task<BusinessInfo> updateBusiness(Json changes) = 0;
     virtual QCoro::Task<QString> uploadBusinessLogo(QByteArray jpeg) = 0;
     virtual QCoro::Task<std::vector<BankAccount>> bankAccounts() = 0;
-    virtual QCoro::Task<BankAccount> createBankAccount(Json body) = 0;
+    // `idempotencyKey`, when given, goes out as "Idempotency-Key": a repeat of one form's save creates one account.
+    virtual QCoro::Task<BankAccount> createBankAccount(Json body,
+                                                       std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<BankAccount> updateBankAccount(QString accountId, Json changes) = 0;
     virtual QCoro::Task<std::vector<AdoptableAccount>> adoptableBankAccounts() = 0;
     virtual QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(std::vector<QString> ids) = 0;
@@ -232,7 +234,8 @@ public:
     QCoro::Task<BusinessInfo> updateBusiness(Json changes) override;
     QCoro::Task<QString> uploadBusinessLogo(QByteArray jpeg) override;
     QCoro::Task<std::vector<BankAccount>> bankAccounts() override;
-    QCoro::Task<BankAccount> createBankAccount(Json body) override;
+    QCoro::Task<BankAccount> createBankAccount(Json body,
+                                               std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<BankAccount> updateBankAccount(QString accountId, Json changes) override;
     QCoro::Task<std::vector<AdoptableAccount>> adoptableBankAccounts() override;
     QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(std::vector<QString> ids) override;

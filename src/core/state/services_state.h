@@ -1,12 +1,25 @@
 #pragma once
 
-// The services side of the register: the local services catalog, when it is refreshed from the server, and
-// whether the service features (professionals, staff on tickets) are on.
+// The services side of the register: the local services catalog and when it is refreshed from the server,
+// whether the service features (professionals, staff on tickets) are on, the professionals a ticket may name,
+// today's appointments, the staff directory, and the saves of staff settings, professionals and services.
+// The staff pay report and payouts, which follow the report period, live in core/state/settings/staff_pay.
 
+#include "core/models/appointment.h"
+#include "core/models/catalog.h"
 #include "core/models/services_catalog.h"
+#include "core/models/staff.h"
 #include "core/state/cells/cells.h"
+#include "core/state/session_context.h"
+#include "core/ticket/staff_assignment.h"
+
+#include <QDate>
 
 #include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace ovra {
 
@@ -19,5 +32,32 @@ extern const AsyncCell<ServicesCatalog> servicesCatalogProvider;
 // Services are on when the start-up data says so, or when the local catalog holds an active service or
 // professional.
 extern const Cell<bool> servicesOnProvider;
+// The active professionals of the local catalog and the signed-in employee; empty while the catalog has not loaded.
+extern const Cell<StaffDefaults> staffDefaultsProvider;
+// Today's appointments (today on the app's clock), fetched each time a screen starts watching.
+extern const AsyncCell<std::vector<TodayAppointment>> todayAppointmentsProvider;
+// The professionals and the employees they can be linked to, fetched each time a screen starts watching.
+extern const AsyncCell<StaffDirectory> staffDirectoryProvider;
+
+// The customer an appointment is for (id, name and phone only), or none when it names no client.
+[[nodiscard]] std::optional<PosCustomer> customerOfAppointment(const TodayAppointment &appointment);
+
+// The request day text of a date: "yyyy-MM-dd".
+[[nodiscard]] QString appointmentsDay(const QDate &date);
+
+// Saves the tip and staff-rule settings (only the flags that are given, the presets always) and brings the session
+// context up to date.
+QCoro::Task<> saveStaffSettings(Scope &scope, std::optional<bool> requireStaffOnServices,
+                                std::vector<std::int64_t> tipPresetsBp, std::optional<bool> tipsEnabled);
+// Creates (no id) or updates a professional, mirrors it into the local catalog and turns services on.
+QCoro::Task<StaffMember> saveStaffMember(Scope &scope, Json body, std::optional<QString> staffId);
+// Creates (no id) or updates a service, mirrors it into the local catalog and turns services on.
+QCoro::Task<PosService> saveService(Scope &scope, Json body, std::optional<QString> serviceId);
+
+// The professional as the local catalog keeps it.
+[[nodiscard]] Professional professionalOf(const StaffMember &member);
+
+// Whether the signed-in person may manage staff; false without a context.
+[[nodiscard]] bool canManageStaff(const std::optional<PosContext> &context);
 
 }  // namespace ovra

@@ -1,0 +1,56 @@
+#include "core/state/settings/staff_pay.h"
+
+#include "core/state/providers.h"
+#include "core/state/reports/report_cells.h"
+
+namespace ovra {
+
+const AsyncCell<StaffReport> staffReportProvider{QStringLiteral("staffReportProvider"),
+                                                 [](Ref &ref) -> QCoro::Task<StaffReport> {
+                                                     const ReportRange range = ref.watch(reportRangeProvider);
+                                                     const auto api = ref.read(posApiProvider);
+                                                     co_return co_await api->staffReport(isoDay(range.from),
+                                                                                         isoDay(range.to));
+                                                 },
+                                                 Life::AutoDispose};
+
+const Family<QString, AsyncCell<StaffReportDetail>> staffDetailProvider{
+    QStringLiteral("staffDetailProvider"),
+    [](Ref &ref, const QString &staffId) -> QCoro::Task<StaffReportDetail> {
+        const ReportRange range = ref.watch(reportRangeProvider);
+        const auto api = ref.read(posApiProvider);
+        co_return co_await api->staffReportDetail(staffId, isoDay(range.from), isoDay(range.to), std::nullopt);
+    },
+    Life::AutoDispose};
+
+Json payoutBody(std::int64_t amountMinor, const QString &id, PayoutMethod method, const QString &note,
+                const ReportRange &range) {
+    Json body = Json::object();
+    body["id"] = id.toStdString();
+    body["period_from"] = isoDay(range.from).toStdString();
+    body["period_to"] = isoDay(range.to).toStdString();
+    body["amount_minor"] = amountMinor;
+    body["method"] = wire(method).toStdString();
+    const QString trimmed = note.trimmed();
+    if (!trimmed.isEmpty()) body["note"] = trimmed.toStdString();
+    return body;
+}
+
+QCoro::Task<StaffPayout> recordPayout(Scope &scope, std::int64_t amountMinor, QString id, PayoutMethod method,
+                                      QString note, ReportRange range, QString staffId) {
+    const auto api = scope.read(posApiProvider);
+    StaffPayout payout = co_await api->createPayout(staffId, payoutBody(amountMinor, id, method, note, range));
+    scope.invalidate(staffReportProvider);
+    scope.invalidate(staffDetailProvider(staffId));
+    co_return payout;
+}
+
+QCoro::Task<std::vector<QString>> cancelPayout(Scope &scope, QString payoutId, QString staffId) {
+    const auto api = scope.read(posApiProvider);
+    VoidedPayout voided = co_await api->voidPayout(std::move(payoutId));
+    scope.invalidate(staffReportProvider);
+    scope.invalidate(staffDetailProvider(staffId));
+    co_return voided.warnings;
+}
+
+}  // namespace ovra
