@@ -1,0 +1,302 @@
+#include "core/state/customers/credit.h"
+
+#include "core/platform/online_state.h"
+#include "core/state/customers/customers.h"
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
+#include "core/state/sync_links.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ovra {
+
+namespace {
+
+constexpr std::int64_t kBalanceCeilingMinor = std::int64_t{1} << 40;
+
+QString rowKey_(const QString &clientId) {
+    return QStringLiteral("credit_row:") + clientId;
+}
+
+// Amounts come from the server, the cache and the keypad: sums that would leave the 64-bit range stop at its edge.
+std::int64_t addClamped_(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+std::int64_t subClamped_(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (!__builtin_sub_overflow(a, b, &out)) return out;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+std::int64_t holdBalance_(std::int64_t value) {
+    return std::clamp<std::int64_t>(value, 0, kBalanceCeilingMinor);
+}
+
+// Rounded towards positive infinity, for either sign.
+std::int64_t ceilDiv_(std::int64_t value, std::int64_t by) {
+    const std::int64_t q = value / by;
+    return (value % by != 0 && value > 0) ? q + 1 : q;
+}
+
+[[noreturn]] void throwOffline_() {
+    throw ApiException(QStringLiteral("OFFLINE"), QString(), 0);
+}
+[[noreturn]] void throwOvraPayUnavailable_() {
+    throw ApiException(QStringLiteral("OVRA_PAY_UNAVAILABLE"), QString(), 409);
+}
+
+// The account as far as the cached row tells it; the detail the server keeps is left at its defaults.
+CreditAccount accountFromRow_(const CreditAccountRow &row) {
+    CreditAccount account;
+    account.row = row;
+    account.termsDays = 15;
+    return account;
+}
+
+QCoro::Task<std::optional<CreditAccount>> loadAccount_(std::shared_ptr<PosDatabase> db, std::shared_ptr<PosApi> api,
+                                                       QString clientId, bool online) {
+    if (online) {
+        std::optional<CreditAccount> account;
+        bool transient = false;
+        try {
+            account = co_await api->creditAccount(clientId);
+        } catch (const ApiException &error) {
+            if (!error.isTransient()) throw;
+            transient = true;
+        }
+        if (!transient) {
+            if (account) co_await saveCreditRow(*db, account->row);
+            co_return account;
+        }
+    }
+    const auto row = co_await loadCreditRow(*db, clientId);
+    if (!row) throwOffline_();
+    co_return accountFromRow_(*row);
+}
+
+QCoro::Task<CreditTotals> loadTotals_(std::shared_ptr<PosApi> api) {
+    const auto page = co_await api->creditAccounts(QStringLiteral("owing"));
+    co_return page.totals;
+}
+
+}  // namespace
+
+// ---- Cached account rows ----
+
+QCoro::Task<std::optional<CreditAccountRow>> loadCreditRow(PosDatabase &database, QString clientId) {
+    const auto stored = co_await database.getJson(rowKey_(clientId));
+    if (!stored) co_return std::nullopt;
+    co_return CreditAccountRow::fromJson(*stored);
+}
+
+QCoro::Task<> saveCreditRow(PosDatabase &database, CreditAccountRow row) {
+    if (row.client.id.isEmpty()) co_return;
+    co_await database.setJson(rowKey_(row.client.id), row.toJson());
+}
+
+QCoro::Task<std::optional<CreditAccountRow>> applyCreditToCache(PosDatabase &database, QString clientId,
+                                                                std::int64_t amountMinor) {
+    const auto row = co_await loadCreditRow(database, clientId);
+    if (!row) co_return std::nullopt;
+    const auto next =
+        row->copyWith(subClamped_(row->availableMinor, amountMinor), addClamped_(row->balanceMinor, amountMinor));
+    co_await database.setJson(rowKey_(clientId), next.toJson());
+    co_return next;
+}
+
+QCoro::Task<std::optional<CreditAccountRow>> applyPaymentToCache(PosDatabase &database, QString clientId,
+                                                                 std::int64_t amountMinor) {
+    const auto row = co_await loadCreditRow(database, clientId);
+    if (!row) co_return std::nullopt;
+    const auto next = row->copyWith(addClamped_(row->availableMinor, amountMinor),
+                                    holdBalance_(subClamped_(row->balanceMinor, amountMinor)));
+    co_await database.setJson(rowKey_(clientId), next.toJson());
+    co_return next;
+}
+
+// ---- The credit check ----
+
+CreditAssessment assessCredit(const std::optional<CreditAccountRow> &row, bool canManage, std::int64_t amountMinor,
+                              std::int64_t defaultLimitMinor, bool online) {
+    if (!row) {
+        if (online) return {CreditCheck::noAccount, 0};
+        if (canManage && amountMinor <= defaultLimitMinor) return {CreditCheck::offlineOpensAccount, 0};
+        return {CreditCheck::offlineNoAccount, 0};
+    }
+    const bool overdueBlock = row->blocked && row->blockReason == CreditBlockReason::overdue;
+    if (row->blocked && !overdueBlock) return {CreditCheck::blocked, 0};
+    const std::int64_t excess = subClamped_(amountMinor, row->availableMinor);
+    if (excess > 0) return {online ? CreditCheck::exceeds : CreditCheck::offlineOverLimit, excess};
+    if (!row->blocked) return {CreditCheck::ok, 0};
+    return {online ? CreditCheck::overdueNeedsApproval : CreditCheck::offlineOverLimit, 0};
+}
+
+bool creditAvailable(const std::optional<PosContext> &context) {
+    if (!context || !context->bootstrap.settings.creditEnabled) return false;
+    return context->can(QStringLiteral("pos.credit.sell"));
+}
+
+// ---- Small helpers ----
+
+CreditShortcuts creditShortcuts(const CreditAccountRow &row) {
+    CreditShortcuts s;
+    s.fullMinor = row.balanceMinor;
+    s.halfMinor = std::min(ceilDiv_(row.balanceMinor, 200) * 100, row.balanceMinor);
+    if (row.overdueMinor > 0 && row.overdueMinor < row.balanceMinor) s.overdueMinor = row.overdueMinor;
+    return s;
+}
+
+CreditUsageTone usageTone(const CreditAccountRow &row) {
+    if (row.overdueMinor >= 1 || row.balanceMinor > row.limitMinor) return CreditUsageTone::danger;
+    if (row.limitMinor > 0 && static_cast<double>(row.balanceMinor) / static_cast<double>(row.limitMinor) >= 0.8)
+        return CreditUsageTone::warn;
+    return CreditUsageTone::ok;
+}
+
+std::int64_t daysSince(const QDateTime &from, const QDateTime &to) {
+    const auto days = from.toLocalTime().date().daysTo(to.toLocalTime().date());
+    return std::max<std::int64_t>(days, 0);
+}
+
+Json buildCreditPaymentBody(std::int64_t amountMinor, std::optional<std::int64_t> cashReceivedMinor,
+                            const QString &clientId, const QDateTime &now, const QString &id, CreditPayMethod method,
+                            const std::optional<QString> &reference) {
+    Json body = Json::object();
+    body["id"] = toJson(id);
+    body["client_id"] = toJson(clientId);
+    body["amount_minor"] = amountMinor;
+    body["method"] = toJson(wire(method));
+    if (method == CreditPayMethod::cash && cashReceivedMinor) body["cash_received_minor"] = *cashReceivedMinor;
+    if (reference) {
+        const QString trimmed = reference->trimmed();
+        if (!trimmed.isEmpty()) body["reference"] = toJson(trimmed);
+    }
+    body["created_at"] = timeToJson(now);
+    return body;
+}
+
+// ---- Payments ----
+
+QCoro::Task<CreditPaymentOutcome> CreditPaymentService::submit(CreditAccountRow account, std::int64_t amountMinor,
+                                                               std::optional<std::int64_t> cashReceivedMinor,
+                                                               QString id, CreditPayMethod method,
+                                                               std::optional<QString> reference) {
+    // Everything the call needs is taken now: the service's cell may go away with its scope while it waits.
+    const auto db = ref_->read(databaseProvider);
+    const auto api = ref_->read(posApiProvider);
+    const bool online = ref_->read(onlineProvider);
+    const auto onlineState = ref_->read(onlineProvider.notifier());
+    const std::optional<Shift> shift = ref_->read(shiftProvider);
+    const QDateTime now = ref_->read(clockProvider)->now();
+
+    Json body = buildCreditPaymentBody(amountMinor, cashReceivedMinor, account.client.id, now, id, method, reference);
+    if (shift) body["shift_id"] = toJson(shift->id);
+    const std::int64_t changeMinor = (method == CreditPayMethod::cash && cashReceivedMinor)
+                                         ? holdBalance_(subClamped_(*cashReceivedMinor, amountMinor))
+                                         : 0;
+
+    if (method == CreditPayMethod::ovraPay) {
+        if (!online) throwOvraPayUnavailable_();
+        const auto result = co_await api->createCreditPayment(body);
+        co_return CreditPaymentOutcome{.payment = result.payment,
+                                       .clientName = account.client.name,
+                                       .clientPhone = account.client.phone,
+                                       .balanceAfterMinor = result.account.row.balanceMinor,
+                                       .queued = false,
+                                       .ovraPay = result.ovraPay,
+                                       .account = result.account};
+    }
+
+    if (online) {
+        std::optional<CreditPaymentResult> result;
+        try {
+            result = co_await api->createCreditPayment(body);
+        } catch (const ApiException &error) {
+            if (!error.isTransient()) throw;
+        }
+        if (result) {
+            co_await saveCreditRow(*db, result->account.row);
+            onlineState->reportReachable();
+            co_return CreditPaymentOutcome{.payment = result->payment,
+                                           .clientName = account.client.name,
+                                           .clientPhone = account.client.phone,
+                                           .balanceAfterMinor = result->account.row.balanceMinor,
+                                           .queued = false,
+                                           .ovraPay = std::nullopt,
+                                           .account = result->account};
+        }
+        onlineState->reportUnreachable();
+    }
+
+    // Queued: the same body under the same id, so a payment whose online reply was lost reaches the server once.
+    Json queuedBody = body;
+    queuedBody["offline"] = true;
+    co_await db->enqueue(id, toWire(OutboxKind::creditPaymentCreate), queuedBody);
+    const auto adjusted = co_await applyPaymentToCache(*db, account.client.id, amountMinor);
+
+    CreditPayment payment;
+    payment.id = id;
+    payment.clientId = account.client.id;
+    payment.method = method;
+    payment.amountMinor = amountMinor;
+    payment.cashReceivedMinor = cashReceivedMinor;
+    payment.changeMinor = changeMinor;
+    payment.status = CreditPayStatus::captured;
+    payment.createdAt = now;
+    const std::int64_t balanceAfter =
+        adjusted ? adjusted->balanceMinor : holdBalance_(subClamped_(account.balanceMinor, amountMinor));
+    co_return CreditPaymentOutcome{.payment = payment,
+                                   .clientName = account.client.name,
+                                   .clientPhone = account.client.phone,
+                                   .balanceAfterMinor = balanceAfter,
+                                   .queued = true,
+                                   .ovraPay = std::nullopt,
+                                   .account = std::nullopt};
+}
+
+// ---- Cells ----
+
+const Family<QString, AsyncCell<std::optional<CreditAccount>>> creditAccountProvider{
+    QStringLiteral("creditAccountProvider"),
+    [](Ref &ref, const QString &clientId) -> QCoro::Task<std::optional<CreditAccount>> {
+        auto db = ref.watch(databaseProvider);
+        (void)ref.watch(syncControllerProvider, [](const SyncState &s) { return s.pending; });
+        const bool online = ref.watch(onlineProvider);
+        return loadAccount_(std::move(db), ref.read(posApiProvider), clientId, online);
+    },
+    Life::AutoDispose};
+
+const AsyncCell<CreditTotals> creditTotalsProvider{QStringLiteral("creditTotalsProvider"),
+                                                   [](Ref &ref) -> QCoro::Task<CreditTotals> {
+                                                       (void)ref.watch(syncControllerProvider,
+                                                                       [](const SyncState &s) { return s.pending; });
+                                                       return loadTotals_(ref.watch(posApiProvider));
+                                                   },
+                                                   Life::AutoDispose};
+
+const Cell<std::shared_ptr<CreditPaymentService>> creditPaymentServiceProvider{
+    QStringLiteral("creditPaymentServiceProvider"),
+    [](Ref &ref) { return std::make_shared<CreditPaymentService>(ref); }};
+
+namespace {
+template <typename Handle>
+void invalidateCreditOf_(Handle &handle, const QString &clientId) {
+    handle.invalidate(customerListProvider);
+    handle.invalidate(creditTotalsProvider);
+    handle.invalidate(creditAccountProvider(clientId));
+    handle.invalidate(customerProvider(clientId));
+}
+}  // namespace
+
+void invalidateCredit(Ref &ref, const QString &clientId) {
+    invalidateCreditOf_(ref, clientId);
+}
+void invalidateCredit(Scope &scope, const QString &clientId) {
+    invalidateCreditOf_(scope, clientId);
+}
+
+}  // namespace ovra
