@@ -74,6 +74,14 @@ std::optional<Json> proofItemFor(const QString &itemId, const Json &proof, const
     return payload;
 }
 
+// The server's copy of a sale it refused as already recorded, when the refusal carries it under "sale".
+std::optional<Json> existingSaleOf(const OutboxItem &item, const ApiException &error) {
+    if (item.kind != toWire(OutboxKind::saleCreate)) return std::nullopt;
+    const Json sale = error.detail("sale");
+    if (!textAt(sale, "id")) return std::nullopt;
+    return sale;
+}
+
 }  // namespace
 
 std::chrono::seconds backoffFor(std::int64_t attempts) {
@@ -128,8 +136,16 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
                 continue;
             }
             if (error->code() == QLatin1String("ALREADY_EXISTS")) {
-                co_await db_.markDone(item.id);
                 ++result.sent;
+                // A sale the server already has comes back in the refusal: the local copy and the proof upload
+                // follow it as after a send, so a reply lost after the commit leaves nothing behind.
+                answer = existingSaleOf(item, *error);
+                if (answer) {
+                    owed = Owed{item, *answer, false};
+                    co_await settle_(owed);
+                } else {
+                    co_await db_.markDone(item.id);
+                }
                 continue;
             }
             if (error->isSessionExpired() || error->status() == 401) {

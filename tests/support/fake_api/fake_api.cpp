@@ -373,6 +373,11 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
                                 : recorded.method + QLatin1Char(' ') + recorded.path + QLatin1Char(' ') + idempotency;
         if (!key.isEmpty() && (data_.idempotencyKeys.count(idempotency) || data_.routeIdempotencyKeys.count(key))) {
             Json error = {{"code", "ALREADY_EXISTS"}, {"message", "This request was already processed."}};
+            // A repeated sale names the sale the server already has, as a conflict carries what it conflicts with.
+            if (recorded.method == QLatin1String("POST") && recorded.path == QLatin1String("/pos/sales")) {
+                for (const auto &sale : data_.sales)
+                    if (str(member(sale, "client_sale_id")) == idempotency) error["details"] = {{"sale", sale}};
+            }
             answer = {409, QByteArray::fromStdString(Json({{"error", error}, {"request_id", "req_dup"}}).dump())};
             break;
         }
