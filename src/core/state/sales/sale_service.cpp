@@ -1,0 +1,381 @@
+#include "core/state/sales/sale_service.h"
+
+#include "core/api/api_error.h"
+#include "core/config/app_config.h"
+#include "core/data/pos_repository.h"
+#include "core/db/pos_database.h"
+#include "core/platform/online_state.h"
+#include "core/state/customers/credit.h"
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
+#include "core/state/sync_links.h"
+#include "core/sync/sync_engine.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ovra {
+
+namespace {
+
+constexpr std::size_t kMaxApprovalTokens = 5;
+const char *kNoContext = "Sin contexto del POS";
+const QString kTransfer = QStringLiteral("transfer");
+
+// Where the transfer proof of a sale sits among the plan's payments and in the body's "payments".
+struct ProofSpot {
+    std::optional<PaymentDraft> payment;  // the first transfer that carries a proof
+    int nth = -1;                         // transfers before it in the plan
+    int index = -1;                       // its position in the body's "payments" (deposits first)
+};
+
+ProofSpot proofSpotOf(const ChargePlan &plan, const TicketState &ticket) {
+    ProofSpot spot;
+    int transfers = 0;
+    for (const auto &p : plan.payments) {
+        if (p.method != PayMethod::transfer) continue;
+        if (p.proof) {
+            spot.payment = p;
+            spot.nth = transfers;
+            break;
+        }
+        ++transfers;
+    }
+    if (!spot.payment) return spot;
+    Json payments = Json::array();
+    for (std::size_t i = 0; i < ticket.activeDeposits().size(); ++i)
+        payments.push_back(Json{{"method", "appointment_deposit"}});
+    for (const auto &p : plan.payments) payments.push_back(p.toJson());
+    spot.index = indexOfNthMethod(payments, kTransfer, spot.nth);
+    return spot;
+}
+
+std::optional<QString> ncfText(NcfType type) {
+    switch (type) {
+        case NcfType::b01:
+            return QStringLiteral("B01");
+        case NcfType::b02:
+            return QStringLiteral("B02");
+        default:
+            return std::nullopt;
+    }
+}
+
+const PosLineTotals *lineTotalsOf(const PosTotals &totals, const QString &key) {
+    const auto it =
+        std::find_if(totals.lines.begin(), totals.lines.end(), [&key](const PosLineTotals &l) { return l.key == key; });
+    return it == totals.lines.end() ? nullptr : &*it;
+}
+
+// The local copy's line objects, priced by the totals engine where it has the line.
+Json localLines(const TicketState &ticket, const PosTotals &totals) {
+    Json lines = Json::array();
+    for (const auto &line : ticket.lines) {
+        const PosLineTotals *t = lineTotalsOf(totals, line.key);
+        Json out = Json::object();
+        out["id"] = toJson(line.key);
+        out["product_id"] = toJson(line.productId);
+        out["name"] = toJson(line.name);
+        out["variant_label"] = toJson(line.variantLabel);
+        out["quantity"] = line.quantity;
+        out["unit_price_minor"] = t ? t->netUnitPriceMinor : line.unitPriceMinor;
+        out["line_total_minor"] = t ? t->lineTotalMinor : line.quantity * line.unitPriceMinor;
+        out["tax_minor"] = t ? t->taxMinor : 0;
+        out["tax_exempt"] = line.taxExempt;
+        out["measure"] = line.measure ? *line.measure : Json();
+        out["refunded_quantity"] = 0;
+        out["service_id"] = toJson(line.serviceId);
+        out["staff_id"] = toJson(line.staffId);
+        out["staff_name"] = toJson(line.staffName);
+        lines.push_back(out);
+    }
+    return lines;
+}
+
+// What the local copy of a queued sale is built from besides the body.
+struct LocalCopyInput {
+    const PosContext &context;
+    const SaleSubmission &submission;
+    const std::optional<CreditAccountRow> &creditRow;
+    const ProofSpot &spot;
+    const std::optional<QString> &proofPath;
+    QString receiptBaseUrl;
+};
+
+Json localCopyJson(const Json &body, const LocalCopyInput &in) {
+    const SaleSubmission &s = in.submission;
+    LocalSaleFacts facts;
+    facts.changeMinor = s.plan.changeMinor();
+    if (s.plan.hasCredit()) {
+        const std::int64_t amount = s.plan.creditMinor();
+        Json credit = Json::object();
+        credit["amount_minor"] = amount;
+        credit["balance_after_minor"] = in.creditRow ? Json(in.creditRow->balanceMinor + amount) : Json();
+        facts.credit = credit;
+    }
+    facts.currencyCode = in.context.bootstrap.business.currencyCode;
+    if (s.ticket.customer) {
+        facts.customerId = s.ticket.customer->id;
+        facts.customerName = s.ticket.customer->name;
+        facts.customerTaxId = s.ticket.customer->taxId;
+        facts.customerPhone = s.ticket.customer->phone;
+    }
+    facts.sellerName = in.context.employeeName;
+    facts.grossMinor = s.totals.grossMinor;
+    facts.lineDiscountsMinor = s.totals.lineDiscountsMinor;
+    facts.ticketDiscountMinor = s.totals.ticketDiscountMinor;
+    facts.subtotalMinor = s.totals.subtotalMinor;
+    facts.taxMinor = s.totals.taxMinor;
+    facts.totalMinor = s.totals.totalMinor;
+    facts.lines = localLines(s.ticket, s.totals);
+    facts.ncfType = ncfText(s.ncfType);
+    facts.receiptUrl = in.receiptBaseUrl + QStringLiteral("/ticket/") + s.receiptToken;
+
+    Json out = localSaleJson(body, facts);
+    const std::vector<TipEntry> &tips = s.splitTips.empty() ? s.tips : s.splitTips;
+    if (!tips.empty()) {
+        Json list = Json::array();
+        for (const auto &tip : tips)
+            list.push_back(Json{{"staff_id", toJson(tip.staffId)},
+                                {"staff_name", toJson(tip.staffName)},
+                                {"amount_minor", tip.amountMinor}});
+        out["tips"] = list;
+    }
+    if (out["payments"].is_array()) {
+        const auto deposits = static_cast<std::int64_t>(s.ticket.activeDeposits().size());
+        auto &payments = out["payments"];
+        for (std::int64_t i = 0; i < static_cast<std::int64_t>(payments.size()); ++i) {
+            Json &p = payments[static_cast<std::size_t>(i)];
+            if (!p.is_object()) continue;
+            const std::int64_t planIndex = i - deposits;
+            if (planIndex >= 0 && planIndex < static_cast<std::int64_t>(s.plan.payments.size())) {
+                if (const auto &account = s.plan.payments[static_cast<std::size_t>(planIndex)].bankAccount)
+                    p["bank_account"] = Json{{"id", toJson(account->id)},
+                                             {"bank_name", toJson(account->bankName)},
+                                             {"last4", toJson(account->last4())}};
+            }
+            if (in.proofPath && i == in.spot.index) {
+                p["proof_local"] = toJson(*in.proofPath);
+                p["proof_pending"] = true;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<QString> textAt(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return toQString(*it);
+}
+
+}  // namespace
+
+std::vector<QString> SaleService::approvalTokensFor(const TicketState &ticket) const {
+    const QDateTime now = ref_->read(clockProvider)->now();
+    std::vector<QString> tokens;
+    for (const auto &[key, approval] : ticket.approvals) {
+        if (!(approval.expiresAt > now)) continue;
+        if (std::find(tokens.begin(), tokens.end(), approval.approvalToken) == tokens.end())
+            tokens.push_back(approval.approvalToken);
+    }
+    if (tokens.size() > kMaxApprovalTokens)
+        tokens.erase(tokens.begin(), tokens.end() - static_cast<std::ptrdiff_t>(kMaxApprovalTokens));
+    return tokens;
+}
+
+// Every local sits at function scope and no temporary is handed to an awaited coroutine: GCC 12 destroys such
+// coroutine temporaries twice.
+QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
+    const SaleSubmission s = std::move(submission);
+    Ref *ref = ref_;
+
+    // ---- Preparation ----
+    const std::optional<PosContext> context = ref->read(posContextProvider.notifier())->current();
+    if (!context) throw StateError(kNoContext);
+    const std::optional<Shift> shift = ref->read(shiftProvider);
+    const bool online = ref->read(onlineProvider);
+    const std::shared_ptr<PosDatabase> db = ref->read(databaseProvider);
+    const std::shared_ptr<PosApi> api = ref->read(posApiProvider);
+    const std::shared_ptr<ProofStore> proofs = ref->read(proofStoreProvider);
+    const std::shared_ptr<OnlineController> onlineState = ref->read(onlineProvider.notifier());
+    const std::shared_ptr<ShiftController> shifts = ref->read(shiftProvider.notifier());
+    const QString receiptBaseUrl = ref->read(appConfigProvider).receiptBaseUrl;
+    const QDateTime soldAt = ref->read(clockProvider)->now();
+    const std::optional<QString> shiftId = shift ? std::optional<QString>(shift->id) : std::nullopt;
+
+    const std::optional<std::int64_t> storedVersion = co_await db->catalogVersion();
+    const std::int64_t catalogVersion = storedVersion.value_or(context->bootstrap.catalogVersion);
+
+    const ProofSpot spot = proofSpotOf(s.plan, s.ticket);
+    std::optional<QString> proofPath;
+    std::optional<QString> serverPath;
+    QString proofMime;
+    if (spot.payment) {
+        const ProofFile proof = *spot.payment->proof;
+        proofMime = proof.mime;
+        const QString proofId = s.clientSaleId;
+        proofPath = co_await proofs->save(proofId, proof);
+        if (online) {
+            const QByteArray bytes = proof.bytes;
+            const QString mime = proof.mime;
+            try {
+                const UploadedReceipt uploaded = co_await api->uploadReceipt(bytes, mime);
+                // An answer without a stored path names no file: the proof is attached later instead.
+                if (!uploaded.path.isEmpty()) serverPath = uploaded.path;
+            } catch (const ApiException &) {
+                // The sale goes on; the proof is attached once the sale is on the server.
+            }
+        }
+    }
+
+    std::optional<QString> creditCustomer;
+    std::optional<CreditAccountRow> creditRow;
+    if (s.plan.hasCredit() && s.ticket.customer) {
+        creditCustomer = s.ticket.customer->id;
+        const QString customerId = *creditCustomer;
+        creditRow = co_await loadCreditRow(*db, customerId);
+        if (!creditRow) creditRow = s.ticket.customer->credit;
+    }
+    if (creditCustomer && !online) {
+        const CreditAssessment assessment =
+            assessCredit(creditRow, context->can(QStringLiteral("pos.credit.manage")), s.plan.creditMinor(),
+                         context->bootstrap.settings.creditDefaultLimitMinor, false);
+        if (assessment.check != CreditCheck::ok && assessment.check != CreditCheck::offlineOpensAccount &&
+            assessment.check != CreditCheck::overdueNeedsApproval && assessment.check != CreditCheck::exceeds) {
+            throw ApiException(QStringLiteral("CREDIT_OFFLINE_LIMIT"), QString(), 409);
+        }
+    }
+
+    auto bodyFor = [&](bool offline, std::optional<QString> localCode) {
+        Json body = buildSaleBody(SaleBodyInput{.approvalTokens = s.approvalTokens,
+                                                .catalogVersion = catalogVersion,
+                                                .clientSaleId = s.clientSaleId,
+                                                .localCode = std::move(localCode),
+                                                .ncfType = s.ncfType,
+                                                .offline = offline,
+                                                .plan = s.plan,
+                                                .receiptToken = s.receiptToken,
+                                                .shiftId = shift ? shift->id : QString(),
+                                                .soldAt = soldAt,
+                                                .ticket = s.ticket,
+                                                .tips = s.tips,
+                                                .totals = s.totals});
+        if (serverPath && spot.index >= 0 && body["payments"].is_array() &&
+            spot.index < static_cast<int>(body["payments"].size()) &&
+            body["payments"][static_cast<std::size_t>(spot.index)].is_object()) {
+            body["payments"][static_cast<std::size_t>(spot.index)]["proof_path"] = toJson(*serverPath);
+        }
+        return body;
+    };
+    const std::optional<QString> phone = s.ticket.customer ? s.ticket.customer->phone : std::nullopt;
+    const bool qr = s.plan.hasOvraPay();
+    if (qr && !online) throw ApiException(QStringLiteral("OVRA_PAY_UNAVAILABLE"), QString(), 409);
+
+    // ---- Online roads ----
+    Json reply;
+    Json saleJson;
+    Json copy;
+    Json onlineBody;
+    std::optional<ApiException> refused;
+    bool sent = false;
+    const OutboxKind saleKind = OutboxKind::saleCreate;
+    if (online) {
+        onlineBody = bodyFor(false, std::nullopt);
+        try {
+            reply = co_await api->submit(saleKind, onlineBody);
+            sent = true;
+        } catch (const ApiException &e) {
+            if (qr || !e.isTransient()) throw;
+            refused = e;
+        }
+    }
+    if (sent) {
+        saleJson = PosRepository::readSaleOf(reply);
+        // The QR road reads the sale before it keeps anything: a sale it cannot show is not recorded here.
+        const std::optional<Sale> qrSale = qr ? std::optional<Sale>(Sale::fromJson(saleJson)) : std::nullopt;
+        copy = saleJson.is_object() ? saleJson : Json::object();
+        copy["pending_sync"] = false;
+        const QString copyId = s.clientSaleId;
+        co_await db->saveLocalSale(copyId, copy, shiftId, soldAt);
+        if (!qr) onlineState->reportReachable();
+
+        // A proof that could not be uploaded is attached once the sale is on the server.
+        if (proofPath && !serverPath) {
+            const Json &payments =
+                saleJson.is_object() && saleJson.contains("payments") ? saleJson["payments"] : Json();
+            const int at = payments.is_array() ? indexOfNthMethod(payments, kTransfer, spot.nth) : -1;
+            const Json paymentId = at >= 0 && payments[static_cast<std::size_t>(at)].is_object()
+                                       ? payments[static_cast<std::size_t>(at)].value("id", Json())
+                                       : Json();
+            const std::optional<QString> serverSaleId = textAt(saleJson, "id");
+            if (paymentId.is_string() && serverSaleId) {
+                const QString itemId = s.clientSaleId + QStringLiteral("-proof");
+                const QString kind = toWire(OutboxKind::proofAttach);
+                const Json payload{{"id", toJson(itemId)},
+                                   {"sale_id", toJson(*serverSaleId)},
+                                   {"payment_id", paymentId},
+                                   {"file", toJson(*proofPath)},
+                                   {"mime", toJson(proofMime)}};
+                co_await db->enqueue(itemId, kind, payload);
+            }
+        }
+
+        if (qrSale) co_return SaleOutcome{.sale = *qrSale, .queued = false, .changeMinor = 0, .customerPhone = phone};
+        const Sale sale = Sale::fromJson(saleJson);
+
+        if (creditCustomer) {
+            const QString customerId = *creditCustomer;
+            const std::optional<std::int64_t> balanceAfter =
+                sale.credit ? sale.credit->balanceAfterMinor : std::optional<std::int64_t>();
+            if (balanceAfter && creditRow) {
+                const CreditAccountRow updated =
+                    creditRow->copyWith(creditRow->limitMinor - *balanceAfter, *balanceAfter);
+                co_await saveCreditRow(*db, updated);
+            } else {
+                const std::int64_t amount = s.plan.creditMinor();
+                (void)co_await applyCreditToCache(*db, customerId, amount);
+            }
+        }
+        co_return SaleOutcome{
+            .sale = sale, .queued = false, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};
+    }
+    if (refused) onlineState->reportUnreachable();
+
+    // ---- The offline road ----
+    const std::int64_t seq = co_await shifts->nextSaleSeq();
+    const QString localCode = localSaleCode(context->bootstrap.registerInfo.code, seq, shift ? shift->number : 0);
+    Json body = bodyFor(true, localCode);
+    if (proofPath && !serverPath) {
+        body["_proof"] = Json{{"file", toJson(*proofPath)},
+                              {"mime", toJson(proofMime)},
+                              {"payment_index", spot.index},
+                              {"payment_method", "transfer"},
+                              {"payment_nth", spot.nth}};
+    }
+    const Json local = localCopyJson(body, LocalCopyInput{.context = *context,
+                                                          .submission = s,
+                                                          .creditRow = creditRow,
+                                                          .spot = spot,
+                                                          .proofPath = proofPath,
+                                                          .receiptBaseUrl = receiptBaseUrl});
+    // The queue entry and the pending copy commit together: after a crash both are there or neither is.
+    const LocalSaleCopy localCopy{.id = s.clientSaleId, .json = local, .shiftId = shiftId, .soldAt = soldAt};
+    const OutboxEntry entry{.id = s.clientSaleId, .kind = toWire(saleKind), .payload = body};
+    co_await db->saveLocalSaleAndEnqueue(localCopy, entry);
+
+    if (creditCustomer) {
+        const QString customerId = *creditCustomer;
+        const std::int64_t amount = s.plan.creditMinor();
+        (void)co_await applyCreditToCache(*db, customerId, amount);
+    }
+    co_return SaleOutcome{
+        .sale = Sale::fromJson(local), .queued = true, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};
+}
+
+const Cell<std::shared_ptr<SaleService>> saleServiceProvider{
+    QStringLiteral("saleServiceProvider"), [](Ref &ref) { return std::make_shared<SaleService>(ref); }};
+
+}  // namespace ovra
