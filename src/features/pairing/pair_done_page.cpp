@@ -1,0 +1,260 @@
+#include "features/pairing/pair_done_page.h"
+
+#include "core/router/router_nav.h"
+#include "core/theme/motion.h"
+#include "core/theme/theme_state.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/kit/kit_paint.h"
+#include "widgets/kit/receipt_paper.h"
+#include "widgets/navigation/root_navigator.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kEnterMs = 1000;
+constexpr int kStampSize = 84;
+constexpr int kSlotHeight = 12;
+
+// Over [from, to] of the entrance, 0..1 on an ease-out-quint curve.
+double phase(double t, double from, double to) {
+    return curves::easeOutQuint(std::clamp((t - from) / (to - from), 0.0, 1.0));
+}
+
+// The dark slot the receipt comes out of.
+class Slot final : public QWidget {
+public:
+    Slot() { setFixedHeight(kSlotHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::dock());
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+};
+
+// The stamp, fading in and shrinking from 1.15 to 1 about its centre.
+class StampView final : public QWidget {
+public:
+    explicit StampView(const double *t) : t_(t) {
+        setObjectName(u"pair-done-stamp"_s);
+        const int side = int(kStampSize * 1.2);
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setLabel(const QString &label) {
+        label_ = label;
+        update();
+    }
+    [[nodiscard]] const QString &label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const double k = phase(*t_, 0.52, 0.70);
+        if (k <= 0) return;
+        PaidStamp stamp(PaidStampOptions{.label = label_, .size = kStampSize, .color = &AppColors::success});
+        stamp.resize(kStampSize, kStampSize);
+        const qreal dpr = devicePixelRatioF();
+        QPixmap picture(QSize(int(std::ceil(kStampSize * dpr)), int(std::ceil(kStampSize * dpr))));
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        stamp.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(k);
+        const double scale = 1.15 - 0.15 * k;
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(scale, scale);
+        p.drawPixmap(QPointF(-kStampSize / 2.0, -kStampSize / 2.0), picture);
+    }
+
+private:
+    const double *t_;
+    QString label_;
+};
+
+// A check mark in the success colour before a line of text.
+QWidget *checkLine(KitText *&text, const QString &name) {
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(new AppIcon(u"check_circle"_s, 20, [] { return AppColors::success(); }));
+    text = new KitText;
+    text->setObjectName(name);
+    text->setStyle(PosType::text(15, 500), &AppColors::ink);
+    h->addWidget(text, 1);
+    return row;
+}
+}  // namespace
+
+PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidget *parent)
+    : QWidget(parent), deps_(deps) {
+    setObjectName(u"pair-done-page"_s);
+
+    column_ = new QWidget(this);
+    auto *v = new QVBoxLayout(column_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addStretch(1);
+
+    // The slot, then the receipt area: the receipt moves inside it and is clipped at its top edge.
+    auto *slotRow = new QHBoxLayout;
+    slotRow->addStretch(6);
+    slotRow->addWidget(new Slot, 88);
+    slotRow->addStretch(6);
+    v->addLayout(slotRow);
+    slotArea_ = new QWidget;
+    slotArea_->setObjectName(u"pair-done-receipt-area"_s);
+    v->addWidget(slotArea_);
+
+    auto *receiptContent = new QWidget;
+    auto *r = new QVBoxLayout(receiptContent);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(12);
+    auto *brand = new KitText;
+    brand->setText(u"OVRA POS"_s);
+    brand->setStyle(PosType::caps(), &AppColors::muted);
+    r->addWidget(brand);
+    r->addWidget(new DashedDivider);
+    place_ = new KitText;
+    place_->setObjectName(u"pair-done-place"_s);
+    place_->setStyle(PosType::money(22, 800), &AppColors::ink);
+    place_->setMaxLines(2);
+    auto *placeRow = new QHBoxLayout;
+    placeRow->setContentsMargins(0, 0, 84, 0);  // clear of the stamp
+    placeRow->addWidget(place_);
+    r->addLayout(placeRow);
+    r->addWidget(new DashedDivider);
+    KitText *connected = nullptr;
+    KitText *ready = nullptr;
+    r->addWidget(checkLine(connected, u"pair-done-connected"_s));
+    r->addWidget(checkLine(ready, u"pair-done-ready"_s));
+    receipt_ = new ReceiptPaper(receiptContent);
+    receipt_->setParent(slotArea_);
+    stamp_ = new StampView(&enter_);
+    stamp_->setParent(slotArea_);
+
+    v->addSpacing(28);
+    title_ = new KitText;
+    title_->setObjectName(u"pair-done-title"_s);
+    title_->setStyle(PosType::title(34), &AppColors::ink);
+    title_->setAlignment(Qt::AlignCenter);
+    v->addWidget(title_);
+    v->addSpacing(6);
+    subtitle_ = new KitText;
+    subtitle_->setObjectName(u"pair-done-subtitle"_s);
+    subtitle_->setStyle(PosType::text(16), &AppColors::muted);
+    subtitle_->setAlignment(Qt::AlignCenter);
+    v->addWidget(subtitle_);
+    v->addStretch(1);
+    continue_ = new AppButton(QString(), kFilledButton);
+    continue_->setObjectName(u"pair-done-continue"_s);
+    connect(continue_, &QAbstractButton::clicked, this, [this] { continueOn(); });
+    v->addWidget(continue_);
+
+    enterAnimation_ = new QVariantAnimation(this);
+    enterAnimation_->setStartValue(0.0);
+    enterAnimation_->setEndValue(1.0);
+    connect(enterAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        enter_ = value.toDouble();
+        arrange_();
+    });
+    timer_ = deps_.clock.singleShot(hold, this, [this] { continueOn(); });
+
+    bindTexts(this, [this, connected, ready](const AppLocalizations &l10n) {
+        connected->setText(l10n.pick(u"Connected to your business in Ovra"_s, u"Conectada a tu negocio en Ovra"_s));
+        ready->setText(l10n.pick(u"Ready to sell, even offline"_s, u"Lista para vender, también sin internet"_s));
+        static_cast<StampView *>(stamp_)->setLabel(l10n.pick(u"READY"_s, u"LISTA"_s));
+        title_->setText(l10n.pick(u"Register paired"_s, u"Caja emparejada"_s));
+        title_->setAccessibleName(title_->text());
+        subtitle_->setText(l10n.pick(u"Now choose who sells."_s, u"Ahora elige quién vende."_s));
+        continue_->setText(l10n.pick(u"Continue"_s, u"Continuar"_s));
+    });
+
+    watcher_ = new CellWatcher(this);
+    watcher_->watch(deps_.scope, pairCelebrationProvider,
+                    [this](const std::optional<PairCelebration> &celebration) { show_(celebration); });
+}
+
+PairDonePage::~PairDonePage() = default;
+
+void PairDonePage::show_(const std::optional<PairCelebration> &celebration) {
+    if (celebration) {
+        QString line = celebration->businessName;
+        if (celebration->registerName && !celebration->registerName->isEmpty())
+            line += u" · "_s + *celebration->registerName;
+        place_->setText(line.toUpper());
+        return;
+    }
+    // Nothing to celebrate (a direct visit): go on after this frame.
+    if (!left_) QTimer::singleShot(0, this, [this] { continueOn(); });
+}
+
+QString PairDonePage::placeLine() const {
+    return place_->text();
+}
+
+void PairDonePage::continueOn() {
+    if (left_) return;
+    left_ = true;
+    timer_.cancel();
+    deps_.scope.set(pairCelebrationProvider, std::optional<PairCelebration>());
+    deps_.nav.go(u"/roster"_s);
+}
+
+void PairDonePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    arrange_();
+    if (started_) return;
+    started_ = true;
+    if (ThemeState::instance().reducedMotion() || motionDuration(kEnterMs) == 0) {
+        enter_ = 1;  // the receipt and the stamp in place at once
+        arrange_();
+        return;
+    }
+    enterAnimation_->setDuration(motionDuration(kEnterMs));
+    enterAnimation_->start();
+}
+
+void PairDonePage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int width = std::max(0, std::min(520, this->width() - 48));
+    column_->setGeometry((this->width() - width) / 2, 24, width, std::max(0, height() - 48));
+    arrange_();
+}
+
+void PairDonePage::arrange_() {
+    // The receipt is 84 % of the column wide; it slides down by its own height during 0-62 %.
+    const int w = int(slotArea_->width() * 0.84);
+    const int h = receipt_->heightForWidth(w) > 0 ? receipt_->heightForWidth(w) : receipt_->sizeHint().height();
+    slotArea_->setMinimumHeight(h);
+    const double slide = phase(enter_, 0.0, 0.62);
+    const int y = int(std::lround(-(1.0 - slide) * h));
+    const int x = (slotArea_->width() - w) / 2;
+    receipt_->setGeometry(x, y, w, h);
+    stamp_->move(x + w - 12 - stamp_->width() + (stamp_->width() - kStampSize) / 2,
+                 y + 36 - (stamp_->height() - kStampSize) / 2);
+    stamp_->raise();
+    stamp_->update();
+}
+
+void PairDonePage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::paper());
+}
+
+}  // namespace ovra
