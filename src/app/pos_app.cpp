@@ -1,11 +1,13 @@
 #include "app/pos_app.h"
 
 #include "app/app_router.h"
+#include "app/controller_sync_status.h"
 #include "app/frame_services.h"
 #include "app/idle_activity.h"
 #include "app/placeholder_page.h"
 #include "app/route_pages.h"
 #include "core/state/preferences.h"
+#include "core/state/providers.h"
 #include "core/theme/theme_state.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
@@ -68,6 +70,9 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
     new DismissKeyboard(navigator_);
     new KeyboardDoneBar(navigator_);
 
+    // The sync controller lives from start-up: the root view watches it, so the outbox is sent and the catalog
+    // kept fresh in the background whatever page shows.
+    sync_ = new ControllerSyncStatus(scope, scope.read(databaseProvider), this);
     router_ = new AppRouter(
         *navigator_,
         AppRouter::Inputs{.phase = [&services] { return services.auth().state().phase; },
@@ -76,7 +81,7 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
         [this](const RouteMatch &match, const std::any &extra) { return pageFor_(match, extra); },
         [this, &services] {
             return new PosShell(PosShellDeps{.nav = *router_,
-                                             .sync = services.sync(),
+                                             .sync = *sync_,
                                              .can = [&services](const QString &key) { return services.can(key); }});
         },
         this);

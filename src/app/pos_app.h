@@ -57,6 +57,7 @@ private:
     BrandIntro *intro_;
     IdleActivityFilter *idle_ = nullptr;
     CellWatcher *watcher_ = nullptr;
+    class ControllerSyncStatus *sync_ = nullptr;  // the root view's watch on the sync controller
     QString language_;  // the language code of the texts shown
     bool introEnabled_ = true;
 };

@@ -3,6 +3,7 @@
 
 #include "frame_fixture.h"
 
+#include "core/state/sync_controller.h"
 #include "features/pin/pin_page.h"
 #include "features/pin/pin_pad.h"
 #include "features/shell/connection_banner.h"
@@ -92,6 +93,9 @@ TEST(FrameRoad, ACashierSeesOnlyHerSectionsAndTheBannerCountsQueuedSales) {
               (std::vector<PosDestination>{PosDestination::sell, PosDestination::sales, PosDestination::customers,
                                            PosDestination::shift, PosDestination::settings}));
 
+    // The send started by the sign-in settles first: an answer from the server counts as being online.
+    ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(syncControllerProvider).syncing; }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     rig.online->set(false);
     ASSERT_TRUE(spinUntil([&] { return shell->banner()->kind() == BannerKind::offline; }));
     EXPECT_EQ(shell->banner()->text(), "Offline");

@@ -27,7 +27,17 @@ const Cell<std::shared_ptr<ApiClient>> apiClientProvider{
 
 const Cell<std::shared_ptr<PosRepository>> repositoryProvider{
     QStringLiteral("repositoryProvider"),
-    [](Ref &ref) { return std::make_shared<PosRepository>(*ref.watch(apiClientProvider)); }};
+    [](Ref &ref) {
+        // The repository keeps its client alive: a request still in flight when the scope goes finishes
+        // against a live client instead of a freed one.
+        struct Held {
+            std::shared_ptr<ApiClient> client;
+            PosRepository repository;
+        };
+        auto client = ref.watch(apiClientProvider);
+        auto held = std::make_shared<Held>(Held{client, PosRepository(*client)});
+        return std::shared_ptr<PosRepository>(held, &held->repository);
+    }};
 
 const Cell<std::shared_ptr<PosApi>> posApiProvider{
     QStringLiteral("posApiProvider"),

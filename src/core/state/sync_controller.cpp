@@ -294,10 +294,14 @@ const Cell<std::shared_ptr<CatalogSync>> catalogSyncProvider{
     QStringLiteral("catalogSyncProvider"), [](Ref &ref) {
         auto api = ref.watch(posApiProvider);
         auto db = ref.watch(databaseProvider);
-        Ref *handle = &ref;
+        // A refresh still running when this build ends must not reach through its Ref: the handle is
+        // cleared at disposal, and the Ref itself goes with the build.
+        auto handle = std::make_shared<Ref *>(&ref);
+        ref.onDispose([handle] { *handle = nullptr; });
         SettingsHandler onSettings = [handle](PosSettingsSnapshot snapshot) -> QCoro::Task<> {
-            if (!handle->mounted()) return []() -> QCoro::Task<> { co_return; }();
-            return handle->read(posContextProvider.notifier())->applySettings(std::move(snapshot));
+            Ref *live = *handle;
+            if (!live || !live->mounted()) return []() -> QCoro::Task<> { co_return; }();
+            return live->read(posContextProvider.notifier())->applySettings(std::move(snapshot));
         };
         auto held = std::make_shared<Holding<CatalogSync>>(api, db, onSettings);
         return std::shared_ptr<CatalogSync>(held, &held->value);

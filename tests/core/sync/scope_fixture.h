@@ -36,7 +36,7 @@ public:
         scope = std::make_unique<Scope>(std::vector<Override>{
             overrideWithValue(apiClientProvider, sharedClient),
             overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(databaseProvider, std::shared_ptr<PosDatabase>(db.get(), [](PosDatabase *) {})),
+            overrideWithValue(databaseProvider, db),
             overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
             overrideWithValue(connectivityProvider,
                               std::shared_ptr<ConnectivityWatcher>(std::make_shared<PlatformConnectivity>(monitor)))});

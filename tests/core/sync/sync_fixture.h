@@ -102,7 +102,7 @@ public:
     ApiClient client{api.baseAddress()};
     PosRepository repo{client};
     QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    std::unique_ptr<PosDatabase> db;
+    std::shared_ptr<PosDatabase> db;  // shared: work still in flight at tear-down keeps it open
 };
 
 }  // namespace ovra::test
