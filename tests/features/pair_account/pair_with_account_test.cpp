@@ -1,0 +1,544 @@
+// The account pairing page driven headless against the fake sign-in service and the fake staff API: e-mail,
+// code, business and register, pairing, and the owner's session ended afterwards.
+
+#include "features/pair_account/pair_with_account_page.h"
+
+#include "core/auth/auth_controller.h"
+#include "core/owner_auth/owner_auth.h"
+#include "core/platform_caps/platform_caps.h"
+#include "core/router/router_nav.h"
+#include "core/state/providers.h"
+#include "fake_api/fake_api.h"
+#include "fake_api/memory_secret_store.h"
+#include "fake_auth/fake_auth.h"
+#include "features/pair_account/pair_account_rules.h"
+#include "features/pairing/pair_pieces.h"
+#include "support/clock/fake_clock.h"
+// After the fake clock, whose header names its own internals unqualified.
+#include "support/screenshots/screenshots.h"
+#include "support/wait.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/app_theme_binding.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/navigation/root_navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kOwner = u"owner@tienda.do"_s;
+const QString kWeb = u"https://ovra.do"_s;
+
+class RecordingNav final : public RouterNav {
+public:
+    QStringList log;
+    bool poppable = true;
+    void go(const QString &location, std::any) override { log << u"go "_s + location; }
+    void push(const QString &location, std::any) override { log << u"push "_s + location; }
+    [[nodiscard]] bool canPop() const override { return poppable; }
+    void pop() override { log << u"pop"_s; }
+    [[nodiscard]] QString location() const override { return u"/pair/account"_s; }
+};
+
+// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging, it is no timing.
+bool spinUntil(const std::function<bool()> &done, int boundMs = 20000) {
+    QElapsedTimer bound;
+    bound.start();
+    while (!done()) {
+        if (bound.elapsed() > boundMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+void flush() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Everything the page reads, made as the app entry makes it: the configuration, an in-memory keychain and the
+// hosted client, set up, over the fake services. The fakes live as long as the holder.
+struct Services {
+    FakeApi api;
+    FakeAuth auth;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<HostedAuthClient> client;
+    std::unique_ptr<Scope> scope;
+
+    explicit Services(bool configured = true) {
+        api.seedDemo();
+        auth.addAccount(kOwner, api.data().ownerToken);
+        AppConfig config;
+        config.apiBaseUrl = api.baseAddress();
+        config.webUrl = kWeb;
+        if (configured) {
+            config.authUrl = auth.baseAddress();
+            config.authClientKey = auth.apiKey();
+            client = makeHostedAuthClient(config, secrets);
+            ovra::test::waitFor(client->initialize());
+        }
+        scope = std::make_unique<Scope>(
+            std::vector<Override>{overrideWithValue(appConfigProvider, config),
+                                  overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+                                  overrideWithValue(hostedAuthClientProvider, client)});
+    }
+    // An owner session already on this device.
+    void signInAhead() {
+        ovra::test::waitFor(client->signInWithOtp(kOwner, false));
+        ovra::test::waitFor(client->verifyEmailOtp(kOwner, *auth.sentCode(kOwner)));
+    }
+    // The business list the fake serves, replaced.
+    void serveBusinesses(const Json &businesses) {
+        api.respondWith(u"GET"_s, u"/devices/pair-with-account/businesses"_s, 200, Json{{"data", businesses}});
+    }
+};
+
+struct PageRig {
+    explicit PageRig(const QString &language = u"en"_s, bool configured = true,
+                     const std::function<void(Services &)> &before = {})
+        : services(configured) {
+        bindApplicationTheme();
+        if (before) before(services);
+        navigator = std::make_unique<RootNavigator>(lookupAppLocalizations(language));
+        navigator->setClock(clock);
+        navigator->resize(1366, 860);
+        navigator->setAttribute(Qt::WA_DontShowOnScreen);
+        navigator->show();
+        page = new PairWithAccountPage(PairWithAccountDeps{
+            .scope = *services.scope, .nav = nav, .clock = clock, .openUrl = [this](const QUrl &url) {
+                opened << url;
+                return openWorks;
+            }});
+        navigator->replaceAll(page);
+        flush();
+    }
+    ~PageRig() {
+        navigator.reset();
+        flush();
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &name) const {
+        for (T *w : navigator->findChildren<T *>(name))
+            if (w->isVisibleTo(navigator.get())) return w;
+        return nullptr;
+    }
+    void click(const QString &name) {
+        QWidget *w = find(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        flush();
+    }
+    [[nodiscard]] QString buttonText(const QString &name) const {
+        auto *b = find<AppButton>(name);
+        return b ? b->accessibleName() : QString();
+    }
+    [[nodiscard]] bool enabled(const QString &name) const {
+        auto *w = find(name);
+        return w && w->isEnabled();
+    }
+    [[nodiscard]] QString notice() const {
+        auto *n = find<PairNotice>(u"pair-account-notice"_s);
+        return n ? n->message() : QString();
+    }
+    void typeEmail(const QString &text) {
+        page->emailField()->lineEdit()->clear();
+        QTest::keyClicks(page->emailField()->lineEdit(), text);
+        flush();
+    }
+    void typeCode(const QString &digits) {
+        for (const QChar d : digits) click(u"keypad-key-"_s + d);
+    }
+    // Step 1 to the code step with the real e-mailed code typed on the keypad.
+    void reachCode() {
+        typeEmail(kOwner);
+        click(u"pair-account-send"_s);
+        ASSERT_TRUE(spinUntil([this] { return page->view() == PairWithAccountPage::View::code && !page->busy(); }));
+    }
+    void signIn() {
+        reachCode();
+        typeCode(*services.auth.sentCode(kOwner));
+        click(u"pair-account-sign-in"_s);
+        ASSERT_TRUE(spinUntil([this] { return !page->busy() && !page->loading(); }));
+    }
+
+    Services services;
+    FakeClock clock;
+    RecordingNav nav;
+    QList<QUrl> opened;
+    bool openWorks = true;
+    std::unique_ptr<RootNavigator> navigator;
+    QPointer<PairWithAccountPage> page;
+};
+
+Json business(const char *id, const char *name, Json registers) {
+    return Json{{"id", id}, {"name", name}, {"logo_url", nullptr}, {"registers", std::move(registers)}};
+}
+Json reg(const char *id, const char *name, const char *deviceId = nullptr, const char *deviceName = nullptr) {
+    return Json{{"id", id},
+                {"name", name},
+                {"device_id", deviceId ? Json(deviceId) : Json(nullptr)},
+                {"device_name", deviceName ? Json(deviceName) : Json(nullptr)}};
+}
+
+TEST(PairAccountRules, EmailCountdownAndLabels) {
+    for (const char *good : {"a@b.co", "owner@tienda.do", "x.y+z@sub.domain.do"})
+        EXPECT_TRUE(isOwnerEmail(good)) << good;
+    for (const char *bad : {"", "owner@tienda", "owner tienda@x.do", "@x.do", "a@@b.do", "a@b.", "a@.b c"})
+        EXPECT_FALSE(isOwnerEmail(bad)) << bad;
+    EXPECT_EQ(resendCountdownText(60), u"1:00"_s);
+    EXPECT_EQ(resendCountdownText(59), u"0:59"_s);
+    EXPECT_EQ(resendCountdownText(5), u"0:05"_s);
+    const auto en = lookupAppLocalizations(u"en"_s);
+    PairRegister taken{u"r"_s, u"Caja 1"_s, u"d1"_s, std::nullopt};
+    EXPECT_EQ(registerRowSubtitle(taken, *en), u"In use by another device"_s);
+    taken.deviceName = u"iPad de Ana"_s;
+    EXPECT_EQ(registerRowSubtitle(taken, *en), u"In use by iPad de Ana"_s);
+    EXPECT_EQ(registerRowSubtitle(PairRegister{u"r"_s, u"Caja 1"_s, std::nullopt, std::nullopt}, *en), u"Free"_s);
+}
+
+TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
+    PageRig rig;
+    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"STEP 1 OF 2"_s);
+
+    rig.typeEmail(u"  "_s + kOwner + u"  "_s);  // spaces around are dropped
+    rig.click(u"pair-account-send"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
+    EXPECT_EQ(rig.services.auth.lastRequest().body.value("email", ""), kOwner.toStdString());
+    EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"STEP 2 OF 2"_s);
+    EXPECT_TRUE(rig.find<QLabel>(u"pair-account-sent-to"_s)->text().contains(u"<b>"_s + kOwner + u"</b>"_s));
+
+    rig.typeCode(*rig.services.auth.sentCode(kOwner));
+    ASSERT_TRUE(rig.enabled(u"pair-account-sign-in"_s));
+    rig.click(u"pair-account-sign-in"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
+    EXPECT_EQ(rig.services.api.lastRequest().header("Authorization"),
+              "Bearer " + rig.services.api.data().ownerToken.toUtf8());
+
+    // The demo business has two free registers: none is chosen until the owner picks one.
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Choose a register"_s);
+    EXPECT_FALSE(rig.enabled(u"pair-account-pair"_s));
+    rig.click(u"pair-account-register-reg_2"_s);
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja 2"_s);
+    ASSERT_TRUE(rig.enabled(u"pair-account-pair"_s));
+
+    rig.click(u"pair-account-pair"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
+    const FakeRequest paired = [&] {
+        for (const auto &r : rig.services.api.requests())
+            if (r.path == u"/devices/pair-with-account"_s) return r;
+        return FakeRequest{};
+    }();
+    EXPECT_EQ(paired.body.value("business_id", ""), "biz_demo");
+    EXPECT_EQ(paired.body.value("register_id", ""), "reg_2");
+    EXPECT_EQ(QString::fromStdString(paired.body.value("device_name", "")), u"Caja 2 · "_s + PlatformCaps::label());
+    EXPECT_FALSE(paired.body.contains("platform"));
+    EXPECT_FALSE(paired.body.contains("register_name"));
+    // The device holds its own secret now, and the owner's session is over here and at the service.
+    EXPECT_TRUE(rig.services.secrets->values.count(u"pos_device_secret"_s));
+    EXPECT_EQ(rig.services.scope->read(authProvider).phase, AuthPhase::roster);
+    ASSERT_TRUE(spinUntil([&] { return rig.services.auth.revokedSessions() == 1; }));
+    EXPECT_FALSE(rig.services.client->currentSession());
+    EXPECT_FALSE(rig.services.secrets->values.count(QString::fromLatin1(HostedAuthClient::kSessionKey)));
+}
+
+TEST(PairWithAccountPage, EmailsThatAreRefusedSendNothing) {
+    PageRig rig;
+    for (const QString &bad : {u"owner@tienda"_s, u"own er@tienda.do"_s}) {
+        SCOPED_TRACE(bad.toStdString());
+        rig.typeEmail(bad);
+        rig.click(u"pair-account-send"_s);
+        EXPECT_EQ(rig.notice(), u"Type a valid email."_s);
+        EXPECT_TRUE(rig.services.auth.requests().empty());
+    }
+    rig.typeEmail(u"x"_s);  // typing clears the notice
+    EXPECT_FALSE(rig.page->error());
+    EXPECT_EQ(rig.find<PairNotice>(u"pair-account-notice"_s), nullptr);
+}
+
+TEST(PairWithAccountPage, AnAddressWithoutAccountOffersTheWebSite) {
+    PageRig rig(u"es"_s);
+    rig.typeEmail(u"nadie@tienda.do"_s);
+    rig.click(u"pair-account-send"_s);
+    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    EXPECT_EQ(rig.notice(), u"No hay una cuenta de Ovra con ese correo. Créala en https://ovra.do y vuelve"_s);
+    ASSERT_NE(rig.find(u"pair-account-open-site"_s), nullptr);
+    rig.click(u"pair-account-open-site"_s);
+    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl(kWeb)});
+
+    rig.openWorks = false;
+    rig.click(u"pair-account-open-site"_s);
+    EXPECT_EQ(rig.notice(), u"No pudimos entrar. Revisa el código e inténtalo de nuevo."_s);
+    EXPECT_EQ(rig.find(u"pair-account-open-site"_s), nullptr);
+}
+
+TEST(PairWithAccountPage, ResendCountdownRunsOnTheClock) {
+    PageRig rig;
+    rig.reachCode();
+    auto countdown = [&] {
+        auto *t = rig.find<AppText>(u"pair-account-countdown"_s);
+        return t ? t->text() : QString();
+    };
+    EXPECT_EQ(countdown(), u"Resend code in 1:00"_s);
+    EXPECT_EQ(rig.find(u"pair-account-resend"_s), nullptr);
+    rig.clock.advance(std::chrono::seconds(1));
+    flush();
+    EXPECT_EQ(countdown(), u"Resend code in 0:59"_s);
+    rig.clock.advance(std::chrono::seconds(59));
+    flush();
+    EXPECT_EQ(countdown(), QString());
+    ASSERT_NE(rig.find(u"pair-account-resend"_s), nullptr);
+
+    // Sending again starts a fresh minute with a new code; "Change email" goes back to step 1.
+    const QString first = *rig.services.auth.sentCode(kOwner);
+    rig.click(u"pair-account-resend"_s);
+    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    EXPECT_EQ(rig.page->secondsLeft(), 60);
+    EXPECT_EQ(rig.services.auth.requests().size(), 2u);
+    Q_UNUSED(first);
+    rig.click(u"pair-account-change-email"_s);
+    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    EXPECT_EQ(rig.page->emailField()->text(), kOwner);
+    rig.clock.advance(std::chrono::seconds(5));  // the countdown is cancelled
+    EXPECT_EQ(rig.page->secondsLeft(), 0);
+}
+
+TEST(PairWithAccountPage, CodeKeypadAndAWrongCode) {
+    PageRig rig;
+    rig.reachCode();
+    rig.typeCode(u"123456789"_s);
+    EXPECT_EQ(rig.page->codeDigits(), u"12345678"_s);  // the ninth digit is ignored
+    EXPECT_TRUE(rig.enabled(u"pair-account-sign-in"_s));
+    rig.click(u"keypad-key-back"_s);
+    EXPECT_FALSE(rig.enabled(u"pair-account-sign-in"_s));
+    rig.click(u"keypad-key-0"_s);
+    const QString right = *rig.services.auth.sentCode(kOwner);
+    ASSERT_NE(rig.page->codeDigits(), right);
+
+    rig.click(u"pair-account-sign-in"_s);
+    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
+    EXPECT_EQ(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
+    auto *boxes = rig.find<CodeBoxes>(u"pair-account-code-boxes"_s);
+    ASSERT_NE(boxes, nullptr);
+    EXPECT_EQ(boxes->look(0).border, AppColors::danger());
+    rig.click(u"keypad-key-back"_s);  // a key clears the notice and the error look
+    EXPECT_FALSE(rig.page->error());
+    EXPECT_NE(boxes->look(0).border, AppColors::danger());
+}
+
+TEST(PairWithAccountPage, ServiceDownShowsTheConnectionText) {
+    PageRig rig;
+    rig.services.auth.failNext(FakeAuthFault::drop(), 3);
+    rig.typeEmail(kOwner);
+    rig.click(u"pair-account-send"_s);
+    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    EXPECT_FALSE(rig.notice().isEmpty());
+    EXPECT_NE(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
+}
+
+TEST(PairWithAccountPage, NotConfiguredOffersTheCodeInstead) {
+    PageRig rig(u"en"_s, /*configured=*/false);
+    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::unavailable);
+    EXPECT_EQ(rig.find<AppText>(u"pair-account-unavailable-text"_s)->text(),
+              u"Sign-in with a Ovra account is not set up in this build. Use a pairing code."_s);
+    EXPECT_EQ(rig.find(u"pair-account-step"_s), nullptr);
+    rig.click(u"pair-account-type-code"_s);
+    EXPECT_EQ(rig.nav.log, (QStringList{u"pop"_s, u"push /pair/code"_s}));
+}
+
+TEST(PairWithAccountPage, PickerStartsFromTheAccountsBusinesses) {
+    struct Case {
+        const char *name;
+        Json businesses;
+        PairWithAccountPage::View view;
+        const char *button;
+        bool enabled;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"one_business_one_free_register",
+         Json::array(
+             {business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1"), reg("r2", "Caja 2", "d", "iPad")}))}),
+         PairWithAccountPage::View::picker, "Pair with Caja 1", true, true},
+        {"no_free_register_proposes_a_new_one",
+         Json::array({business("b1", "Salón Bella",
+                               Json::array({reg("r1", "Caja 1", "d1"), reg("r2", "Caja 2", "d2", "Mac de Luis")}))}),
+         PairWithAccountPage::View::picker, "Pair with Register 3", true, true},
+        {"two_free_registers_pick_one",
+         Json::array({business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1"), reg("r2", "Caja 2")}))}),
+         PairWithAccountPage::View::picker, "Choose a register", false, false},
+        {"several_businesses_pick_one",
+         Json::array({business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1")})),
+                      business("b2", "Colmado Pérez", Json::array())}),
+         PairWithAccountPage::View::picker, "Choose a business", false, false},
+        {"no_business", Json::array(), PairWithAccountPage::View::noBusinesses, "", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRig rig(u"en"_s, true, [&](Services &s) {
+            s.serveBusinesses(c.businesses);
+            s.signInAhead();  // a live owner session: the page skips the sign-in steps
+        });
+        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::skeleton);
+        ASSERT_TRUE(spinUntil([&] { return !rig.page->loading(); }));
+        EXPECT_EQ(rig.page->view(), c.view);
+        EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), QString::fromUtf8(c.button));
+        EXPECT_EQ(rig.enabled(u"pair-account-pair"_s), c.enabled);
+        EXPECT_EQ(rig.find(u"pair-account-in-use-hint"_s) != nullptr, c.hint);
+    }
+}
+
+TEST(PairWithAccountPage, ChoosingBusinessRegisterAndANewRegisterName) {
+    PageRig rig(u"en"_s, true, [](Services &s) {
+        s.serveBusinesses(Json::array(
+            {business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1", "d1", "iPad"), reg("r2", "Caja 2", "d2")})),
+             business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))}));
+        s.signInAhead();
+    });
+    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
+    EXPECT_EQ(rig.find(u"pair-account-register-r1"_s), nullptr);  // no business chosen yet
+    rig.click(u"pair-account-business-b1"_s);
+    ASSERT_NE(rig.find(u"pair-account-register-r1"_s), nullptr);
+    EXPECT_EQ(rig.page->registerNameField()->text(), u"Register 3"_s);
+    rig.click(u"pair-account-register-r1"_s);  // in use: nothing happens
+    EXPECT_TRUE(rig.page->choice().createNew);
+
+    // Emptying the name keeps the default for the label and the request.
+    rig.page->registerNameField()->lineEdit()->clear();
+    flush();
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Register 3"_s);
+    rig.page->registerNameField()->setText(u"Caja del fondo"_s);
+    flush();
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja del fondo"_s);
+
+    // The other business: its one free register is chosen by itself; "New register" takes over again.
+    rig.click(u"pair-account-business-biz_demo"_s);
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja principal"_s);
+    rig.click(u"pair-account-register-new"_s);
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja del fondo"_s);
+    rig.page->registerNameField()->lineEdit()->clear();
+    flush();
+    EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Register 2"_s);
+    rig.click(u"pair-account-pair"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
+    const FakeRequest &sent = rig.services.api.lastRequest();
+    EXPECT_EQ(sent.path, u"/devices/pair-with-account"_s);
+    EXPECT_TRUE(sent.body.at("register_id").is_null());
+    EXPECT_EQ(sent.body.value("register_name", ""), "Register 2");
+    EXPECT_EQ(QString::fromStdString(sent.body.value("device_name", "")), u"Register 2 · "_s + PlatformCaps::label());
+}
+
+TEST(PairWithAccountPage, RefusedListOrPairingStaysWithTheOwnerOnlyText) {
+    {
+        SCOPED_TRACE("the list refused after a typed code: back to step 2");
+        PageRig rig;
+        rig.services.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403));
+        rig.signIn();
+        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
+        EXPECT_EQ(rig.notice(), u"Only the owner can pair a device with their account."_s);
+    }
+    {
+        SCOPED_TRACE("the pairing refused: the picker and its choice stay");
+        PageRig rig;
+        rig.signIn();
+        ASSERT_EQ(rig.page->view(), PairWithAccountPage::View::picker);
+        rig.click(u"pair-account-register-reg_1"_s);
+        rig.services.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"POST"_s, u"/devices/pair-with-account"_s));
+        rig.click(u"pair-account-pair"_s);
+        ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::picker);
+        EXPECT_EQ(rig.notice(), u"Only the owner can pair a device with their account."_s);
+        EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja principal"_s);
+        EXPECT_TRUE(rig.enabled(u"pair-account-pair"_s));
+        EXPECT_TRUE(rig.services.client->currentSession());  // kept for another try
+        EXPECT_TRUE(rig.nav.log.isEmpty());
+    }
+}
+
+TEST(PairWithAccountPage, ClosingGoesBackOrToThePairingPage) {
+    PageRig rig;
+    auto *close = rig.page->scaffold()->closeButton();
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    rig.nav.poppable = false;
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_EQ(rig.nav.log, (QStringList{u"pop"_s, u"go /pair"_s}));
+}
+
+// ---- screenshots ----
+
+// The page over live fakes, owned by the scene's navigator.
+class ShotBits final : public QObject {
+public:
+    explicit ShotBits(QObject *owner) : QObject(owner) {}
+    Services services;
+    RecordingNav nav;
+};
+
+PairWithAccountPage *shotPage(ScreenshotScene &scene, const std::function<void(Services &)> &before = {}) {
+    auto *bits = new ShotBits(&scene.navigator);
+    if (before) before(bits->services);
+    auto *page = new PairWithAccountPage(PairWithAccountDeps{
+        .scope = *bits->services.scope, .nav = bits->nav, .clock = scene.clock, .openUrl = [](const QUrl &) {
+            return true;
+        }});
+    scene.navigator.replaceAll(page);
+    flush();
+    return page;
+}
+
+OVRA_SCREENSHOT(account_email, "pair-account-email") {
+    auto *page = shotPage(scene);
+    page->emailField()->setText(kOwner);
+}
+
+OVRA_SCREENSHOT(account_code, "pair-account-code") {
+    auto *page = shotPage(scene);
+    page->emailField()->setText(kOwner);
+    page->sendCode();
+    spinUntil([page] { return page->codeSent() && !page->busy(); });
+    for (const char *key : {"4", "8", "1"}) page->pressKey(QString::fromLatin1(key));
+    flush();
+}
+
+OVRA_SCREENSHOT(account_picker, "pair-account-picker") {
+    auto *page = shotPage(scene, [](Services &s) {
+        s.serveBusinesses(
+            Json::array({business("b1", "Salón Bella",
+                                  Json::array({reg("r1", "Caja 1", "d1", "iPad de Ana"), reg("r2", "Caja 2")})),
+                         business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))}));
+        s.signInAhead();
+    });
+    spinUntil([page] { return page->view() == PairWithAccountPage::View::picker; });
+    page->chooseBusiness(u"b1"_s);
+    page->chooseRegister(u"r2"_s);
+    flush();
+}
+
+TEST(PairWithAccountScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 12u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
