@@ -15,7 +15,13 @@ public:
         QString titleEn, titleEs;
         QString whatEn, whatEs;
     };
+    // One button under the text, for the little a later screen's place must already offer.
+    struct Action {
+        QString labelEn, labelEs;
+        std::function<void()> run;
+    };
     PlaceholderPage(Texts texts, std::function<void()> onBack, QWidget *parent = nullptr);
+    PlaceholderPage(Texts texts, std::function<void()> onBack, Action action, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,12 +2,16 @@
 
 #include "app/app_router.h"
 #include "app/controller_sync_status.h"
+#include "app/scope_readiness.h"
 #include "app/frame_services.h"
 #include "app/idle_activity.h"
 #include "app/placeholder_page.h"
 #include "app/route_pages.h"
+#include "core/async/detach.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
 #include "core/theme/theme_state.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
@@ -76,7 +80,7 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
     router_ = new AppRouter(
         *navigator_,
         AppRouter::Inputs{.phase = [&services] { return services.auth().state().phase; },
-                          .needsShift = [&services] { return services.needsShift(); },
+                          .needsShift = [&scope] { return needsOpenShift(scope); },
                           .celebrationPending = [&services] { return services.celebrationPending(); }},
         [this](const RouteMatch &match, const std::any &extra) { return pageFor_(match, extra); },
         [this, &services] {
@@ -87,16 +91,24 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
         this);
     // Queued: a phase change made inside a page's own request lets that request finish before the page goes.
     connect(&services, &FrameServices::routingChanged, router_, &AppRouter::refresh, Qt::QueuedConnection);
+    // The open-shift requirement follows the session context and the open shift.
+    routeWatcher_ = new CellWatcher(this);
+    const auto refreshRoutes = [router = QPointer<AppRouter>(router_)] {
+        if (router) QMetaObject::invokeMethod(router, &AppRouter::refresh, Qt::QueuedConnection);
+    };
+    routeWatcher_->watch(scope, posContextProvider, [refreshRoutes](const PosContextValue &) { refreshRoutes(); });
+    routeWatcher_->watch(scope, shiftProvider, [refreshRoutes](const std::optional<Shift> &) { refreshRoutes(); });
     // The shell follows the signed-in person's permissions.
     connect(&services.auth(), &AuthController::stateChanged, this, [this] {
         if (auto *shell = qobject_cast<PosShell *>(navigator_->currentPage())) shell->refresh();
     });
 
-    preloader_ = new StartupPreloader(services.readiness(), services.clock(),
+    readiness_ = new ScopeReadiness(scope, this);
+    preloader_ = new StartupPreloader(*readiness_, services.clock(),
                                       std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
     gate_ = new AppGate(services.updateCheck(), preloader_);
     connect(gate_, &AppGate::appShown, preloader_, &StartupPreloader::restart);
-    QPointer<StartupReadiness> readiness = &services.readiness();
+    QPointer<StartupReadiness> readiness = readiness_;
     intro_ = new BrandIntro(
         gate_, [readiness]() -> QCoro::Task<> { return waitStartupReady(readiness); },
         navigator_->localizations().pick(u"Tap to sell, charge without thinking"_s,
@@ -147,14 +159,25 @@ QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
     }
     QPointer<AppRouter> router = router_;
     const bool section = match.route->kind == RouteKind::shellSection;
-    auto *page = new PlaceholderPage(
-        placeholderTexts(id), section ? std::function<void()>() : [router] {
+    std::function<void()> back;
+    if (!section) {
+        back = [router] {
             if (!router) return;
             if (router->canPop())
                 router->pop();
             else
                 router->go(u"/"_s);
-        });
+        };
+    }
+    PlaceholderPage::Action action;
+    if (id == RouteId::shiftOpen) {
+        // Whoever cannot open the register hands it to someone else: back to the roster, with no notice.
+        QPointer<AuthController> auth = &services_.auth();
+        action = {u"Change cashier"_s, u"Cambiar cajero"_s, [auth] {
+                      if (auth) detach(auth->endShift(), u"Change cashier"_s);
+                  }};
+    }
+    auto *page = new PlaceholderPage(placeholderTexts(id), std::move(back), std::move(action));
     page->setObjectName(u"page-"_s + match.route->pageName);
     return page;
 }

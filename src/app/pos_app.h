@@ -58,6 +58,8 @@ private:
     IdleActivityFilter *idle_ = nullptr;
     CellWatcher *watcher_ = nullptr;
     class ControllerSyncStatus *sync_ = nullptr;  // the root view's watch on the sync controller
+    class ScopeReadiness *readiness_ = nullptr;
+    CellWatcher *routeWatcher_ = nullptr;
     QString language_;  // the language code of the texts shown
     bool introEnabled_ = true;
 };

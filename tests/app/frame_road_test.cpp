@@ -3,6 +3,7 @@
 
 #include "frame_fixture.h"
 
+#include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 #include "features/pin/pin_page.h"
 #include "features/pin/pin_pad.h"
@@ -165,6 +166,39 @@ TEST(FrameRoad, ADeviceWithoutPairingGoesToThePairingPage) {
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair"; }));
     EXPECT_NE(rig.find(QStringLiteral("page-PairPage")), nullptr);
+}
+
+
+TEST(FrameRoad, ABusinessThatRequiresAShiftKeepsStaffOnTheOpeningPageUntilOneIsOpen) {
+    FrameRig rig;
+    rig.api.data().settings["require_open_shift"] = true;
+    openPinFor(rig, QStringLiteral("emp_cashier"));
+    typePin(rig, "4826");
+    // Once the session context is in, only the opening page (and settings) can be reached.
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/shift/open"; })) << rig.location().toStdString();
+    rig.app->router()->go(QStringLiteral("/sales"));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/shift/open"; })) << rig.location().toStdString();
+    rig.app->router()->go(QStringLiteral("/settings"));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/settings"; })) << rig.location().toStdString();
+    rig.app->router()->go(QStringLiteral("/shift/open"));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("placeholder-action")) != nullptr; }));
+
+    // "Change cashier" hands the register back to the roster.
+    rig.click(rig.find(QStringLiteral("placeholder-action")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; })) << rig.location().toStdString();
+    EXPECT_EQ(rig.services->auth().state().notice, std::nullopt);
+}
+
+TEST(FrameRoad, AShiftOpenedElsewhereLeadsFromTheOpeningPageToTheSellScreen) {
+    FrameRig rig;
+    rig.api.data().settings["require_open_shift"] = true;
+    openPinFor(rig, QStringLiteral("emp_owner"));
+    typePin(rig, "2580");
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/shift/open"; })) << rig.location().toStdString();
+    // The shift controller learns of an open shift: the router leaves the opening page.
+    QCoro::Task<Shift> opening = rig.scope->read(shiftProvider.notifier())->open(0);
+    (void)ovra::test::waitFor(std::move(opening));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; })) << rig.location().toStdString();
 }
 
 }  // namespace

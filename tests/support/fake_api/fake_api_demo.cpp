@@ -22,7 +22,7 @@ QString FakeApi::seedDemo() {
     d.settings = {{"prices_include_tax", true},
                   {"default_ncf_type", "B02"},
                   {"max_discount_percent", 10},
-                  {"require_open_shift", true},
+                  {"require_open_shift", false},  // the demo sells without opening a shift first
                   {"auto_print", false},
                   {"open_drawer_on_cash", true},
                   {"receipt_header", "Gracias por preferirnos"},
