@@ -28,10 +28,27 @@ if [ -z "${OVRA_API_BASE_URL:-}" ]; then
   done
   OVRA_API_BASE_URL="$(sed -n 's/^Fake API listening on //p' "$fake_log")"
   export OVRA_API_BASE_URL
-  # The register pairs itself with the demo business at start (its pairing is kept in memory only).
-  OVRA_DEMO_PAIRING_CODE="${OVRA_DEMO_PAIRING_CODE:-$(sed -n 's/^Pairing code: //p' "$fake_log")}"
-  export OVRA_DEMO_PAIRING_CODE
+  # The owner's e-mail sign-in (pairing from the owner's account) uses the demo sign-in service beside it; the codes
+  # it "e-mails" are printed in this console.
+  if [ -z "${OVRA_AUTH_URL:-}" ]; then
+    OVRA_AUTH_URL="$(sed -n 's/^Fake sign-in listening on //p' "$fake_log")"
+    OVRA_AUTH_CLIENT_KEY="$(sed -n 's/^Sign-in client key: //p' "$fake_log")"
+    export OVRA_AUTH_URL OVRA_AUTH_CLIENT_KEY
+    tail -n 0 -f "$fake_log" | grep --line-buffered '^Owner sign-in code' &
+    mail_pid=$!
+    trap 'kill "$fake_pid" "$mail_pid" 2>/dev/null || true; rm -f "$fake_log"' EXIT
+  fi
+  # The register pairs for real through its pairing page: the person types the demo business's code there. The
+  # pairing is kept in this process's memory only (OVRA_DEMO_BACKEND), so every run starts unpaired.
+  pairing_code="$(sed -n 's/^Pairing code: //p' "$fake_log")"
+  export OVRA_DEMO_BACKEND=1
   cat "$fake_log"
+  echo
+  echo "=================================================================="
+  echo "  PAIRING CODE:  ${pairing_code}"
+  echo "  On the register choose \"Type the code\" and type it (or paste it)."
+  echo "=================================================================="
+  echo
   "${launcher[@]}" "$build/bin/Ovra_POS" "$@"
 else
   exec "${launcher[@]}" "$build/bin/Ovra_POS" "$@"

@@ -65,7 +65,7 @@ extern "C" int ovra_app_main(int argc, char **argv) {
                                                                       .dataDirectory = ovra::app::dataDirectory(),
                                                                       .now = {}});
     // The demo run pairs afresh on every start and keeps the pairing in this process's memory only.
-    if (!qEnvironmentVariable("OVRA_DEMO_PAIRING_CODE").trimmed().isEmpty())
+    if (ovra::demoSecretsInMemory())
         overrides.push_back(
             ovra::overrideWithValue(ovra::secretStoreProvider, std::make_shared<ovra::ProcessSecretStore>()));
     // Declared before the window: every cell of the process outlives the widgets that read it.

@@ -3,6 +3,7 @@
 #include "core/async/detach.h"
 #include "core/platform/online_state.h"
 #include "core/platform_caps/platform_caps.h"
+#include "features/pairing/pair_flow.h"
 
 #include <QPointer>
 
@@ -139,6 +140,20 @@ FrameServices::FrameServices(Scope &scope, FrameOptions options, QObject *parent
             detach(pairDemo_(), QStringLiteral("Demo pairing"));
         emit routingChanged();
     });
+    // While the pairing success page shows, the roster phase may stay on the pairing pages; when it ends, the
+    // redirect runs again.
+    celebration_ = new CellWatcher(this);
+    celebration_->watch(scope_, pairCelebrationProvider,
+                        [this](const std::optional<PairCelebration> &) { emit routingChanged(); });
+}
+
+bool FrameServices::celebrationPending() const {
+    return scope_.read(pairCelebrationProvider).has_value();
+}
+
+bool demoSecretsInMemory() {
+    return qEnvironmentVariableIsSet("OVRA_DEMO_BACKEND") ||
+           !qEnvironmentVariable("OVRA_DEMO_PAIRING_CODE").trimmed().isEmpty();
 }
 
 // The sign-in controller belongs to the root scope, which disposes it when it ends.

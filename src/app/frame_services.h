@@ -32,7 +32,7 @@ namespace ovra {
 struct FrameOptions {
     Clock *clock = nullptr;                       // the system clock unless a test gives one
     std::shared_ptr<ConnectivityWatcher> online;  // the scope's connectivity source unless a test gives one
-    std::optional<QString> demoPairingCode;       // pair with this code when the device starts unpaired
+    std::optional<QString> demoPairingCode;       // pair silently with this code when the device starts unpaired
     QString appVersion;                           // the installed version the update gate compares
 };
 
@@ -113,10 +113,11 @@ public:
     [[nodiscard]] bool can(const QString &key) const;
     // No session context yet: the open-shift requirement is not known, so it does not hold.
     [[nodiscard]] bool needsShift() const { return false; }
-    [[nodiscard]] bool celebrationPending() const { return false; }
+    // The pairing success page is showing (pairCelebrationProvider holds a value).
+    [[nodiscard]] bool celebrationPending() const;
 
 signals:
-    // The sign-in phase changed: the router runs its redirect again.
+    // The sign-in phase or the pairing celebration changed: the router runs its redirect again.
     void routingChanged();
 
 private:
@@ -137,6 +138,12 @@ private:
     std::unique_ptr<ApiUpdateCheck> update_;
     std::unique_ptr<FrameReadiness> readiness_;
     std::unique_ptr<IdleLockController> idle_;
+    CellWatcher *celebration_ = nullptr;
 };
+
+// Whether this process keeps the pairing secrets in memory only: for runs against the demo backend
+// (OVRA_DEMO_BACKEND set, or a silent demo pairing code in OVRA_DEMO_PAIRING_CODE), which pair afresh on
+// every start and must leave nothing in the system keychain.
+[[nodiscard]] bool demoSecretsInMemory();
 
 }  // namespace ovra

@@ -1,5 +1,15 @@
 #include "app/route_pages.h"
 
+#include "app/frame_services.h"
+#include "core/hardware/qr_scanner/frame_source.h"
+#include "features/pairing/pair_code_page.h"
+#include "features/pairing/pair_done_page.h"
+#include "features/pairing/pair_page.h"
+#include "features/pairing/pair_scan_page.h"
+#include "features/pairing/pairing_code.h"
+
+#include <QUrl>
+
 #include <map>
 
 namespace ovra {
@@ -142,6 +152,33 @@ PlaceholderPage::Texts placeholderTexts(RouteId id) {
     const auto it = texts.find(id);
     if (it != texts.end()) return it->second;
     return {u"Ovra POS"_s, u"Ovra POS"_s, QString(), QString()};
+}
+
+namespace {
+std::optional<QString> linkCode(const RouteMatch &match) {
+    QUrl link;
+    link.setQuery(match.query);
+    return pairingCodeFromUri(link);
+}
+}  // namespace
+
+QWidget *pairingRoutePage(const RouteMatch &match, const std::any &extra, FrameServices &services, RouterNav &nav) {
+    const PairDeps deps{.scope = services.scope(), .nav = nav, .clock = services.clock()};
+    switch (match.route->id) {
+        case RouteId::pair:
+            return new PairPage(deps, linkCode(match));
+        case RouteId::pairCode:
+            return new PairCodePage(deps, linkCode(match));
+        case RouteId::pairScan: {
+            PairScanReturn result;
+            if (const auto *given = std::any_cast<PairScanReturn>(&extra)) result = *given;
+            return new PairScanPage(deps, services.scope().read(frameSourceFactoryProvider)(), std::move(result));
+        }
+        case RouteId::pairDone:
+            return new PairDonePage(deps, PairDonePage::kDefaultHold);
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace ovra
