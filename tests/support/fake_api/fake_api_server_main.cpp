@@ -1,6 +1,7 @@
 // A stand-alone copy of the test server, seeded with a demo business, for running the register without the
 // real backend:  ovra_fake_api_server [port]
 #include "fake_api/fake_api.h"
+#include "fake_auth/fake_auth.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -25,6 +26,18 @@ int main(int argc, char **argv) {
         out << "Pairing code: " << code << "\n";
         out << "Staff PINs: Ana Rodríguez 2580 (owner), Luis Peña 1357, María Gómez 4826, Pedro Almonte 9173\n";
         out << "Owner account token: " << api.data().ownerToken << "\n";
+        // The owner's e-mail sign-in, for pairing from the owner's account: its codes are printed here.
+        ovra::test::FakeAuth auth;
+        const QString ownerEmail = QStringLiteral("owner@colmado.do");
+        auth.addAccount(ownerEmail, api.data().ownerToken);
+        QObject::connect(&auth, &ovra::test::FakeAuth::codeSent, &auth, [](const QString &email, const QString &code) {
+            QTextStream mail(stdout);
+            mail << "Owner sign-in code for " << email << ": " << code << "\n";
+            mail.flush();
+        });
+        out << "Fake sign-in listening on " << auth.baseAddress() << "\n";
+        out << "Sign-in client key: " << auth.apiKey() << "\n";
+        out << "Owner account: " << ownerEmail << "\n";
         out.flush();
         return app.exec();
     } catch (const std::exception &e) {

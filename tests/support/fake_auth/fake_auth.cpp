@@ -207,6 +207,7 @@ FakeAuth::Answer FakeAuth::route_(const FakeAuthRequest &request) {
         it->second.code = QString::number(QRandomGenerator::global()->bounded(10000000, 100000000));
         it->second.challenge = str(body, "code_challenge");
         it->second.linkCode = it->second.challenge.isEmpty() ? QString() : u"link-%1"_s.arg(++sequence_);
+        emit codeSent(email, it->second.code);
         return {200, "{}"};
     }
     if (request.path == u"/auth/v1/verify"_s) {

@@ -80,6 +80,12 @@ public:
     bool verifyWithoutSession = false;
 
     void failNext(FakeAuthFault fault, int times = 1);
+
+signals:
+    // A code was "e-mailed" (the demo server prints it: this fake's mailbox).
+    void codeSent(const QString &email, const QString &code);
+
+public:
     [[nodiscard]] const std::vector<FakeAuthRequest> &requests() const { return requests_; }
     [[nodiscard]] const FakeAuthRequest &lastRequest() const;
 
