@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
@@ -107,9 +108,13 @@ QDateTime HostedAuthClient::now_() const {
 }
 
 QCoro::Task<> HostedAuthClient::initialize() {
+    // The owner's code and tokens travel only over TLS; plain http is allowed for this machine alone (a local
+    // stand-in of the service).
     const QUrl url(options_.url);
-    if (!url.isValid() || (url.scheme() != u"https"_s && url.scheme() != u"http"_s) || url.host().isEmpty())
-        throw std::invalid_argument("the hosted sign-in address is not an http(s) address");
+    const bool loopback = url.host() == u"localhost"_s || QHostAddress(url.host()).isLoopback();
+    if (!url.isValid() || url.host().isEmpty() ||
+        !(url.scheme() == u"https"_s || (url.scheme() == u"http"_s && loopback)))
+        throw std::invalid_argument("the hosted sign-in address must be an https address");
     if (options_.apiKey.isEmpty()) throw std::invalid_argument("the hosted sign-in client key is missing");
 
     std::weak_ptr<int> alive = alive_;

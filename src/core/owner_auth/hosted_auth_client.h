@@ -93,7 +93,8 @@ public:
     ~HostedAuthClient() override;
 
     // Checks the address and takes over a session kept from an earlier start: an expired one is refreshed, and
-    // dropped when that fails. Throws std::invalid_argument for an address that is not http(s) or a missing key;
+    // dropped when that fails. Throws std::invalid_argument for an address that is not https (plain http only on
+    // this machine's loopback) or a missing key;
     // a secret store that cannot be read leaves the client without a session. Marks the client ready.
     QCoro::Task<> initialize();
     [[nodiscard]] bool ready() const { return ready_; }

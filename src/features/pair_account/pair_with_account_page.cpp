@@ -1005,7 +1005,7 @@ void PairWithAccountPage::sync_() {
         notice_->setVisible(error_.has_value());
         if (error_) notice_->setMessage(*error_);
     }
-    if (siteButton_) siteButton_->setVisible(error_.has_value() && offerSite_);
+    if (siteButton_) siteButton_->setVisible(error_.has_value() && offerSite_ && !webAddress_().isEmpty());
     emailField_->setEnabled(!busy_);
     QString label;
     bool enabled = !busy_;

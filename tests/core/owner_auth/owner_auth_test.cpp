@@ -270,9 +270,10 @@ TEST(OwnerAuth, WithoutAClientNothingIsAvailable) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST(OwnerAuth, SetUpRefusesAnAddressThatIsNotHttp) {
+TEST(OwnerAuth, SetUpRefusesAnAddressWithoutTls) {
     Rig rig(false);
-    for (const QString &url : {u"ftp://auth.example"_s, u"auth.example"_s, u"file:///etc/passwd"_s}) {
+    for (const QString &url :
+         {u"ftp://auth.example"_s, u"auth.example"_s, u"file:///etc/passwd"_s, u"http://auth.example"_s}) {
         SCOPED_TRACE(url.toStdString());
         auto client = rig.makeClient(url);
         EXPECT_THROW(test::waitFor(client->initialize()), std::invalid_argument);
