@@ -106,7 +106,7 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
     readiness_ = new ScopeReadiness(scope, this);
     preloader_ = new StartupPreloader(*readiness_, services.clock(),
                                       std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
-    gate_ = new AppGate(services.updateCheck(), preloader_);
+    gate_ = new AppGate(*new CellUpdateCheck(scope, this), preloader_);
     connect(gate_, &AppGate::appShown, preloader_, &StartupPreloader::restart);
     QPointer<StartupReadiness> readiness = readiness_;
     intro_ = new BrandIntro(

@@ -4,6 +4,7 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
+#include "core/state/settings/app_version.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -30,6 +31,8 @@ std::vector<Override> rootOverrides(RootInputs inputs) {
         return std::make_shared<NoPrinterService>();
     }));
     overrides.push_back(overrideWithValue(databaseProvider, std::move(db)));
+    // The version the update gate compares with the server's minimum.
+    overrides.push_back(overrideWithValue(appVersionProvider, QStringLiteral(OVRA_VERSION)));
     return overrides;
 }
 

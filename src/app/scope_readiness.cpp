@@ -3,6 +3,7 @@
 #include "core/state/cells/cell_watcher.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
+#include "core/state/settings/app_version.h"
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 
@@ -43,6 +44,20 @@ void ScopeReadiness::recompute_() {
     if (next == ready_) return;
     ready_ = next;
     emit changed();
+}
+
+CellUpdateCheck::CellUpdateCheck(Scope &scope, QObject *parent)
+    : UpdateCheck(parent), scope_(scope), watcher_(new CellWatcher(this)) {
+    watcher_->watch(scope_, updateRequiredProvider, [this](const AsyncValue<bool> &value) {
+        const std::optional<bool> next = value.value();
+        if (next == required_) return;
+        required_ = next;
+        emit changed();
+    });
+}
+
+void CellUpdateCheck::recheck() {
+    scope_.invalidate(updateRequiredProvider);
 }
 
 }  // namespace ovra

@@ -5,6 +5,7 @@
 
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
+#include "features/gate/app_gate.h"
 #include "features/pin/pin_page.h"
 #include "features/pin/pin_pad.h"
 #include "features/shell/connection_banner.h"
@@ -199,6 +200,23 @@ TEST(FrameRoad, AShiftOpenedElsewhereLeadsFromTheOpeningPageToTheSellScreen) {
     QCoro::Task<Shift> opening = rig.scope->read(shiftProvider.notifier())->open(0);
     (void)ovra::test::waitFor(std::move(opening));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; })) << rig.location().toStdString();
+}
+
+
+TEST(FrameRoad, AnOutdatedRegisterStandsOnTheUpdateScreenUntilTheServerAcceptsItAgain) {
+    FrameRig rig;
+    rig.api.respondWith(QStringLiteral("GET"), QStringLiteral("/config"), 200,
+                        Json{{"data", {{"min_supported_version_pos", "99.0.0"}}}});
+    rig.startServices();
+    AppGate *gate = rig.app->gate();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return gate->showsUpdate(); }));
+
+    // "Update" asks again; the server now accepts this version and the register comes back.
+    rig.api.respondWith(QStringLiteral("GET"), QStringLiteral("/config"), 200,
+                        Json{{"data", {{"min_supported_version_pos", "0.1.0"}}}});
+    rig.click(rig.find(QStringLiteral("gate-update-button")));
+    ASSERT_TRUE(spinUntil([&] { return !gate->showsUpdate(); }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The process's one root scope: what the app entry fixes in it, and the frame reading its client, repository,
 // sign-in controller, database, appearance and language from it rather than making its own.
 
+#include "core/state/settings/app_version.h"
 #include "frame_fixture.h"
 
 #include "core/hardware/printer/printer_service.h"
@@ -56,7 +57,7 @@ TEST(RootScope, TheRootViewFollowsTheScopesAppearanceAndLanguage) {
     FrameRig rig(QStringLiteral("en"));
     Scope &scope = *rig.scope;
     // The version check's request ends before the frame does.
-    ASSERT_TRUE(spinUntil([&] { return rig.services->updateCheck().required().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return scope.read(updateRequiredProvider).value().has_value(); }));
     EXPECT_EQ(rig.app->navigator()->localizations().pick(QStringLiteral("en"), QStringLiteral("es")),
               QStringLiteral("en"));
 
