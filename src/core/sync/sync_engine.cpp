@@ -124,7 +124,7 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
             }
             if (answer) {
                 ++result.sent;
-                owed = Owed{item, *answer, false};
+                owed = Owed{item, *answer, false, false};
                 co_await settle_(owed);
                 continue;
             }
@@ -141,7 +141,7 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
                 // follow it as after a send, so a reply lost after the commit leaves nothing behind.
                 answer = existingSaleOf(item, *error);
                 if (answer) {
-                    owed = Owed{item, *answer, false};
+                    owed = Owed{item, *answer, false, false};
                     co_await settle_(owed);
                 } else {
                     co_await db_.markDone(item.id);
@@ -180,19 +180,31 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
     co_return result;
 }
 
+// The hook runs before the item is marked done: a crash between the two leaves the item pending, and sending it
+// again is answered as already recorded, with the sale, so the hook runs again. The other order could leave a local
+// copy pending for ever behind a done item.
 QCoro::Task<> SyncEngine::settle_(const Owed &given) {
     Owed owed = given;
-    bool ok = false;
-    try {
-        if (!owed.markedDone) {
+    bool ok = true;
+    if (!owed.hookDone && hook_) {
+        try {
+            co_await hook_(owed.item, owed.answer);
+            owed.hookDone = true;
+        } catch (...) {
+            ok = false;
+            qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; recording it locally failed: %2")
+                                        .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
+        }
+    }
+    if (!owed.markedDone) {
+        try {
             co_await db_.markDone(owed.item.id);
             owed.markedDone = true;
+        } catch (...) {
+            ok = false;
+            qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; marking it done failed: %2")
+                                        .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
         }
-        if (hook_) co_await hook_(owed.item, owed.answer);
-        ok = true;
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; recording it locally failed: %2")
-                                    .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
     }
     if (ok) co_return;
     auto &list = *owed_;

@@ -41,7 +41,8 @@ struct FlushResult {
 // The wait before the next try after a network stop: 2 << min(max(attempts, 0), 6) seconds, at most 120.
 [[nodiscard]] std::chrono::seconds backoffFor(std::int64_t attempts);
 
-// Runs after an item was accepted and marked done, with the server's answer.
+// Runs after an item was accepted, with the server's answer, before the item is marked done; it may run again for
+// the same item (after a crash, the server answers the re-sent item with what it already has).
 using SentHook = std::function<QCoro::Task<>(const OutboxItem &item, const Json &answer)>;
 
 class SyncEngine final {
@@ -66,6 +67,7 @@ private:
         OutboxItem item;
         Json answer;
         bool markedDone = false;
+        bool hookDone = false;
     };
 
     // Runs the local steps after an accepted send; a failure is logged and kept to be tried again.
