@@ -34,9 +34,7 @@ if [ -z "${OVRA_API_BASE_URL:-}" ]; then
     OVRA_AUTH_URL="$(sed -n 's/^Fake sign-in listening on //p' "$fake_log")"
     OVRA_AUTH_CLIENT_KEY="$(sed -n 's/^Sign-in client key: //p' "$fake_log")"
     export OVRA_AUTH_URL OVRA_AUTH_CLIENT_KEY
-    tail -n 0 -f "$fake_log" | grep --line-buffered '^Owner sign-in code' &
-    mail_pid=$!
-    trap 'kill "$fake_pid" "$mail_pid" 2>/dev/null || true; rm -f "$fake_log"' EXIT
+    tail -n 0 --pid="$fake_pid" -f "$fake_log" | grep --line-buffered '^Owner sign-in code' &
   fi
   # The register pairs for real through its pairing page: the person types the demo business's code there. The
   # pairing is kept in this process's memory only (OVRA_DEMO_BACKEND), so every run starts unpaired.

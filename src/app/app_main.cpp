@@ -23,10 +23,8 @@ void startApp(MainWindow &window, Scope &scope, const QStringList &arguments) {
     Q_UNUSED(arguments);
     bindApplicationTheme();
 
-    const AppConfig config = scope.read(appConfigProvider);
     // The owner sign-in is set up beside the register, never in its way.
-    detach([](AppConfig c) -> QCoro::Task<> { setOwnerSignInAvailable(co_await startHostedAuth(c, HostedAuthInit{})); }(
-                               config),
+    detach([](Scope &s) -> QCoro::Task<> { setOwnerSignInAvailable(co_await startOwnerSignIn(s)); }(scope),
            QStringLiteral("Owner sign-in set-up"));
 
     const QString demoCode = qEnvironmentVariable("OVRA_DEMO_PAIRING_CODE").trimmed();
@@ -64,6 +62,7 @@ extern "C" int ovra_app_main(int argc, char **argv) {
                                                                       .config = ovra::AppConfig::fromEnvironment(),
                                                                       .dataDirectory = ovra::app::dataDirectory(),
                                                                       .now = {}});
+    overrides.push_back(ovra::hostedAuthClientOverride());
     // The demo run pairs afresh on every start and keeps the pairing in this process's memory only.
     if (ovra::demoSecretsInMemory())
         overrides.push_back(

@@ -1,11 +1,18 @@
 #include "app/hosted_auth.h"
 
+#include "core/owner_auth/owner_auth.h"
+#include "core/state/providers.h"
+
 #include <QDebug>
 
 namespace ovra {
 namespace {
 bool available = false;
+
+QCoro::Task<> initialise(std::shared_ptr<HostedAuthClient> client) {
+    co_await client->initialize();
 }
+}  // namespace
 
 QCoro::Task<bool> startHostedAuth(AppConfig config, HostedAuthInit init) {
     if (!config.hasHostedAuth() || !init) co_return false;
@@ -19,6 +26,21 @@ QCoro::Task<bool> startHostedAuth(AppConfig config, HostedAuthInit init) {
         co_return false;
     }
     co_return true;
+}
+
+Override hostedAuthClientOverride() {
+    return overrideWith(hostedAuthClientProvider, [](Ref &ref) {
+        const AppConfig config = ref.watch(appConfigProvider);
+        if (!config.hasHostedAuth()) return std::shared_ptr<HostedAuthClient>();
+        return makeHostedAuthClient(config, ref.watch(secretStoreProvider));
+    });
+}
+
+QCoro::Task<bool> startOwnerSignIn(Scope &scope) {
+    const AppConfig config = scope.read(appConfigProvider);
+    const std::shared_ptr<HostedAuthClient> client = scope.read(hostedAuthClientProvider);
+    if (!client) co_return false;
+    co_return co_await startHostedAuth(config, [client](const AppConfig &) { return initialise(client); });
 }
 
 bool ownerSignInAvailable() {

@@ -2,6 +2,7 @@
 
 #include "app/frame_services.h"
 #include "core/hardware/qr_scanner/frame_source.h"
+#include "features/pair_account/pair_with_account_page.h"
 #include "features/pairing/pair_code_page.h"
 #include "features/pairing/pair_done_page.h"
 #include "features/pairing/pair_page.h"
@@ -145,9 +146,6 @@ PlaceholderPage::Texts placeholderTexts(RouteId id) {
         {R::pairDone,
          {u"Paired"_s, u"Emparejada"_s, u"The pairing confirmation will be here."_s,
           u"Aquí estará la confirmación del emparejamiento."_s}},
-        {R::pairAccount,
-         {u"Pair with your account"_s, u"Emparejar con tu cuenta"_s,
-          u"Pairing from the owner's account will be here."_s, u"Aquí se emparejará desde la cuenta del dueño."_s}},
     };
     const auto it = texts.find(id);
     if (it != texts.end()) return it->second;
@@ -176,6 +174,9 @@ QWidget *pairingRoutePage(const RouteMatch &match, const std::any &extra, FrameS
         }
         case RouteId::pairDone:
             return new PairDonePage(deps, PairDonePage::kDefaultHold);
+        case RouteId::pairAccount:
+            return new PairWithAccountPage(
+                PairWithAccountDeps{.scope = services.scope(), .nav = nav, .clock = services.clock()});
         default:
             return nullptr;
     }
