@@ -46,6 +46,33 @@ QColor pairBrandGreen() {
 // ---------------------------------------------------------------------------------------------------------
 // PairScaffold
 
+namespace {
+// The scroll area's widget: at least `floor` high, so centred content sits in the middle of the view, and as high
+// as its content needs beyond that, so long content scrolls. (An explicit minimum height would hide the
+// content's own minimum from the scroll area.)
+class ScaffoldBody final : public QWidget {
+public:
+    void setFloor(int floor) {
+        if (floor == floor_) return;
+        floor_ = floor;
+        updateGeometry();
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        QSize s = QWidget::minimumSizeHint();
+        s.setHeight(std::max(s.height(), floor_));
+        return s;
+    }
+    [[nodiscard]] QSize sizeHint() const override {
+        QSize s = QWidget::sizeHint();
+        s.setHeight(std::max(s.height(), floor_));
+        return s;
+    }
+
+private:
+    int floor_ = 0;
+};
+}  // namespace
+
 PairScaffold::PairScaffold(PairScaffoldOptions options, QWidget *parent)
     : QWidget(parent),
       onClose_(std::move(options.onClose)),
@@ -77,7 +104,7 @@ PairScaffold::PairScaffold(PairScaffoldOptions options, QWidget *parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
-    body_ = new QWidget;
+    body_ = new ScaffoldBody;
     body_->setAutoFillBackground(false);
     auto *bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(0, 8, 0, 8);
@@ -156,10 +183,7 @@ void PairScaffold::relayout_() {
     const int x = (this->width() - width) / 2;
     column_->setGeometry(x, 16, width, std::max(0, height() - 16 - 24));
     // Centred content sits in a box at least as high as the visible height minus 40.
-    if (centerBody_)
-        body_->setMinimumHeight(std::max(0, scroll_->viewport()->height() - 40));
-    else
-        body_->setMinimumHeight(0);
+    static_cast<ScaffoldBody *>(body_)->setFloor(centerBody_ ? std::max(0, scroll_->viewport()->height() - 40) : 0);
 }
 
 void PairScaffold::resizeEvent(QResizeEvent *event) {
