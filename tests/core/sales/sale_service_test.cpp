@@ -298,6 +298,22 @@ TEST_F(SaleServiceTest, RefusedSaleStoresNothingAndKeepsItsProofFile) {
     EXPECT_TRUE(QFile::exists(QDir(dir.filePath("data/proofs")).filePath("RF1.jpg")));
 }
 
+TEST_F(SaleServiceTest, RepeatedAttemptOfASaleTheServerHasRecordsThatSale) {
+    // The first attempt reached the server; the charge screen tries again with the same id.
+    const SaleOutcome first = submit(saleOf("DUP1", 10000));
+    test::waitFor(db->wipe());
+    const SaleOutcome again = submit(saleOf("DUP1", 10000));
+    EXPECT_FALSE(again.queued);
+    EXPECT_EQ(again.sale.id, first.sale.id);
+    EXPECT_EQ(api.data().sales.size(), 1u);
+    EXPECT_EQ(localCopy("DUP1")->at("id"), toJson(first.sale.id));
+
+    // Without the sale in the refusal, the refusal reaches the charge screen and nothing is stored.
+    api.failNext(FakeFault::error("ALREADY_EXISTS", 409).on("POST", "/pos/sales"));
+    EXPECT_EQ(codeOf([&] { submit(saleOf("DUP2", 10000)); }), "ALREADY_EXISTS");
+    EXPECT_FALSE(localCopy("DUP2").has_value());
+}
+
 // ---- The proof store ----
 
 TEST_F(SaleServiceTest, ProofFilesAreNamedByTheirSaleAndType) {

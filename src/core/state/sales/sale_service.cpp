@@ -288,9 +288,16 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
             reply = co_await api->submit(saleKind, onlineBody);
             sent = true;
         } catch (const ApiException &e) {
-            if (qr || !e.isTransient()) throw;
             refused = e;
         }
+        // The server had this sale already (an earlier attempt whose answer never arrived): it names the sale it
+        // kept, and this attempt records that one.
+        if (refused && refused->code() == QLatin1String("ALREADY_EXISTS") && textAt(refused->detail("sale"), "id")) {
+            reply = refused->detail("sale");
+            sent = true;
+            refused.reset();
+        }
+        if (refused && (qr || !refused->isTransient())) throw *refused;
     }
     if (sent) {
         saleJson = PosRepository::readSaleOf(reply);
