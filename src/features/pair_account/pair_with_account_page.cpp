@@ -242,8 +242,11 @@ PairWithAccountPage::PairWithAccountPage(PairWithAccountDeps deps, QWidget *pare
     layout->addWidget(scaffold_);
 
     // Start-up: every new sign-in the service reports is adopted; a session still alive skips the sign-in.
-    connect(auth_.get(), &OwnerAuth::tokens, this,
-            [this](const QString &token) { detach(adoptFromService_(token), u"Owner sign-in"_s); });
+    connect(auth_.get(), &OwnerAuth::tokens, this, [this](const QString &token) {
+        // A code checked on this page adopts its own token and reports its own failures.
+        if (busy_) return;
+        detach(adoptFromService_(token), u"Owner sign-in"_s);
+    });
     connect(auth_.get(), &OwnerAuth::availableChanged, this, [this] { render_(); });
     if (const auto token = auth_->currentToken()) {
         loading_ = true;

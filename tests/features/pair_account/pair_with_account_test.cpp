@@ -458,6 +458,14 @@ TEST(PairWithAccountPage, RefusedListOrPairingStaysWithTheOwnerOnlyText) {
         EXPECT_EQ(rig.notice(), u"Only the owner can pair a device with their account."_s);
     }
     {
+        SCOPED_TRACE("a list that cannot be read after a typed code: the sign-in text");
+        PageRig rig;
+        rig.services.serveBusinesses(Json::array({Json{{"name", "Sin id"}}}));
+        rig.signIn();
+        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
+        EXPECT_EQ(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
+    }
+    {
         SCOPED_TRACE("the pairing refused: the picker and its choice stay");
         PageRig rig;
         rig.signIn();
@@ -473,6 +481,18 @@ TEST(PairWithAccountPage, RefusedListOrPairingStaysWithTheOwnerOnlyText) {
         EXPECT_TRUE(rig.services.client->currentSession());  // kept for another try
         EXPECT_TRUE(rig.nav.log.isEmpty());
     }
+}
+
+TEST(PairWithAccountPage, ALanguageChangeKeepsWhatWasTyped) {
+    PageRig rig;
+    rig.typeEmail(kOwner);
+    rig.navigator->setLocalizations(lookupAppLocalizations(u"es"_s));
+    flush();
+    EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"PASO 1 DE 2"_s);
+    EXPECT_EQ(rig.page->emailField()->text(), kOwner);
+    EXPECT_EQ(rig.buttonText(u"pair-account-send"_s), u"Enviarme el código"_s);
+    rig.click(u"pair-account-send"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
 }
 
 TEST(PairWithAccountPage, ClosingGoesBackOrToThePairingPage) {
