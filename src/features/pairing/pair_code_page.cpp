@@ -41,7 +41,7 @@ PairCodePage::PairCodePage(PairDeps deps, std::optional<QString> initialCode, QW
                               boxesHolder);
     field_->setObjectName(u"pair-code-field"_s);
     field_->lineEdit()->setValidator(new PairingCodeFormatter(field_->lineEdit()));
-    field_->setGeometry(0, 0, 1, 1);
+    field_->setGeometry(20, 20, 1, 1);  // inside the first box, under its fill
     field_->setAttribute(Qt::WA_TransparentForMouseEvents);
     field_->lineEdit()->installEventFilter(this);
     boxes_ = new CodeBoxes(CodeBoxes::Options{.value = initialCode.value_or(QString()),

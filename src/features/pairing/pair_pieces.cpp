@@ -648,9 +648,14 @@ void OvraMark::paintEvent(QPaintEvent *) {
     }
     // Without the picture in the build: the ticket mark in white on the brand green.
     p.fillRect(box, pairBrandGreen());
-    TicketMark mark(size_ * 0.62, [] { return QColor(Qt::white); });
-    const QPointF at = box.center() - QPointF(size_ * 0.31, size_ * 0.31);
-    mark.render(&p, at.toPoint(), QRegion(), QWidget::DrawChildren);
+    const double side = size_ * 0.62;
+    TicketMark mark(side, [] { return QColor(Qt::white); });
+    const qreal dpr = devicePixelRatioF();
+    QPixmap markPicture(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
+    markPicture.setDevicePixelRatio(dpr);
+    markPicture.fill(Qt::transparent);
+    mark.render(&markPicture, QPoint(), QRegion(), QWidget::DrawChildren);
+    p.drawPixmap(box.center() - QPointF(side / 2, side / 2), markPicture);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,0 +1,77 @@
+// Pictures of the pairing page, the code entry, the scanner without a camera and the success page in light and
+// dark, Spanish and English, under <build>/screenshots/, for people to look at.
+
+#include "core/state/providers.h"
+#include "fake_api/memory_secret_store.h"
+#include "features/pairing/pair_code_page.h"
+#include "features/pairing/pair_done_page.h"
+#include "features/pairing/pair_page.h"
+#include "features/pairing/pair_scan_page.h"
+#include "pairing_fixture.h"
+#include "support/screenshots/screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace ovra::test {
+namespace {
+
+// What a pairing page needs, kept alive by the page it serves. No request is ever sent.
+class PairBits final : public QObject {
+public:
+    PairBits()
+        : scope(std::vector<Override>{
+              overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:9"))),
+              overrideWithValue(secretStoreProvider,
+                                std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>()))}) {}
+    [[nodiscard]] PairDeps deps(Clock &clock) { return PairDeps{.scope = scope, .nav = nav, .clock = clock}; }
+
+    Scope scope;
+    RecordingNav nav;
+};
+
+template <typename Build>
+void showPage(ScreenshotScene &scene, Build build) {
+    auto *bits = new PairBits;
+    QWidget *page = build(*bits);
+    bits->setParent(page);  // after the page's own watchers: they let go of the scope first
+    scene.navigator.replaceAll(page);
+    page->resize(scene.navigator.size());
+}
+
+OVRA_SCREENSHOT(pair_page, "pairing-page") {
+    showPage(scene, [&](PairBits &bits) { return new PairPage(bits.deps(scene.clock), std::nullopt); });
+}
+
+OVRA_SCREENSHOT(pair_code, "pairing-code") {
+    showPage(scene,
+             [&](PairBits &bits) { return new PairCodePage(bits.deps(scene.clock), QStringLiteral("AB12CD3")); });
+}
+
+OVRA_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
+    showPage(scene, [&](PairBits &bits) {
+        auto camera = std::make_unique<FakeCamera>();
+        FakeCamera *raw = camera.get();
+        auto *page = new PairScanPage(bits.deps(scene.clock), std::move(camera), PairScanReturn{});
+        raw->fail(ScannerFailure::unavailable);
+        return page;
+    });
+}
+
+OVRA_SCREENSHOT(pair_done, "pairing-done") {
+    showPage(scene, [&](PairBits &bits) {
+        bits.scope.set(pairCelebrationProvider,
+                       std::optional(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")}));
+        return new PairDonePage(bits.deps(scene.clock));
+    });
+}
+
+TEST(PairingScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 16u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
