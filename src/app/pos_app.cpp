@@ -157,6 +157,7 @@ QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
                 .auth = services_.auth(), .roster = services_.roster(), .nav = *router_, .clock = services_.clock()},
             match.param(u"employeeId"_s), entry);
     }
+    if (QWidget *page = pairingRoutePage(match, extra, services_, *router_)) return page;
     QPointer<AppRouter> router = router_;
     const bool section = match.route->kind == RouteKind::shellSection;
     std::function<void()> back;

@@ -166,9 +166,8 @@ TEST(FrameRoad, ADeviceWithoutPairingGoesToThePairingPage) {
     FrameRig rig(QStringLiteral("en"), false);
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair"; }));
-    EXPECT_NE(rig.find(QStringLiteral("page-PairPage")), nullptr);
+    EXPECT_NE(rig.find(QStringLiteral("pair-page")), nullptr);
 }
-
 
 TEST(FrameRoad, ABusinessThatRequiresAShiftKeepsStaffOnTheOpeningPageUntilOneIsOpen) {
     FrameRig rig;
