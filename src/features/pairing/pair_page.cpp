@@ -209,7 +209,6 @@ void PairPage::showEvent(QShowEvent *event) {
     if (linkHandled_ || !linkCode_) return;
     linkHandled_ = true;
     // After the first frame: the code-entry page opens on top, filled in.
-    QPointer<PairPage> self = this;
     QTimer::singleShot(0, this, [this] { deps_.nav.push(u"/pair/code?code="_s + *linkCode_); });
 }
 

@@ -112,7 +112,6 @@ void PairScanPage::onDetect(const std::vector<DetectedCode> &codes) {
     scanner_->stop();
     // Leave first, then hand the code over: the opening page is shown again when it redeems it.
     const auto onCode = result_.onCode;
-    QPointer<PairScanPage> self = this;
     if (deps_.nav.canPop())
         deps_.nav.pop();
     else
