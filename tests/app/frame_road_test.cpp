@@ -10,10 +10,12 @@
 #include "features/pin/pin_pad.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/pos_shell.h"
+#include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/navigation_bars.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 namespace ovra::test {
 namespace {
@@ -162,11 +164,24 @@ TEST(FrameRoad, BackFromThePinPageReturnsToTheRoster) {
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
 }
 
-TEST(FrameRoad, ADeviceWithoutPairingGoesToThePairingPage) {
+TEST(FrameRoad, ADeviceWithoutPairingPairsByTypingTheCodeThenShowsTheRoster) {
     FrameRig rig(QStringLiteral("en"), false);
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair"; }));
-    EXPECT_NE(rig.find(QStringLiteral("pair-page")), nullptr);
+    ASSERT_NE(rig.find(QStringLiteral("pair-page")), nullptr);
+    rig.click(rig.find(QStringLiteral("pair-option-type")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair/code"; }));
+    auto *field = rig.find<PosTextField>(QStringLiteral("pair-code-field"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return field->lineEdit()->hasFocus(); }));
+    QTest::keyClicks(field->lineEdit(), rig.code.left(4) + QStringLiteral("-") + rig.code.mid(4).toLower());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair/done"; }));
+    EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::roster);
+    EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
+    rig.clock.advance(std::chrono::milliseconds(1600));
+    ASSERT_TRUE(
+        spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-tile-emp_cashier")); }));
 }
 
 TEST(FrameRoad, ABusinessThatRequiresAShiftKeepsStaffOnTheOpeningPageUntilOneIsOpen) {
@@ -200,7 +215,6 @@ TEST(FrameRoad, AShiftOpenedElsewhereLeadsFromTheOpeningPageToTheSellScreen) {
     (void)ovra::test::waitFor(std::move(opening));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; })) << rig.location().toStdString();
 }
-
 
 TEST(FrameRoad, AnOutdatedRegisterStandsOnTheUpdateScreenUntilTheServerAcceptsItAgain) {
     FrameRig rig;
