@@ -3,7 +3,7 @@
 #include "core/state/shift_controller.h"
 #include "core/state/providers.h"
 
-#include "customers_fixture.h"
+#include "signed_in_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST_F(CreditCacheTest, AdjustmentsWithoutACachedRowWriteNothing) {
 
 // ---- Account and totals cells ----
 
-class CreditCellsTest : public test::CustomersFixture {};
+class CreditCellsTest : public test::SignedInFixture {};
 
 TEST_F(CreditCellsTest, AccountOnlineIsCachedForOfflineUse) {
     api.respondWith("GET", "/pos/credit/accounts/cust_1", 200, Json{{"data", serverAccount(125000)}});
@@ -173,7 +173,7 @@ TEST_F(CreditCellsTest, TotalsOfTheOwingAccounts) {
 
 // ---- Payments ----
 
-class CreditPaymentTest : public test::CustomersFixture {
+class CreditPaymentTest : public test::SignedInFixture {
 public:
     std::shared_ptr<CreditPaymentService> service() { return scope->read(creditPaymentServiceProvider); }
     CreditAccountRow account() {

@@ -3,7 +3,7 @@
 #include "core/state/customers/credit.h"
 #include "core/state/session_context.h"
 
-#include "customers_fixture.h"
+#include "signed_in_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(CustomersManage, NeedsAContextWithThePermission) {
 
 // ---- The list ----
 
-class CustomerListTest : public test::CustomersFixture {
+class CustomerListTest : public test::SignedInFixture {
 public:
     // The list after the given search text and filter, once it stopped loading.
     CustomerListValue list(const QString &query = {}, CustomerFilter filter = CustomerFilter::all) {
@@ -221,7 +221,7 @@ TEST_F(CustomerListTest, ChangesRefetchTheList) {
 
 // ---- One customer ----
 
-class CustomerDetailTest : public test::CustomersFixture {
+class CustomerDetailTest : public test::SignedInFixture {
 public:
     Json detail(const char *id) {
         return Json{{"id", id},

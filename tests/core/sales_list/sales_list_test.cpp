@@ -3,7 +3,7 @@
 #include "core/platform/online_state.h"
 #include "core/state/shift_controller.h"
 
-#include "scope_fixture.h"
+#include "signed_in_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,15 +117,8 @@ TEST(RowFromLocal, ReadsTheStoredCopy) {
 
 // ---- The list cell ----
 
-class SalesListTest : public test::ScopeFixture {
+class SalesListTest : public test::SignedInFixture {
 public:
-    void SetUp() override {
-        ScopeFixture::SetUp();
-        (void)scope->read(syncControllerProvider);
-        signIn();
-        settleUntil([&] { return context()->current().has_value() && !syncState().syncing; });
-        settleUntil([&] { return test::waitFor(db->servicesVersion()).has_value(); });
-    }
     void openShift() {
         shift = test::waitFor(shifts()->open(50000));
         settle();
@@ -175,14 +168,7 @@ public:
         return describe(test::waitFor(scope->future(salesListProvider)));
     }
 
-    test::FakeRequest lastRequestTo(const QString &path) const {
-        for (auto it = api.requests().rbegin(); it != api.requests().rend(); ++it)
-            if (it->path == path) return *it;
-        return {};
-    }
-
     Shift shift;
-    std::vector<Subscription> keep;
 };
 
 TEST_F(SalesListTest, MergesLocalCopiesRefusedItemsAndTheServersSales) {

@@ -1,11 +1,10 @@
 #pragma once
 
-// A signed-in register over the fake API with helpers to follow customer and credit cells and to cut the
-// connection the way the register notices it.
+// A register signed in over the fake API, its sign-in refreshes landed, with helpers to follow cells and to cut
+// the connection the way the register notices it.
 
+#include "core/api/api_error.h"
 #include "core/platform/online_state.h"
-#include "core/state/customers/credit.h"
-#include "core/state/customers/customers.h"
 
 #include "scope_fixture.h"
 
@@ -15,25 +14,39 @@
 
 namespace ovra::test {
 
-class CustomersFixture : public ScopeFixture {
+class SignedInFixture : public ScopeFixture {
 public:
     void SetUp() override {
         ScopeFixture::SetUp();
+        // A shop without services: no services catalog sync runs in the background during the test.
+        api.data().services.clear();
         (void)scope->read(syncControllerProvider);
         signIn();
-        settleUntil([&] { return context()->current().has_value() && !syncState().syncing; });
-        // The services catalog is fetched once after sign-in; let it land before the test starts (it runs
-        // detached and would otherwise outlive the test's scope).
-        settleUntil([&] { return test::waitFor(db->servicesVersion()).has_value(); });
-        settle();
+        // The catalog and stock refreshes that sign-in starts run detached: let them land, so none is left
+        // half-way when the test's scope and store go.
+        settleUntil([&] {
+            return context()->current().has_value() && !syncState().syncing && syncState().catalogReady &&
+                   !lastRequestTo("/pos/stock").path.isEmpty();
+        });
+        drain();
     }
     void TearDown() override {
         keep.clear();
         // Background refreshes started at sign-in finish before the scope goes: the repository they call refers
         // to the scope's API client without keeping it alive.
         settleUntil([&] { return !syncState().syncing; });
-        settle();
+        drain();
         ScopeFixture::TearDown();
+    }
+
+    // Lets answers in flight arrive, then waits for the store to finish what was queued before (its worker runs
+    // one job after the other).
+    void drain() {
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            (void)test::waitFor(db->getKv(QStringLiteral("drain")));
+        }
+        settle();
     }
 
     // The register believes the server unreachable (as after a failed request).
