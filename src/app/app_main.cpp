@@ -12,15 +12,29 @@
 #include "widgets/base/app_theme_binding.h"
 
 #include <QApplication>
+#include <QUrl>
 
 #ifndef OVRA_VERSION
 #define OVRA_VERSION "0.0.0"
 #endif
 
 namespace ovra::app {
+using namespace Qt::StringLiterals;
+
+std::optional<QString> pairingLinkLocation(const QStringList &arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QUrl url(arguments[i], QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty()) continue;
+        const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+        QString path = web ? url.path() : u"/"_s + url.host() + url.path();
+        while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+        if (path != u"/pair" && path != u"/pair/code") continue;
+        return url.hasQuery() ? path + u'?' + url.query(QUrl::FullyEncoded) : path;
+    }
+    return std::nullopt;
+}
 
 void startApp(MainWindow &window, Scope &scope, const QStringList &arguments) {
-    Q_UNUSED(arguments);
     bindApplicationTheme();
 
     // The owner sign-in is set up beside the register, never in its way.
@@ -35,7 +49,7 @@ void startApp(MainWindow &window, Scope &scope, const QStringList &arguments) {
                      .demoPairingCode = demoCode.isEmpty() ? std::nullopt : std::optional<QString>(demoCode),
                      .appVersion = QStringLiteral(OVRA_VERSION)},
         &window);
-    auto *root = new PosApp(*services);
+    auto *root = new PosApp(*services, PosAppOptions{.link = pairingLinkLocation(arguments)});
     window.setCentralWidget(root);
     root->start();
     detach(services->start(), QStringLiteral("Demo pairing"));

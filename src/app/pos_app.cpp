@@ -116,6 +116,16 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
         u"Ovra POS"_s, services.clock(), this);
     connect(intro_, &BrandIntro::finished, preloader_, &StartupPreloader::restart);
     introEnabled_ = options.intro;
+    link_ = options.link;
+    // A pairing link counts only on an unpaired device, once the stored pairing has been read.
+    connect(&services.auth(), &AuthController::phaseChanged, this, [this](AuthPhase, AuthPhase next) {
+        if (next == AuthPhase::loading || !link_) return;
+        const QString location = *std::exchange(link_, std::nullopt);
+        if (next != AuthPhase::unpaired) return;
+        QMetaObject::invokeMethod(
+            router_, [router = QPointer<AppRouter>(router_), location] { if (router) router->go(location); },
+            Qt::QueuedConnection);
+    });
 
     idle_ = new IdleActivityFilter(services.idleLock(), this, this);
 
@@ -135,6 +145,8 @@ PosApp::~PosApp() = default;
 void PosApp::start() {
     if (introEnabled_) intro_->start();
     router_->start();
+    if (link_ && services_.auth().state().phase == AuthPhase::unpaired)
+        router_->go(*std::exchange(link_, std::nullopt));
 }
 
 void PosApp::resizeEvent(QResizeEvent *event) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include <any>
 #include <memory>
 
@@ -24,6 +26,8 @@ class CellWatcher;
 
 struct PosAppOptions {
     bool intro = true;  // play the brand intro (once per process, never under reduced motion)
+    // A pairing location from the link that opened the program: shown once, when the device turns out unpaired.
+    std::optional<QString> link;
 };
 
 class PosApp final : public QWidget {
@@ -62,6 +66,7 @@ private:
     CellWatcher *routeWatcher_ = nullptr;
     QString language_;  // the language code of the texts shown
     bool introEnabled_ = true;
+    std::optional<QString> link_;
 };
 
 }  // namespace ovra

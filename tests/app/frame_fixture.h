@@ -71,7 +71,8 @@ inline void settleAll(QWidget *root) {
 }
 
 struct FrameRig {
-    explicit FrameRig(const QString &language = QStringLiteral("en"), bool pair = true) {
+    explicit FrameRig(const QString &language = QStringLiteral("en"), bool pair = true,
+                      PosAppOptions options = PosAppOptions{.intro = false}) {
         bindApplicationTheme();
         code = api.seedDemo();
         secrets = std::make_shared<MemorySecretStore>();
@@ -95,7 +96,7 @@ struct FrameRig {
                                  .online = nullptr,
                                  .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt,
                                  .appVersion = QStringLiteral("1.0.0")});
-        app = std::make_unique<PosApp>(*services, PosAppOptions{.intro = false});
+        app = std::make_unique<PosApp>(*services, std::move(options));
         app->resize(1366, 860);
         app->setAttribute(Qt::WA_DontShowOnScreen);
         app->show();

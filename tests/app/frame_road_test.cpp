@@ -2,6 +2,7 @@
 // the shell; wrong PINs, inactive staff, the idle lock and signing out bring it back.
 
 #include "frame_fixture.h"
+#include "app/app_main.h"
 
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
@@ -232,5 +233,27 @@ TEST(FrameRoad, AnOutdatedRegisterStandsOnTheUpdateScreenUntilTheServerAcceptsIt
     ASSERT_TRUE(spinUntil([&] { return !gate->showsUpdate(); }));
 }
 
+TEST(FrameRoad, APairingLinkAmongTheArgumentsNamesItsLocation) {
+    const struct {
+        QStringList arguments;
+        std::optional<QString> location;
+    } cases[] = {
+        {{"Ovra_POS", "https://pos.example.do/pair?code=AB12CD34"}, QStringLiteral("/pair?code=AB12CD34")},
+        {{"Ovra_POS", "ovrapos://pair/code?code=ab12cd34"}, QStringLiteral("/pair/code?code=ab12cd34")},
+        {{"Ovra_POS", "https://pos.example.do/pair/"}, QStringLiteral("/pair")},
+        {{"Ovra_POS", "--verbose", "ovrapos://pair?code=AB12CD34"}, QStringLiteral("/pair?code=AB12CD34")},
+        {{"Ovra_POS", "https://pos.example.do/sales?code=AB12CD34"}, std::nullopt},
+        {{"Ovra_POS", "/pair?code=AB12CD34"}, std::nullopt},  // no scheme: not a link
+        {{"https://pos.example.do/pair?code=AB12CD34"}, std::nullopt},  // the program's own name
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::pairingLinkLocation(c.arguments), c.location) << c.arguments.join(u' ').toStdString();
+}
+
+TEST(FrameRoad, AnUnpairedRegisterOpenedByAPairingLinkStartsOnTheFilledCodeEntry) {
+    FrameRig rig(QStringLiteral("en"), false, PosAppOptions{.intro = false, .link = QStringLiteral("/pair?code=AB12CD34")});
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pair/code")); })) << rig.location().toStdString();
+}
 }  // namespace
 }  // namespace ovra::test
