@@ -157,12 +157,9 @@ TEST_F(CreditCellsTest, OfflineWithoutACachedRowFailsOffline) {
 }
 
 TEST_F(CreditCellsTest, TotalsOfTheOwingAccounts) {
-    api.respondWith("GET", "/pos/credit/accounts", 200,
-                    Json{{"data",
-                          {{"items", Json::array({serverAccount(125000)})},
-                           {"totals", {{"balance_minor", 125000}, {"overdue_minor", 3000}, {"accounts", 1}}}}}});
+    // The demo business: cust_1 owes 125,000; cust_4 has an account and owes nothing.
     const auto totals = settled(creditTotalsProvider);
-    EXPECT_EQ(totals, (CreditTotals{.balanceMinor = 125000, .overdueMinor = 3000, .accounts = 1}));
+    EXPECT_EQ(totals, (CreditTotals{.balanceMinor = 125000, .overdueMinor = 0, .accounts = 1}));
     EXPECT_EQ(lastRequestTo("/pos/credit/accounts").queryValue("filter"), "owing");
 
     keep.clear();
@@ -221,6 +218,19 @@ TEST_F(CreditPaymentTest, OnlinePaymentUpdatesTheCacheAndCarriesTheServersAccoun
     EXPECT_FALSE(request.body.contains("shift_id"));  // no shift is open
     EXPECT_FALSE(request.body.contains("offline"));
     EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(CreditPaymentTest, ServerRecordsThePaymentOnTheAccount) {
+    const auto outcome =
+        test::waitFor(service()->submit(account(), 25000, std::nullopt, "pay_2", CreditPayMethod::card, {}));
+    EXPECT_FALSE(outcome.queued);
+    EXPECT_EQ(outcome.balanceAfterMinor, 100000);
+    ASSERT_EQ(api.data().creditPayments.size(), 1u);
+    EXPECT_EQ(api.data().creditPayments[0].at("id"), "pay_2");
+    const auto cached = test::waitFor(loadCreditRow(*db, "cust_1"));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->balanceMinor, 100000);
+    EXPECT_EQ(cached->client.name, "José Martínez");
 }
 
 TEST_F(CreditPaymentTest, OpenShiftIsNamedInTheBody) {

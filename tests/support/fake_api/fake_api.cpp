@@ -1058,7 +1058,8 @@ void FakeApi::installRoutes() {
             owed += balance;
             items.push_back(a);
         }
-        return ok({{"items", items}, {"totals", {{"owed_minor", owed}, {"accounts", items.size()}}}});
+        return ok({{"items", items},
+                   {"totals", {{"owed_minor", owed}, {"balance_minor", owed}, {"accounts", items.size()}}}});
     });
     addRoute("GET", "/pos/credit/accounts/:customerId", Guard::Pos, [ok, fail, creditAccountOf](Call &c) {
         const Json *account = creditAccountOf(c.param("customerId"));
@@ -1080,7 +1081,9 @@ void FakeApi::installRoutes() {
     });
     addRoute("POST", "/pos/credit/payments", Guard::Pos, [this, ok, fail, creditAccountOf](Call &c) {
         const Json body = c.body();
-        Json *account = creditAccountOf(str(member(body, "customer_id")));
+        // The register names the account holder "client_id"; "customer_id" is still read for older callers.
+        const QString holder = str(member(body, "client_id"));
+        Json *account = creditAccountOf(holder.isEmpty() ? str(member(body, "customer_id")) : holder);
         if (!account) return fail(409, "CREDIT_NO_ACCOUNT");
         const std::int64_t amount = num(member(body, "amount_minor"));
         const std::int64_t balance = num(member(*account, "balance_minor"));
