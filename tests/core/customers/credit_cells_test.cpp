@@ -113,6 +113,18 @@ TEST_F(CreditCellsTest, AccountOnlineIsCachedForOfflineUse) {
     EXPECT_EQ(offline->aging, CreditAging{});
 }
 
+TEST_F(CreditCellsTest, AccountWithoutAHolderIsCachedUnderTheRequestedClient) {
+    Json reply = serverAccount(7000);
+    reply.erase("client");
+    api.respondWith("GET", "/pos/credit/accounts/cust_5", 200, Json{{"data", reply}});
+    ASSERT_TRUE(settled(creditAccountProvider("cust_5")).has_value());
+    const auto cached = test::waitFor(loadCreditRow(*db, "cust_5"));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->client.id, "cust_5");
+    EXPECT_EQ(cached->balanceMinor, 7000);
+    EXPECT_FALSE(test::waitFor(db->getKv("credit_row:")).has_value());
+}
+
 TEST_F(CreditCellsTest, AccountFallsBackToTheCacheOnlyForTransientFailures) {
     test::waitFor(saveCreditRow(*db, cachedRow("cust_1", 9000, 1000)));
     struct Case {

@@ -49,6 +49,13 @@ std::int64_t ceilDiv_(std::int64_t value, std::int64_t by) {
     throw ApiException(QStringLiteral("OVRA_PAY_UNAVAILABLE"), QString(), 409);
 }
 
+// The row to cache for an account fetched for `clientId`: a reply that names no holder still belongs to that client.
+CreditAccountRow rowOf_(const CreditAccount &account, const CreditClient &holder) {
+    CreditAccountRow row = account.row;
+    if (row.client.id.isEmpty()) row.client = holder;
+    return row;
+}
+
 // The account as far as the cached row tells it; the detail the server keeps is left at its defaults.
 CreditAccount accountFromRow_(const CreditAccountRow &row) {
     CreditAccount account;
@@ -69,7 +76,7 @@ QCoro::Task<std::optional<CreditAccount>> loadAccount_(std::shared_ptr<PosDataba
             transient = true;
         }
         if (!transient) {
-            if (account) co_await saveCreditRow(*db, account->row);
+            if (account) co_await saveCreditRow(*db, rowOf_(*account, CreditClient{.id = clientId}));
             co_return account;
         }
     }
@@ -219,7 +226,7 @@ QCoro::Task<CreditPaymentOutcome> CreditPaymentService::submit(CreditAccountRow 
             if (!error.isTransient()) throw;
         }
         if (result) {
-            co_await saveCreditRow(*db, result->account.row);
+            co_await saveCreditRow(*db, rowOf_(result->account, account.client));
             onlineState->reportReachable();
             co_return CreditPaymentOutcome{.payment = result->payment,
                                            .clientName = account.client.name,
