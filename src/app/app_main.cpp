@@ -45,9 +45,7 @@ void startApp(MainWindow &window, Scope &scope, const QStringList &arguments) {
     auto *services = new FrameServices(
         scope,
         FrameOptions{.clock = nullptr,
-                     .online = nullptr,
-                     .demoPairingCode = demoCode.isEmpty() ? std::nullopt : std::optional<QString>(demoCode),
-                     .appVersion = QStringLiteral(OVRA_VERSION)},
+                     .demoPairingCode = demoCode.isEmpty() ? std::nullopt : std::optional<QString>(demoCode)},
         &window);
     auto *root = new PosApp(*services, PosAppOptions{.link = pairingLinkLocation(arguments)});
     window.setCentralWidget(root);

@@ -93,9 +93,7 @@ struct FrameRig {
         scope = std::make_unique<Scope>(std::move(overrides));
         services = std::make_unique<FrameServices>(
             *scope, FrameOptions{.clock = &clock,
-                                 .online = nullptr,
-                                 .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt,
-                                 .appVersion = QStringLiteral("1.0.0")});
+                                 .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt});
         app = std::make_unique<PosApp>(*services, std::move(options));
         app->resize(1366, 860);
         app->setAttribute(Qt::WA_DontShowOnScreen);

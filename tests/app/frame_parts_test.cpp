@@ -2,6 +2,7 @@
 // rules, the connection banner and send queue, the update gate and preloader, the brand intro, the owner
 // sign-in start-up and the customer-display window.
 
+#include "core/state/settings/app_version.h"
 #include "frame_fixture.h"
 
 #include "app/customer_display_host.h"
@@ -466,12 +467,13 @@ TEST_F(BannerTest, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
 // ---- update gate and preloader ----
 
 TEST(Gate, VersionsCompareByNumberOverThreeParts) {
-    EXPECT_TRUE(versionBelow(QStringLiteral("1.4.2+31"), QStringLiteral("1.4.10")));
-    EXPECT_FALSE(versionBelow(QStringLiteral("1.4.0"), QStringLiteral("1.4")));
-    EXPECT_FALSE(versionBelow(QStringLiteral("1.2.3"), QStringLiteral("1.2.3.9")));
-    EXPECT_FALSE(versionBelow(QStringLiteral("1.2.3"), QString()));
-    EXPECT_FALSE(versionBelow(QStringLiteral("1.2.3"), QStringLiteral("abc")));
-    EXPECT_TRUE(versionBelow(QStringLiteral("0.9"), QStringLiteral("1")));
+    // The gate's own examples, on the comparison the version-check cell uses.
+    EXPECT_TRUE(isVersionBelow(QStringLiteral("1.4.2+31"), QStringLiteral("1.4.10")));
+    EXPECT_FALSE(isVersionBelow(QStringLiteral("1.4.0"), QStringLiteral("1.4")));
+    EXPECT_FALSE(isVersionBelow(QStringLiteral("1.2.3"), QStringLiteral("1.2.3.9")));
+    EXPECT_FALSE(isVersionBelow(QStringLiteral("1.2.3"), QString()));
+    EXPECT_FALSE(isVersionBelow(QStringLiteral("1.2.3"), QStringLiteral("abc")));
+    EXPECT_TRUE(isVersionBelow(QStringLiteral("0.9"), QStringLiteral("1")));
 }
 
 TEST(Gate, StartupReadinessByPhase) {

@@ -20,22 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Whole-number parts of a version: up to three, anything from "+" on dropped; none when a part is no number.
-std::optional<std::array<int, 3>> versionParts(const QString &text) {
-    QString core = text.trimmed();
-    if (const qsizetype plus = core.indexOf(u'+'); plus >= 0) core = core.left(plus);
-    if (core.isEmpty()) return std::nullopt;
-    const QStringList parts = core.split(u'.');
-    std::array<int, 3> out{0, 0, 0};
-    for (int i = 0; i < 3 && i < parts.size(); ++i) {
-        bool ok = false;
-        const int n = parts[i].toInt(&ok);
-        if (!ok || n < 0) return std::nullopt;
-        out[std::size_t(i)] = n;
-    }
-    return out;
-}
-
 // A circle badge with the icon: the outer ring in soft accent, the inner disc with a faint accent edge.
 class Badge final : public QWidget {
 public:
@@ -130,13 +114,6 @@ protected:
 };
 
 }  // namespace
-
-bool versionBelow(const QString &installed, const QString &minimum) {
-    const auto have = versionParts(installed);
-    const auto need = versionParts(minimum);
-    if (!have || !need) return false;
-    return *have < *need;
-}
 
 bool startupReady(AuthPhase phase, ContextProgress context, bool catalogReady) {
     switch (phase) {

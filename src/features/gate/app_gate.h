@@ -20,11 +20,6 @@ class QVariantAnimation;
 
 namespace ovra {
 
-// Whether `installed` is below `minimum`: both compared part by part as whole numbers over their first three
-// dot-separated parts (a missing part counts as 0, anything from a "+" on is ignored). An empty minimum, or
-// one that is not made of numbers, never is.
-[[nodiscard]] bool versionBelow(const QString &installed, const QString &minimum);
-
 // How far the session context has come, as the start-up readiness sees it.
 enum class ContextProgress { loading, ready, failed };
 

@@ -190,7 +190,9 @@ void PairPage::redeemScanned(const QString &code) {
 
 QCoro::Task<> PairPage::redeem_(QString code) {
     QPointer<PairPage> self = this;
-    const std::optional<QString> message = co_await redeemPairingCode(PairView{this, &deps_.nav}, deps_.scope, code);
+    // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+    PairView view{this, &deps_.nav};
+    const std::optional<QString> message = co_await redeemPairingCode(view, deps_.scope, code);
     if (!self) co_return;
     busy_ = false;
     error_ = message;

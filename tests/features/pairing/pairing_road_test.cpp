@@ -51,9 +51,7 @@ protected:
         overrides.push_back(overrideWithValue(clockProvider, static_cast<Clock *>(&clock)));
         scope = std::make_unique<Scope>(std::move(overrides));
         services = std::make_unique<FrameServices>(*scope, FrameOptions{.clock = &clock,
-                                                                        .online = online,
-                                                                        .demoPairingCode = std::nullopt,
-                                                                        .appVersion = QStringLiteral("1.0.0")});
+                                                                        .demoPairingCode = std::nullopt});
         navigator = std::make_unique<RootNavigator>(lookupAppLocalizations(QStringLiteral("en")));
         navigator->setClock(clock);
         navigator->resize(1366, 860);

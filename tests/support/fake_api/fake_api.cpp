@@ -1018,7 +1018,7 @@ void FakeApi::installRoutes() {
     });
     addRoute("GET", "/pos/customers/:id", Guard::Pos, [this, ok, fail](Call &c) {
         const Json *customer = data_.find(data_.customers, c.param("id"));
-        return customer ? ok({{"customer", *customer}, {"stats", {{"visits", 0}, {"spent_minor", 0}}}})
+        return customer ? ok(*customer)
                         : fail(404, "CUSTOMER_NOT_FOUND");
     });
     addRoute("GET", "/pos/customers/:id/sales", Guard::Pos, [this, ok](Call &c) {
@@ -1041,7 +1041,7 @@ void FakeApi::installRoutes() {
         Json *customer = data_.find(data_.customers, c.param("id"));
         if (!customer) return fail(404, "CUSTOMER_NOT_FOUND");
         mergeInto(*customer, c.body());
-        return ok({{"customer", *customer}});
+        return ok(*customer);
     });
     auto creditAccountOf = [this](const QString &customerId) -> Json * {
         for (auto &a : data_.creditAccounts)
@@ -1063,7 +1063,7 @@ void FakeApi::installRoutes() {
     });
     addRoute("GET", "/pos/credit/accounts/:customerId", Guard::Pos, [ok, fail, creditAccountOf](Call &c) {
         const Json *account = creditAccountOf(c.param("customerId"));
-        return account ? ok({{"account", *account}}) : fail(404, "CREDIT_NO_ACCOUNT");
+        return account ? ok(*account) : fail(404, "CREDIT_NO_ACCOUNT");
     });
     addRoute("PUT", "/pos/credit/accounts/:customerId", Guard::Pos, [this, ok, fail, creditAccountOf](Call &c) {
         const Json *customer = data_.find(data_.customers, c.param("customerId"));
@@ -1077,7 +1077,7 @@ void FakeApi::installRoutes() {
         Json changes = c.body();
         changes.erase("approval_token");
         mergeInto(*account, changes);
-        return ok({{"account", *account}});
+        return ok(*account);
     });
     addRoute("POST", "/pos/credit/payments", Guard::Pos, [this, ok, fail, creditAccountOf](Call &c) {
         const Json body = c.body();
@@ -1097,13 +1097,13 @@ void FakeApi::installRoutes() {
     });
     addRoute("GET", "/pos/credit/payments/:id", Guard::Pos, [this, ok, fail](Call &c) {
         const Json *payment = data_.find(data_.creditPayments, c.param("id"));
-        return payment ? ok({{"payment", *payment}}) : fail(404, "CREDIT_PAYMENT_NOT_FOUND");
+        return payment ? ok(*payment) : fail(404, "CREDIT_PAYMENT_NOT_FOUND");
     });
     addRoute("POST", "/pos/credit/payments/:id/cancel", Guard::Pos, [this, ok, fail](Call &c) {
         Json *payment = data_.find(data_.creditPayments, c.param("id"));
         if (!payment) return fail(404, "CREDIT_PAYMENT_NOT_FOUND");
         (*payment)["status"] = "cancelled";
-        return ok({{"payment", *payment}});
+        return ok(*payment);
     });
 
     // ---- Business set-up ----

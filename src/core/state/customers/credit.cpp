@@ -76,7 +76,12 @@ QCoro::Task<std::optional<CreditAccount>> loadAccount_(std::shared_ptr<PosDataba
             transient = true;
         }
         if (!transient) {
-            if (account) co_await saveCreditRow(*db, rowOf_(*account, CreditClient{.id = clientId}));
+            if (account) {
+                // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+                CreditClient client{.id = clientId};
+                CreditAccountRow row = rowOf_(*account, client);
+                co_await saveCreditRow(*db, std::move(row));
+            }
             co_return account;
         }
     }
