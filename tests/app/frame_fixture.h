@@ -5,6 +5,7 @@
 // fake clock and a connection the test switches. The register starts unpaired and pairs with the demo code, as
 // the run command's demo does.
 
+#include "support/spin.h"
 #include "app/root_scope.h"
 #include "app/frame_services.h"
 #include "app/pos_app.h"
@@ -49,18 +50,6 @@ public:
 private:
     bool online_ = true;
 };
-
-// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging, it is no timing.
-inline bool spinUntil(const std::function<bool()> &done, int boundMs = 20000) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done()) {
-        if (bound.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 inline void settleAll(QWidget *root) {
     for (int round = 0; round < 3; ++round) {

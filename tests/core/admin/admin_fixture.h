@@ -3,6 +3,7 @@
 // A paired, signed-in register on the fake staff API, with a local store on a fresh temporary file that holds the
 // server's catalog, and a state scope over both. The catalog refresh that changes start is counted, not run.
 
+#include "support/spin.h"
 #include "core/api/api_client.h"
 #include "core/data/pos_repository.h"
 #include "core/db/catalog_revision.h"
@@ -87,24 +88,11 @@ public:
     }
 
     // Lets queued work (cell passes, detached coroutines, network replies) run for a while.
-    void settle(int rounds = 20) {
-        for (int i = 0; i < rounds; ++i) {
-            scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-    }
-    // Runs the event loop until `done` holds; gives up after a generous time-out.
+    void settle(int rounds = 20) { test::settleScope(*scope, rounds); }
+    // Runs the event loop until `done` holds, with a generous bound (the fake server answers on this loop).
     template <typename F>
     bool settleUntil(F done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 10000) {
-            scope->flush();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
+        return test::settleScopeUntil(*scope, done);
     }
 
     QTemporaryDir dir;

@@ -1,3 +1,4 @@
+#include "support/spin.h"
 #include "core/state/reports/report_cells.h"
 
 #include "core/api/api_error.h"
@@ -62,18 +63,10 @@ public:
             .getString(PreferenceKeys::reportRange);
     }
 
-    // Runs the event loop until `done` holds, with a generous time-out (the fake server answers on this loop).
+    // Runs the event loop until `done` holds, with a generous bound (the fake server answers on this loop).
     template <typename F>
     bool settleUntil(F done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 10000) {
-            scope->flush();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
+        return test::settleScopeUntil(*scope, done);
     }
 
     // "from..to" of every report request the server got.

@@ -4,6 +4,7 @@
 // keychain in memory and a fake clock: a paired register with the owner's staff session. A test puts the session
 // context it needs in place, or signs in for real.
 
+#include "support/spin.h"
 #include "core/api/api_client.h"
 #include "core/db/pos_database.h"
 #include "core/prefs/shared_preferences.h"
@@ -66,26 +67,12 @@ public:
     void TearDown() override { scope.reset(); }
 
     // Lets queued work (cell passes, detached coroutines, network replies) run for a while.
-    void settle(int rounds = 40) {
-        for (int i = 0; i < rounds; ++i) {
-            scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-    }
+    void settle(int rounds = 40) { test::settleScope(*scope, rounds); }
 
-    // Runs the event loop until `done` holds (the fake server and the store's worker answer on their own time);
-    // gives up after a generous time-out.
+    // Runs the event loop until `done` holds, with a generous bound (the fake server answers on this loop).
     template <typename F>
     bool settleUntil(F done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 10000) {
-            scope->flush();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
+        return test::settleScopeUntil(*scope, done);
     }
 
     std::shared_ptr<PosContextController> context() { return scope->read(posContextProvider.notifier()); }

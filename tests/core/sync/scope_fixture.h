@@ -3,6 +3,7 @@
 // The app's cell graph over the fake staff API, a temporary store, a keychain in memory and a fake clock: a paired
 // register that a test signs in with a PIN.
 
+#include "support/spin.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
@@ -45,26 +46,12 @@ public:
     }
     void TearDown() override { scope.reset(); }
 
-    // Lets queued work (cell passes, detached coroutines, network replies) run until nothing moves for a while.
-    void settle(int rounds = 40) {
-        for (int i = 0; i < rounds; ++i) {
-            scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-    }
-    // Runs the event loop until `done` holds; gives up after a generous time-out (the fake server answers on
-    // this loop over loopback).
+    // Lets queued work (cell passes, detached coroutines, network replies) run for a while.
+    void settle(int rounds = 40) { test::settleScope(*scope, rounds); }
+    // Runs the event loop until `done` holds, with a generous bound (the fake server answers on this loop).
     template <typename F>
     bool settleUntil(F done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 10000) {
-            scope->flush();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
+        return test::settleScopeUntil(*scope, done);
     }
 
     AuthController &auth() { return scope->read(authProvider.notifier())->controller(); }

@@ -16,6 +16,7 @@
 #include "support/clock/fake_clock.h"
 // After the fake clock, whose header names its own internals unqualified.
 #include "support/screenshots/screenshots.h"
+#include "support/spin.h"
 #include "support/wait.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -51,15 +52,9 @@ public:
     [[nodiscard]] QString location() const override { return u"/pair/account"_s; }
 };
 
-// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging, it is no timing.
-bool spinUntil(const std::function<bool()> &done, int boundMs = 20000) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done()) {
-        if (bound.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+// Runs the event loop until `done` holds, then one more turn so the page has drawn what followed.
+bool spinThrough(const std::function<bool()> &done) {
+    if (!test::spinUntil(done)) return false;
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
@@ -169,13 +164,13 @@ struct PageRig {
     void reachCode() {
         typeEmail(kOwner);
         click(u"pair-account-send"_s);
-        ASSERT_TRUE(spinUntil([this] { return page->view() == PairWithAccountPage::View::code && !page->busy(); }));
+        ASSERT_TRUE(spinThrough([this] { return page->view() == PairWithAccountPage::View::code && !page->busy(); }));
     }
     void signIn() {
         reachCode();
         typeCode(*services.auth.sentCode(kOwner));
         click(u"pair-account-sign-in"_s);
-        ASSERT_TRUE(spinUntil([this] { return !page->busy() && !page->loading(); }));
+        ASSERT_TRUE(spinThrough([this] { return !page->busy() && !page->loading(); }));
     }
 
     Services services;
@@ -220,7 +215,7 @@ TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
 
     rig.typeEmail(u"  "_s + kOwner + u"  "_s);  // spaces around are dropped
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
+    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
     EXPECT_EQ(rig.services.auth.lastRequest().body.value("email", ""), kOwner.toStdString());
     EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"STEP 2 OF 2"_s);
     EXPECT_TRUE(rig.find<QLabel>(u"pair-account-sent-to"_s)->text().contains(u"<b>"_s + kOwner + u"</b>"_s));
@@ -228,7 +223,7 @@ TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
     rig.typeCode(*rig.services.auth.sentCode(kOwner));
     ASSERT_TRUE(rig.enabled(u"pair-account-sign-in"_s));
     rig.click(u"pair-account-sign-in"_s);
-    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
+    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
     EXPECT_EQ(rig.services.api.lastRequest().header("Authorization"),
               "Bearer " + rig.services.api.data().ownerToken.toUtf8());
 
@@ -240,7 +235,7 @@ TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
     ASSERT_TRUE(rig.enabled(u"pair-account-pair"_s));
 
     rig.click(u"pair-account-pair"_s);
-    ASSERT_TRUE(spinUntil([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
+    ASSERT_TRUE(spinThrough([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
     const FakeRequest paired = [&] {
         for (const auto &r : rig.services.api.requests())
             if (r.path == u"/devices/pair-with-account"_s) return r;
@@ -254,7 +249,7 @@ TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
     // The device holds its own secret now, and the owner's session is over here and at the service.
     EXPECT_TRUE(rig.services.secrets->values.count(u"pos_device_secret"_s));
     EXPECT_EQ(rig.services.scope->read(authProvider).phase, AuthPhase::roster);
-    ASSERT_TRUE(spinUntil([&] { return rig.services.auth.revokedSessions() == 1; }));
+    ASSERT_TRUE(spinThrough([&] { return rig.services.auth.revokedSessions() == 1; }));
     EXPECT_FALSE(rig.services.client->currentSession());
     EXPECT_FALSE(rig.services.secrets->values.count(QString::fromLatin1(HostedAuthClient::kSessionKey)));
 }
@@ -277,7 +272,7 @@ TEST(PairWithAccountPage, AnAddressWithoutAccountOffersTheWebSite) {
     PageRig rig(u"es"_s);
     rig.typeEmail(u"nadie@tienda.do"_s);
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
     EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
     EXPECT_EQ(rig.notice(), u"No hay una cuenta de Ovra con ese correo. Créala en https://ovra.do y vuelve"_s);
     ASSERT_NE(rig.find(u"pair-account-open-site"_s), nullptr);
@@ -310,7 +305,7 @@ TEST(PairWithAccountPage, ResendCountdownRunsOnTheClock) {
     // Sending again starts a fresh minute with a new code; "Change email" goes back to step 1.
     const QString first = *rig.services.auth.sentCode(kOwner);
     rig.click(u"pair-account-resend"_s);
-    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
     EXPECT_EQ(rig.page->secondsLeft(), 60);
     EXPECT_EQ(rig.services.auth.requests().size(), 2u);
     Q_UNUSED(first);
@@ -334,7 +329,7 @@ TEST(PairWithAccountPage, CodeKeypadAndAWrongCode) {
     ASSERT_NE(rig.page->codeDigits(), right);
 
     rig.click(u"pair-account-sign-in"_s);
-    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
     EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
     EXPECT_EQ(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
     auto *boxes = rig.find<CodeBoxes>(u"pair-account-code-boxes"_s);
@@ -350,7 +345,7 @@ TEST(PairWithAccountPage, ServiceDownShowsTheConnectionText) {
     rig.services.auth.failNext(FakeAuthFault::drop(), 3);
     rig.typeEmail(kOwner);
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
     EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
     EXPECT_FALSE(rig.notice().isEmpty());
     EXPECT_NE(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
@@ -400,7 +395,7 @@ TEST(PairWithAccountPage, PickerStartsFromTheAccountsBusinesses) {
             s.signInAhead();  // a live owner session: the page skips the sign-in steps
         });
         EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::skeleton);
-        ASSERT_TRUE(spinUntil([&] { return !rig.page->loading(); }));
+        ASSERT_TRUE(spinThrough([&] { return !rig.page->loading(); }));
         EXPECT_EQ(rig.page->view(), c.view);
         EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), QString::fromUtf8(c.button));
         EXPECT_EQ(rig.enabled(u"pair-account-pair"_s), c.enabled);
@@ -415,7 +410,7 @@ TEST(PairWithAccountPage, ChoosingBusinessRegisterAndANewRegisterName) {
              business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))}));
         s.signInAhead();
     });
-    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
+    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
     EXPECT_EQ(rig.find(u"pair-account-register-r1"_s), nullptr);  // no business chosen yet
     rig.click(u"pair-account-business-b1"_s);
     ASSERT_NE(rig.find(u"pair-account-register-r1"_s), nullptr);
@@ -440,7 +435,7 @@ TEST(PairWithAccountPage, ChoosingBusinessRegisterAndANewRegisterName) {
     flush();
     EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Register 2"_s);
     rig.click(u"pair-account-pair"_s);
-    ASSERT_TRUE(spinUntil([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
+    ASSERT_TRUE(spinThrough([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
     const FakeRequest &sent = rig.services.api.lastRequest();
     EXPECT_EQ(sent.path, u"/devices/pair-with-account"_s);
     EXPECT_TRUE(sent.body.at("register_id").is_null());
@@ -473,7 +468,7 @@ TEST(PairWithAccountPage, RefusedListOrPairingStaysWithTheOwnerOnlyText) {
         rig.click(u"pair-account-register-reg_1"_s);
         rig.services.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"POST"_s, u"/devices/pair-with-account"_s));
         rig.click(u"pair-account-pair"_s);
-        ASSERT_TRUE(spinUntil([&] { return !rig.page->busy(); }));
+        ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
         EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::picker);
         EXPECT_EQ(rig.notice(), u"Only the owner can pair a device with their account."_s);
         EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja principal"_s);
@@ -492,7 +487,7 @@ TEST(PairWithAccountPage, ALanguageChangeKeepsWhatWasTyped) {
     EXPECT_EQ(rig.page->emailField()->text(), kOwner);
     EXPECT_EQ(rig.buttonText(u"pair-account-send"_s), u"Enviarme el código"_s);
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinUntil([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
+    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
 }
 
 TEST(PairWithAccountPage, ClosingGoesBackOrToThePairingPage) {
@@ -535,7 +530,7 @@ OVRA_SCREENSHOT(account_code, "pair-account-code") {
     auto *page = shotPage(scene);
     page->emailField()->setText(kOwner);
     page->sendCode();
-    spinUntil([page] { return page->codeSent() && !page->busy(); });
+    spinThrough([page] { return page->codeSent() && !page->busy(); });
     for (const char *key : {"4", "8", "1"}) page->pressKey(QString::fromLatin1(key));
     flush();
 }
@@ -548,7 +543,7 @@ OVRA_SCREENSHOT(account_picker, "pair-account-picker") {
                          business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))}));
         s.signInAhead();
     });
-    spinUntil([page] { return page->view() == PairWithAccountPage::View::picker; });
+    spinThrough([page] { return page->view() == PairWithAccountPage::View::picker; });
     page->chooseBusiness(u"b1"_s);
     page->chooseRegister(u"r2"_s);
     flush();

@@ -5,6 +5,7 @@
 // stand-in that records where screens go, a camera that shows the pictures a test hands it, and QR pictures
 // made with ZXing's writer.
 
+#include "support/spin.h"
 #include "core/hardware/qr_scanner/frame_source.h"
 #include "core/router/router_nav.h"
 #include "core/state/providers.h"
@@ -88,18 +89,6 @@ inline QImage qrPicture(const QString &text, int side = 360) {
     for (int y = 0; y < bits.height(); ++y)
         for (int x = 0; x < bits.width(); ++x) out.setPixel(x, y, bits.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     return out.convertToFormat(QImage::Format_RGB32);
-}
-
-// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging, it is no timing.
-inline bool spinUntil(const std::function<bool()> &done, int boundMs = 20000) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done()) {
-        if (bound.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
 }
 
 class PairingFixture : public ::testing::Test {
