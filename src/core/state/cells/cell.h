@@ -75,43 +75,40 @@ std::function<T(Ref &)> missingOverride(const QString &name) {
 
 }  // namespace detail
 
-// A value built lazily, once, from other cells; rebuilt only when a watched cell changes or it is
-// invalidated. A builder that throws makes every read rethrow until the cell builds again.
-//   inline const Cell<AppConfig> appConfigProvider{"appConfigProvider", [](Ref &) { return AppConfig{}; }};
+namespace detail {
+
+// What Cell and StateCell share: the name, the builder and the lifetime, and how a scope makes and reads
+// their live state. The two stay distinct types, since only a StateCell can be set from outside.
 template <typename T>
-class Cell final {
+class ValueCellBase {
 public:
     using Value = T;
     using Result = T;
     using Builder = std::function<T(Ref &)>;
     using OverrideValue = T;
-    using Node = detail::ValueNode<T>;
+    using Node = ValueNode<T>;
 
-    Cell(QString name, Builder builder, Life life = Life::KeepAlive)
+    ValueCellBase(QString name, Builder builder, Life life)
         : name_(std::move(name)), builder_(std::make_shared<const Builder>(std::move(builder))), life_(life) {}
-    Cell(const Cell &) = delete;
-    Cell &operator=(const Cell &) = delete;
-
-    // A cell that every scope must override; reading it without the override throws UnimplementedError
-    // "<name> sin sobreescribir" (and so does every cell built from it).
-    [[nodiscard]] static Cell mustOverride(QString name, Life life = Life::KeepAlive) {
-        auto builder = detail::missingOverride<T>(name);
-        return Cell(std::move(name), std::move(builder), life);
-    }
+    ValueCellBase(const ValueCellBase &) = delete;
+    ValueCellBase &operator=(const ValueCellBase &) = delete;
 
     [[nodiscard]] const QString &name() const { return name_; }
     [[nodiscard]] Life life() const { return life_; }
 
     // Used by Ref and Scope.
     [[nodiscard]] const void *key() const { return this; }
-    [[nodiscard]] std::shared_ptr<Node> makeNode(detail::ScopeCore &core, const std::any *override) const {
-        return std::make_shared<Node>(core, name_, life_, detail::chooseBuilder(builder_, override));
+    [[nodiscard]] std::shared_ptr<Node> makeNode(ScopeCore &core, const std::any *override) const {
+        return std::make_shared<Node>(core, name_, life_, chooseBuilder(builder_, override));
     }
     [[nodiscard]] static T valueOf(const Node &node) { return node.value(); }
     [[nodiscard]] static std::function<bool()> changeTest(const Node &) { return {}; }
     [[nodiscard]] static Builder valueBuilder(T value) {
         return [value = std::move(value)](Ref &) { return value; };
     }
+
+protected:
+    ~ValueCellBase() = default;
 
 private:
     QString name_;
@@ -119,48 +116,44 @@ private:
     Life life_;
 };
 
+}  // namespace detail
+
+// A value built lazily, once, from other cells; rebuilt only when a watched cell changes or it is
+// invalidated. A builder that throws makes every read rethrow until the cell builds again.
+//   inline const Cell<AppConfig> appConfigProvider{"appConfigProvider", [](Ref &) { return AppConfig{}; }};
+template <typename T>
+class Cell final : public detail::ValueCellBase<T> {
+public:
+    using typename detail::ValueCellBase<T>::Builder;
+
+    Cell(QString name, Builder builder, Life life = Life::KeepAlive)
+        : detail::ValueCellBase<T>(std::move(name), std::move(builder), life) {}
+
+    // A cell that every scope must override; reading it without the override throws UnimplementedError
+    // "<name> sin sobreescribir" (and so does every cell built from it).
+    [[nodiscard]] static Cell mustOverride(QString name, Life life = Life::KeepAlive) {
+        auto builder = detail::missingOverride<T>(name);
+        return Cell(std::move(name), std::move(builder), life);
+    }
+};
+
 // A value that can be set from outside (Ref::set / Scope::set). Its builder gives the starting value; when
 // the builder watches other cells, a change there resets the value.
 //   inline const StateCell<QString> searchQueryProvider{"searchQueryProvider", QString()};
 template <typename T>
-class StateCell final {
+class StateCell final : public detail::ValueCellBase<T> {
 public:
-    using Value = T;
-    using Result = T;
-    using Builder = std::function<T(Ref &)>;
-    using OverrideValue = T;
-    using Node = detail::ValueNode<T>;
+    using typename detail::ValueCellBase<T>::Builder;
 
     StateCell(QString name, Builder builder, Life life = Life::KeepAlive)
-        : name_(std::move(name)), builder_(std::make_shared<const Builder>(std::move(builder))), life_(life) {}
+        : detail::ValueCellBase<T>(std::move(name), std::move(builder), life) {}
     StateCell(QString name, T initial, Life life = Life::KeepAlive)
-        : StateCell(std::move(name), valueBuilder(std::move(initial)), life) {}
-    StateCell(const StateCell &) = delete;
-    StateCell &operator=(const StateCell &) = delete;
+        : StateCell(std::move(name), detail::ValueCellBase<T>::valueBuilder(std::move(initial)), life) {}
 
     [[nodiscard]] static StateCell mustOverride(QString name, Life life = Life::KeepAlive) {
         auto builder = detail::missingOverride<T>(name);
         return StateCell(std::move(name), std::move(builder), life);
     }
-
-    [[nodiscard]] const QString &name() const { return name_; }
-    [[nodiscard]] Life life() const { return life_; }
-
-    // Used by Ref and Scope.
-    [[nodiscard]] const void *key() const { return this; }
-    [[nodiscard]] std::shared_ptr<Node> makeNode(detail::ScopeCore &core, const std::any *override) const {
-        return std::make_shared<Node>(core, name_, life_, detail::chooseBuilder(builder_, override));
-    }
-    [[nodiscard]] static T valueOf(const Node &node) { return node.value(); }
-    [[nodiscard]] static std::function<bool()> changeTest(const Node &) { return {}; }
-    [[nodiscard]] static Builder valueBuilder(T value) {
-        return [value = std::move(value)](Ref &) { return value; };
-    }
-
-private:
-    QString name_;
-    std::shared_ptr<const Builder> builder_;
-    Life life_;
 };
 
 namespace detail {
