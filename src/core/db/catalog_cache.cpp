@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace ovra {
@@ -28,53 +29,98 @@ QString asciiLower(const std::optional<QString> &text) {
     return out;
 }
 
+// Whether `haystack` holds `needle` unit for unit (what QString::contains does, without its set-up per call).
+bool holds(QStringView haystack, QStringView needle) {
+    const qsizetype n = needle.size();
+    if (n == 0) return true;
+    if (n > haystack.size()) return false;
+    const char16_t *at = haystack.utf16();
+    const char16_t *const last = at + (haystack.size() - n);
+    const char16_t first = needle.utf16()[0];
+    const char16_t *const rest = needle.utf16() + 1;
+    const std::size_t restBytes = static_cast<std::size_t>(n - 1) * sizeof(char16_t);
+    for (; at <= last; ++at) {
+        if (*at == first && std::memcmp(at + 1, rest, restBytes) == 0) return true;
+    }
+    return false;
+}
+
+// How many decoded products one shared block holds.
+constexpr std::size_t kBlockSize = 1024;
+
 }  // namespace
 
 void ProductMemo::sync(SqlConnection &c) {
     const std::uint64_t epoch = c.writeEpoch(PosTables::catalogProducts | PosTables::catalogVariants);
     if (epoch == epoch_) return;
-    byRow_.clear();
+    slotOf_.clear();
+    entries_.clear();
+    text_.clear();
+    block_.reset();  // products handed out keep their block alive
     lastQuery.reset();
     lastRows.clear();
     epoch_ = epoch;
 }
 
-ProductMemo::Entry &ProductMemo::fill_(std::int64_t rowid, const SqlStatement &row) {
+ProductRef ProductMemo::keep_(CatalogProduct product) {
+    if (!block_ || block_->size() == block_->capacity()) {
+        block_ = std::make_shared<std::vector<CatalogProduct>>();
+        block_->reserve(kBlockSize);
+    }
+    block_->push_back(std::move(product));
+    return ProductRef(block_, &block_->back());
+}
+
+ProductMemo::Slot ProductMemo::fill_(std::int64_t rowid, const SqlStatement &row) {
     Entry entry;
-    const QChar end(QChar::Null);
-    entry.haystack = row.text(2) + end + asciiLower(row.optionalText(3)) + end + asciiLower(row.optionalText(4)) + end;
+    std::optional<CatalogProduct> product;
     if (auto json = store::readObject(row.bytes(5), "catalog_products", row.text(1))) {
         try {
-            entry.product = std::make_shared<const CatalogProduct>(CatalogProduct::fromJson(*json));
+            product = CatalogProduct::fromJson(*json);
         } catch (const std::exception &error) {
             qWarning().noquote() << "Skipped the stored product" << row.text(1)
                                  << "because it no longer reads:" << error.what();
         }
     }
-    if (entry.product) {
+    entry.textBegin = static_cast<std::uint32_t>(text_.size());
+    const auto append = [this](const QString &field) {
+        text_.insert(text_.end(), field.utf16(), field.utf16() + field.size());
+        text_.push_back(u'\0');
+    };
+    append(row.text(2));
+    append(asciiLower(row.optionalText(3)));
+    append(asciiLower(row.optionalText(4)));
+    if (product) {
         // The variant rows of a product are exactly the variants of its stored JSON.
-        for (const auto &variant : entry.product->variants) {
-            if (variant.barcode) entry.haystack += asciiLower(variant.barcode) + end;
-            if (variant.sku) entry.haystack += asciiLower(variant.sku) + end;
+        for (const auto &variant : product->variants) {
+            if (variant.barcode) append(asciiLower(variant.barcode));
+            if (variant.sku) append(asciiLower(variant.sku));
         }
+        entry.active = product->isActive;
+        entry.product = keep_(std::move(*product));
     }
-    return byRow_.insert_or_assign(rowid, std::move(entry)).first->second;
+    entry.textLength = static_cast<std::uint32_t>(text_.size() - entry.textBegin);
+    const auto slot = static_cast<Slot>(entries_.size());
+    entries_.push_back(std::move(entry));
+    slotOf_.insert_or_assign(rowid, slot);
+    return slot;
 }
 
-const ProductMemo::Entry *ProductMemo::entry(SqlConnection &c, std::int64_t rowid, const SqlStatement *row) {
-    if (auto it = byRow_.find(rowid); it != byRow_.end()) return &it->second;
-    if (row) return &fill_(rowid, *row);
+std::optional<ProductMemo::Slot> ProductMemo::slot(SqlConnection &c, std::int64_t rowid, const SqlStatement *row) {
+    if (auto it = slotOf_.find(rowid); it != slotOf_.end()) return it->second;
+    if (row) return fill_(rowid, *row);
     auto st = c.query(R"(SELECT rowid, "id", "name_norm", "barcode", "sku", "json" FROM "catalog_products" )"
                       R"(WHERE rowid = ?1)",
                       rowid);
-    if (!st.step()) return nullptr;
-    return &fill_(rowid, st);
+    if (!st.step()) return std::nullopt;
+    return fill_(rowid, st);
 }
 
-bool ProductMemo::matches(const Entry &entry, const QString &folded) {
-    if (!folded.contains(QChar::Null)) return entry.haystack.contains(folded);
+bool ProductMemo::matches(Slot slot, QStringView folded) const {
+    const QStringView haystack = text(slot);
+    if (!folded.contains(QChar::Null)) return holds(haystack, folded);
     // A query holding the separator itself is compared field by field.
-    const auto fields = QStringView(entry.haystack).split(QChar::Null);
+    const auto fields = haystack.split(QChar::Null);
     return std::any_of(fields.begin(), fields.end(), [&](QStringView field) { return field.contains(folded); });
 }
 
@@ -147,26 +193,35 @@ void upsertProfessional(SqlConnection &c, const Professional &professional) {
 
 constexpr const char *kProductColumns = R"(rowid, "id", "name_norm", "barcode", "sku", "json")";
 
-void appendActive(std::vector<ProductRef> &out, const ProductMemo::Entry *entry) {
-    if (entry && entry->product && entry->product->isActive) out.push_back(entry->product);
+std::vector<ProductRef> activeOf(const ProductMemo &memo, const std::vector<ProductMemo::Slot> &rows) {
+    std::vector<ProductRef> out;
+    out.reserve(rows.size());
+    for (const auto slot : rows) {
+        const auto &entry = memo.at(slot);
+        if (entry.active) out.push_back(entry.product);
+    }
+    return out;
 }
 
 std::vector<ProductRef> allActive(SqlConnection &c, ProductMemo &memo) {
     memo.sync(c);
-    std::vector<ProductRef> out;
+    std::vector<ProductMemo::Slot> rows;
     auto st = c.query(std::string("SELECT ") + kProductColumns + R"( FROM "catalog_products" ORDER BY "name_norm")");
-    while (st.step()) appendActive(out, memo.entry(c, st.integer(0), &st));
-    return out;
+    while (st.step()) {
+        if (const auto slot = memo.slot(c, st.integer(0), &st)) rows.push_back(*slot);
+    }
+    return activeOf(memo, rows);
 }
 
 std::vector<ProductRef> searchRefs(SqlConnection &c, ProductMemo &memo, const QString &folded) {
     if (folded.isEmpty()) return allActive(c, memo);
     memo.sync(c);
-    std::vector<const ProductMemo::Entry *> rows;
+    std::vector<ProductMemo::Slot> rows;
     if (memo.lastQuery && folded.contains(*memo.lastQuery)) {
         // One more keystroke: whatever matches now matched the last query too, so only its rows are checked.
-        for (const auto *entry : memo.lastRows) {
-            if (ProductMemo::matches(*entry, folded)) rows.push_back(entry);
+        rows.reserve(memo.lastRows.size());
+        for (const auto slot : memo.lastRows) {
+            if (memo.matches(slot, folded)) rows.push_back(slot);
         }
     } else {
         // Reads the search index alone (it holds every compared column); the variant codes are matched once.
@@ -178,12 +233,10 @@ std::vector<ProductRef> searchRefs(SqlConnection &c, ProductMemo &memo, const QS
             R"(ORDER BY "name_norm")",
             containsPattern(folded));
         while (st.step()) {
-            if (const auto *entry = memo.entry(c, st.integer(0))) rows.push_back(entry);
+            if (const auto slot = memo.slot(c, st.integer(0))) rows.push_back(*slot);
         }
     }
-    std::vector<ProductRef> out;
-    out.reserve(rows.size());
-    for (const auto *entry : rows) appendActive(out, entry);
+    auto out = activeOf(memo, rows);
     memo.lastQuery = folded;
     memo.lastRows = std::move(rows);
     return out;
@@ -202,10 +255,11 @@ std::optional<ProductMatch> matchThroughVariant(SqlConnection &c, ProductMemo &m
     auto st =
         c.query(std::string("SELECT ") + kProductColumns + R"( FROM "catalog_products" WHERE "id" = ?1)", productId);
     if (!st.step()) return std::nullopt;
-    const auto *entry = memo.entry(c, st.integer(0), &st);
-    if (!entry || !entry->product) return std::nullopt;
-    ProductMatch match{*entry->product, std::nullopt};
-    for (const auto &variant : entry->product->variants) {
+    const auto slot = memo.slot(c, st.integer(0), &st);
+    if (!slot || !memo.at(*slot).product) return std::nullopt;
+    const CatalogProduct &product = *memo.at(*slot).product;
+    ProductMatch match{product, std::nullopt};
+    for (const auto &variant : product.variants) {
         if (variant.id == variantId) {
             match.variant = variant;
             break;
@@ -219,9 +273,9 @@ std::optional<ProductMatch> productWhere(SqlConnection &c, ProductMemo &memo, co
         std::string("SELECT ") + kProductColumns + R"( FROM "catalog_products" WHERE ")" + column + R"(" = ?1 LIMIT 1)",
         code);
     if (!st.step()) return std::nullopt;
-    const auto *entry = memo.entry(c, st.integer(0), &st);
-    if (!entry || !entry->product) return std::nullopt;
-    return ProductMatch{*entry->product, std::nullopt};
+    const auto slot = memo.slot(c, st.integer(0), &st);
+    if (!slot || !memo.at(*slot).product) return std::nullopt;
+    return ProductMatch{*memo.at(*slot).product, std::nullopt};
 }
 
 std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const char *sql, const QString &code) {
