@@ -10,9 +10,11 @@
 #include "core/async/detach.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
+#include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/theme/theme_state.h"
+#include "core/ticket/ticket_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
 #include "features/pin/pin_page.h"
@@ -84,9 +86,22 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
                           .celebrationPending = [&services] { return services.celebrationPending(); }},
         [this](const RouteMatch &match, const std::any &extra) { return pageFor_(match, extra); },
         [this, &services] {
-            return new PosShell(PosShellDeps{.nav = *router_,
-                                             .sync = *sync_,
-                                             .can = [&services](const QString &key) { return services.can(key); }});
+            auto *shell = new PosShell(PosShellDeps{
+                .nav = *router_, .sync = *sync_, .can = [&services](const QString &key) { return services.can(key); }});
+            // While the shell lives, the ticket follows the staff defaults: each value (the current one at once)
+            // is applied after the current turn, and only while the shell is still there.
+            auto *defaults = new CellWatcher(shell);
+            Scope *scope = &services.scope();
+            defaults->watch(*scope, staffDefaultsProvider, [shell = QPointer<PosShell>(shell), scope](
+                                                                const StaffDefaults &value) {
+                QMetaObject::invokeMethod(
+                    shell.data(),
+                    [shell, scope, value] {
+                        if (shell) scope->read(ticketProvider.notifier())->setStaffDefaults(value);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return shell;
         },
         this);
     // Queued: a phase change made inside a page's own request lets that request finish before the page goes.

@@ -4,7 +4,9 @@
 #include "frame_fixture.h"
 #include "app/app_main.h"
 
+#include "core/state/services_state.h"
 #include "core/state/shift_controller.h"
+#include "core/ticket/ticket_controller.h"
 #include "core/state/sync_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/pin/pin_page.h"
@@ -255,5 +257,16 @@ TEST(FrameRoad, AnUnpairedRegisterOpenedByAPairingLinkStartsOnTheFilledCodeEntry
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pair/code")); })) << rig.location().toStdString();
 }
+
+TEST(FrameRoad, TheShellKeepsTheTicketsStaffDefaultsWithThePersonSignedIn) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_cashier"));
+    typePin(rig, "4826");
+    ASSERT_TRUE(spinUntil([&] { return rig.find<PosShell>(QStringLiteral("pos-shell")) != nullptr; }));
+    const auto ticket = rig.scope->read(ticketProvider.notifier());
+    ASSERT_TRUE(spinUntil([&] { return ticket->staffDefaults().employeeId == QStringLiteral("emp_cashier"); }));
+    EXPECT_EQ(ticket->staffDefaults(), rig.scope->read(staffDefaultsProvider));
+}
+
 }  // namespace
 }  // namespace ovra::test
