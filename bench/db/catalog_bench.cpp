@@ -3,6 +3,7 @@
 //   - search while the cashier types (one keystroke added to the query, the results for the grid) against a plain
 //     in-memory substring scan over the same folded names;
 //   - lookup by barcode.
+//   - the same typing through the shared search alone, on a store of its own (fresh queries included);
 // Usage: bench_catalog [products] [variants]   (defaults 100000 and 50000)
 
 #include "core/db/pos_database.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -111,6 +113,16 @@ double msSince(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// The process's peak resident set so far, from /proc (0 where it cannot be read).
+double peakResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 // ---- Baseline: the same rows through raw sqlite3 ----
 
 struct RawRows {
@@ -184,7 +196,9 @@ double rawBulkInsert(const QString &path, const RawRows &rows) {
     return ms;
 }
 
-PosDatabase::Options storeAt(const QString &path) { return {.path = path, .tempDirectory = {}, .now = {}}; }
+PosDatabase::Options storeAt(const QString &path) {
+    return {.path = path, .tempDirectory = {}, .now = {}};
+}
 
 // An empty store file with the full schema, made by the store itself.
 void makeEmptyStore(const QString &path) {
@@ -281,6 +295,24 @@ int main(int argc, char **argv) {
         }
     }
 
+    // The sell grid alone: a second store on the same file (its own memo) runs only the shared search, so the first
+    // keystroke of each word is a fresh query and the rest narrow the one before, as when a cashier types.
+    std::vector<double> gridSearch;
+    std::vector<Keystroke> gridSlowest;
+    {
+        PosDatabase grid(storeAt(dir.filePath(QStringLiteral("ours-0.sqlite"))));
+        QCoro::waitFor(grid.allProducts());
+        for (int round = 0; round < 3; ++round) {
+            for (const auto &query : typed) {
+                QElapsedTimer timer;
+                timer.start();
+                const auto refs = QCoro::waitFor(grid.searchProductRefs(query));
+                gridSearch.push_back(msSince(timer));
+                if (round == 2) gridSlowest.push_back({gridSearch.back(), query, refs.size()});
+            }
+        }
+    }
+
     // Barcode lookups: products' and variants' codes.
     std::mt19937 rng(7);
     std::vector<double> lookups;
@@ -309,17 +341,24 @@ int main(int argc, char **argv) {
     };
     row("search/keystroke, shared, median", refSearch, "< 16 ms");
     row("search/keystroke, copies, median", oursSearch, "");
+    row("search/keystroke, grid, median", gridSearch, "");
     std::printf("| barcode lookup, median           | %7.3f ms |            |       |            |\n", median(lookups));
-    std::sort(slowest.begin(), slowest.end(), [](const auto &a, const auto &b) { return a.ms > b.ms; });
-    std::printf("\nslowest keystrokes (shared, last round):");
-    for (std::size_t i = 0; i < 6 && i < slowest.size(); ++i) {
-        std::printf(" \"%s\" %.1f ms (%zu results);", slowest[i].query.toUtf8().constData(), slowest[i].ms,
-                    slowest[i].results);
-    }
-    std::printf("\n");
+    const auto printSlowest = [](const char *label, std::vector<Keystroke> list) {
+        std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.ms > b.ms; });
+        std::printf("\nslowest keystrokes (%s, last round):", label);
+        for (std::size_t i = 0; i < 6 && i < list.size(); ++i) {
+            std::printf(" \"%s\" %.1f ms (%zu results);", list[i].query.toUtf8().constData(), list[i].ms,
+                        list[i].results);
+        }
+        std::printf("\n");
+    };
+    printSlowest("shared", slowest);
+    printSlowest("grid", gridSlowest);
+    std::printf("peak resident memory: %.0f MB\n", peakResidentMb());
     std::printf(
         "\nstore: end to end through the worker; shared hands back the memo's products (searchProductRefs), copies a "
-        "copy of each (searchProducts); baseline write: raw sqlite3 "
+        "copy of each (searchProducts) right before it with the same query, grid the shared search alone on a second "
+        "store; baseline write: raw sqlite3 "
         "prepared inserts of precomputed rows, same schema and pragmas; baseline search: substring scan over "
         "folded names in memory (indices only). Results per round: store %zu, scan %zu.\n",
         oursResults / 3, scanResults / 3);

@@ -29,18 +29,30 @@ QString asciiLower(const std::optional<QString> &text) {
     return out;
 }
 
-// Whether `haystack` holds `needle` unit for unit (what QString::contains does, without its set-up per call).
+// Whether `haystack` holds `needle` unit for unit (what QString::contains does, without its set-up per call). The
+// texts are short, so a plain scan wins; from two units on, each place is first checked by its first two units at once.
 bool holds(QStringView haystack, QStringView needle) {
     const qsizetype n = needle.size();
     if (n == 0) return true;
     if (n > haystack.size()) return false;
     const char16_t *at = haystack.utf16();
     const char16_t *const last = at + (haystack.size() - n);
-    const char16_t first = needle.utf16()[0];
-    const char16_t *const rest = needle.utf16() + 1;
-    const std::size_t restBytes = static_cast<std::size_t>(n - 1) * sizeof(char16_t);
+    const char16_t *const want = needle.utf16();
+    if (n == 1) {
+        for (; at <= last; ++at) {
+            if (*at == want[0]) return true;
+        }
+        return false;
+    }
+    std::uint32_t head;
+    std::memcpy(&head, want, sizeof head);
     for (; at <= last; ++at) {
-        if (*at == first && std::memcmp(at + 1, rest, restBytes) == 0) return true;
+        std::uint32_t here;
+        std::memcpy(&here, at, sizeof here);
+        if (here != head) continue;
+        qsizetype i = 2;
+        while (i < n && at[i] == want[i]) ++i;
+        if (i == n) return true;
     }
     return false;
 }
@@ -59,6 +71,8 @@ void ProductMemo::sync(SqlConnection &c) {
     block_.reset();  // products handed out keep their block alive
     lastQuery.reset();
     lastRows.clear();
+    complete = false;
+    searchable.reset();
     epoch_ = epoch;
 }
 
@@ -210,7 +224,37 @@ std::vector<ProductRef> allActive(SqlConnection &c, ProductMemo &memo) {
     while (st.step()) {
         if (const auto slot = memo.slot(c, st.integer(0), &st)) rows.push_back(*slot);
     }
+    memo.complete = true;
     return activeOf(memo, rows);
+}
+
+// The rows whose name or one of whose codes holds `folded` (every row with any searched text for an empty one), in
+// name order, as the store's LIKE finds them.
+std::vector<ProductMemo::Slot> rowsHolding(SqlConnection &c, ProductMemo &memo, const QString &folded) {
+    // Reads the search index alone (it holds every compared column); the variant codes are matched once.
+    auto st =
+        c.query(R"(SELECT rowid FROM "catalog_products" )"
+                R"(WHERE "name_norm" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\' OR "barcode" LIKE ?1 ESCAPE '\' )"
+                R"(OR "id" IN (SELECT "product_id" FROM "catalog_variants" )"
+                R"(WHERE "barcode" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\') )"
+                R"(ORDER BY "name_norm")",
+                containsPattern(folded));
+    std::vector<ProductMemo::Slot> rows;
+    while (st.step()) {
+        if (const auto slot = memo.slot(c, st.integer(0))) rows.push_back(*slot);
+    }
+    return rows;
+}
+
+// The rows among `candidates` that hold `folded`, in the same order.
+std::vector<ProductMemo::Slot> narrowed(const ProductMemo &memo, const std::vector<ProductMemo::Slot> &candidates,
+                                        const QString &folded) {
+    std::vector<ProductMemo::Slot> rows;
+    rows.reserve(candidates.size());
+    for (const auto slot : candidates) {
+        if (memo.matches(slot, folded)) rows.push_back(slot);
+    }
+    return rows;
 }
 
 std::vector<ProductRef> searchRefs(SqlConnection &c, ProductMemo &memo, const QString &folded) {
@@ -219,22 +263,13 @@ std::vector<ProductRef> searchRefs(SqlConnection &c, ProductMemo &memo, const QS
     std::vector<ProductMemo::Slot> rows;
     if (memo.lastQuery && folded.contains(*memo.lastQuery)) {
         // One more keystroke: whatever matches now matched the last query too, so only its rows are checked.
-        rows.reserve(memo.lastRows.size());
-        for (const auto slot : memo.lastRows) {
-            if (memo.matches(slot, folded)) rows.push_back(slot);
-        }
+        rows = narrowed(memo, memo.lastRows, folded);
+    } else if (memo.complete && !folded.contains(QChar::Null)) {
+        // Every row is decoded: a new query is checked against the searchable rows, read in order once.
+        if (!memo.searchable) memo.searchable = rowsHolding(c, memo, QString());
+        rows = narrowed(memo, *memo.searchable, folded);
     } else {
-        // Reads the search index alone (it holds every compared column); the variant codes are matched once.
-        auto st = c.query(
-            R"(SELECT rowid FROM "catalog_products" )"
-            R"(WHERE "name_norm" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\' OR "barcode" LIKE ?1 ESCAPE '\' )"
-            R"(OR "id" IN (SELECT "product_id" FROM "catalog_variants" )"
-            R"(WHERE "barcode" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\') )"
-            R"(ORDER BY "name_norm")",
-            containsPattern(folded));
-        while (st.step()) {
-            if (const auto slot = memo.slot(c, st.integer(0))) rows.push_back(*slot);
-        }
+        rows = rowsHolding(c, memo, folded);
     }
     auto out = activeOf(memo, rows);
     memo.lastQuery = folded;

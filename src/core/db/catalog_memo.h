@@ -54,6 +54,10 @@ struct ProductMemo {
 
     std::optional<QString> lastQuery;
     std::vector<Slot> lastRows;  // every row the last query matched, in name order
+    // Every product row has a slot (a full list read them all), so any query can only match among the rows that
+    // hold a searched text at all: `searchable`, in the order the search reads them, filled at the next fresh query.
+    bool complete = false;
+    std::optional<std::vector<Slot>> searchable;
 
 private:
     Slot fill_(std::int64_t rowid, const SqlStatement &row);
