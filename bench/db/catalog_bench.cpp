@@ -113,12 +113,13 @@ double msSince(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-// The process's peak resident set so far, from /proc (0 where it cannot be read).
-double peakResidentMb() {
+// A figure of the process's memory from /proc in MB: "VmRSS" now, "VmHWM" the peak so far (0 where it cannot be read).
+double residentMb(const QByteArray &key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
@@ -253,10 +254,14 @@ int main(int argc, char **argv) {
 
     // The store the cashier works on.
     PosDatabase db(storeAt(dir.filePath(QStringLiteral("ours-0.sqlite"))));
+    QCoro::waitFor(db.getKv(QStringLiteral("x")));  // opened before measuring
+    const double residentBefore = residentMb("VmRSS");
     QElapsedTimer firstList;
     firstList.start();
     const auto all = QCoro::waitFor(db.allProducts());  // the grid's first full list
     const double firstListMs = msSince(firstList);
+    // What the decoded catalog costs: the store's memo and the list handed back (which shares the memo's products).
+    const double memoMb = residentMb("VmRSS") - residentBefore;
 
     // Search while typing.
     const auto typed = keystrokes();
@@ -328,7 +333,7 @@ int main(int argc, char **argv) {
 
     std::printf("\nCatalog of %zu products, %zu variants (%zu keystrokes x 3 rounds, %d lookups found of 2000)\n",
                 productCount, variantCount, typed.size(), found);
-    std::printf("first full list (decodes every product): %.1f ms\n\n", firstListMs);
+    std::printf("first full list (decodes every product): %.1f ms, %.0f MB more resident\n\n", firstListMs, memoMb);
     std::printf("| measure                          | store      | baseline   | ratio | goal       |\n");
     std::printf("|----------------------------------|------------|------------|-------|------------|\n");
     std::printf("| full catalog write, median of 3  | %7.1f ms | %7.1f ms | %5.2f | ratio <= 2 |\n", median(oursWrite),
@@ -354,7 +359,7 @@ int main(int argc, char **argv) {
     };
     printSlowest("shared", slowest);
     printSlowest("grid", gridSlowest);
-    std::printf("peak resident memory: %.0f MB\n", peakResidentMb());
+    std::printf("peak resident memory: %.0f MB\n", residentMb("VmHWM"));
     std::printf(
         "\nstore: end to end through the worker; shared hands back the memo's products (searchProductRefs), copies a "
         "copy of each (searchProducts) right before it with the same query, grid the shared search alone on a second "
