@@ -135,6 +135,29 @@ TEST_F(CatalogTest, AChangeBetweenKeystrokesIsSeenByTheNextOne) {
     EXPECT_EQ(*shared[1], await(db->productByCode("JUX"))->product);
 }
 
+// Once a full list has been read, fresh queries are answered from memory: they must give what the store's own
+// query gives, in the same order (equal names included), before and after a change.
+TEST_F(CatalogTest, AfterAFullListFreshQueriesAnswerAsTheStoreDoes) {
+    await(db->saveProduct(product("p8", "Café molido", QString("7008"))));  // same name as p1: ties keep their order
+    const auto fromStore = [this](const QString &query) {
+        PosDatabase other(PosDatabase::Options{
+            .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-other")), .now = [this] { return clock; }});
+        return ids(await(other.searchProducts(query)));
+    };
+    const QStringList queries = {"cafe", "  CAFÉ MOL", "frio", "caf-1", "7001", "800", "roja", "500",
+                                 "50%", "arroz_5", "a", "z", "ARROZ 5", "7", "molido"};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_FALSE(await(db->searchProducts("")).empty());  // the full list
+        for (const QString &query : queries) {
+            EXPECT_EQ(ids(await(db->searchProducts(query))), fromStore(query))
+                << "round " << round << ": " << query.toStdString();
+            EXPECT_EQ(await(db->searchProductRefs(query)).size(), fromStore(query).size()) << query.toStdString();
+        }
+        // A change between rounds: the next full list and every fresh query see it.
+        await(db->saveProduct(product("p9", "Arroz selecto", QString("7009"), QString("CAF-9"))));
+    }
+}
+
 struct CodeCase {
     const char *name;
     const char *code;
