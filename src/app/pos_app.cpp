@@ -1,5 +1,6 @@
 #include "app/pos_app.h"
 
+#include "app/all_screens.h"
 #include "app/app_router.h"
 #include "app/controller_sync_status.h"
 #include "app/scope_readiness.h"
@@ -92,18 +93,20 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
             // is applied after the current turn, and only while the shell is still there.
             auto *defaults = new CellWatcher(shell);
             Scope *scope = &services.scope();
-            defaults->watch(*scope, staffDefaultsProvider, [shell = QPointer<PosShell>(shell), scope](
-                                                                const StaffDefaults &value) {
-                QMetaObject::invokeMethod(
-                    shell.data(),
-                    [shell, scope, value] {
-                        if (shell) scope->read(ticketProvider.notifier())->setStaffDefaults(value);
-                    },
-                    Qt::QueuedConnection);
-            });
+            defaults->watch(*scope, staffDefaultsProvider,
+                            [shell = QPointer<PosShell>(shell), scope](const StaffDefaults &value) {
+                                QMetaObject::invokeMethod(
+                                    shell.data(),
+                                    [shell, scope, value] {
+                                        if (shell) scope->read(ticketProvider.notifier())->setStaffDefaults(value);
+                                    },
+                                    Qt::QueuedConnection);
+                            });
             return shell;
         },
         this);
+    context_.emplace(scope, *router_, *navigator_);
+    registerAllScreens(screens_);
     // Queued: a phase change made inside a page's own request lets that request finish before the page goes.
     connect(&services, &FrameServices::routingChanged, router_, &AppRouter::refresh, Qt::QueuedConnection);
     // The open-shift requirement follows the session context and the open shift.
@@ -119,8 +122,8 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
     });
 
     readiness_ = new ScopeReadiness(scope, this);
-    preloader_ = new StartupPreloader(*readiness_, services.clock(),
-                                      std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
+    preloader_ =
+        new StartupPreloader(*readiness_, services.clock(), std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
     gate_ = new AppGate(*new CellUpdateCheck(scope, this), preloader_);
     connect(gate_, &AppGate::appShown, preloader_, &StartupPreloader::restart);
     QPointer<StartupReadiness> readiness = readiness_;
@@ -138,7 +141,10 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) 
         const QString location = *std::exchange(link_, std::nullopt);
         if (next != AuthPhase::unpaired) return;
         QMetaObject::invokeMethod(
-            router_, [router = QPointer<AppRouter>(router_), location] { if (router) router->go(location); },
+            router_,
+            [router = QPointer<AppRouter>(router_), location] {
+                if (router) router->go(location);
+            },
             Qt::QueuedConnection);
     });
 
@@ -172,10 +178,7 @@ void PosApp::resizeEvent(QResizeEvent *event) {
 QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
     const RouteId id = match.route->id;
     if (id == RouteId::splash) return new SplashPage;
-    if (id == RouteId::roster) {
-        return new RosterPage(RosterPageDeps{
-            .auth = services_.auth(), .roster = services_.roster(), .nav = *router_, .clock = services_.clock()});
-    }
+    if (QWidget *page = screens_.make(PageRequest{.context = *context_, .match = match, .extra = extra})) return page;
     if (id == RouteId::pin) {
         std::optional<RosterEntry> entry;
         if (const auto *given = std::any_cast<RosterEntry>(&extra)) entry = *given;
@@ -184,7 +187,6 @@ QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
                 .auth = services_.auth(), .roster = services_.roster(), .nav = *router_, .clock = services_.clock()},
             match.param(u"employeeId"_s), entry);
     }
-    if (QWidget *page = pairingRoutePage(match, extra, services_, *router_)) return page;
     QPointer<AppRouter> router = router_;
     const bool section = match.route->kind == RouteKind::shellSection;
     std::function<void()> back;

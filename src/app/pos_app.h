@@ -4,6 +4,9 @@
 // intro, the keyboard aids, the update gate, the start-up preloader (6 seconds at most) and the idle lock.
 // It follows the root scope's appearance (the process-wide theme mode) and language (the texts of every page).
 
+#include "widgets/navigation/screen_context.h"
+#include "widgets/navigation/screen_registry.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -27,7 +30,7 @@ class CellWatcher;
 struct PosAppOptions {
     bool intro = true;  // play the brand intro (once per process, never under reduced motion)
     // A pairing location from the link that opened the program: shown once, when the device turns out unpaired.
-    std::optional<QString> link;
+    std::optional<QString> link{};
 };
 
 class PosApp final : public QWidget {
@@ -56,6 +59,8 @@ private:
     FrameServices &services_;
     RootNavigator *navigator_;
     AppRouter *router_;
+    ScreenRegistry screens_;
+    std::optional<ScreenContext> context_;
     StartupPreloader *preloader_;
     AppGate *gate_;
     BrandIntro *intro_;

@@ -1,16 +1,5 @@
 #include "app/route_pages.h"
 
-#include "app/frame_services.h"
-#include "core/hardware/qr_scanner/frame_source.h"
-#include "features/pair_account/pair_with_account_page.h"
-#include "features/pairing/pair_code_page.h"
-#include "features/pairing/pair_done_page.h"
-#include "features/pairing/pair_page.h"
-#include "features/pairing/pair_scan_page.h"
-#include "features/pairing/pairing_code.h"
-
-#include <QUrl>
-
 #include <map>
 
 namespace ovra {
@@ -133,53 +122,10 @@ PlaceholderPage::Texts placeholderTexts(RouteId id) {
         {R::done,
          {u"Sale done"_s, u"Venta lista"_s, u"The finished sale with its receipt will be here."_s,
           u"Aquí estará la venta terminada con su recibo."_s}},
-        {R::pair,
-         {u"Pair this register"_s, u"Empareja esta caja"_s,
-          u"Pairing with a code, a QR or the owner's account will be here."_s,
-          u"Aquí se emparejará con un código, un QR o la cuenta del dueño."_s}},
-        {R::pairScan,
-         {u"Scan the pairing QR"_s, u"Escanea el QR"_s, u"The camera for the pairing QR will be here."_s,
-          u"Aquí estará la cámara para el QR de emparejamiento."_s}},
-        {R::pairCode,
-         {u"Pairing code"_s, u"Código de emparejamiento"_s, u"Typing the 8-character code will be here."_s,
-          u"Aquí se escribirá el código de 8 caracteres."_s}},
-        {R::pairDone,
-         {u"Paired"_s, u"Emparejada"_s, u"The pairing confirmation will be here."_s,
-          u"Aquí estará la confirmación del emparejamiento."_s}},
     };
     const auto it = texts.find(id);
     if (it != texts.end()) return it->second;
     return {u"Ovra POS"_s, u"Ovra POS"_s, QString(), QString()};
-}
-
-namespace {
-std::optional<QString> linkCode(const RouteMatch &match) {
-    QUrl link;
-    link.setQuery(match.query);
-    return pairingCodeFromUri(link);
-}
-}  // namespace
-
-QWidget *pairingRoutePage(const RouteMatch &match, const std::any &extra, FrameServices &services, RouterNav &nav) {
-    const PairDeps deps{.scope = services.scope(), .nav = nav, .clock = services.clock()};
-    switch (match.route->id) {
-        case RouteId::pair:
-            return new PairPage(deps, linkCode(match));
-        case RouteId::pairCode:
-            return new PairCodePage(deps, linkCode(match));
-        case RouteId::pairScan: {
-            PairScanReturn result;
-            if (const auto *given = std::any_cast<PairScanReturn>(&extra)) result = *given;
-            return new PairScanPage(deps, services.scope().read(frameSourceFactoryProvider)(), std::move(result));
-        }
-        case RouteId::pairDone:
-            return new PairDonePage(deps, PairDonePage::kDefaultHold);
-        case RouteId::pairAccount:
-            return new PairWithAccountPage(
-                PairWithAccountDeps{.scope = services.scope(), .nav = nav, .clock = services.clock()});
-        default:
-            return nullptr;
-    }
 }
 
 }  // namespace ovra

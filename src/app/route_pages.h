@@ -1,24 +1,14 @@
 #pragma once
 
+// The stand-ins for the routes whose pages no feature registered yet. A feature that registers a page for a route
+// (widgets/navigation/screen_registry.h) replaces its stand-in; nothing here needs to change for that.
+
 #include "app/placeholder_page.h"
 #include "core/router/routes.h"
 
-#include <any>
-
-class QWidget;
-
 namespace ovra {
-
-class FrameServices;
-class RouterNav;
 
 // The title and the one-line description of a page whose screen comes later.
 [[nodiscard]] PlaceholderPage::Texts placeholderTexts(RouteId id);
-
-// The page of a pairing route ("/pair", "/pair/scan", "/pair/code", "/pair/done"), or nullptr for any other
-// route. A valid "code" query parameter of "/pair" or "/pair/code" starts the code entry filled in; "/pair/scan"
-// hands the code it reads to the PairScanReturn given as the navigation's extra.
-[[nodiscard]] QWidget *pairingRoutePage(const RouteMatch &match, const std::any &extra, FrameServices &services,
-                                        RouterNav &nav);
 
 }  // namespace ovra

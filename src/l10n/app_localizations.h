@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/text.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -7,8 +9,9 @@
 
 namespace ovra {
 
-// The catalogue of the language in force. Every user text is a pair of strings written where it is shown;
-// the screen asks the catalogue to pick one: `l10n.pick(u"Charge", u"Cobrar")`.
+// The catalogue of the language in force. Every user text is a pair of strings, English and Spanish, kept in
+// its feature's text table (l10n/text.h); the screen asks the catalogue for the one of its language:
+// `l10n.tr(sell_texts::charge)`.
 class AppLocalizations {
 public:
     virtual ~AppLocalizations() = default;
@@ -25,6 +28,13 @@ public:
     // Counted texts: the "one" form for exactly 1, the "other" form for every other count.
     [[nodiscard]] QString plural(long long count, const QString &one, const QString &other) const {
         return count == 1 ? one : other;
+    }
+
+    // A table text in this language.
+    [[nodiscard]] QString tr(const Text &text) const { return QString::fromUtf16(isSpanish() ? text.es : text.en); }
+    // A counted table text in this language with the count put in for "%1".
+    [[nodiscard]] QString tr(const PluralText &text, long long count) const {
+        return tr(count == 1 ? text.one : text.other).arg(count);
     }
 
     // The default name of a new register paired from the owner's account.

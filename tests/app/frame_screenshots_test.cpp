@@ -10,6 +10,9 @@
 #include "app/placeholder_page.h"
 #include "app/route_pages.h"
 #include "core/router/router_nav.h"
+#include "core/state/admin/admin_cells.h"
+#include "core/state/providers.h"
+#include "core/state/sync_links.h"
 #include "fake_api/memory_secret_store.h"
 #include "support/screenshots/screenshots.h"
 #include "support/clock/fake_clock.h"
@@ -77,10 +80,34 @@ public:
     StillNav nav;
 };
 
+// A scope whose device is paired with the demo business and whose roster is the demo one. No request is sent.
+class PairedScope final : public QObject {
+public:
+    explicit PairedScope(QObject *owner, FakeClock &clock) : QObject(owner) {
+        secrets->values = {{QStringLiteral("pos_device_secret"), QStringLiteral("secret")},
+                           {QStringLiteral("pos_business_name"), QStringLiteral("Colmado La Esquina")},
+                           {QStringLiteral("pos_register_name"), QStringLiteral("Caja 1")}};
+        AppConfig config;
+        config.apiBaseUrl = QStringLiteral("http://127.0.0.1:9");
+        scope = std::make_unique<Scope>(
+            std::vector<Override>{overrideWithValue(appConfigProvider, config),
+                                  overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+                                  overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
+                                  overrideWithValue(rosterProvider, demoRoster())});
+        QCoro::waitFor(scope->read(authProvider.notifier())->controller().restore());
+    }
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::unique_ptr<Scope> scope;
+    StillNav nav;
+};
+
 OVRA_SCREENSHOT(roster, "frame-roster") {
-    auto *bits = new SignInBits(&scene.navigator, false);
-    scene.navigator.replaceAll(new RosterPage(
-        RosterPageDeps{.auth = bits->auth, .roster = bits->roster, .nav = bits->nav, .clock = scene.clock}));
+    auto *bits = new PairedScope(&scene.navigator, scene.clock);
+    scene.navigator.replaceAll(new RosterPage(ScreenContext(*bits->scope, bits->nav, scene.navigator)));
+    for (int i = 0; i < 3; ++i) {
+        bits->scope->flush();
+        QCoreApplication::processEvents();
+    }
 }
 
 OVRA_SCREENSHOT(pin, "frame-pin") {

@@ -27,3 +27,16 @@ TEST(Languages, UnsupportedLanguageIsAProgrammingError) {
     EXPECT_TRUE(isSupportedLanguage("es_419"));
     EXPECT_THROW((void)lookupAppLocalizations(QStringLiteral("fr")), std::logic_error);
 }
+
+TEST(Languages, TableTextsReadInTheCataloguesLanguage) {
+    constexpr Text wrong{u"Wrong PIN. Try again.", u"PIN incorrecto. Inténtalo de nuevo."};
+    constexpr PluralText left{{u"%1 attempt left.", u"Te queda %1 intento."},
+                              {u"%1 attempts left.", u"Te quedan %1 intentos."}};
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto es = lookupAppLocalizations(QStringLiteral("es"));
+    EXPECT_EQ(en->tr(wrong), "Wrong PIN. Try again.");
+    EXPECT_EQ(es->tr(wrong), QString::fromUtf8("PIN incorrecto. Inténtalo de nuevo."));
+    EXPECT_EQ(en->tr(left, 1), "1 attempt left.");
+    EXPECT_EQ(es->tr(left, 0), "Te quedan 0 intentos.");
+    EXPECT_EQ(es->tr(left, 3), "Te quedan 3 intentos.");
+}

@@ -1,12 +1,14 @@
 #include "features/pair_account/pair_account_rules.h"
 
 #include "core/platform_caps/platform_caps.h"
+#include "features/pair_account/pair_account_texts.h"
 #include "l10n/app_localizations.h"
 
 #include <QRegularExpression>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pair_account_texts;
 
 bool isOwnerEmail(const QString &email) {
     static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
@@ -19,10 +21,9 @@ QString resendCountdownText(int secondsLeft) {
 }
 
 QString registerRowSubtitle(const PairRegister &reg, const AppLocalizations &l10n) {
-    if (!reg.deviceId) return l10n.pick(u"Free"_s, u"Libre"_s);
-    if (reg.deviceName && !reg.deviceName->trimmed().isEmpty())
-        return l10n.pick(u"In use by "_s, u"En uso por "_s) + *reg.deviceName;
-    return l10n.pick(u"In use by another device"_s, u"En uso en otro dispositivo"_s);
+    if (!reg.deviceId) return l10n.tr(texts::free);
+    if (reg.deviceName && !reg.deviceName->trimmed().isEmpty()) return l10n.tr(texts::inUseBy).arg(*reg.deviceName);
+    return l10n.tr(texts::inUseElsewhere);
 }
 
 bool choiceComplete(const PairChoice &choice) {
@@ -30,10 +31,10 @@ bool choiceComplete(const PairChoice &choice) {
 }
 
 QString pairButtonLabel(const PairChoice &choice, const AppLocalizations &l10n) {
-    if (!choice.business) return l10n.pick(u"Choose a business"_s, u"Elige un negocio"_s);
+    if (!choice.business) return l10n.tr(texts::chooseABusiness);
     if (choice.reg || choice.createNew)
-        return l10n.pick(u"Pair with "_s, u"Emparejar con "_s) + (choice.reg ? choice.reg->name : choice.typedName);
-    return l10n.pick(u"Choose a register"_s, u"Elige una caja"_s);
+        return l10n.tr(texts::pairWith).arg(choice.reg ? choice.reg->name : choice.typedName);
+    return l10n.tr(texts::chooseARegister);
 }
 
 QString pairedDeviceName(const PairChoice &choice) {

@@ -1,17 +1,10 @@
 #include "features/pair_account/pair_with_account_page.h"
 
-#include "core/api/api_error.h"
-#include "core/async/detach.h"
-#include "core/data/pos_repository.h"
-#include "core/owner_auth/owner_auth.h"
 #include "core/router/router_nav.h"
 #include "core/state/providers.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/motion.h"
-#include "core/ui_rules/phone_keys.h"
-#include "features/pair_account/pair_account_rules.h"
-#include "features/pairing/pair_flow.h"
-#include "features/pairing/pair_pieces.h"
+#include "features/pair_account/pair_account_texts.h"
+#include "features/pair_account/pair_account_views.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -21,23 +14,20 @@
 #include "widgets/cards/skeleton.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/avatars.h"
-#include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
-#include <QEvent>
-#include <QGraphicsOpacityEffect>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
-#include <QTimer>
-#include <QVariantAnimation>
-
-#include <cmath>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pair_account_texts;
 
 namespace {
 
@@ -53,243 +43,146 @@ StyleFn inkText(double size, int weight = 400) {
     return [size, weight] { return PosType::text(size, weight, AppColors::ink()); };
 }
 
-// A progress circle in place of a button's label while its request runs: 22 x 22, stroke 2.4, muted.
-class ButtonSpinner final : public QWidget {
-public:
-    explicit ButtonSpinner(QWidget *button) : QWidget(button) {
-        setObjectName(u"button-spinner"_s);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        button->installEventFilter(this);
-        setGeometry(button->rect());
-        spin_.setStartValue(0.0);
-        spin_.setEndValue(360.0);
-        spin_.setDuration(900);
-        spin_.setLoopCount(-1);
-        connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            angle_ = v.toDouble();
-            update();
-        });
+int stepNumber(AccountStep step) {
+    switch (step) {
+        case AccountStep::email:
+            return 1;
+        case AccountStep::code:
+            return 2;
+        default:
+            return 0;
     }
-    void setRunning(bool running) {
-        setVisible(running);
-        if (running && spin_.state() != QAbstractAnimation::Running && motionDuration(900) > 0) spin_.start();
-        if (!running) spin_.stop();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(AppColors::muted(), 2.4);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        const QRectF box(width() / 2.0 - 11 + 1.2, height() / 2.0 - 11 + 1.2, 22 - 2.4, 22 - 2.4);
-        p.drawArc(box, int(-angle_ * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation spin_{this};
-    double angle_ = 0;
-};
-
-// "Step <n> of 2" over two short bars; a bar is accent up to the step, else line, and a change of colour
-// eases in over 210 ms.
-class StepIndicator final : public QWidget {
-public:
-    StepIndicator(int step, int fromStep, const AppLocalizations &l10n) : step_(step), from_(fromStep) {
-        setObjectName(u"pair-account-step"_s);
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(6);
-        auto *caption = new AppText(l10n.pick(u"Step %1 of 2"_s, u"Paso %1 de 2"_s).arg(step).toUpper(),
-                                    [] { return PosType::caps(); });
-        caption->setObjectName(u"pair-account-step-caption"_s);
-        caption->setLayoutOptions(TextLayoutOptions{.wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter});
-        v->addWidget(caption, 0, Qt::AlignRight);
-        auto *bars = new QWidget;
-        bars->setFixedSize(2 * kBar + kGap, 4);
-        v->addWidget(bars, 0, Qt::AlignRight);
-        bars_ = bars;
-        bars->installEventFilter(this);
-        anim_.setStartValue(0.0);
-        anim_.setEndValue(1.0);
-        anim_.setEasingCurve(curves::easeOutQuintCurve());
-        anim_.setDuration(std::max(1, motionDuration(210)));
-        connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            t_ = v.toDouble();
-            bars_->update();
-        });
-        if (motionDuration(210) > 0 && from_ != step_)
-            anim_.start();
-        else
-            t_ = 1;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != bars_ || event->type() != QEvent::Paint) return false;
-        QPainter p(bars_);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        for (int k = 1; k <= 2; ++k) {
-            const QColor from = k <= from_ ? AppColors::accent() : AppColors::line();
-            const QColor to = k <= step_ ? AppColors::accent() : AppColors::line();
-            const QColor c = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t_,
-                                              from.greenF() + (to.greenF() - from.greenF()) * t_,
-                                              from.blueF() + (to.blueF() - from.blueF()) * t_);
-            p.setBrush(c);
-            p.drawRoundedRect(QRectF((k - 1) * (kBar + kGap), 0, kBar, 4), 2, 2);
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kBar = 28;
-    static constexpr int kGap = 6;
-    int step_;
-    int from_;
-    double t_ = 0;
-    QWidget *bars_;
-    QVariantAnimation anim_{this};
-};
-
-// A text in muted whose one part is bold (the e-mail the code went to). The colour is looked up at paint time.
-class MutedRichText final : public QLabel {
-public:
-    explicit MutedRichText(const QString &html) : QLabel(html) {
-        setTextFormat(Qt::RichText);
-        setWordWrap(true);
-        setFont(PosType::text(16).font());
-        setTextInteractionFlags(Qt::NoTextInteraction);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        const QColor muted = AppColors::muted();
-        if (palette().color(QPalette::WindowText) != muted) {
-            QPalette p = palette();
-            p.setColor(QPalette::WindowText, muted);
-            p.setColor(QPalette::Text, muted);
-            setPalette(p);
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
-// A row of the register list: radio dot, optional icon, title over subtitle, a lock at the end when the
-// register is taken. Without a tap action it is drawn at 60 % and does nothing.
-class RegisterRow final : public QWidget {
-public:
-    RegisterRow(const QString &title, const QString &subtitle, bool selected, bool free, const QString &icon,
-                std::function<void()> onTap)
-        : onTap_(std::move(onTap)) {
-        setAccessibleName(title + u". "_s + subtitle);
-        setEnabled(true);
-        setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        auto *h = new QHBoxLayout(this);
-        h->setContentsMargins(16, 12, 16, 12);
-        h->setSpacing(12);
-        auto *dot = new PosRadioDot;
-        dot->setSelected(selected);
-        h->addWidget(dot, 0, Qt::AlignVCenter);
-        if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 22, [] { return AppColors::ink(); }), 0, Qt::AlignVCenter);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *t = new AppText(title, inkText(16, selected ? 700 : 500));
-        t->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
-        texts->addWidget(t);
-        const bool freeLook = free && icon.isEmpty();
-        auto *s = new AppText(
-            subtitle, freeLook ? StyleFn([] { return PosType::text(14, 500, AppColors::success()); }) : mutedText(14));
-        s->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
-        texts->addWidget(s);
-        h->addLayout(texts, 1);
-        if (!free) h->addWidget(new AppIcon(u"lock"_s, 20, [] { return AppColors::muted(); }), 0, Qt::AlignVCenter);
-        if (!onTap_) {
-            auto *fade = new QGraphicsOpacityEffect(this);
-            fade->setOpacity(0.6);
-            setGraphicsEffect(fade);
-        }
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
+}
 
 }  // namespace
 
-PairWithAccountPage::PairWithAccountPage(PairWithAccountDeps deps, QWidget *parent)
-    : QWidget(parent), deps_(std::move(deps)) {
+PairWithAccountPage::PairWithAccountPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"page-PairWithAccountPage"_s);
-    auth_ = deps_.scope.read(ownerAuthProvider);
-    repository_ = deps_.scope.read(repositoryProvider);
-    config_ = deps_.scope.read(appConfigProvider);
-    if (!deps_.openUrl) deps_.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new PairScaffold(PairScaffoldOptions{.content = new QWidget, .onClose = [this] { closePage(); }});
+    scaffold_ = new PairScaffold(PairScaffoldOptions{.content = new QWidget, .onClose = [this] { close(); }});
     layout->addWidget(scaffold_);
 
-    // Start-up: every new sign-in the service reports is adopted; a session still alive skips the sign-in.
-    connect(auth_.get(), &OwnerAuth::tokens, this, [this](const QString &token) {
-        // A code checked on this page adopts its own token and reports its own failures.
-        if (busy_) return;
-        detach(adoptFromService_(token), u"Owner sign-in"_s);
-    });
-    connect(auth_.get(), &OwnerAuth::availableChanged, this, [this] { render_(); });
-    if (const auto token = auth_->currentToken()) {
-        loading_ = true;
-        QTimer::singleShot(0, this, [this, t = *token] { detach(adoptFromService_(t), u"Owner sign-in"_s); });
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(accountPairingProvider);
+    screen_->start();
+}
+
+PairWithAccountPage::~PairWithAccountPage() = default;
+
+std::shared_ptr<AccountPairing> PairWithAccountPage::flow() const {
+    return context_.read(accountPairingProvider.notifier());
+}
+
+QString PairWithAccountPage::webAddress_() const {
+    return context_.read(appConfigProvider).webUrl;
+}
+
+bool PairWithAccountPage::wideWindow_() const {
+    const QWidget *w = window();
+    return (w ? w->width() : width()) >= kWideWindow;
+}
+
+PairChoice PairWithAccountPage::choice_(const AccountPairingState &state) const {
+    const AppLocalizations &l10n = context_.texts();
+    return state.choice([&l10n](int n) { return l10n.registerDefaultName(n); });
+}
+
+// ---- actions ----
+
+ActionOptions PairWithAccountPage::options_(AccountFailure::During during) {
+    auto flow = this->flow();
+    return ActionOptions{.busy = [flow](bool on) { flow->setBusy(on); },
+                         .onFailure =
+                             [this, flow, during](const ActionFailure &failure) {
+                                 flow->failed(AccountFailure{during, failure.error});
+                                 refocus_ = true;
+                             }};
+}
+
+void PairWithAccountPage::sendCode() {
+    auto flow = this->flow();
+    if (flow->state().busy) return;
+    startAction(
+        this, [flow] { return flow->sendCode(); }, options_(AccountFailure::During::sendCode));
+}
+
+void PairWithAccountPage::verify() {
+    auto flow = this->flow();
+    if (flow->state().busy || flow->state().codeDigits.size() != kOwnerCodeLength) return;
+    startAction(
+        this, [flow] { return flow->verify(); }, options_(AccountFailure::During::verify));
+}
+
+void PairWithAccountPage::pair() {
+    auto flow = this->flow();
+    const PairChoice choice = choice_(flow->state());
+    if (flow->state().busy || !choiceComplete(choice)) return;
+    ActionOptions options = options_(AccountFailure::During::pair);
+    options.onSuccess = [this] { context_.nav().go(u"/pair/done"_s); };
+    startAction(
+        this, [flow, choice] { return flow->pair(choice); }, std::move(options));
+}
+
+void PairWithAccountPage::openSite() {
+    // Only a web address is opened, whatever the setting holds.
+    const QUrl url = QUrl::fromUserInput(webAddress_());
+    const bool web = url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s);
+    if (web && context_.read(openUrlProvider)(url)) return;
+    flow()->failed(AccountFailure{AccountFailure::During::openSite, nullptr});
+}
+
+void PairWithAccountPage::close() {
+    context_.back(u"/pair"_s);
+}
+
+void PairWithAccountPage::keyPressEvent(QKeyEvent *event) {
+    // The code step takes the code from the keyboard as from its keypad: digits, Backspace, Enter and paste.
+    if (!shown_ || shown_->step != AccountStep::code) {
+        QWidget::keyPressEvent(event);
+        return;
     }
-
-    bindTexts(this, [this](const AppLocalizations &l10n) {
-        makeFields_(l10n);
-        render_(/*rebuild=*/true);
-    });
+    auto flow = this->flow();
+    const QString text = event->text();
+    if (event->matches(QKeySequence::Paste)) {
+        flow->pasteCode(QGuiApplication::clipboard()->text());
+    } else if (text.size() == 1 && text.at(0).unicode() < 128 && text.at(0).isDigit()) {
+        flow->pressKey(text);
+    } else if (event->key() == Qt::Key_Backspace) {
+        flow->pressKey(u"back"_s);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        verify();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
-PairWithAccountPage::~PairWithAccountPage() {
-    countdownTimer_.cancel();
-}
+// ---- rendering ----
 
-void PairWithAccountPage::makeFields_(const AppLocalizations &l10n) {
+void PairWithAccountPage::makeFields_() {
     // The fields carry their labels in the language in force: a new language makes them anew, text kept.
+    const AppLocalizations &l10n = context_.texts();
+    fieldsLanguage_ = l10n.localeName();
     const QString email = emailField_ ? emailField_->text() : QString();
     const QString name = registerNameField_ ? registerNameField_->text() : QString();
     parkFields_();
     for (PosTextField *old : {emailField_, registerNameField_})
         if (old) old->deleteLater();
-    emailField_ = new PosTextField(PosTextFieldOptions{.label = l10n.pick(u"Owner's email"_s, u"Correo del dueño"_s),
-                                                       .onChanged =
-                                                           [this](const QString &) {
-                                                               if (!error_ && !offerSite_) return;
-                                                               error_.reset();
-                                                               offerSite_ = false;
-                                                               sync_();
-                                                           },
-                                                       .onSubmitted = [this](const QString &) { sendCode(); },
-                                                       .autocorrect = false});
+    emailField_ =
+        new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::emailLabel),
+                                             .onChanged = [this](const QString &text) { flow()->setEmail(text); },
+                                             .onSubmitted = [this](const QString &) { sendCode(); },
+                                             .autocorrect = false});
     emailField_->setObjectName(u"pair-account-email"_s);
     emailField_->setParent(this);
     emailField_->hide();
     emailField_->setText(email);
-    registerNameField_ = new PosTextField(PosTextFieldOptions{
-        .label = l10n.pick(u"Register name"_s, u"Nombre de la caja"_s), .onChanged = [this](const QString &) {
-            if (settingName_) return;
-            nameEdited_ = true;
-            sync_();
-        }});
+    registerNameField_ = new PosTextField(
+        PosTextFieldOptions{.label = l10n.tr(texts::registerName), .onChanged = [this](const QString &text) {
+                                if (!settingName_) flow()->setTypedName(text);
+                            }});
     registerNameField_->setObjectName(u"pair-account-register-name"_s);
     registerNameField_->setParent(this);
     registerNameField_->hide();
@@ -297,319 +190,6 @@ void PairWithAccountPage::makeFields_(const AppLocalizations &l10n) {
     registerNameField_->setText(name);
     settingName_ = false;
 }
-
-// ---- reading the state ----
-
-const AppLocalizations &PairWithAccountPage::l10n_() const {
-    if (const RootNavigator *navigator = RootNavigator::of(this)) return navigator->localizations();
-    static const auto english = lookupAppLocalizations(u"en"_s);
-    return *english;
-}
-
-bool PairWithAccountPage::wide_() const {
-    const QWidget *w = window();
-    return (w ? w->width() : width()) >= kWideWindow;
-}
-
-QString PairWithAccountPage::webAddress_() const {
-    return config_.webUrl;
-}
-
-PairChoice PairWithAccountPage::resolve_(bool withTypedName) const {
-    if (!businesses_) return {};
-    const AppLocalizations &l10n = l10n_();
-    return resolvePairChoice(
-        *businesses_, businessId_, newRegister_, registerId_, [&l10n](int n) { return l10n.registerDefaultName(n); },
-        withTypedName && nameEdited_ ? std::optional<QString>(registerNameField_->text()) : std::nullopt);
-}
-
-PairChoice PairWithAccountPage::choice() const {
-    return resolve_(true);
-}
-
-PairWithAccountPage::View PairWithAccountPage::wanted_() const {
-    if (!auth_->available()) return View::unavailable;
-    if (loading_ && !businesses_) return View::skeleton;
-    if (!businesses_) return codeSent_ ? View::code : View::email;
-    if (businesses_->empty()) return View::noBusinesses;
-    return View::picker;
-}
-
-QString PairWithAccountPage::authError_(std::exception_ptr error) const {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return describeError(e, l10n_());
-    } catch (...) {
-    }
-    return l10n_().pick(u"We couldn't sign you in. Check the code and try again."_s,
-                        u"No pudimos entrar. Revisa el código e inténtalo de nuevo."_s);
-}
-
-// ---- actions ----
-
-void PairWithAccountPage::sendCode() {
-    if (busy_ || !emailField_) return;
-    detach(sendCode_(), u"Sending the owner's code"_s);
-}
-
-void PairWithAccountPage::verify() {
-    if (busy_ || !emailField_ || codeDigits_.size() != kOwnerCodeLength) return;
-    detach(verify_(), u"Checking the owner's code"_s);
-}
-
-void PairWithAccountPage::changeEmail() {
-    if (busy_) return;
-    countdownTimer_.cancel();
-    codeSent_ = false;
-    codeDigits_.clear();
-    error_.reset();
-    offerSite_ = false;
-    secondsLeft_ = 0;
-    render_();
-}
-
-void PairWithAccountPage::pressKey(const QString &key) {
-    if (busy_) return;
-    codeDigits_ = applyPhoneKey(codeDigits_, key, kOwnerCodeLength);
-    error_.reset();
-    sync_();
-}
-
-void PairWithAccountPage::chooseBusiness(const QString &businessId) {
-    businessId_ = businessId;
-    registerId_.reset();
-    newRegister_ = false;
-    syncName_();
-    render_();
-}
-
-void PairWithAccountPage::chooseRegister(const QString &registerId) {
-    registerId_ = registerId;
-    newRegister_ = false;
-    render_();
-}
-
-void PairWithAccountPage::chooseNewRegister() {
-    newRegister_ = true;
-    registerId_.reset();
-    syncName_();
-    render_();
-}
-
-void PairWithAccountPage::pair() {
-    const PairChoice c = choice();
-    if (busy_ || !choiceComplete(c) || !ownerToken_) return;
-    detach(pair_(c), u"Pairing with the owner's account"_s);
-}
-
-void PairWithAccountPage::closePage() {
-    if (deps_.nav.canPop())
-        deps_.nav.pop();
-    else
-        deps_.nav.go(u"/pair"_s);
-}
-
-void PairWithAccountPage::openOvra() {
-    // Only a web address is opened, whatever the setting holds.
-    const QUrl url = QUrl::fromUserInput(webAddress_());
-    const bool web = url.isValid() && (url.scheme() == u"https"_s || url.scheme() == u"http"_s);
-    if (web && deps_.openUrl(url)) return;
-    error_ = l10n_().pick(u"We couldn't sign you in. Check the code and try again."_s,
-                          u"No pudimos entrar. Revisa el código e inténtalo de nuevo."_s);
-    offerSite_ = false;
-    sync_();
-}
-
-void PairWithAccountPage::startCountdown_() {
-    countdownTimer_.cancel();
-    secondsLeft_ = kResendSeconds;
-    countdownTimer_ = deps_.clock.repeating(std::chrono::seconds(1), this, [this] {
-        secondsLeft_ = std::clamp(secondsLeft_ - 1, 0, kResendSeconds);
-        if (secondsLeft_ == 0) countdownTimer_.cancel();
-        sync_();
-    });
-}
-
-void PairWithAccountPage::syncName_() {
-    if (!businesses_ || nameEdited_) return;
-    const PairChoice c = resolve_(false);
-    settingName_ = true;
-    registerNameField_->setText(c.business ? c.typedName : QString());
-    settingName_ = false;
-}
-
-QCoro::Task<> PairWithAccountPage::sendCode_() {
-    QPointer<PairWithAccountPage> self = this;
-    const QString email = emailField_->text().trimmed();
-    if (!isOwnerEmail(email)) {
-        error_ = l10n_().pick(u"Type a valid email."_s, u"Escribe un correo válido."_s);
-        offerSite_ = false;
-        sync_();
-        co_return;
-    }
-    busy_ = true;
-    error_.reset();
-    offerSite_ = false;
-    render_();
-    const std::shared_ptr<OwnerAuth> auth = auth_;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> sending = auth->sendCode(email);
-        co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (!failure) {
-        codeSent_ = true;
-        codeDigits_.clear();
-        startCountdown_();
-    } else {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const NoOvraAccountException &) {
-            const AppLocalizations &l10n = l10n_();
-            error_ = l10n.pick(u"There is no Ovra account with that email. Create it at "_s,
-                               u"No hay una cuenta de Ovra con ese correo. Créala en "_s) +
-                     webAddress_() + l10n.pick(u" and come back"_s, u" y vuelve"_s);
-            offerSite_ = true;
-        } catch (...) {
-            error_ = authError_(failure);
-        }
-    }
-    busy_ = false;
-    render_();
-}
-
-QCoro::Task<> PairWithAccountPage::verify_() {
-    QPointer<PairWithAccountPage> self = this;
-    busy_ = true;
-    error_.reset();
-    sync_();
-    const std::shared_ptr<OwnerAuth> auth = auth_;
-    const QString email = emailField_->text().trimmed();
-    const QString code = codeDigits_;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QString> verifying = auth->verifyCode(email, code);
-        const QString token = co_await std::move(verifying);
-        if (!self) co_return;
-        loading_ = true;
-        render_();
-        QCoro::Task<> adopting = adoptToken_(token);
-        co_await std::move(adopting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) error_ = authError_(failure);
-    busy_ = false;
-    render_();
-}
-
-QCoro::Task<> PairWithAccountPage::adoptToken_(QString token) {
-    if (ownerToken_ == token) co_return;
-    ownerToken_ = token;
-    QCoro::Task<> loading = loadBusinesses_();
-    co_await std::move(loading);
-}
-
-QCoro::Task<> PairWithAccountPage::adoptFromService_(QString token) {
-    QPointer<PairWithAccountPage> self = this;
-    try {
-        QCoro::Task<> adopting = adoptToken_(token);
-        co_await std::move(adopting);
-    } catch (...) {
-        // A token the service reported by itself: a malformed list just returns to the step shown, quietly.
-    }
-    if (!self) co_return;
-    loading_ = false;
-    render_();
-}
-
-QCoro::Task<> PairWithAccountPage::loadBusinesses_() {
-    QPointer<PairWithAccountPage> self = this;
-    loading_ = true;
-    error_.reset();
-    render_();
-    const std::shared_ptr<PosRepository> repository = repository_;
-    const QString token = ownerToken_.value_or(QString());
-    std::exception_ptr failure;
-    std::vector<PairBusiness> list;
-    try {
-        QCoro::Task<std::vector<PairBusiness>> fetching = repository->pairBusinesses(token);
-        list = co_await std::move(fetching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    loading_ = false;
-    if (!failure) {
-        businesses_ = std::move(list);
-        syncName_();
-        render_();
-        co_return;
-    }
-    // A failed list drops the token, so the same token reported again is loaded again.
-    ownerToken_.reset();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        error_ = e.code() == u"FORBIDDEN"_s
-                     ? l10n_().pick(u"Only the owner can pair a device with their account."_s,
-                                    u"Solo el dueño puede emparejar un dispositivo con su cuenta."_s)
-                     : describeError(e, l10n_());
-        render_();
-        co_return;
-    } catch (...) {
-    }
-    render_();
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<> PairWithAccountPage::pair_(PairChoice choice) {
-    QPointer<PairWithAccountPage> self = this;
-    busy_ = true;
-    error_.reset();
-    sync_();
-    const std::shared_ptr<PosRepository> repository = repository_;
-    const std::shared_ptr<OwnerAuth> auth = auth_;
-    Scope &scope = deps_.scope;
-    const PairView view{this, &deps_.nav};
-    const QString token = *ownerToken_;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<PairResult> pairing =
-            repository->pairWithAccount(token, choice.business->id, pairedDeviceName(choice), std::nullopt,
-                                        choice.reg ? std::optional<QString>(choice.reg->id) : std::nullopt,
-                                        choice.createNew ? std::optional<QString>(choice.typedName) : std::nullopt);
-        PairResult result = co_await std::move(pairing);
-        // The server has issued this device's secret and will not issue it again: the reply is kept even when
-        // the page was closed meanwhile (the pairing flow then skips the success page).
-        QCoro::Task<> completing = completePairing(view, scope, std::move(result));
-        co_await std::move(completing);
-        // The owner's session was only for this: it ends on this device now.
-        detach(auth->signOutLocal(), u"Owner sign-out"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !failure) co_return;
-    busy_ = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        error_ = e.code() == u"FORBIDDEN"_s
-                     ? l10n_().pick(u"Only the owner can pair a device with their account."_s,
-                                    u"Solo el dueño puede emparejar un dispositivo con su cuenta."_s)
-                     : describeError(e, l10n_());
-    } catch (...) {
-        error_ = describeError(failure, l10n_());
-    }
-    sync_();
-}
-
-// ---- views ----
 
 void PairWithAccountPage::parkFields_() {
     for (PosTextField *field : {emailField_, registerNameField_}) {
@@ -619,30 +199,36 @@ void PairWithAccountPage::parkFields_() {
     }
 }
 
-void PairWithAccountPage::render_(bool rebuild) {
-    if (!RootNavigator::of(this)) return;  // texts are not known yet: the first binding builds
-    const View want = wanted_();
-    const bool wideNow = wide_();
-    QString key;
-    if (want == View::picker) {
-        const PairChoice c = resolve_(false);
-        key = u"%1|%2|%3|%4|%5"_s.arg(c.business ? c.business->id : QString(), c.reg ? c.reg->id : QString())
-                  .arg(c.createNew)
-                  .arg(c.several)
-                  .arg(businesses_->size());
+void PairWithAccountPage::render_() {
+    const AccountPairingState state = context_.read(accountPairingProvider);
+    const AppLocalizations &l10n = context_.texts();
+    if (fieldsLanguage_ != l10n.localeName()) makeFields_();
+    Shape shape{.step = state.step(),
+                .wide = state.step() == AccountStep::email && wideWindow_(),
+                .language = l10n.localeName()};
+    if (shape.step == AccountStep::picker) {
+        const PairChoice c = choice_(state);
+        shape.picker = u"%1|%2|%3|%4|%5"_s.arg(c.business ? c.business->id : QString(), c.reg ? c.reg->id : QString())
+                           .arg(c.createNew)
+                           .arg(c.several)
+                           .arg(state.businesses->size());
+        shape.businesses = *state.businesses;
     }
-    if (rebuild || want != shown_ || (want == View::email && wideNow != shownWide_) ||
-        (want == View::picker && key != pickerKey_)) {
-        pickerKey_ = key;
-        shownWide_ = wideNow;
-        build_(want);
+    if (shown_ != shape) {
+        build_(shape, state);
+        shown_ = shape;
     }
-    sync_();
+    sync_(state);
+    if (refocus_ && !state.busy) {
+        refocus_ = false;
+        if (shape.step == AccountStep::email) emailField_->lineEdit()->setFocus(Qt::OtherFocusReason);
+        if (shape.step == AccountStep::code && boxes_) boxes_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-void PairWithAccountPage::build_(View view) {
-    const AppLocalizations &l10n = l10n_();
-    const bool hadFocus = emailField_ && emailField_->lineEdit() && emailField_->lineEdit()->hasFocus();
+void PairWithAccountPage::build_(const Shape &shape, const AccountPairingState &state) {
+    const AppLocalizations &l10n = context_.texts();
+    const bool stepChanged = !shown_ || shown_->step != shape.step;
     parkFields_();
     notice_ = nullptr;
     siteButton_ = nullptr;
@@ -656,78 +242,124 @@ void PairWithAccountPage::build_(View view) {
 
     QWidget *content = nullptr;
     QWidget *footer = nullptr;
-    int step = 0;
     int maxWidth = kNarrowWidth;
     bool center = true;
-    switch (view) {
-        case View::none:
-        case View::unavailable:
-            content = buildUnavailable_(u"cloud_off"_s,
-                                        l10n.pick(u"Sign-in with a Ovra account is not set up in this build. Use a "
-                                                  u"pairing code."_s,
-                                                  u"Entrar con cuenta de Ovra no está configurado en esta versión. "
-                                                  u"Usa un código."_s),
-                                        true);
+    switch (shape.step) {
+        case AccountStep::unavailable:
+            content = buildMessage_(u"cloud_off"_s, l10n.tr(texts::unavailable), true);
             break;
-        case View::skeleton:
+        case AccountStep::skeleton:
             content = buildSkeleton_();
             center = false;
             break;
-        case View::email:
-            content = buildEmailStep_();
-            step = 1;
-            if (shownWide_) maxWidth = kWideWidth;
+        case AccountStep::email:
+            content = buildEmailStep_(shape.wide);
+            if (shape.wide) maxWidth = kWideWidth;
             break;
-        case View::code:
-            content = buildCodeStep_();
+        case AccountStep::code:
+            content = buildCodeStep_(state);
             footer = buildCodeFooter_();
-            step = 2;
             break;
-        case View::noBusinesses:
-            content = buildUnavailable_(u"storefront"_s,
-                                        l10n.pick(u"This account owns no businesses yet. Create one in Ovra first."_s,
-                                                  u"Esta cuenta aún no tiene negocios. Crea uno en Ovra primero."_s),
-                                        false);
+        case AccountStep::noBusinesses:
+            content = buildMessage_(u"storefront"_s, l10n.tr(texts::noBusinesses), false);
             break;
-        case View::picker:
-            content = buildPicker_();
+        case AccountStep::picker:
+            content = buildPicker_(state);
             footer = buildPickerFooter_();
             center = false;
             break;
     }
-    shown_ = view == View::none ? View::unavailable : view;
+    const int step = stepNumber(shape.step);
     scaffold_->setMaxWidth(maxWidth);
     scaffold_->setCenterBody(center);
     scaffold_->setContent(content);
     scaffold_->setFooter(footer);
-    scaffold_->setStepIndicator(step ? stepIndicator_(step) : nullptr);
+    scaffold_->setStepIndicator(step ? new AccountStepIndicator(step, lastStep_ ? lastStep_ : step, l10n) : nullptr);
+    scaffold_->closeButton()->setAccessibleName(l10n.tr(texts::close));
+    scaffold_->closeButton()->setToolTip(l10n.tr(texts::close));
     lastStep_ = step;
-    if (hadFocus && view == View::email) emailField_->lineEdit()->setFocus();
+    // A step that opens puts the keyboard on its field.
+    if (stepChanged || shape.step == AccountStep::email) {
+        if (shape.step == AccountStep::email) emailField_->lineEdit()->setFocus(Qt::OtherFocusReason);
+        if (shape.step == AccountStep::code && boxes_) boxes_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-QWidget *PairWithAccountPage::stepIndicator_(int step) {
-    return new StepIndicator(step, lastStep_ ? lastStep_ : step, l10n_());
+void PairWithAccountPage::sync_(const AccountPairingState &state) {
+    const AppLocalizations &l10n = context_.texts();
+    const bool busy = state.busy;
+    if (notice_) {
+        notice_->setVisible(state.failure.has_value());
+        if (state.failure) notice_->setMessage(accountFailureText(*state.failure, l10n, webAddress_()));
+    }
+    if (siteButton_) siteButton_->setVisible(state.offerSite() && !webAddress_().isEmpty());
+    emailField_->setEnabled(!busy);
+    QString label;
+    bool enabled = !busy;
+    switch (state.step()) {
+        case AccountStep::email:
+            label = l10n.tr(texts::sendCode);
+            break;
+        case AccountStep::code:
+            label = l10n.tr(texts::signIn);
+            enabled = !busy && state.codeDigits.size() == kOwnerCodeLength;
+            break;
+        case AccountStep::picker: {
+            const PairChoice c = choice_(state);
+            label = pairButtonLabel(c, l10n);
+            enabled = !busy && choiceComplete(c);
+            // Until the owner types a name, the field proposes the default one.
+            if (!state.typedName && registerNameField_->text() != c.typedName) {
+                settingName_ = true;
+                registerNameField_->setText(c.typedName);
+                settingName_ = false;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (primary_) {
+        primary_->setText(busy ? QString() : label);
+        primary_->setAccessibleName(label);
+        primary_->setEnabled(enabled);
+    }
+    if (spinner_) spinner_->setRunning(busy);
+    if (boxes_) {
+        boxes_->setValue(state.codeDigits);
+        boxes_->setFocused(!busy);
+        boxes_->setError(state.failure.has_value());
+    }
+    if (keypad_) keypad_->setEnabled(!busy);
+    if (changeEmail_) changeEmail_->setEnabled(!busy);
+    if (countdown_) {
+        countdown_->setVisible(state.secondsLeft >= 1);
+        countdown_->setText(l10n.tr(texts::resendIn).arg(resendCountdownText(state.secondsLeft)));
+    }
+    if (resend_) {
+        resend_->setVisible(state.secondsLeft < 1);
+        resend_->setEnabled(!busy);
+    }
 }
 
-QWidget *PairWithAccountPage::buildUnavailable_(const QString &icon, const QString &text, bool withButton) {
+QWidget *PairWithAccountPage::buildMessage_(const QString &icon, const QString &text, bool typeTheCode) {
     auto *box = new QWidget;
-    box->setObjectName(withButton ? u"pair-account-unavailable"_s : u"pair-account-no-businesses"_s);
+    box->setObjectName(typeTheCode ? u"pair-account-unavailable"_s : u"pair-account-no-businesses"_s);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(20);
-    auto *circle = new IconBox(icon, 72);
-    v->addWidget(circle, 0, Qt::AlignHCenter);
+    v->addWidget(new IconBox(icon, 72), 0, Qt::AlignHCenter);
     auto *message = new AppText(text, mutedText(17));
     message->setObjectName(u"pair-account-unavailable-text"_s);
     message->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignHCenter | Qt::AlignTop});
     v->addWidget(message);
-    if (withButton) {
-        auto *button = new AppButton(l10n_().pick(u"Type the code"_s, u"Escribir el código"_s), kFilledButton);
+    if (typeTheCode) {
+        auto *button = new AppButton(context_.texts().tr(texts::typeTheCode), kFilledButton);
         button->setObjectName(u"pair-account-type-code"_s);
         connect(button, &QAbstractButton::clicked, this, [this] {
             // In place of this page.
-            if (deps_.nav.canPop()) deps_.nav.pop();
-            deps_.nav.push(u"/pair/code"_s);
+            if (context_.nav().canPop()) context_.nav().pop();
+            context_.nav().push(u"/pair/code"_s);
         });
         v->addWidget(button);
     }
@@ -754,15 +386,14 @@ QWidget *PairWithAccountPage::buildSkeleton_() {
     return box;
 }
 
-QWidget *PairWithAccountPage::buildEmailStep_() {
-    const AppLocalizations &l10n = l10n_();
+QWidget *PairWithAccountPage::buildEmailStep_(bool wide) {
+    const AppLocalizations &l10n = context_.texts();
     auto *intro = new QWidget;
     auto *left = new QVBoxLayout(intro);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(20);
     left->addWidget(new OvraMark(64, true), 0, Qt::AlignLeft);
-    left->addWidget(new PairHeading(l10n.pick(u"Sign in with your Ovra account"_s, u"Entra con tu cuenta de Ovra"_s),
-                                    l10n.pick(u"For the business owner"_s, u"Para el dueño del negocio"_s)));
+    left->addWidget(new PairHeading(l10n.tr(texts::emailTitle), l10n.tr(texts::emailSubtitle)));
 
     auto *inner = new QWidget;
     auto *card = new QVBoxLayout(inner);
@@ -775,12 +406,12 @@ QWidget *PairWithAccountPage::buildEmailStep_() {
     notice->setObjectName(u"pair-account-notice"_s);
     card->addWidget(notice);
     notice_ = notice;
-    auto *site = new AppButton(u"open_in_new"_s, l10n.pick(u"Open "_s, u"Abrir "_s) + webAddress_(), pairGhostStyle());
+    auto *site = new AppButton(u"open_in_new"_s, l10n.tr(texts::openSite).arg(webAddress_()), pairGhostStyle());
     site->setObjectName(u"pair-account-open-site"_s);
-    connect(site, &QAbstractButton::clicked, this, [this] { openOvra(); });
+    connect(site, &QAbstractButton::clicked, this, [this] { openSite(); });
     card->addWidget(site, 0, Qt::AlignLeft);
     siteButton_ = site;
-    auto *send = new AppButton(l10n.pick(u"Email me the code"_s, u"Enviarme el código"_s), kFilledButton);
+    auto *send = new AppButton(l10n.tr(texts::sendCode), kFilledButton);
     send->setObjectName(u"pair-account-send"_s);
     connect(send, &QAbstractButton::clicked, this, [this] { sendCode(); });
     card->addWidget(send);
@@ -789,23 +420,16 @@ QWidget *PairWithAccountPage::buildEmailStep_() {
     auto *lockRow = new QHBoxLayout;
     lockRow->setSpacing(8);
     lockRow->addWidget(new AppIcon(u"lock"_s, 18, [] { return AppColors::muted(); }), 0, Qt::AlignTop);
-    auto *lockText = new AppText(l10n.pick(u"You can only sign in with an account that already exists. Accounts are "
-                                           u"not created here."_s,
-                                           u"Solo entras con una cuenta que ya existe. Aquí no se crean cuentas."_s),
-                                 mutedText(14));
-    lockRow->addWidget(lockText, 1);
+    lockRow->addWidget(new AppText(l10n.tr(texts::existingOnly), mutedText(14)), 1);
     card->addLayout(lockRow);
     left->addWidget(new AppCard(inner, QMargins(20, 20, 20, 20)));
 
-    auto *steps =
-        new PairStepsReceipt(l10n.pick(u"What happens next"_s, u"Qué pasa después"_s),
-                             {l10n.pick(u"A code arrives in your email"_s, u"Te llega un código a tu correo"_s),
-                              l10n.pick(u"You pick your business and register"_s, u"Eliges tu negocio y la caja"_s),
-                              l10n.pick(u"Your team signs in with their PIN"_s, u"Tu equipo entra con su PIN"_s)});
+    auto *steps = new PairStepsReceipt(l10n.tr(texts::nextTitle),
+                                       {l10n.tr(texts::next1), l10n.tr(texts::next2), l10n.tr(texts::next3)});
 
     auto *box = new QWidget;
     box->setObjectName(u"pair-account-email-step"_s);
-    if (shownWide_) {
+    if (wide) {
         auto *h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(40);
@@ -821,32 +445,32 @@ QWidget *PairWithAccountPage::buildEmailStep_() {
     return box;
 }
 
-QWidget *PairWithAccountPage::buildCodeStep_() {
-    const AppLocalizations &l10n = l10n_();
+QWidget *PairWithAccountPage::buildCodeStep_(const AccountPairingState &state) {
+    const AppLocalizations &l10n = context_.texts();
     auto *box = new QWidget;
     box->setObjectName(u"pair-account-code-step"_s);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
-    const QString email = emailField_->text().trimmed();
-    auto *sentTo = new MutedRichText(
-        l10n.pick(u"We sent an 8-digit code to"_s, u"Te enviamos un código de 8 dígitos a"_s).toHtmlEscaped() +
-        u" <b>"_s + email.toHtmlEscaped() + u"</b>. "_s +
-        l10n.pick(u"If you don't see it, check your spam folder."_s, u"Si no lo ves, mira en el spam."_s)
-            .toHtmlEscaped());
+    auto *sentTo =
+        new MutedRichText(l10n.tr(texts::sentTo).toHtmlEscaped() + u" <b>"_s + state.email.trimmed().toHtmlEscaped() +
+                          u"</b>. "_s + l10n.tr(texts::checkSpam).toHtmlEscaped());
     sentTo->setObjectName(u"pair-account-sent-to"_s);
-    v->addWidget(new PairHeading(l10n.pick(u"Check your email"_s, u"Revisa tu correo"_s), std::nullopt, sentTo));
-    auto *change = new AppButton(l10n.pick(u"Change email"_s, u"Cambiar correo"_s), pairGhostStyle());
+    v->addWidget(new PairHeading(l10n.tr(texts::codeTitle), std::nullopt, sentTo));
+    auto *change = new AppButton(l10n.tr(texts::changeEmail), pairGhostStyle());
     change->setObjectName(u"pair-account-change-email"_s);
-    connect(change, &QAbstractButton::clicked, this, [this] { changeEmail(); });
+    connect(change, &QAbstractButton::clicked, this, [this] { flow()->changeEmail(); });
     v->addWidget(change, 0, Qt::AlignLeft);
     changeEmail_ = change;
-    auto *boxes = new CodeBoxes(CodeBoxes::Options{.value = codeDigits_,
+    auto *boxes = new CodeBoxes(CodeBoxes::Options{.value = state.codeDigits,
                                                    .length = kOwnerCodeLength,
                                                    .focused = true,
                                                    .error = false,
-                                                   .label = l10n.pick(u"Access code"_s, u"Código de acceso"_s)});
+                                                   .label = l10n.tr(texts::codeLabel)});
     boxes->setObjectName(u"pair-account-code-boxes"_s);
+    // The boxes hold the keyboard focus for the page, which reads the keys (see keyPressEvent).
+    boxes->setFocusPolicy(Qt::StrongFocus);
+    boxes->setOnTap([boxes] { boxes->setFocus(Qt::MouseFocusReason); });
     v->addWidget(boxes);
     boxes_ = boxes;
     auto *notice = new PairNotice(QString());
@@ -861,7 +485,7 @@ QWidget *PairWithAccountPage::buildCodeStep_() {
     countdown->setObjectName(u"pair-account-countdown"_s);
     v->addWidget(countdown);
     countdown_ = countdown;
-    auto *resend = new AppButton(l10n.pick(u"Resend code"_s, u"Reenviar código"_s), pairGhostStyle());
+    auto *resend = new AppButton(l10n.tr(texts::resend), pairGhostStyle());
     resend->setObjectName(u"pair-account-resend"_s);
     connect(resend, &QAbstractButton::clicked, this, [this] { sendCode(); });
     v->addWidget(resend, 0, Qt::AlignLeft);
@@ -876,10 +500,10 @@ QWidget *PairWithAccountPage::buildCodeFooter_() {
     v->setSpacing(12);
     auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = false, .digitsOnly = true}, 52);
     keypad->setObjectName(u"pair-account-keypad"_s);
-    connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { pressKey(key); });
+    connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { flow()->pressKey(key); });
     v->addWidget(keypad);
     keypad_ = keypad;
-    auto *signIn = new AppButton(l10n_().pick(u"Sign in"_s, u"Entrar"_s), kFilledButton);
+    auto *signIn = new AppButton(context_.texts().tr(texts::signIn), kFilledButton);
     signIn->setObjectName(u"pair-account-sign-in"_s);
     connect(signIn, &QAbstractButton::clicked, this, [this] { verify(); });
     v->addWidget(signIn);
@@ -888,20 +512,19 @@ QWidget *PairWithAccountPage::buildCodeFooter_() {
     return box;
 }
 
-QWidget *PairWithAccountPage::buildPicker_() {
-    const AppLocalizations &l10n = l10n_();
-    const PairChoice c = resolve_(false);
+QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
+    const AppLocalizations &l10n = context_.texts();
+    const PairChoice c = choice_(state);
+    auto flow = this->flow();
     auto *box = new QWidget;
     box->setObjectName(u"pair-account-picker"_s);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
-    v->addWidget(new PairHeading(l10n.pick(u"Choose business and register"_s, u"Elige negocio y caja"_s),
-                                 l10n.pick(u"This device will be tied to the register you choose."_s,
-                                           u"Este dispositivo quedará ligado a la caja que elijas."_s)));
+    v->addWidget(new PairHeading(l10n.tr(texts::pickerTitle), l10n.tr(texts::pickerSubtitle)));
     v->addSpacing(8);
 
-    auto businessCard = [this, &c](const PairBusiness &business, bool tappable) {
+    auto businessCard = [&c, flow](const PairBusiness &business, bool tappable) {
         const bool selected = c.business && c.business->id == business.id;
         auto *inner = new QWidget;
         auto *h = new QHBoxLayout(inner);
@@ -914,24 +537,23 @@ QWidget *PairWithAccountPage::buildPicker_() {
         h->addWidget(name, 1, Qt::AlignVCenter);
         if (selected) h->addWidget(new AppIcon(u"check_circle"_s, 24, [] { return AppColors::accent(); }));
         AppCardOptions options;
-        if (tappable) options.onTap = [this, id = business.id] { chooseBusiness(id); };
+        if (tappable) options.onTap = [flow, id = business.id] { flow->chooseBusiness(id); };
         if (selected) options.borderColor = [] { return AppColors::accentBorder(); };
         auto *card = new AppCard(inner, QMargins(16, 14, 16, 14), options);
         card->setObjectName(u"pair-account-business-"_s + business.id);
         card->setAccessibleName(business.name);
-        card->setEnabled(true);
         return card;
     };
     if (c.several) {
-        v->addWidget(new SectionLabel(l10n.pick(u"Choose the business"_s, u"Elige el negocio"_s)));
-        for (const PairBusiness &b : *businesses_) v->addWidget(businessCard(b, true));
+        v->addWidget(new SectionLabel(l10n.tr(texts::chooseTheBusiness)));
+        for (const PairBusiness &b : *state.businesses) v->addWidget(businessCard(b, true));
     } else if (c.business) {
         v->addWidget(businessCard(*c.business, false));
     }
 
     if (c.business) {
         v->addSpacing(8);
-        v->addWidget(new SectionLabel(l10n.pick(u"Choose the register"_s, u"Elige la caja"_s)));
+        v->addWidget(new SectionLabel(l10n.tr(texts::chooseTheRegister)));
         auto *list = new QWidget;
         auto *rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
@@ -940,16 +562,16 @@ QWidget *PairWithAccountPage::buildPicker_() {
         for (const PairRegister &reg : c.business->registers) {
             const bool free = !reg.deviceId;
             anyInUse = anyInUse || !free;
-            auto *row = new RegisterRow(
-                reg.name, registerRowSubtitle(reg, l10n), c.reg && c.reg->id == reg.id, free, QString(),
-                free ? std::function<void()>([this, id = reg.id] { chooseRegister(id); }) : std::function<void()>());
+            auto *row =
+                new RegisterRow(reg.name, registerRowSubtitle(reg, l10n), c.reg && c.reg->id == reg.id, free, QString(),
+                                free ? std::function<void()>([flow, id = reg.id] { flow->chooseRegister(id); })
+                                     : std::function<void()>());
             row->setObjectName(u"pair-account-register-"_s + reg.id);
             rows->addWidget(row);
             rows->addWidget(new Hairline);
         }
-        auto *fresh = new RegisterRow(l10n.pick(u"New register"_s, u"Nueva caja"_s),
-                                      l10n.pick(u"Created when you pair"_s, u"Se crea al emparejar"_s), c.createNew,
-                                      true, u"add"_s, [this] { chooseNewRegister(); });
+        auto *fresh = new RegisterRow(l10n.tr(texts::newRegister), l10n.tr(texts::createdWhenPaired), c.createNew, true,
+                                      u"add"_s, [flow] { flow->chooseNewRegister(); });
         fresh->setObjectName(u"pair-account-register-new"_s);
         rows->addWidget(fresh);
         if (c.createNew) {
@@ -963,16 +585,13 @@ QWidget *PairWithAccountPage::buildPicker_() {
         }
         v->addWidget(new AppCard(list, QMargins(0, 4, 0, 4)));
         if (anyInUse) {
-            auto *hint = new AppText(l10n.pick(u"To use a register that is in use, unpair its device in Ovra first."_s,
-                                               u"Para usar una caja en uso, desempareja primero su dispositivo en "
-                                               u"Ovra."_s),
-                                     mutedText(14));
+            auto *hint = new AppText(l10n.tr(texts::inUseHint), mutedText(14));
             hint->setObjectName(u"pair-account-in-use-hint"_s);
             v->addWidget(hint);
         }
     }
     v->addSpacing(8);
-    auto *owner = new AppText(l10n.pick(u"Signed in as owner"_s, u"Dueño con sesión abierta"_s), mutedText(14));
+    auto *owner = new AppText(l10n.tr(texts::signedInAsOwner), mutedText(14));
     owner->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignHCenter | Qt::AlignTop});
     v->addWidget(owner);
     v->addStretch(1);
@@ -997,62 +616,6 @@ QWidget *PairWithAccountPage::buildPickerFooter_() {
     return box;
 }
 
-void PairWithAccountPage::sync_() {
-    if (shown_ == View::none || !RootNavigator::of(this)) return;
-    if (wanted_() != shown_) {
-        render_();
-        return;
-    }
-    const AppLocalizations &l10n = l10n_();
-    if (notice_) {
-        notice_->setVisible(error_.has_value());
-        if (error_) notice_->setMessage(*error_);
-    }
-    if (siteButton_) siteButton_->setVisible(error_.has_value() && offerSite_ && !webAddress_().isEmpty());
-    emailField_->setEnabled(!busy_);
-    QString label;
-    bool enabled = !busy_;
-    switch (shown_) {
-        case View::email:
-            label = l10n.pick(u"Email me the code"_s, u"Enviarme el código"_s);
-            break;
-        case View::code:
-            label = l10n.pick(u"Sign in"_s, u"Entrar"_s);
-            enabled = !busy_ && codeDigits_.size() == kOwnerCodeLength;
-            break;
-        case View::picker: {
-            const PairChoice c = choice();
-            label = pairButtonLabel(c, l10n);
-            enabled = !busy_ && choiceComplete(c);
-            break;
-        }
-        default:
-            break;
-    }
-    if (primary_) {
-        primary_->setText(busy_ ? QString() : label);
-        primary_->setAccessibleName(label);
-        primary_->setEnabled(enabled);
-    }
-    if (auto *spinner = static_cast<ButtonSpinner *>(spinner_.data())) spinner->setRunning(busy_);
-    if (boxes_) {
-        boxes_->setValue(codeDigits_);
-        boxes_->setFocused(!busy_);
-        boxes_->setError(error_.has_value());
-    }
-    if (keypad_) keypad_->setEnabled(!busy_);
-    if (changeEmail_) changeEmail_->setEnabled(!busy_);
-    if (countdown_) {
-        countdown_->setVisible(secondsLeft_ >= 1);
-        countdown_->setText(l10n.pick(u"Resend code in "_s, u"Reenviar código en "_s) +
-                            resendCountdownText(secondsLeft_));
-    }
-    if (resend_) {
-        resend_->setVisible(secondsLeft_ < 1);
-        resend_->setEnabled(!busy_);
-    }
-}
-
 void PairWithAccountPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
@@ -1060,12 +623,7 @@ void PairWithAccountPage::paintEvent(QPaintEvent *) {
 
 void PairWithAccountPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (shown_ == View::email && wide_() != shownWide_) render_();
-}
-
-void PairWithAccountPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (shown_ == View::email && wide_() != shownWide_) render_();
+    screen_->schedule();
 }
 
 }  // namespace ovra

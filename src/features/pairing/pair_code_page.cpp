@@ -1,13 +1,15 @@
 #include "features/pairing/pair_code_page.h"
 
-#include "core/async/detach.h"
 #include "core/router/router_nav.h"
-#include "features/pairing/pair_busy.h"
-#include "features/pairing/pair_pieces.h"
 #include "features/pairing/pairing_code.h"
+#include "features/pairing/pairing_texts.h"
 #include "widgets/base/app_button.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/run_action.h"
+#include "widgets/pairing_kit/pair_busy.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,10 +20,13 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pairing_texts;
 
-PairCodePage::PairCodePage(PairDeps deps, std::optional<QString> initialCode, QWidget *parent)
-    : QWidget(parent), deps_(deps) {
+PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initialCode, QWidget *parent)
+    : QWidget(parent), context_(context) {
     setObjectName(u"pair-code-page"_s);
+    auto flow = this->flow();
+    flow->setCode(initialCode.value_or(QString()));
 
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
@@ -44,7 +49,8 @@ PairCodePage::PairCodePage(PairDeps deps, std::optional<QString> initialCode, QW
     field_->setGeometry(20, 20, 1, 1);  // inside the first box, under its fill
     field_->setAttribute(Qt::WA_TransparentForMouseEvents);
     field_->lineEdit()->installEventFilter(this);
-    boxes_ = new CodeBoxes(CodeBoxes::Options{.value = initialCode.value_or(QString()),
+    field_->setText(flow->state().code);
+    boxes_ = new CodeBoxes(CodeBoxes::Options{.value = flow->state().code,
                                               .length = kPairingCodeLength,
                                               .focused = false,
                                               .error = false,
@@ -53,12 +59,8 @@ PairCodePage::PairCodePage(PairDeps deps, std::optional<QString> initialCode, QW
     holderLayout->addWidget(boxes_);
     boxes_->raise();
     v->addWidget(boxesHolder);
-    if (initialCode) field_->setText(sanitizePairingInput(*initialCode));
-    connect(field_, &PosTextField::textChanged, this, [this](const QString &) {
-        // Every edit removes the last failure's notice.
-        error_.reset();
-        refresh_();
-    });
+    // Every edit goes to the flow, which removes the last failure's notice.
+    connect(field_, &PosTextField::textChanged, this, [this](const QString &text) { this->flow()->setCode(text); });
 
     notice_ = new PairNotice(QString());
     notice_->hide();
@@ -84,94 +86,98 @@ PairCodePage::PairCodePage(PairDeps deps, std::optional<QString> initialCode, QW
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new PairScaffold(PairScaffoldOptions{.content = content,
-                                                     .onClose =
-                                                         [this] {
-                                                             if (deps_.nav.canPop())
-                                                                 deps_.nav.pop();
-                                                             else
-                                                                 deps_.nav.go(u"/pair"_s);
-                                                         },
-                                                     .footer = footer,
-                                                     .maxWidth = 520});
+    scaffold_ = new PairScaffold(PairScaffoldOptions{
+        .content = content, .onClose = [this] { context_.back(u"/pair"_s); }, .footer = footer, .maxWidth = 520});
     outer->addWidget(scaffold_);
 
-    bindTexts(this, [this](const AppLocalizations &l10n) {
-        heading_->setTitle(l10n.pick(u"Type the code"_s, u"Escribe el código"_s));
-        heading_->setSubtitle(l10n.pick(u"8 letters and numbers, next to the QR in the dashboard."_s,
-                                        u"Son 8 letras y números. Los ves junto al QR del panel."_s));
-        boxes_->setLabel(l10n.pick(u"Pairing code"_s, u"Código de emparejamiento"_s));
-        paste_->setText(l10n.pick(u"Paste code"_s, u"Pegar código"_s));
-        pair_->setText(busy_ ? QString() : l10n.pick(u"Pair"_s, u"Emparejar"_s));
-        scaffold_->closeButton()->setAccessibleName(l10n.pick(u"Close"_s, u"Cerrar"_s));
-        refresh_();
-    });
-    refresh_();
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(codePairingProvider(u"code"_s));
+    screen_->start();
 }
 
 PairCodePage::~PairCodePage() = default;
 
+std::shared_ptr<CodePairing> PairCodePage::flow() const {
+    return context_.read(codePairingProvider(u"code"_s).notifier());
+}
+
 QString PairCodePage::code() const {
-    return field_->text();
+    return flow()->state().code;
 }
 
 bool PairCodePage::complete() const {
-    return code().size() == kPairingCodeLength;
+    return flow()->complete();
+}
+
+bool PairCodePage::busy() const {
+    return flow()->state().busy;
+}
+
+std::optional<QString> PairCodePage::error() const {
+    return flow()->state().error;
 }
 
 void PairCodePage::submit() {
-    if (!complete() || busy_) return;
-    if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
-    busy_ = true;
-    error_.reset();
-    refresh_();
-    detach(redeem_(code()), u"Pairing by code"_s);
-}
-
-QCoro::Task<> PairCodePage::redeem_(QString code) {
-    QPointer<PairCodePage> self = this;
-    // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
-    PairView view{this, &deps_.nav};
-    const std::optional<QString> message = co_await redeemPairingCode(view, deps_.scope, code);
-    if (!self) co_return;
-    busy_ = false;
-    error_ = message;
-    refresh_();
+    auto flow = this->flow();
+    if (!flow->complete() || flow->state().busy) return;
+    startAction(this, [flow] { return flow->redeem(); },
+                {.busy = [flow](bool on) { flow->setBusy(on); },
+                 .describe = pairingFailureText,
+                 .onFailure =
+                     [this, flow](const ActionFailure &failure) {
+                         flow->setError(failure.message);
+                         refocus_ = true;
+                     },
+                 .onSuccess = [this] { context_.nav().go(u"/pair/done"_s); }});
 }
 
 void PairCodePage::paste() {
-    if (busy_) return;
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty()) return;
-    const QString code = sanitizePairingInput(text);
+    auto flow = this->flow();
+    if (flow->state().busy) return;
+    const QString code = sanitizePairingInput(QGuiApplication::clipboard()->text());
     if (code.isEmpty()) return;  // nothing usable on the clipboard
     field_->setText(code);
     field_->lineEdit()->setCursorPosition(int(code.size()));
-    error_.reset();
-    refresh_();
+    flow->setCode(code);
+    field_->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 bool PairCodePage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == field_->lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        refresh_();
+        screen_->renderNow();
     if (watched == pair_ && event->type() == QEvent::Resize)
         spinner_->move((pair_->width() - spinner_->width()) / 2, (pair_->height() - spinner_->height()) / 2);
     return QWidget::eventFilter(watched, event);
 }
 
-void PairCodePage::refresh_() {
-    boxes_->setValue(code());
+void PairCodePage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const CodePairingState state = context_.read(codePairingProvider(u"code"_s));
+    heading_->setTitle(l10n.tr(texts::codeTitle));
+    heading_->setSubtitle(l10n.tr(texts::codeSubtitle));
+    boxes_->setLabel(l10n.tr(texts::codeLabel));
+    paste_->setText(l10n.tr(texts::paste));
+    scaffold_->closeButton()->setAccessibleName(l10n.tr(texts::close));
+    scaffold_->closeButton()->setToolTip(l10n.tr(texts::close));
+
+    if (field_->text() != state.code) field_->setText(state.code);
+    boxes_->setValue(state.code);
     boxes_->setFocused(field_->lineEdit()->hasFocus());
-    boxes_->setError(error_.has_value());
-    notice_->setVisible(error_.has_value());
-    if (error_) notice_->setMessage(*error_);
-    field_->setEnabled(!busy_);
-    paste_->setEnabled(!busy_);
-    pair_->setEnabled(complete() && !busy_);
-    if (const RootNavigator *navigator = RootNavigator::of(this))
-        pair_->setText(busy_ ? QString() : navigator->localizations().pick(u"Pair"_s, u"Emparejar"_s));
-    spinner_->setVisible(busy_);
+    boxes_->setError(state.error.has_value());
+    notice_->setVisible(state.error.has_value());
+    if (state.error) notice_->setMessage(*state.error);
+    field_->setEnabled(!state.busy);
+    paste_->setEnabled(!state.busy);
+    const bool complete = isPairingCode(state.code);
+    pair_->setEnabled(complete && !state.busy);
+    pair_->setText(state.busy ? QString() : l10n.tr(texts::pair));
+    pair_->setAccessibleName(l10n.tr(texts::pair));
+    spinner_->setVisible(state.busy);
     spinner_->move((pair_->width() - spinner_->width()) / 2, (pair_->height() - spinner_->height()) / 2);
+    if (refocus_ && !state.busy) {
+        refocus_ = false;
+        field_->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace ovra

@@ -1,10 +1,11 @@
 #pragma once
 
 // "/pair/code": the 8-character pairing code typed or pasted into boxes, then redeemed. The text lives in a
-// hidden one-line field that holds the keyboard focus; the boxes show it. Opened from a link, the page starts
-// filled in and waits for "Pair".
+// hidden one-line field that holds the keyboard focus (from the moment the page opens, and again after a
+// failure); the boxes show it. Opened from a link, the page starts filled in and waits for "Pair".
 
 #include "features/pairing/pair_flow.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
@@ -19,12 +20,13 @@ class PairNotice;
 class PairScaffold;
 class PairSpinner;
 class PosTextField;
+class ScreenWatcher;
 
 class PairCodePage final : public QWidget {
     Q_OBJECT
 public:
     // `initialCode` is already a valid pairing code when given.
-    PairCodePage(PairDeps deps, std::optional<QString> initialCode, QWidget *parent = nullptr);
+    PairCodePage(ScreenContext context, std::optional<QString> initialCode, QWidget *parent = nullptr);
     ~PairCodePage() override;
 
     // What the keyboard's Enter and the "Pair" button do.
@@ -32,10 +34,11 @@ public:
     // What "Paste code" does.
     void paste();
 
+    [[nodiscard]] std::shared_ptr<CodePairing> flow() const;
     [[nodiscard]] QString code() const;
     [[nodiscard]] bool complete() const;
-    [[nodiscard]] bool busy() const { return busy_; }
-    [[nodiscard]] const std::optional<QString> &error() const { return error_; }
+    [[nodiscard]] bool busy() const;
+    [[nodiscard]] std::optional<QString> error() const;
     [[nodiscard]] PosTextField *field() const { return field_; }
     [[nodiscard]] CodeBoxes *boxes() const { return boxes_; }
     [[nodiscard]] AppButton *pairButton() const { return pair_; }
@@ -45,12 +48,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QCoro::Task<> redeem_(QString code);
-    void refresh_();
+    void render_();
 
-    PairDeps deps_;
-    bool busy_ = false;
-    std::optional<QString> error_;
+    ScreenContext context_;
+    ScreenWatcher *screen_ = nullptr;
+    bool refocus_ = false;  // a failure was shown: the field takes the keyboard again
 
     PairScaffold *scaffold_ = nullptr;
     PairHeading *heading_ = nullptr;

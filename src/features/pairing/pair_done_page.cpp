@@ -1,6 +1,7 @@
 #include "features/pairing/pair_done_page.h"
 
 #include "core/router/router_nav.h"
+#include "features/pairing/pairing_texts.h"
 #include "core/theme/motion.h"
 #include "core/theme/theme_state.h"
 #include "widgets/base/app_button.h"
@@ -8,6 +9,7 @@
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/receipt_paper.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -20,6 +22,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pairing_texts;
 
 namespace {
 constexpr int kEnterMs = 1000;
@@ -101,8 +104,8 @@ QWidget *checkLine(KitText *&text, const QString &name) {
 }
 }  // namespace
 
-PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidget *parent)
-    : QWidget(parent), deps_(deps) {
+PairDonePage::PairDonePage(ScreenContext context, std::chrono::milliseconds hold, QWidget *parent)
+    : QWidget(parent), context_(context) {
     setObjectName(u"pair-done-page"_s);
 
     column_ = new QWidget(this);
@@ -139,10 +142,8 @@ PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidge
     placeRow->addWidget(place_);
     r->addLayout(placeRow);
     r->addWidget(new DashedDivider);
-    KitText *connected = nullptr;
-    KitText *ready = nullptr;
-    r->addWidget(checkLine(connected, u"pair-done-connected"_s));
-    r->addWidget(checkLine(ready, u"pair-done-ready"_s));
+    r->addWidget(checkLine(connected_, u"pair-done-connected"_s));
+    r->addWidget(checkLine(ready_, u"pair-done-ready"_s));
     receipt_ = new ReceiptPaper(receiptContent);
     receipt_->setParent(slotArea_);
     stamp_ = new StampView(&enter_);
@@ -173,26 +174,26 @@ PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidge
         enter_ = value.toDouble();
         arrange_();
     });
-    timer_ = deps_.clock.singleShot(hold, this, [this] { continueOn(); });
+    timer_ = context_.clock().singleShot(hold, this, [this] { continueOn(); });
 
-    bindTexts(this, [this, connected, ready](const AppLocalizations &l10n) {
-        connected->setText(l10n.pick(u"Connected to your business in Ovra"_s, u"Conectada a tu negocio en Ovra"_s));
-        ready->setText(l10n.pick(u"Ready to sell, even offline"_s, u"Lista para vender, también sin internet"_s));
-        static_cast<StampView *>(stamp_)->setLabel(l10n.pick(u"READY"_s, u"LISTA"_s));
-        title_->setText(l10n.pick(u"Register paired"_s, u"Caja emparejada"_s));
-        title_->setAccessibleName(title_->text());
-        subtitle_->setText(l10n.pick(u"Now choose who sells."_s, u"Ahora elige quién vende."_s));
-        continue_->setText(l10n.pick(u"Continue"_s, u"Continuar"_s));
-    });
-
-    watcher_ = new CellWatcher(this);
-    watcher_->watch(deps_.scope, pairCelebrationProvider,
-                    [this](const std::optional<PairCelebration> &celebration) { show_(celebration); });
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(pairCelebrationProvider);
+    screen_->start();
 }
 
 PairDonePage::~PairDonePage() = default;
 
-void PairDonePage::show_(const std::optional<PairCelebration> &celebration) {
+void PairDonePage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    connected_->setText(l10n.tr(texts::connected));
+    ready_->setText(l10n.tr(texts::readyOffline));
+    static_cast<StampView *>(stamp_)->setLabel(l10n.tr(texts::readyStamp));
+    title_->setText(l10n.tr(texts::paired));
+    title_->setAccessibleName(title_->text());
+    subtitle_->setText(l10n.tr(texts::chooseWhoSells));
+    continue_->setText(l10n.tr(texts::continueOn));
+
+    const std::optional<PairCelebration> celebration = context_.read(pairCelebrationProvider);
     if (celebration) {
         QString line = celebration->businessName;
         if (celebration->registerName && !celebration->registerName->isEmpty())
@@ -212,8 +213,8 @@ void PairDonePage::continueOn() {
     if (left_) return;
     left_ = true;
     timer_.cancel();
-    deps_.scope.set(pairCelebrationProvider, std::optional<PairCelebration>());
-    deps_.nav.go(u"/roster"_s);
+    context_.read(pairCelebrationProvider.notifier())->clear();
+    context_.nav().go(u"/roster"_s);
 }
 
 void PairDonePage::showEvent(QShowEvent *event) {

@@ -7,6 +7,7 @@
 
 #include "core/async/clock.h"
 #include "features/pairing/pair_flow.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
@@ -17,9 +18,9 @@ class QVariantAnimation;
 namespace ovra {
 
 class AppButton;
-class CellWatcher;
 class KitText;
 class PaidStamp;
+class ScreenWatcher;
 class ReceiptPaper;
 
 class PairDonePage final : public QWidget {
@@ -27,7 +28,8 @@ class PairDonePage final : public QWidget {
 public:
     static constexpr std::chrono::milliseconds kDefaultHold{1600};
 
-    PairDonePage(PairDeps deps, std::chrono::milliseconds hold = kDefaultHold, QWidget *parent = nullptr);
+    explicit PairDonePage(ScreenContext context, std::chrono::milliseconds hold = kDefaultHold,
+                          QWidget *parent = nullptr);
     ~PairDonePage() override;
 
     // The timer, "Continue", or a build without celebration.
@@ -45,21 +47,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void show_(const std::optional<PairCelebration> &celebration);
+    void render_();
     void arrange_();
 
-    PairDeps deps_;
+    ScreenContext context_;
     double enter_ = 0;
     bool started_ = false;
     bool left_ = false;
     TimerHandle timer_;
     QVariantAnimation *enterAnimation_ = nullptr;
-    CellWatcher *watcher_ = nullptr;
+    ScreenWatcher *screen_ = nullptr;
 
     QWidget *column_ = nullptr;
     QWidget *slotArea_ = nullptr;  // the slot and the receipt under it, clipped at the slot
     ReceiptPaper *receipt_ = nullptr;
     KitText *place_ = nullptr;
+    KitText *connected_ = nullptr;
+    KitText *ready_ = nullptr;
     QWidget *stamp_ = nullptr;
     KitText *title_ = nullptr;
     KitText *subtitle_ = nullptr;

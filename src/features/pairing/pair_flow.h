@@ -1,33 +1,28 @@
 #pragma once
 
-// Redeeming a pairing code and keeping a pairing reply: the pairing page, the code-entry page and the account
-// pairing page all end here. The reply is handed to the sign-in controller (keychain, API client, phase
-// roster); while the success page shows, pairCelebrationProvider holds what it celebrates, which lets the
-// router keep the roster phase on the pairing pages.
+// Redeeming a pairing code and keeping a pairing reply. The pairing page (scan road), the code-entry page and the
+// account pairing page all end here. The reply is handed to the sign-in controller (keychain, API client, phase
+// roster); while the success page shows, pairCelebrationProvider holds what it celebrates, which lets the router
+// keep the roster phase on the pairing pages.
+//
+// A reply that arrives after the page closed is still kept (the server has issued the device secret and will not
+// issue it again); only the success page is skipped, and the router follows the new phase to the roster.
 
 #include "core/models/staff.h"
 #include "core/state/cells/cells.h"
+#include "core/state/providers.h"
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
+#include <memory>
 #include <optional>
 
 namespace ovra {
 
 class AppLocalizations;
-class Clock;
-class RouterNav;
-
-// What the pairing pages are built with: the root scope, the router and the clock (the success page's hold).
-struct PairDeps {
-    Scope &scope;
-    RouterNav &nav;
-    Clock &clock;
-};
 
 // What the success page shows: the business and, when the reply named one, the register.
 struct PairCelebration {
@@ -37,30 +32,63 @@ struct PairCelebration {
     bool operator==(const PairCelebration &) const = default;
 };
 
-// Empty at start, kept for the process. Set by completePairing, emptied by the success page when it leaves.
-extern const StateCell<std::optional<PairCelebration>> pairCelebrationProvider;
+// Empty at start, kept for the process. Set when a reply is kept while a pairing page shows, emptied by the
+// success page when it leaves.
+class PairCelebrationNotifier final : public Notifier<std::optional<PairCelebration>> {
+public:
+    void celebrate(PairCelebration celebration) { setState(std::move(celebration)); }
+    void clear() { setState(std::nullopt); }
+};
+extern const NotifierCell<PairCelebrationNotifier> pairCelebrationProvider;
 
-// The calling screen: it gives the texts in force, says whether it is still there, and reaches the router.
-struct PairView {
-    QPointer<QWidget> widget;
-    RouterNav *nav = nullptr;  // none: no navigation
+// Where a pairing reply goes: the sign-in controller and the celebration, both kept for the process. Read before
+// the request, so that a reply arriving after the page closed still reaches them.
+struct PairingSink {
+    std::shared_ptr<AuthNotifier> auth;
+    std::shared_ptr<PairCelebrationNotifier> celebration;
 
-    [[nodiscard]] bool shown() const { return !widget.isNull(); }
-    // The texts of the screen's navigator, English when it has none (any more).
-    [[nodiscard]] const AppLocalizations &l10n() const;
+    [[nodiscard]] static PairingSink from(Ref &ref);
 };
 
-// Redeems a typed, pasted, linked or scanned code: POST "/devices/pair" {"code"} without device headers,
-// then completePairing. Gives nothing on success, else the sentence to show: "Type the 8 characters of the
-// code." for a text that is no code (nothing is sent), describeError's text for any failure.
-//
-// A reply that arrives after the calling screen closed is still kept (the server has issued the device secret
-// and will not issue it again); only the success page is skipped, and the router follows the new phase.
-QCoro::Task<std::optional<QString>> redeemPairingCode(PairView view, Scope &scope, QString input);
+// Keeps a pairing reply: celebrates it when `celebrate` (a pairing page still shows), then hands it to
+// AuthController::adopt. On a failure the celebration is emptied again and the failure reaches the caller.
+QCoro::Task<> completePairing(PairingSink sink, PairResult result, bool celebrate);
 
-// Keeps a pairing reply and moves on: sets the celebration (only while the screen is shown), hands the reply
-// to AuthController::adopt, then goes to "/pair/done" when the screen is still shown. On a failure the
-// celebration is emptied again and the failure reaches the caller.
-QCoro::Task<> completePairing(PairView view, Scope &scope, PairResult result);
+// A typed, pasted, linked or scanned text that holds no pairing code: nothing is sent.
+class NotAPairingCode final : public std::exception {
+public:
+    [[nodiscard]] const char *what() const noexcept override { return "not a pairing code"; }
+};
+
+// The sentence for a failed redemption: "Type the 8 characters of the code." for a text that is no code;
+// nothing otherwise (describeError's text is right for every other failure).
+[[nodiscard]] std::optional<QString> pairingFailureText(const std::exception_ptr &error, const AppLocalizations &l10n);
+
+// The state of redeeming one code: what was typed (sanitised), whether the request runs, and the last failure.
+struct CodePairingState {
+    QString code;
+    bool busy = false;
+    std::optional<QString> error;
+
+    bool operator==(const CodePairingState &) const = default;
+};
+
+class CodePairing final : public Notifier<CodePairingState> {
+public:
+    // What typing and pasting keep (upper case, A-Z and 0-9, at most 8); every edit removes the last failure.
+    void setCode(const QString &typed);
+    void setBusy(bool busy);
+    void setError(const QString &message);
+    [[nodiscard]] bool complete() const;
+
+    // Redeems the code held: POST "/devices/pair" {"code"} without device headers, then completePairing
+    // (celebrated while a page still watches this flow). Throws NotAPairingCode for an incomplete code, and the
+    // request's or the keychain's failure otherwise.
+    QCoro::Task<> redeem();
+};
+
+// One redemption per road: codePairingProvider(u"code") for the code-entry page, codePairingProvider(u"scan") for
+// the pairing page's scan road. Each lives while its page does.
+extern const Family<QString, NotifierCell<CodePairing>> codePairingProvider;
 
 }  // namespace ovra

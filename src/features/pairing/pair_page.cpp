@@ -1,13 +1,15 @@
 #include "features/pairing/pair_page.h"
 
-#include "core/async/detach.h"
 #include "core/router/router_nav.h"
-#include "features/pairing/pair_busy.h"
-#include "features/pairing/pair_pieces.h"
+#include "features/pairing/pairing_texts.h"
+#include "widgets/pairing_kit/pair_busy.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 #include "features/pairing/pair_scan_page.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -17,6 +19,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pairing_texts;
 
 namespace {
 
@@ -53,9 +56,9 @@ public:
             v->addWidget(row);
         }
         bindTexts(this, [this](const AppLocalizations &l10n) {
-            lines_[0]->setText(l10n.pick(u"Sell without internet"_s, u"Vende sin internet"_s));
-            lines_[1]->setText(l10n.pick(u"Get paid with Ovra Pay"_s, u"Cobra con Ovra Pay"_s));
-            lines_[2]->setText(l10n.pick(u"Balance the till in a minute"_s, u"Cuadra la caja en un minuto"_s));
+            lines_[0]->setText(l10n.tr(texts::brandOffline));
+            lines_[1]->setText(l10n.tr(texts::brandPay));
+            lines_[2]->setText(l10n.tr(texts::brandTill));
         });
     }
 
@@ -84,8 +87,8 @@ private:
 
 }  // namespace
 
-PairPage::PairPage(PairDeps deps, std::optional<QString> linkCode, QWidget *parent)
-    : QWidget(parent), deps_(deps), linkCode_(std::move(linkCode)) {
+PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidget *parent)
+    : QWidget(parent), context_(context), linkCode_(std::move(linkCode)) {
     setObjectName(u"pair-page"_s);
 
     auto *outer = new QHBoxLayout(this);
@@ -128,11 +131,11 @@ PairPage::PairPage(PairDeps deps, std::optional<QString> linkCode, QWidget *pare
     scan_->setObjectName(u"pair-option-scan"_s);
     type_ = new PairOptionRow(PairOptionRow::Options{.mark = nullptr,
                                                      .icon = u"keyboard"_s,
-                                                     .onTap = [this] { deps_.nav.push(u"/pair/code"_s); },
+                                                     .onTap = [this] { context_.nav().push(u"/pair/code"_s); },
                                                      .primary = false});
     type_->setObjectName(u"pair-option-type"_s);
     account_ = new PairOptionRow(PairOptionRow::Options{
-        .mark = new OvraMark(48), .onTap = [this] { deps_.nav.push(u"/pair/account"_s); }, .primary = false});
+        .mark = new OvraMark(48), .onTap = [this] { context_.nav().push(u"/pair/account"_s); }, .primary = false});
     account_->setObjectName(u"pair-option-account"_s);
     v->addWidget(scan_);
     v->addSpacing(10);
@@ -152,58 +155,58 @@ PairPage::PairPage(PairDeps deps, std::optional<QString> linkCode, QWidget *pare
     v->addWidget(steps_);
     v->addStretch(1);
 
-    bindTexts(this, [this](const AppLocalizations &l10n) {
-        heading_->setTitle(l10n.pick(u"Pair this register"_s, u"Empareja esta caja"_s));
-        heading_->setSubtitle(l10n.pick(u"Connect this device to your business's register in Ovra."_s,
-                                        u"Conecta este dispositivo a la caja de tu negocio en Ovra."_s));
-        scan_->setTexts(l10n.pick(u"Scan the code from the dashboard"_s, u"Escanear el código del panel"_s),
-                        l10n.pick(u"With the camera, from your computer"_s, u"Con la cámara, desde tu computadora"_s));
-        type_->setTexts(l10n.pick(u"Type the code"_s, u"Escribir el código"_s),
-                        l10n.pick(u"The 8 characters next to the QR"_s, u"Los 8 caracteres junto al QR"_s));
-        account_->setTexts(l10n.pick(u"Sign in with my Ovra account"_s, u"Entrar con mi cuenta de Ovra"_s),
-                           l10n.pick(u"For the business owner"_s, u"Para el dueño del negocio"_s));
-        steps_->setTexts(l10n.pick(u"How to get the code"_s, u"Cómo conseguir el código"_s),
-                         {l10n.pick(u"Open Ovra on your computer"_s, u"Abre Ovra en tu computadora"_s),
-                          l10n.pick(u"Business → Point of sale → Registers"_s, u"Negocio → Punto de venta → Cajas"_s),
-                          l10n.pick(u"Tap Pair and scan the QR"_s, u"Toca Emparejar y escanea el QR"_s)});
-    });
-    refresh_();
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(codePairingProvider(u"scan"_s));
+    screen_->start();
 }
 
 PairPage::~PairPage() = default;
 
+std::shared_ptr<CodePairing> PairPage::flow() const {
+    return context_.read(codePairingProvider(u"scan"_s).notifier());
+}
+
+bool PairPage::busy() const {
+    return flow()->state().busy;
+}
+
+std::optional<QString> PairPage::error() const {
+    return flow()->state().error;
+}
+
 void PairPage::scan() {
-    if (busy_) return;
+    if (busy()) return;
     QPointer<PairPage> self = this;
-    deps_.nav.push(u"/pair/scan"_s, PairScanReturn{.onCode = [self](const QString &code) {
-                       if (self) self->redeemScanned(code);
-                   }});
+    context_.nav().push(u"/pair/scan"_s, PairScanReturn{.onCode = [self](const QString &code) {
+                            if (self) self->redeemScanned(code);
+                        }});
 }
 
 void PairPage::redeemScanned(const QString &code) {
-    if (busy_) return;
-    busy_ = true;
-    error_.reset();
-    refresh_();
-    detach(redeem_(code), u"Pairing by QR"_s);
+    auto flow = this->flow();
+    if (flow->state().busy) return;
+    flow->setCode(code);
+    startAction(this, [flow] { return flow->redeem(); },
+                {.busy = [flow](bool on) { flow->setBusy(on); },
+                 .describe = pairingFailureText,
+                 .onFailure = [flow](const ActionFailure &failure) { flow->setError(failure.message); },
+                 .onSuccess = [this] { context_.nav().go(u"/pair/done"_s); }});
 }
 
-QCoro::Task<> PairPage::redeem_(QString code) {
-    QPointer<PairPage> self = this;
-    // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
-    PairView view{this, &deps_.nav};
-    const std::optional<QString> message = co_await redeemPairingCode(view, deps_.scope, code);
-    if (!self) co_return;
-    busy_ = false;
-    error_ = message;
-    refresh_();
-}
-
-void PairPage::refresh_() {
-    for (PairOptionRow *row : {scan_, type_, account_}) row->setEnabled(!busy_);
-    progress_->setVisible(busy_);
-    notice_->setVisible(error_.has_value());
-    if (error_) notice_->setMessage(*error_);
+void PairPage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const CodePairingState state = context_.read(codePairingProvider(u"scan"_s));
+    heading_->setTitle(l10n.tr(texts::pairTitle));
+    heading_->setSubtitle(l10n.tr(texts::pairSubtitle));
+    scan_->setTexts(l10n.tr(texts::scanTitle), l10n.tr(texts::scanSubtitle));
+    type_->setTexts(l10n.tr(texts::typeTitle), l10n.tr(texts::typeSubtitle));
+    account_->setTexts(l10n.tr(texts::accountTitle), l10n.tr(texts::accountSubtitle));
+    steps_->setTexts(l10n.tr(texts::howTitle),
+                     {l10n.tr(texts::howStep1), l10n.tr(texts::howStep2), l10n.tr(texts::howStep3)});
+    for (PairOptionRow *row : {scan_, type_, account_}) row->setEnabled(!state.busy);
+    progress_->setVisible(state.busy);
+    notice_->setVisible(state.error.has_value());
+    if (state.error) notice_->setMessage(*state.error);
 }
 
 void PairPage::showEvent(QShowEvent *event) {
@@ -211,7 +214,7 @@ void PairPage::showEvent(QShowEvent *event) {
     if (linkHandled_ || !linkCode_) return;
     linkHandled_ = true;
     // After the first frame: the code-entry page opens on top, filled in.
-    QTimer::singleShot(0, this, [this] { deps_.nav.push(u"/pair/code?code="_s + *linkCode_); });
+    QTimer::singleShot(0, this, [this] { context_.nav().push(u"/pair/code?code="_s + *linkCode_); });
 }
 
 void PairPage::resizeEvent(QResizeEvent *event) {

@@ -6,6 +6,7 @@
 // code, it moves on to the code-entry page filled in.
 
 #include "features/pairing/pair_flow.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
@@ -21,6 +22,7 @@ class PairOptionRow;
 class PairProgressBar;
 class PairHeading;
 class PairStepsReceipt;
+class ScreenWatcher;
 
 class PairPage final : public QWidget {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
     static constexpr int kWideFrom = 900;
 
     // `linkCode`: the valid pairing code of the link that opened the page, if any.
-    PairPage(PairDeps deps, std::optional<QString> linkCode, QWidget *parent = nullptr);
+    PairPage(ScreenContext context, std::optional<QString> linkCode, QWidget *parent = nullptr);
     ~PairPage() override;
 
     // The scan road: opens the scanner; a code it hands back is redeemed here.
@@ -36,8 +38,10 @@ public:
     // Redeems a code read by the scanner (what the scanner's result runs).
     void redeemScanned(const QString &code);
 
-    [[nodiscard]] bool busy() const { return busy_; }
-    [[nodiscard]] const std::optional<QString> &error() const { return error_; }
+    // The scan road's redemption (busy, last failure).
+    [[nodiscard]] std::shared_ptr<CodePairing> flow() const;
+    [[nodiscard]] bool busy() const;
+    [[nodiscard]] std::optional<QString> error() const;
     [[nodiscard]] bool wide() const { return wide_; }
     [[nodiscard]] PairOptionRow *scanOption() const { return scan_; }
     [[nodiscard]] PairOptionRow *typeOption() const { return type_; }
@@ -49,15 +53,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<> redeem_(QString code);
-    void refresh_();
+    void render_();
 
-    PairDeps deps_;
+    ScreenContext context_;
+    ScreenWatcher *screen_ = nullptr;
     std::optional<QString> linkCode_;
     bool linkHandled_ = false;
-    bool busy_ = false;
     bool wide_ = false;
-    std::optional<QString> error_;
 
     QWidget *brandPanel_ = nullptr;
     PairMark *narrowMark_ = nullptr;

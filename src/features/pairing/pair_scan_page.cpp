@@ -2,8 +2,10 @@
 
 #include "core/hardware/qr_scanner/code_scanner.h"
 #include "core/router/router_nav.h"
-#include "features/pairing/pair_pieces.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 #include "features/pairing/pairing_code.h"
+#include "features/pairing/pairing_texts.h"
+#include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/kit_paint.h"
@@ -17,14 +19,15 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pairing_texts;
 
 namespace {
 constexpr int kEdge = 20;
 
-// The panel that stands in for the preview when the camera cannot be used.
+// The panel that stands in for the preview when the camera cannot be used: why, and the way to type the code.
 class NoCameraPanel final : public QWidget {
 public:
-    explicit NoCameraPanel(KitText *&text) {
+    NoCameraPanel(KitText *&text, AppButton *&typeInstead) {
         setObjectName(u"pair-scan-unavailable"_s);
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(32, 32, 32, 32);
@@ -37,6 +40,11 @@ public:
         text->setAlignment(Qt::AlignCenter);
         text->setMaxLines(3);
         v->addWidget(text);
+        v->addSpacing(10);
+        typeInstead = new AppButton(u"keyboard"_s, QString(), kFilledButton);
+        typeInstead->setObjectName(u"pair-scan-type-instead"_s);
+        typeInstead->setExpand(false);
+        v->addWidget(typeInstead, 0, Qt::AlignHCenter);
         v->addStretch(1);
     }
 
@@ -48,8 +56,12 @@ protected:
 };
 }  // namespace
 
-PairScanPage::PairScanPage(PairDeps deps, std::unique_ptr<FrameSource> camera, PairScanReturn result, QWidget *parent)
-    : QWidget(parent), deps_(deps), result_(std::move(result)) {
+PairScanPage::PairScanPage(ScreenContext context, std::unique_ptr<FrameSource> camera, PairScanReturn result,
+                           QWidget *parent)
+    : QWidget(parent),
+      context_(context),
+      result_(std::move(result)),
+      torchAvailable_(camera && camera->torchAvailable()) {
     setObjectName(u"pair-scan-page"_s);
     scanner_ = std::make_unique<CodeScanner>(
         std::move(camera), CodeScannerOptions{.formats = {BarcodeKind::qrCode}, .suppressDuplicates = true});
@@ -61,9 +73,10 @@ PairScanPage::PairScanPage(PairDeps deps, std::unique_ptr<FrameSource> camera, P
         refresh_();
     });
 
-    unavailable_ = new NoCameraPanel(unavailableText_);
+    unavailable_ = new NoCameraPanel(unavailableText_, typeInstead_);
     unavailable_->setParent(this);
     unavailable_->hide();
+    connect(typeInstead_, &QAbstractButton::clicked, this, [this] { typeInstead(); });
 
     close_ = new CloseCircleButton([this] { close(); }, 48, QString(), {}, this);
     close_->setObjectName(u"pair-scan-close"_s);
@@ -85,6 +98,7 @@ PairScanPage::PairScanPage(PairDeps deps, std::unique_ptr<FrameSource> camera, P
     notice_->hide();
 
     bindTexts(this, [this](const AppLocalizations &) { refresh_(); });
+    refresh_();
 }
 
 PairScanPage::~PairScanPage() {
@@ -112,10 +126,7 @@ void PairScanPage::onDetect(const std::vector<DetectedCode> &codes) {
     scanner_->stop();
     // Leave first, then hand the code over: the opening page is shown again when it redeems it.
     const auto onCode = result_.onCode;
-    if (deps_.nav.canPop())
-        deps_.nav.pop();
-    else
-        deps_.nav.go(u"/pair"_s);
+    context_.back(u"/pair"_s);
     if (onCode) onCode(*code);
 }
 
@@ -128,10 +139,15 @@ void PairScanPage::toggleTorch() {
 void PairScanPage::close() {
     if (handled_) return;
     scanner_->stop();
-    if (deps_.nav.canPop())
-        deps_.nav.pop();
-    else
-        deps_.nav.go(u"/pair"_s);
+    context_.back(u"/pair"_s);
+}
+
+void PairScanPage::typeInstead() {
+    if (handled_) return;
+    handled_ = true;
+    scanner_->stop();
+    if (context_.nav().canPop()) context_.nav().pop();
+    context_.nav().push(u"/pair/code"_s);
 }
 
 QRectF PairScanPage::viewfinderWindow(const QSizeF &page) {
@@ -140,27 +156,24 @@ QRectF PairScanPage::viewfinderWindow(const QSizeF &page) {
 }
 
 void PairScanPage::refresh_() {
-    const RootNavigator *navigator = RootNavigator::of(this);
-    if (navigator) {
-        const AppLocalizations &l10n = navigator->localizations();
-        title_->setText(l10n.pick(u"Scan the pairing QR"_s, u"Escanea el QR de emparejar"_s));
-        hint_->setText(l10n.pick(u"Point the camera at the QR from Ovra → Business → POS."_s,
-                                 u"Apunta la cámara al QR de Ovra → Negocio → POS."_s));
-        torchButton_->setToolTip(l10n.pick(u"Flashlight"_s, u"Linterna"_s));
-        torchButton_->setAccessibleName(l10n.pick(u"Flashlight"_s, u"Linterna"_s));
-        close_->setAccessibleName(l10n.pick(u"Close"_s, u"Cerrar"_s));
-        notice_->setMessage(l10n.pick(u"That QR is not a Ovra POS pairing code."_s,
-                                      u"Ese QR no es un código de emparejar de Ovra POS."_s));
-        if (failure_)
-            unavailableText_->setText(
-                *failure_ == ScannerFailure::permissionDenied
-                    ? l10n.pick(u"Allow camera access in Settings to scan codes."_s,
-                                u"Permite el acceso a la cámara en Ajustes para escanear códigos."_s)
-                    : l10n.pick(u"The camera is not available. Type the code instead."_s,
-                                u"La cámara no está disponible. Escribe el código."_s));
-    }
-    // A torch-off icon while the torch is on, a torch-on icon while it is off.
+    const AppLocalizations &l10n = context_.texts();
+    title_->setText(l10n.tr(texts::scanPageTitle));
+    hint_->setText(l10n.tr(texts::scanHint));
+    torchButton_->setToolTip(l10n.tr(texts::flashlight));
+    torchButton_->setAccessibleName(l10n.tr(texts::flashlight));
+    close_->setAccessibleName(l10n.tr(texts::close));
+    close_->setToolTip(l10n.tr(texts::close));
+    notice_->setMessage(l10n.tr(texts::notAPairingQr));
+    typeInstead_->setText(l10n.tr(texts::typeInstead));
+    if (failure_)
+        unavailableText_->setText(
+            l10n.tr(*failure_ == ScannerFailure::permissionDenied ? texts::cameraDenied : texts::cameraUnavailable));
+    // A torch-off icon while the torch is on, a torch-on icon while it is off; no torch without a camera.
     torchButton_->setIcon(torch_ ? u"flashlight_off"_s : u"flashlight_on"_s);
+    torchButton_->setVisible(!failure_ && torchAvailable_);
+    // Over the preview the title and hint say what to do; over the no-camera panel its own text does.
+    title_->setVisible(!failure_);
+    hint_->setVisible(!failure_);
     notice_->setVisible(invalid_);
     unavailable_->setVisible(failure_.has_value());
     layout_();

@@ -3,10 +3,12 @@
 // "/pair/scan": the camera full screen, waiting for the pairing QR of the owner's dashboard. It reads QR codes
 // only, hands the first pairing code it finds back to the page that opened it and closes; it sends nothing
 // itself. A QR that holds no pairing code shows a notice and scanning goes on. Without a usable camera the
-// preview gives way to a dark panel that says why.
+// preview gives way to a dark panel that says why and offers typing the code instead; the flashlight shows only
+// while a camera that has one runs.
 
 #include "core/hardware/qr_scanner/frame_source.h"
 #include "features/pairing/pair_flow.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
@@ -20,6 +22,7 @@ class CodeScanner;
 class CloseCircleButton;
 class KitIconButton;
 class KitText;
+class AppButton;
 class PairNotice;
 struct DetectedCode;
 
@@ -32,13 +35,16 @@ struct PairScanReturn {
 class PairScanPage final : public QWidget {
     Q_OBJECT
 public:
-    PairScanPage(PairDeps deps, std::unique_ptr<FrameSource> camera, PairScanReturn result, QWidget *parent = nullptr);
+    PairScanPage(ScreenContext context, std::unique_ptr<FrameSource> camera, PairScanReturn result,
+                 QWidget *parent = nullptr);
     ~PairScanPage() override;
 
     // One detection of the scanner (the first code's raw text counts).
     void onDetect(const std::vector<DetectedCode> &codes);
     void toggleTorch();
     void close();
+    // Leaves for the code entry, in place of this page.
+    void typeInstead();
 
     [[nodiscard]] bool handled() const { return handled_; }
     [[nodiscard]] bool invalid() const { return invalid_; }
@@ -57,8 +63,9 @@ private:
     void refresh_();
     void layout_();
 
-    PairDeps deps_;
+    ScreenContext context_;
     PairScanReturn result_;
+    bool torchAvailable_;
     std::unique_ptr<CodeScanner> scanner_;
     bool handled_ = false;
     bool invalid_ = false;
@@ -73,6 +80,7 @@ private:
     PairNotice *notice_ = nullptr;
     QWidget *unavailable_ = nullptr;
     KitText *unavailableText_ = nullptr;
+    AppButton *typeInstead_ = nullptr;
 };
 
 }  // namespace ovra

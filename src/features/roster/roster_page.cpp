@@ -4,9 +4,11 @@
 #include "core/async/clock.h"
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
-#include "core/ui_rules/initials.h"
-#include "features/roster/roster_source.h"
+#include "core/state/admin/admin_cells.h"
+#include "core/state/providers.h"
+#include "features/roster/roster_texts.h"
 #include "features/roster/tile_wrap.h"
+#include "core/ui_rules/initials.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
@@ -15,6 +17,7 @@
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/navigation_bars.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -22,14 +25,16 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = roster_texts;
+
 namespace {
 
 constexpr int kMaxColumn = 720;
 constexpr int kTileGap = 14;
+constexpr int kSkeletonTiles = 6;
 
-KitText *text(const QString &value, const TextStyle &style, ColorRole role, const QString &key = {}) {
+KitText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *t = new KitText;
-    t->setText(value);
     t->setStyle(style, role);
     t->setObjectName(key);
     return t;
@@ -40,40 +45,192 @@ KitText *text(const QString &value, const TextStyle &style, ColorRole role, cons
 QString rosterNoticeText(AuthNotice notice, const AppLocalizations &l10n) {
     switch (notice) {
         case AuthNotice::sessionExpired:
-            return l10n.pick(u"Your shift ended. Enter your PIN again."_s,
-                             u"Tu turno terminó. Entra otra vez con tu PIN."_s);
+            return l10n.tr(texts::sessionExpired);
         case AuthNotice::idleTimeout:
-            return l10n.pick(u"The register locked after a while without use. Your ticket is safe."_s,
-                             u"La caja se bloqueó tras un rato sin uso. Tu ticket está a salvo."_s);
+            return l10n.tr(texts::idleTimeout);
         case AuthNotice::employeeInactive:
-            return l10n.pick(u"Your access is not active. Talk to the manager."_s,
-                             u"Tu acceso no está activo. Habla con el encargado."_s);
+            return l10n.tr(texts::employeeInactive);
         case AuthNotice::deviceRevoked:
-            return l10n.pick(
-                u"This device was unpaired from Ovra. Pair it again to keep selling."_s,
-                u"Este dispositivo se desemparejó desde Ovra. Empárejalo de nuevo para seguir vendiendo."_s);
+            return l10n.tr(texts::deviceRevoked);
         case AuthNotice::registerDisabled:
-            return l10n.pick(u"This register was deactivated. Pair the device again."_s,
-                             u"Esta caja fue desactivada. Empareja el dispositivo de nuevo."_s);
+            return l10n.tr(texts::registerDisabled);
     }
     return {};
 }
 
-RosterPage::RosterPage(RosterPageDeps deps, QWidget *parent) : QWidget(parent), deps_(deps) {
-    setObjectName(QStringLiteral("roster-page"));
+RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
+    setObjectName(u"roster-page"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    layout->addWidget(scroll_);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    layout->addWidget(scroll);
 
-    connect(&deps_.auth, &AuthController::stateChanged, this, [this] { rebuild_(); });
-    connect(&deps_.roster, &RosterSource::changed, this, [this] { rebuild_(); });
-    bindTexts(this, [this](const AppLocalizations &) { rebuild_(); });
+    auto *column = new QWidget;
+    auto *v = new QVBoxLayout(column);
+    v->setContentsMargins(24, 40, 24, 40);
+    v->setSpacing(0);
+    business_ = text(PosType::caps(), &AppColors::muted, u"roster-business"_s);
+    v->addWidget(business_);
+    v->addSpacing(8);
+    title_ = text(PosType::title(34, 800), &AppColors::ink, u"roster-title"_s);
+    title_->setMaxLines(2);
+    v->addWidget(title_);
+    v->addSpacing(8);
+    subtitle_ = text(PosType::text(17, 400), &AppColors::muted, u"roster-subtitle"_s);
+    v->addWidget(subtitle_);
+
+    register_ = new StatusPill(QString(), StatusTone::accent, u"point_of_sale"_s);
+    register_->setObjectName(u"roster-register"_s);
+    auto *registerRow = new QWidget;
+    auto *registerLayout = new QVBoxLayout(registerRow);
+    registerLayout->setContentsMargins(0, 14, 0, 0);
+    registerLayout->addWidget(register_, 0, Qt::AlignLeft);
+    v->addWidget(registerRow);
+
+    auto *noticeRow = new QWidget;
+    auto *h = new QHBoxLayout(noticeRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(new AppIcon(u"info"_s, 22, [] { return AppColors::warning(); }), 0, Qt::AlignTop);
+    noticeText_ = text(PosType::text(15, 500), &AppColors::ink, u"roster-notice-text"_s);
+    noticeText_->setMaxLines(3);
+    h->addWidget(noticeText_, 1);
+    auto *close =
+        new CloseCircleButton([this] { context_.read(authProvider.notifier())->controller().clearNotice(); }, 36);
+    close->setObjectName(u"roster-notice-close"_s);
+    closeNotice_ = close;
+    h->addWidget(close, 0, Qt::AlignTop);
+    auto *card = new AppCard(noticeRow, QMargins(16, 14, 12, 14),
+                             AppCardOptions{.color = [] { return AppColors::warningSoft(); },
+                                            .borderColor = [] { return AppColors::warningSoft(); }});
+    card->setObjectName(u"roster-notice"_s);
+    notice_ = new QWidget;
+    auto *noticeLayout = new QVBoxLayout(notice_);
+    noticeLayout->setContentsMargins(0, 18, 0, 0);
+    noticeLayout->addWidget(card);
+    v->addWidget(notice_);
+
+    v->addSpacing(28);
+    staffSlot_ = new QWidget;
+    auto *slot = new QVBoxLayout(staffSlot_);
+    slot->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(staffSlot_);
+    v->addStretch(1);
+
+    auto *holder = new CenteredColumn(column, kMaxColumn);
+    holder->setAutoFillBackground(false);
+    scroll->setWidget(holder);
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(authProvider);
+    screen_->watch(rosterProvider);
+    screen_->start();
+}
+
+bool RosterPage::wideWindow_() const {
+    const QSize win = window()->size();
+    return std::min(win.width(), win.height()) >= 600;
+}
+
+void RosterPage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const AuthState auth = context_.read(authProvider);
+    const bool wide = wideWindow_();
+
+    business_->setText(auth.businessName.value_or(QString()).toUpper());
+    title_->setStyle(PosType::title(wide ? 44 : 34, 800), &AppColors::ink);
+    title_->setText(l10n.tr(texts::title));
+    subtitle_->setText(l10n.tr(texts::subtitle));
+    const bool hasRegister = auth.registerName && !auth.registerName->isEmpty();
+    register_->parentWidget()->setVisible(hasRegister);
+    if (hasRegister) register_->setLabel(*auth.registerName);
+    notice_->setVisible(auth.notice.has_value());
+    if (auth.notice) noticeText_->setText(rosterNoticeText(*auth.notice, l10n));
+    closeNotice_->setToolTip(l10n.tr(texts::closeNotice));
+    closeNotice_->setAccessibleName(l10n.tr(texts::closeNotice));
+
+    renderStaff_(context_.read(rosterProvider), l10n);
+}
+
+void RosterPage::renderStaff_(const AsyncValue<Roster> &roster, const AppLocalizations &l10n) {
+    const bool wide = wideWindow_();
+    Shown now{.roster = roster, .wide = wide, .language = l10n.localeName(), .width = wide ? 0 : window()->width()};
+    if (shown_ == now) return;
+    shown_ = now;
+    QWidget *next = staffArea_(roster, l10n);
+    if (staff_) {
+        staff_->hide();
+        staff_->deleteLater();
+    }
+    staff_ = next;
+    staffSlot_->layout()->addWidget(staff_);
+}
+
+QWidget *RosterPage::staffArea_(const AsyncValue<Roster> &value, const AppLocalizations &l10n) {
+    if (value.hasError() && !value.isLoading()) {
+        auto *error =
+            new ErrorState([this] { context_.scope().invalidate(rosterProvider); }, describeError(value.error(), l10n));
+        error->setObjectName(u"roster-error"_s);
+        error->setMinimumHeight(320);
+        return error;
+    }
+    if (!value.hasValue()) {
+        auto *wrap = new TileWrap(kTileGap);
+        for (int i = 0; i < kSkeletonTiles; ++i) wrap->addTile(new Skeleton(160, 168, 16));
+        wrap->setObjectName(u"roster-loading"_s);
+        return wrap;
+    }
+    const Roster &roster = *value.value();
+    if (roster.staff.empty()) {
+        auto *empty = new EmptyState(u"groups"_s, l10n.tr(texts::noStaffTitle), l10n.tr(texts::noStaffMessage));
+        empty->setObjectName(u"roster-empty"_s);
+        empty->setMinimumHeight(320);
+        return empty;
+    }
+    auto *wrap = new TileWrap(kTileGap);
+    wrap->setObjectName(u"roster-staff"_s);
+    for (const RosterEntry &entry : roster.staff) wrap->addTile(tile_(entry, l10n));
+    return wrap;
+}
+
+QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10n) {
+    auto *content = new QWidget;
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    const QColor colour = roleColor(entry.role.color.value_or(QString()), navSelectionColor());
+    v->addWidget(new PersonAvatar(entry.name, 72, colour, entry.photoUrl.value_or(QString())), 0, Qt::AlignHCenter);
+    auto *name = text(PosType::text(16, 700), &AppColors::ink);
+    name->setText(entry.name);
+    name->setAlignment(Qt::AlignCenter);
+    v->addWidget(name);
+    if (entry.isLocked(context_.clock().now())) {
+        auto *pill = new StatusPill(l10n.tr(texts::locked), StatusTone::danger, u"lock_clock"_s);
+        pill->setObjectName(u"roster-locked"_s);
+        pill->setToolTip(l10n.tr(texts::lockedTooltip));
+        v->addWidget(pill, 0, Qt::AlignHCenter);
+    } else {
+        auto *role = text(PosType::text(13, 500), &AppColors::muted);
+        role->setText(entry.role.name);
+        role->setAlignment(Qt::AlignCenter);
+        v->addWidget(role);
+    }
+    // A locked person's tile opens the PIN page too: that page says until when.
+    auto *card =
+        new AppCard(content, QMargins(14, 18, 14, 16),
+                    AppCardOptions{.onTap = [this, entry] { context_.nav().push(Routes::pinFor(entry.id), entry); }});
+    card->setObjectName(u"roster-tile-"_s + entry.id);
+    card->setAccessibleName(entry.name);
+    const int width = wideWindow_() ? 200 : std::max(120, window()->width() / 2 - 27);
+    card->setFixedWidth(width);
+    card->setFixedHeight(std::max(168, card->sizeHint().height()));
+    card->setCursor(Qt::PointingHandCursor);
+    return card;
 }
 
 void RosterPage::paintEvent(QPaintEvent *) {
@@ -83,155 +240,15 @@ void RosterPage::paintEvent(QPaintEvent *) {
 
 void RosterPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    deps_.roster.load();
+    // Shown again (back from a PIN page): the roster may have changed meanwhile, a lock among others.
+    if (shownBefore_) context_.scope().invalidate(rosterProvider);
+    shownBefore_ = true;
+    screen_->schedule();
 }
 
 void RosterPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const QSize win = window()->size();
-    const bool wide = std::min(win.width(), win.height()) >= 600;
-    if (wide != wide_) rebuild_();
-}
-
-void RosterPage::rebuild_() {
-    const RootNavigator *navigator = RootNavigator::of(this);
-    if (!navigator) return;
-    const AppLocalizations &l10n = navigator->localizations();
-    const QSize win = window()->size();
-    wide_ = std::min(win.width(), win.height()) >= 600;
-    const AuthState &auth = deps_.auth.state();
-
-    auto *column = new QWidget;
-    auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(24, 40, 24, 40);
-    v->setSpacing(0);
-
-    auto *business = text(auth.businessName.value_or(QString()).toUpper(), PosType::caps(), &AppColors::muted,
-                          QStringLiteral("roster-business"));
-    v->addWidget(business);
-    v->addSpacing(8);
-    auto *title = text(l10n.pick(u"Who is selling?"_s, u"¿Quién va a vender?"_s), PosType::title(wide_ ? 44 : 34, 800),
-                       &AppColors::ink, QStringLiteral("roster-title"));
-    title->setMaxLines(2);
-    v->addWidget(title);
-    v->addSpacing(8);
-    v->addWidget(text(l10n.pick(u"Tap your name and enter your PIN."_s, u"Toca tu nombre y escribe tu PIN."_s),
-                      PosType::text(17, 400), &AppColors::muted));
-    if (auth.registerName && !auth.registerName->isEmpty()) {
-        v->addSpacing(14);
-        auto *pill = new StatusPill(*auth.registerName, StatusTone::accent, QStringLiteral("point_of_sale"));
-        pill->setObjectName(QStringLiteral("roster-register"));
-        v->addWidget(pill, 0, Qt::AlignLeft);
-    }
-    if (auth.notice) {
-        v->addSpacing(18);
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(12);
-        h->addWidget(new AppIcon(QStringLiteral("info"), 22, [] { return AppColors::warning(); }), 0, Qt::AlignTop);
-        auto *message = text(rosterNoticeText(*auth.notice, l10n), PosType::text(15, 500), &AppColors::ink,
-                             QStringLiteral("roster-notice-text"));
-        message->setMaxLines(3);
-        h->addWidget(message, 1);
-        QPointer<AuthController> auth = &deps_.auth;
-        auto *close = new CloseCircleButton(
-            [auth] {
-                if (auth) auth->clearNotice();
-            },
-            36, l10n.pick(u"Close"_s, u"Cerrar"_s));
-        close->setObjectName(QStringLiteral("roster-notice-close"));
-        h->addWidget(close, 0, Qt::AlignTop);
-        auto *card = new AppCard(row, QMargins(16, 14, 12, 14),
-                                 AppCardOptions{.color = [] { return AppColors::warningSoft(); },
-                                                .borderColor = [] { return AppColors::warningSoft(); }});
-        card->setObjectName(QStringLiteral("roster-notice"));
-        v->addWidget(card);
-    }
-    v->addSpacing(28);
-    v->addWidget(staffArea_(l10n, wide_));
-    v->addStretch(1);
-
-    auto *holder = new CenteredColumn(column, kMaxColumn);
-    holder->setAutoFillBackground(false);
-    scroll_->setWidget(holder);  // the previous content is deleted
-}
-
-QWidget *RosterPage::staffArea_(const AppLocalizations &l10n, bool wide) {
-    const AsyncValue<Roster> &value = deps_.roster.value();
-    if (value.hasError() && !value.isLoading()) {
-        QString message;
-        try {
-            std::rethrow_exception(value.error());
-        } catch (const std::exception &e) {
-            message = describeError(e, l10n);
-        } catch (...) {
-            message = describeError(std::current_exception(), l10n);
-        }
-        QPointer<RosterSource> roster = &deps_.roster;
-        auto *error = new ErrorState(
-            [roster] {
-                if (roster) roster->invalidate();
-            },
-            message);
-        error->setObjectName(QStringLiteral("roster-error"));
-        error->setMinimumHeight(320);
-        return error;
-    }
-    if (!value.hasValue()) {
-        auto *wrap = new TileWrap(kTileGap);
-        for (int i = 0; i < 6; ++i) wrap->addTile(new Skeleton(160, 168, 16));
-        wrap->setObjectName(QStringLiteral("roster-loading"));
-        return wrap;
-    }
-    const Roster &roster = *value.value();
-    if (roster.staff.empty()) {
-        auto *empty =
-            new EmptyState(QStringLiteral("groups"), l10n.pick(u"There is no staff yet"_s, u"Aún no hay personal"_s),
-                           l10n.pick(u"Add cashiers in Ovra → Business → Team and they will show up here."_s,
-                                     u"Agrega cajeros en Ovra → Negocio → Equipo y aparecerán aquí."_s));
-        empty->setObjectName(QStringLiteral("roster-empty"));
-        empty->setMinimumHeight(320);
-        return empty;
-    }
-    auto *wrap = new TileWrap(kTileGap);
-    wrap->setObjectName(QStringLiteral("roster-staff"));
-    for (const RosterEntry &entry : roster.staff) wrap->addTile(tile_(entry, l10n, wide));
-    return wrap;
-}
-
-QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10n, bool wide) {
-    auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
-    const QColor colour = roleColor(entry.role.color.value_or(QString()), navSelectionColor());
-    v->addWidget(new PersonAvatar(entry.name, 72, colour, entry.photoUrl.value_or(QString())), 0, Qt::AlignHCenter);
-    auto *name = text(entry.name, PosType::text(16, 700), &AppColors::ink);
-    name->setAlignment(Qt::AlignCenter);
-    v->addWidget(name);
-    if (entry.isLocked(deps_.clock.now())) {
-        auto *pill =
-            new StatusPill(l10n.pick(u"Locked"_s, u"Bloqueado"_s), StatusTone::danger, QStringLiteral("lock_clock"));
-        pill->setObjectName(QStringLiteral("roster-locked"));
-        v->addWidget(pill, 0, Qt::AlignHCenter);
-    } else {
-        auto *role = text(entry.role.name, PosType::text(13, 500), &AppColors::muted);
-        role->setAlignment(Qt::AlignCenter);
-        v->addWidget(role);
-    }
-    QPointer<QWidget> self = this;
-    RouterNav *nav = &deps_.nav;
-    auto *card = new AppCard(content, QMargins(14, 18, 14, 16), AppCardOptions{.onTap = [self, nav, entry] {
-                                 if (self) nav->push(Routes::pinFor(entry.id), entry);
-                             }});
-    card->setObjectName(QStringLiteral("roster-tile-") + entry.id);
-    const QSize win = window()->size();
-    const int width = wide ? 200 : std::max(120, win.width() / 2 - 27);
-    card->setFixedWidth(width);
-    card->setFixedHeight(std::max(168, card->sizeHint().height()));
-    card->setCursor(Qt::PointingHandCursor);
-    return card;
+    screen_->schedule();
 }
 
 }  // namespace ovra

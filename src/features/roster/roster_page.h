@@ -1,26 +1,29 @@
 #pragma once
 
-// The roster: "Who is selling?" — the business and register this device belongs to, why the last person was
+// "/roster": "Who is selling?" — the business and register this device belongs to, why the last person was
 // signed out, and a tile per staff member who may sign in here. A tile opens that person's PIN page.
+//
+// The page keeps no state of its own: it watches the sign-in cell (business, register, notice) and the roster
+// cell, and renders from them. The roster is fetched again each time the page shows again, so a lock that
+// started on the PIN page is on its tile when the person comes back.
 
 #include "core/auth/auth_controller.h"
+#include "core/models/staff.h"
+#include "core/state/cells/async_value.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QScrollArea;
 
 namespace ovra {
 
-class Clock;
-class RosterSource;
-class RouterNav;
-
-struct RosterPageDeps {
-    AuthController &auth;
-    RosterSource &roster;
-    RouterNav &nav;
-    Clock &clock;
-};
+class AppLocalizations;
+class KitText;
+class ScreenWatcher;
+class StatusPill;
 
 // The text that explains a forced sign-out.
 [[nodiscard]] QString rosterNoticeText(AuthNotice notice, const AppLocalizations &l10n);
@@ -28,7 +31,7 @@ struct RosterPageDeps {
 class RosterPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit RosterPage(RosterPageDeps deps, QWidget *parent = nullptr);
+    explicit RosterPage(ScreenContext context, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,13 +39,35 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild_();
-    [[nodiscard]] QWidget *staffArea_(const AppLocalizations &l10n, bool wide);
-    [[nodiscard]] QWidget *tile_(const RosterEntry &entry, const AppLocalizations &l10n, bool wide);
+    void render_();
+    void renderStaff_(const AsyncValue<Roster> &roster, const AppLocalizations &l10n);
+    [[nodiscard]] QWidget *staffArea_(const AsyncValue<Roster> &roster, const AppLocalizations &l10n);
+    [[nodiscard]] QWidget *tile_(const RosterEntry &entry, const AppLocalizations &l10n);
+    [[nodiscard]] bool wideWindow_() const;
 
-    RosterPageDeps deps_;
-    QScrollArea *scroll_;
-    bool wide_ = false;
+    ScreenContext context_;
+    ScreenWatcher *screen_;
+    bool shownBefore_ = false;
+
+    KitText *business_;
+    KitText *title_;
+    KitText *subtitle_;
+    StatusPill *register_;
+    QWidget *notice_;
+    KitText *noticeText_;
+    QWidget *closeNotice_;
+    QWidget *staffSlot_;
+    QWidget *staff_ = nullptr;
+
+    // What the staff area shows, so that it is built again only when that changes.
+    struct Shown {
+        AsyncValue<Roster> roster{};
+        bool wide = false;
+        QString language{};
+        int width = 0;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 }  // namespace ovra

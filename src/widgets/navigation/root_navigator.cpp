@@ -17,7 +17,13 @@ RootNavigator::RootNavigator(std::shared_ptr<const AppLocalizations> localizatio
     connect(&ThemeState::instance(), &ThemeState::brightnessChanged, this, [this] { repaintTree(this); });
 }
 
-RootNavigator::~RootNavigator() = default;
+RootNavigator::~RootNavigator() {
+    // Overlays and pages go while the navigator is still whole: what they do on the way out (a focus change, a
+    // last render) may still read its texts.
+    QList<QPointer<QWidget>> children;
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) children.append(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) delete it->data();
+}
 
 RootNavigator *RootNavigator::of(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget())

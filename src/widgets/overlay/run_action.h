@@ -1,6 +1,23 @@
 #pragma once
 
+// The one boundary every user action of a page goes through:
+//
+//   busy(true) -> co_await action() -> success: onSuccess()
+//                                   -> failure: the user's sentence (describe, else describeError) to onFailure,
+//                                               or to an error toast when the page has no inline notice
+//              -> busy(false)
+//
+// Nothing after the await runs when the page closed meanwhile (no toast, no notice, no busy call, no success):
+// the page is gone and the work it started is told to no one. A failure never escapes: the action's own state
+// stays as the action left it.
+//
+//   startAction(this, [flow, code] { return flow->redeem(code); },
+//               {.busy = [flow](bool on) { flow->setBusy(on); },
+//                .onFailure = [flow](const ActionFailure &f) { flow->setError(f.message); },
+//                .onSuccess = [this] { context_.nav().go(u"/pair/done"_s); }});
+
 #include "core/async/detach.h"
+#include "l10n/app_localizations.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -8,24 +25,39 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace ovra {
 
+// A failed action as the page is told of it.
+struct ActionFailure {
+    std::exception_ptr error;
+    QString message;  // the user's sentence, in the page's language
+};
+
+struct ActionOptions {
+    // Marks the page (or one of its buttons: see busyButton in widgets/base) busy for the length of the action.
+    std::function<void(bool busy)> busy{};
+    // This action's own sentence for a failure; nothing (or no function) gives describeError's text.
+    std::function<std::optional<QString>(const std::exception_ptr &error, const AppLocalizations &texts)> describe{};
+    // Where a failure goes: an inline notice of the page, its flow state... Without one, an error toast.
+    std::function<void(const ActionFailure &failure)> onFailure{};
+    // What follows a success, while the page is still there (navigation, focus).
+    std::function<void()> onSuccess{};
+};
+
 namespace detail {
-// Shows the user's sentence for `failure` (describeError in the screen's language) as an error toast.
-void showActionFailure(QWidget *screen, std::exception_ptr failure);
+// The user's sentence for `failure` in the screen's language, through `describe` first.
+QString actionFailureText(QWidget *screen, const std::exception_ptr &failure, const ActionOptions &options);
+// Shows the sentence as an error toast on the screen's navigator.
+void showActionFailure(QWidget *screen, const QString &message);
 }  // namespace detail
 
-// The boundary every user action goes through. Marks the screen busy, awaits the action, and on a failure
-// (an ApiException, or anything else) shows describeError's text in an error toast instead of letting it
-// escape; the screen's state is left as it was. Busy is cleared at the end either way, unless the screen
-// closed meanwhile. Completes with whether the action succeeded.
-//
-//   busy(true) -> co_await action() -> [error toast] -> busy(false)
+// Runs the action at the boundary; completes with whether it succeeded.
 template <typename Action>
-QCoro::Task<bool> runAction(QWidget *screen, Action action, std::function<void(bool busy)> setBusy = {}) {
+QCoro::Task<bool> runAction(QWidget *screen, Action action, ActionOptions options = {}) {
     QPointer<QWidget> self = screen;
-    if (setBusy) setBusy(true);
+    if (options.busy) options.busy(true);
     std::exception_ptr failure;
     try {
         co_await action();
@@ -33,15 +65,28 @@ QCoro::Task<bool> runAction(QWidget *screen, Action action, std::function<void(b
         failure = std::current_exception();
     }
     if (!self) co_return !failure;  // the screen closed meanwhile: nothing left to tell
-    if (failure) detail::showActionFailure(self, failure);
-    if (setBusy) setBusy(false);
+    if (failure) {
+        const QString message = detail::actionFailureText(self, failure, options);
+        if (options.onFailure)
+            options.onFailure(ActionFailure{failure, message});
+        else
+            detail::showActionFailure(self, message);
+    }
+    if (self && options.busy) options.busy(false);
+    if (self && !failure && options.onSuccess) options.onSuccess();
     co_return !failure;
+}
+
+// The short form with a busy callback alone.
+template <typename Action>
+QCoro::Task<bool> runAction(QWidget *screen, Action action, std::function<void(bool busy)> setBusy) {
+    return runAction(screen, std::move(action), ActionOptions{.busy = std::move(setBusy)});
 }
 
 // runAction started from a click handler: nobody awaits it, and it lets no failure escape.
 template <typename Action>
-void startAction(QWidget *screen, Action action, std::function<void(bool busy)> setBusy = {}) {
-    detach(runAction(screen, std::move(action), std::move(setBusy)), QStringLiteral("User action"));
+void startAction(QWidget *screen, Action action, ActionOptions options = {}) {
+    detach(runAction(screen, std::move(action), std::move(options)), QStringLiteral("User action"));
 }
 
 }  // namespace ovra

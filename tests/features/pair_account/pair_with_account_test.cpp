@@ -2,6 +2,8 @@
 // code, business and register, pairing, and the owner's session ended afterwards.
 
 #include "features/pair_account/pair_with_account_page.h"
+#include "core/state/sync_links.h"
+#include "support/screen_rig/screen_rig.h"
 
 #include "core/auth/auth_controller.h"
 #include "core/owner_auth/owner_auth.h"
@@ -12,7 +14,7 @@
 #include "fake_api/memory_secret_store.h"
 #include "fake_auth/fake_auth.h"
 #include "features/pair_account/pair_account_rules.h"
-#include "features/pairing/pair_pieces.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 #include "support/clock/fake_clock.h"
 // After the fake clock, whose header names its own internals unqualified.
 #include "support/screenshots/screenshots.h"
@@ -28,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -41,46 +45,19 @@ using namespace Qt::StringLiterals;
 const QString kOwner = u"owner@tienda.do"_s;
 const QString kWeb = u"https://ovra.do"_s;
 
-class RecordingNav final : public RouterNav {
-public:
-    QStringList log;
-    bool poppable = true;
-    void go(const QString &location, std::any) override { log << u"go "_s + location; }
-    void push(const QString &location, std::any) override { log << u"push "_s + location; }
-    [[nodiscard]] bool canPop() const override { return poppable; }
-    void pop() override { log << u"pop"_s; }
-    [[nodiscard]] QString location() const override { return u"/pair/account"_s; }
-};
-
-// Runs the event loop until `done` holds, then one more turn so the page has drawn what followed.
-bool spinThrough(const std::function<bool()> &done) {
-    if (!test::spinUntil(done)) return false;
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// Runs the event loop until `done` holds.
+bool spinThrough(ScreenRig &rig, const std::function<bool()> &done) {
+    if (!rig.waitUntil(done)) return false;
+    rig.settle();
     return true;
 }
 
-void flush() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Everything the page reads, made as the app entry makes it: the configuration, an in-memory keychain and the
-// hosted client, set up, over the fake services. The fakes live as long as the holder.
-struct Services {
-    FakeApi api;
-    FakeAuth auth;
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<HostedAuthClient> client;
-    std::unique_ptr<Scope> scope;
-
-    explicit Services(bool configured = true) {
-        api.seedDemo();
-        auth.addAccount(kOwner, api.data().ownerToken);
+// The page on the screen rig, with the owner sign-in made as the app entry makes it: the configuration with the
+// fake sign-in service, an in-memory keychain shared with the register, and the hosted client, set up.
+struct PageRig {
+    explicit PageRig(const QString &language = u"en"_s, bool configured = true,
+                     const std::function<void(PageRig &)> &before = {}) {
         AppConfig config;
-        config.apiBaseUrl = api.baseAddress();
         config.webUrl = kWeb;
         if (configured) {
             config.authUrl = auth.baseAddress();
@@ -88,58 +65,37 @@ struct Services {
             client = makeHostedAuthClient(config, secrets);
             ovra::test::waitFor(client->initialize());
         }
-        scope = std::make_unique<Scope>(
-            std::vector<Override>{overrideWithValue(appConfigProvider, config),
-                                  overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-                                  overrideWithValue(hostedAuthClientProvider, client)});
-    }
-    // An owner session already on this device.
-    void signInAhead() {
-        ovra::test::waitFor(client->signInWithOtp(kOwner, false));
-        ovra::test::waitFor(client->verifyEmailOtp(kOwner, *auth.sentCode(kOwner)));
-    }
-    // The business list the fake serves, replaced.
-    void serveBusinesses(const Json &businesses) {
-        api.respondWith(u"GET"_s, u"/devices/pair-with-account/businesses"_s, 200, Json{{"data", businesses}});
-    }
-};
-
-struct PageRig {
-    explicit PageRig(const QString &language = u"en"_s, bool configured = true,
-                     const std::function<void(Services &)> &before = {})
-        : services(configured) {
-        bindApplicationTheme();
-        if (before) before(services);
-        navigator = std::make_unique<RootNavigator>(lookupAppLocalizations(language));
-        navigator->setClock(clock);
-        navigator->resize(1366, 860);
-        navigator->setAttribute(Qt::WA_DontShowOnScreen);
-        navigator->show();
-        page = new PairWithAccountPage(PairWithAccountDeps{
-            .scope = *services.scope, .nav = nav, .clock = clock, .openUrl = [this](const QUrl &url) {
-                opened << url;
-                return openWorks;
-            }});
-        navigator->replaceAll(page);
-        flush();
-    }
-    ~PageRig() {
-        navigator.reset();
-        flush();
+        screen = std::make_unique<ScreenRig>(ScreenRigOptions{
+            .language = language,
+            .config =
+                [config](AppConfig &c) {
+                    c.webUrl = config.webUrl;
+                    c.authUrl = config.authUrl;
+                    c.authClientKey = config.authClientKey;
+                },
+            .overrides = {overrideWithValue(hostedAuthClientProvider, client),
+                          overrideWithValue(openUrlProvider, std::function<bool(const QUrl &)>([this](const QUrl &url) {
+                                                opened << url;
+                                                return openWorks;
+                                            }))},
+            .secrets = secrets});
+        auth.addAccount(kOwner, screen->api.data().ownerToken);
+        if (before) before(*this);
+        // Shown without waiting: a test sees the page as it first renders (the list may still load).
+        page = new PairWithAccountPage(screen->context());
+        screen->navigator->push(page);
     }
 
+    [[nodiscard]] AccountPairingState state() const { return screen->scope->read(accountPairingProvider); }
+    [[nodiscard]] AccountStep step() const { return state().step(); }
+    [[nodiscard]] PairChoice choice() const {
+        return state().choice([](int n) { return u"Register %1"_s.arg(n); });
+    }
     template <typename T = QWidget>
     T *find(const QString &name) const {
-        for (T *w : navigator->findChildren<T *>(name))
-            if (w->isVisibleTo(navigator.get())) return w;
-        return nullptr;
+        return screen->find<T>(name);
     }
-    void click(const QString &name) {
-        QWidget *w = find(name);
-        ASSERT_NE(w, nullptr) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        flush();
-    }
+    void click(const QString &name) { screen->click(name); }
     [[nodiscard]] QString buttonText(const QString &name) const {
         auto *b = find<AppButton>(name);
         return b ? b->accessibleName() : QString();
@@ -154,31 +110,42 @@ struct PageRig {
     }
     void typeEmail(const QString &text) {
         page->emailField()->lineEdit()->clear();
-        QTest::keyClicks(page->emailField()->lineEdit(), text);
-        flush();
+        screen->type(page->emailField()->lineEdit(), text);
     }
     void typeCode(const QString &digits) {
         for (const QChar d : digits) click(u"keypad-key-"_s + d);
     }
-    // Step 1 to the code step with the real e-mailed code typed on the keypad.
+    // Step 1 to the code step.
     void reachCode() {
         typeEmail(kOwner);
         click(u"pair-account-send"_s);
-        ASSERT_TRUE(spinThrough([this] { return page->view() == PairWithAccountPage::View::code && !page->busy(); }));
+        ASSERT_TRUE(spinThrough(*screen, [this] { return step() == AccountStep::code && !state().busy; }));
     }
+    // Through the code step with the real e-mailed code typed on the keypad.
     void signIn() {
         reachCode();
-        typeCode(*services.auth.sentCode(kOwner));
+        typeCode(*auth.sentCode(kOwner));
         click(u"pair-account-sign-in"_s);
-        ASSERT_TRUE(spinThrough([this] { return !page->busy() && !page->loading(); }));
+        ASSERT_TRUE(spinThrough(*screen, [this] { return !state().busy && !state().loading; }));
     }
+    // An owner session already on this device.
+    void signInAhead() {
+        ovra::test::waitFor(client->signInWithOtp(kOwner, false));
+        ovra::test::waitFor(client->verifyEmailOtp(kOwner, *auth.sentCode(kOwner)));
+    }
+    // The business list the fake serves, replaced.
+    void serveBusinesses(const Json &businesses) {
+        screen->api.respondWith(u"GET"_s, u"/devices/pair-with-account/businesses"_s, 200, Json{{"data", businesses}});
+    }
+    FakeApi &api() { return screen->api; }
+    RecordingNav &nav() { return screen->nav; }
 
-    Services services;
-    FakeClock clock;
-    RecordingNav nav;
+    FakeAuth auth;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<HostedAuthClient> client;
     QList<QUrl> opened;
     bool openWorks = true;
-    std::unique_ptr<RootNavigator> navigator;
+    std::unique_ptr<ScreenRig> screen;
     QPointer<PairWithAccountPage> page;
 };
 
@@ -210,22 +177,21 @@ TEST(PairAccountRules, EmailCountdownAndLabels) {
 
 TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
     PageRig rig;
-    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    EXPECT_EQ(rig.step(), AccountStep::email);
     EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"STEP 1 OF 2"_s);
 
     rig.typeEmail(u"  "_s + kOwner + u"  "_s);  // spaces around are dropped
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
-    EXPECT_EQ(rig.services.auth.lastRequest().body.value("email", ""), kOwner.toStdString());
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.step() == AccountStep::code; }));
+    EXPECT_EQ(rig.auth.lastRequest().body.value("email", ""), kOwner.toStdString());
     EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"STEP 2 OF 2"_s);
     EXPECT_TRUE(rig.find<QLabel>(u"pair-account-sent-to"_s)->text().contains(u"<b>"_s + kOwner + u"</b>"_s));
 
-    rig.typeCode(*rig.services.auth.sentCode(kOwner));
+    rig.typeCode(*rig.auth.sentCode(kOwner));
     ASSERT_TRUE(rig.enabled(u"pair-account-sign-in"_s));
     rig.click(u"pair-account-sign-in"_s);
-    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
-    EXPECT_EQ(rig.services.api.lastRequest().header("Authorization"),
-              "Bearer " + rig.services.api.data().ownerToken.toUtf8());
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.step() == AccountStep::picker; }));
+    EXPECT_EQ(rig.api().lastRequest().header("Authorization"), "Bearer " + rig.api().data().ownerToken.toUtf8());
 
     // The demo business has two free registers: none is chosen until the owner picks one.
     EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Choose a register"_s);
@@ -235,9 +201,9 @@ TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
     ASSERT_TRUE(rig.enabled(u"pair-account-pair"_s));
 
     rig.click(u"pair-account-pair"_s);
-    ASSERT_TRUE(spinThrough([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.nav().log().contains(u"go /pair/done"_s); }));
     const FakeRequest paired = [&] {
-        for (const auto &r : rig.services.api.requests())
+        for (const auto &r : rig.api().requests())
             if (r.path == u"/devices/pair-with-account"_s) return r;
         return FakeRequest{};
     }();
@@ -247,11 +213,11 @@ TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {
     EXPECT_FALSE(paired.body.contains("platform"));
     EXPECT_FALSE(paired.body.contains("register_name"));
     // The device holds its own secret now, and the owner's session is over here and at the service.
-    EXPECT_TRUE(rig.services.secrets->values.count(u"pos_device_secret"_s));
-    EXPECT_EQ(rig.services.scope->read(authProvider).phase, AuthPhase::roster);
-    ASSERT_TRUE(spinThrough([&] { return rig.services.auth.revokedSessions() == 1; }));
-    EXPECT_FALSE(rig.services.client->currentSession());
-    EXPECT_FALSE(rig.services.secrets->values.count(QString::fromLatin1(HostedAuthClient::kSessionKey)));
+    EXPECT_TRUE(rig.secrets->values.count(u"pos_device_secret"_s));
+    EXPECT_EQ(rig.screen->scope->read(authProvider).phase, AuthPhase::roster);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.auth.revokedSessions() == 1; }));
+    EXPECT_FALSE(rig.client->currentSession());
+    EXPECT_FALSE(rig.secrets->values.count(QString::fromLatin1(HostedAuthClient::kSessionKey)));
 }
 
 TEST(PairWithAccountPage, EmailsThatAreRefusedSendNothing) {
@@ -261,10 +227,10 @@ TEST(PairWithAccountPage, EmailsThatAreRefusedSendNothing) {
         rig.typeEmail(bad);
         rig.click(u"pair-account-send"_s);
         EXPECT_EQ(rig.notice(), u"Type a valid email."_s);
-        EXPECT_TRUE(rig.services.auth.requests().empty());
+        EXPECT_TRUE(rig.auth.requests().empty());
     }
     rig.typeEmail(u"x"_s);  // typing clears the notice
-    EXPECT_FALSE(rig.page->error());
+    EXPECT_FALSE(rig.state().failure);
     EXPECT_EQ(rig.find<PairNotice>(u"pair-account-notice"_s), nullptr);
 }
 
@@ -272,8 +238,8 @@ TEST(PairWithAccountPage, AnAddressWithoutAccountOffersTheWebSite) {
     PageRig rig(u"es"_s);
     rig.typeEmail(u"nadie@tienda.do"_s);
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
-    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return !rig.state().busy; }));
+    EXPECT_EQ(rig.step(), AccountStep::email);
     EXPECT_EQ(rig.notice(), u"No hay una cuenta de Ovra con ese correo. Créala en https://ovra.do y vuelve"_s);
     ASSERT_NE(rig.find(u"pair-account-open-site"_s), nullptr);
     rig.click(u"pair-account-open-site"_s);
@@ -294,78 +260,78 @@ TEST(PairWithAccountPage, ResendCountdownRunsOnTheClock) {
     };
     EXPECT_EQ(countdown(), u"Resend code in 1:00"_s);
     EXPECT_EQ(rig.find(u"pair-account-resend"_s), nullptr);
-    rig.clock.advance(std::chrono::seconds(1));
-    flush();
+    rig.screen->clock.advance(std::chrono::seconds(1));
+    rig.screen->settle();
     EXPECT_EQ(countdown(), u"Resend code in 0:59"_s);
-    rig.clock.advance(std::chrono::seconds(59));
-    flush();
+    rig.screen->clock.advance(std::chrono::seconds(59));
+    rig.screen->settle();
     EXPECT_EQ(countdown(), QString());
     ASSERT_NE(rig.find(u"pair-account-resend"_s), nullptr);
 
     // Sending again starts a fresh minute with a new code; "Change email" goes back to step 1.
-    const QString first = *rig.services.auth.sentCode(kOwner);
+    const QString first = *rig.auth.sentCode(kOwner);
     rig.click(u"pair-account-resend"_s);
-    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
-    EXPECT_EQ(rig.page->secondsLeft(), 60);
-    EXPECT_EQ(rig.services.auth.requests().size(), 2u);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return !rig.state().busy; }));
+    EXPECT_EQ(rig.state().secondsLeft, 60);
+    EXPECT_EQ(rig.auth.requests().size(), 2u);
     Q_UNUSED(first);
     rig.click(u"pair-account-change-email"_s);
-    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    EXPECT_EQ(rig.step(), AccountStep::email);
     EXPECT_EQ(rig.page->emailField()->text(), kOwner);
-    rig.clock.advance(std::chrono::seconds(5));  // the countdown is cancelled
-    EXPECT_EQ(rig.page->secondsLeft(), 0);
+    rig.screen->clock.advance(std::chrono::seconds(5));  // the countdown is cancelled
+    EXPECT_EQ(rig.state().secondsLeft, 0);
 }
 
 TEST(PairWithAccountPage, CodeKeypadAndAWrongCode) {
     PageRig rig;
     rig.reachCode();
     rig.typeCode(u"123456789"_s);
-    EXPECT_EQ(rig.page->codeDigits(), u"12345678"_s);  // the ninth digit is ignored
+    EXPECT_EQ(rig.state().codeDigits, u"12345678"_s);  // the ninth digit is ignored
     EXPECT_TRUE(rig.enabled(u"pair-account-sign-in"_s));
     rig.click(u"keypad-key-back"_s);
     EXPECT_FALSE(rig.enabled(u"pair-account-sign-in"_s));
     rig.click(u"keypad-key-0"_s);
-    const QString right = *rig.services.auth.sentCode(kOwner);
-    ASSERT_NE(rig.page->codeDigits(), right);
+    const QString right = *rig.auth.sentCode(kOwner);
+    ASSERT_NE(rig.state().codeDigits, right);
 
     rig.click(u"pair-account-sign-in"_s);
-    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
-    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return !rig.state().busy; }));
+    EXPECT_EQ(rig.step(), AccountStep::code);
     EXPECT_EQ(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
     auto *boxes = rig.find<CodeBoxes>(u"pair-account-code-boxes"_s);
     ASSERT_NE(boxes, nullptr);
     EXPECT_EQ(boxes->look(0).border, AppColors::danger());
     rig.click(u"keypad-key-back"_s);  // a key clears the notice and the error look
-    EXPECT_FALSE(rig.page->error());
+    EXPECT_FALSE(rig.state().failure);
     EXPECT_NE(boxes->look(0).border, AppColors::danger());
 }
 
 TEST(PairWithAccountPage, ServiceDownShowsTheConnectionText) {
     PageRig rig;
-    rig.services.auth.failNext(FakeAuthFault::drop(), 3);
+    rig.auth.failNext(FakeAuthFault::drop(), 3);
     rig.typeEmail(kOwner);
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
-    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::email);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return !rig.state().busy; }));
+    EXPECT_EQ(rig.step(), AccountStep::email);
     EXPECT_FALSE(rig.notice().isEmpty());
     EXPECT_NE(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
 }
 
 TEST(PairWithAccountPage, NotConfiguredOffersTheCodeInstead) {
     PageRig rig(u"en"_s, /*configured=*/false);
-    EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::unavailable);
+    EXPECT_EQ(rig.step(), AccountStep::unavailable);
     EXPECT_EQ(rig.find<AppText>(u"pair-account-unavailable-text"_s)->text(),
               u"Sign-in with a Ovra account is not set up in this build. Use a pairing code."_s);
     EXPECT_EQ(rig.find(u"pair-account-step"_s), nullptr);
     rig.click(u"pair-account-type-code"_s);
-    EXPECT_EQ(rig.nav.log, (QStringList{u"pop"_s, u"push /pair/code"_s}));
+    EXPECT_EQ(rig.nav().log(), (QStringList{u"pop"_s, u"push /pair/code"_s}));
 }
 
 TEST(PairWithAccountPage, PickerStartsFromTheAccountsBusinesses) {
     struct Case {
         const char *name;
         Json businesses;
-        PairWithAccountPage::View view;
+        AccountStep view;
         const char *button;
         bool enabled;
         bool hint;
@@ -374,29 +340,29 @@ TEST(PairWithAccountPage, PickerStartsFromTheAccountsBusinesses) {
         {"one_business_one_free_register",
          Json::array(
              {business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1"), reg("r2", "Caja 2", "d", "iPad")}))}),
-         PairWithAccountPage::View::picker, "Pair with Caja 1", true, true},
+         AccountStep::picker, "Pair with Caja 1", true, true},
         {"no_free_register_proposes_a_new_one",
          Json::array({business("b1", "Salón Bella",
                                Json::array({reg("r1", "Caja 1", "d1"), reg("r2", "Caja 2", "d2", "Mac de Luis")}))}),
-         PairWithAccountPage::View::picker, "Pair with Register 3", true, true},
+         AccountStep::picker, "Pair with Register 3", true, true},
         {"two_free_registers_pick_one",
          Json::array({business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1"), reg("r2", "Caja 2")}))}),
-         PairWithAccountPage::View::picker, "Choose a register", false, false},
+         AccountStep::picker, "Choose a register", false, false},
         {"several_businesses_pick_one",
          Json::array({business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1")})),
                       business("b2", "Colmado Pérez", Json::array())}),
-         PairWithAccountPage::View::picker, "Choose a business", false, false},
-        {"no_business", Json::array(), PairWithAccountPage::View::noBusinesses, "", false, false},
+         AccountStep::picker, "Choose a business", false, false},
+        {"no_business", Json::array(), AccountStep::noBusinesses, "", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        PageRig rig(u"en"_s, true, [&](Services &s) {
+        PageRig rig(u"en"_s, true, [&](PageRig &s) {
             s.serveBusinesses(c.businesses);
             s.signInAhead();  // a live owner session: the page skips the sign-in steps
         });
-        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::skeleton);
-        ASSERT_TRUE(spinThrough([&] { return !rig.page->loading(); }));
-        EXPECT_EQ(rig.page->view(), c.view);
+        EXPECT_EQ(rig.step(), AccountStep::skeleton);
+        ASSERT_TRUE(spinThrough(*rig.screen, [&] { return !rig.state().loading; }));
+        EXPECT_EQ(rig.step(), c.view);
         EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), QString::fromUtf8(c.button));
         EXPECT_EQ(rig.enabled(u"pair-account-pair"_s), c.enabled);
         EXPECT_EQ(rig.find(u"pair-account-in-use-hint"_s) != nullptr, c.hint);
@@ -404,26 +370,26 @@ TEST(PairWithAccountPage, PickerStartsFromTheAccountsBusinesses) {
 }
 
 TEST(PairWithAccountPage, ChoosingBusinessRegisterAndANewRegisterName) {
-    PageRig rig(u"en"_s, true, [](Services &s) {
+    PageRig rig(u"en"_s, true, [](PageRig &s) {
         s.serveBusinesses(Json::array(
             {business("b1", "Salón Bella", Json::array({reg("r1", "Caja 1", "d1", "iPad"), reg("r2", "Caja 2", "d2")})),
              business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))}));
         s.signInAhead();
     });
-    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::picker; }));
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.step() == AccountStep::picker; }));
     EXPECT_EQ(rig.find(u"pair-account-register-r1"_s), nullptr);  // no business chosen yet
     rig.click(u"pair-account-business-b1"_s);
     ASSERT_NE(rig.find(u"pair-account-register-r1"_s), nullptr);
     EXPECT_EQ(rig.page->registerNameField()->text(), u"Register 3"_s);
     rig.click(u"pair-account-register-r1"_s);  // in use: nothing happens
-    EXPECT_TRUE(rig.page->choice().createNew);
+    EXPECT_TRUE(rig.choice().createNew);
 
     // Emptying the name keeps the default for the label and the request.
     rig.page->registerNameField()->lineEdit()->clear();
-    flush();
+    rig.screen->settle();
     EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Register 3"_s);
     rig.page->registerNameField()->setText(u"Caja del fondo"_s);
-    flush();
+    rig.screen->settle();
     EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja del fondo"_s);
 
     // The other business: its one free register is chosen by itself; "New register" takes over again.
@@ -432,11 +398,11 @@ TEST(PairWithAccountPage, ChoosingBusinessRegisterAndANewRegisterName) {
     rig.click(u"pair-account-register-new"_s);
     EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja del fondo"_s);
     rig.page->registerNameField()->lineEdit()->clear();
-    flush();
+    rig.screen->settle();
     EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Register 2"_s);
     rig.click(u"pair-account-pair"_s);
-    ASSERT_TRUE(spinThrough([&] { return rig.nav.log.contains(u"go /pair/done"_s); }));
-    const FakeRequest &sent = rig.services.api.lastRequest();
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.nav().log().contains(u"go /pair/done"_s); }));
+    const FakeRequest &sent = rig.api().lastRequest();
     EXPECT_EQ(sent.path, u"/devices/pair-with-account"_s);
     EXPECT_TRUE(sent.body.at("register_id").is_null());
     EXPECT_EQ(sent.body.value("register_name", ""), "Register 2");
@@ -447,56 +413,92 @@ TEST(PairWithAccountPage, RefusedListOrPairingStaysWithTheOwnerOnlyText) {
     {
         SCOPED_TRACE("the list refused after a typed code: back to step 2");
         PageRig rig;
-        rig.services.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403));
+        rig.api().failNext(FakeFault::error(u"FORBIDDEN"_s, 403));
         rig.signIn();
-        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
+        EXPECT_EQ(rig.step(), AccountStep::code);
         EXPECT_EQ(rig.notice(), u"Only the owner can pair a device with their account."_s);
     }
     {
         SCOPED_TRACE("a list that cannot be read after a typed code: the sign-in text");
         PageRig rig;
-        rig.services.serveBusinesses(Json::array({Json{{"name", "Sin id"}}}));
+        rig.serveBusinesses(Json::array({Json{{"name", "Sin id"}}}));
         rig.signIn();
-        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::code);
+        EXPECT_EQ(rig.step(), AccountStep::code);
         EXPECT_EQ(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
     }
     {
         SCOPED_TRACE("the pairing refused: the picker and its choice stay");
         PageRig rig;
         rig.signIn();
-        ASSERT_EQ(rig.page->view(), PairWithAccountPage::View::picker);
+        ASSERT_EQ(rig.step(), AccountStep::picker);
         rig.click(u"pair-account-register-reg_1"_s);
-        rig.services.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"POST"_s, u"/devices/pair-with-account"_s));
+        rig.api().failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"POST"_s, u"/devices/pair-with-account"_s));
         rig.click(u"pair-account-pair"_s);
-        ASSERT_TRUE(spinThrough([&] { return !rig.page->busy(); }));
-        EXPECT_EQ(rig.page->view(), PairWithAccountPage::View::picker);
+        ASSERT_TRUE(spinThrough(*rig.screen, [&] { return !rig.state().busy; }));
+        EXPECT_EQ(rig.step(), AccountStep::picker);
         EXPECT_EQ(rig.notice(), u"Only the owner can pair a device with their account."_s);
         EXPECT_EQ(rig.buttonText(u"pair-account-pair"_s), u"Pair with Caja principal"_s);
         EXPECT_TRUE(rig.enabled(u"pair-account-pair"_s));
-        EXPECT_TRUE(rig.services.client->currentSession());  // kept for another try
-        EXPECT_TRUE(rig.nav.log.isEmpty());
+        EXPECT_TRUE(rig.client->currentSession());  // kept for another try
+        EXPECT_TRUE(rig.nav().log().isEmpty());
     }
 }
 
 TEST(PairWithAccountPage, ALanguageChangeKeepsWhatWasTyped) {
     PageRig rig;
     rig.typeEmail(kOwner);
-    rig.navigator->setLocalizations(lookupAppLocalizations(u"es"_s));
-    flush();
+    rig.screen->useLanguage(u"es"_s);
     EXPECT_EQ(rig.find<AppText>(u"pair-account-step-caption"_s)->text(), u"PASO 1 DE 2"_s);
     EXPECT_EQ(rig.page->emailField()->text(), kOwner);
     EXPECT_EQ(rig.buttonText(u"pair-account-send"_s), u"Enviarme el código"_s);
     rig.click(u"pair-account-send"_s);
-    ASSERT_TRUE(spinThrough([&] { return rig.page->view() == PairWithAccountPage::View::code; }));
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.step() == AccountStep::code; }));
 }
 
 TEST(PairWithAccountPage, ClosingGoesBackOrToThePairingPage) {
     PageRig rig;
     auto *close = rig.page->scaffold()->closeButton();
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
-    rig.nav.poppable = false;
+    rig.nav().poppable = false;
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
-    EXPECT_EQ(rig.nav.log, (QStringList{u"pop"_s, u"go /pair"_s}));
+    EXPECT_EQ(rig.nav().log(), (QStringList{u"pop"_s, u"go /pair"_s}));
+}
+
+TEST(PairWithAccountPage, EachStepPutsTheKeyboardOnItsFieldAndAFailureBringsItBack) {
+    PageRig rig;
+    ASSERT_TRUE(rig.screen->waitUntil([&] { return rig.page->emailField()->lineEdit()->hasFocus(); }));
+    rig.screen->type(u"owner@tienda"_s);  // typed straight away, no click
+    rig.screen->press(Qt::Key_Return);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.state().failure.has_value(); }));
+    EXPECT_EQ(rig.notice(), u"Type a valid email."_s);
+    EXPECT_TRUE(rig.page->emailField()->lineEdit()->hasFocus());
+
+    rig.typeEmail(kOwner);
+    rig.screen->press(Qt::Key_Return);
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.step() == AccountStep::code && !rig.state().busy; }));
+    // The code step takes digits and a paste from the keyboard as well as from its keypad.
+    rig.screen->type(u"12a3"_s);
+    EXPECT_EQ(rig.state().codeDigits, u"123"_s);
+    rig.screen->press(Qt::Key_Backspace);
+    EXPECT_EQ(rig.state().codeDigits, u"12"_s);
+    QGuiApplication::clipboard()->setText(u" 4815 - 1623 99"_s);
+    rig.screen->press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rig.state().codeDigits, u"48151623"_s);
+    rig.screen->press(Qt::Key_Return);  // a wrong code: the failure shows and the keyboard stays on the code
+    ASSERT_TRUE(spinThrough(*rig.screen, [&] { return rig.state().failure.has_value() && !rig.state().busy; }));
+    EXPECT_EQ(rig.notice(), u"We couldn't sign you in. Check the code and try again."_s);
+    rig.screen->type(u"7"_s);
+    EXPECT_FALSE(rig.state().failure.has_value());
+}
+
+TEST(PairWithAccountPage, WithoutAWebAddressTheNoAccountTextSendsNowhere) {
+    const AccountFailure noAccount{AccountFailure::During::sendCode, std::make_exception_ptr(NoOvraAccountException())};
+    const auto en = lookupAppLocalizations(u"en"_s);
+    const auto es = lookupAppLocalizations(u"es"_s);
+    EXPECT_EQ(accountFailureText(noAccount, *en, QString()), u"There is no Ovra account with that email."_s);
+    EXPECT_EQ(accountFailureText(noAccount, *es, QString()), u"No hay una cuenta de Ovra con ese correo."_s);
+    EXPECT_EQ(accountFailureText(noAccount, *en, kWeb),
+              u"There is no Ovra account with that email. Create it at https://ovra.do and come back"_s);
 }
 
 // ---- screenshots ----
@@ -504,49 +506,86 @@ TEST(PairWithAccountPage, ClosingGoesBackOrToThePairingPage) {
 // The page over live fakes, owned by the scene's navigator.
 class ShotBits final : public QObject {
 public:
-    explicit ShotBits(QObject *owner) : QObject(owner) {}
-    Services services;
+    explicit ShotBits(QObject *owner, Clock &clock) : QObject(owner) {
+        api.seedDemo();
+        auth.addAccount(kOwner, api.data().ownerToken);
+        AppConfig config;
+        config.apiBaseUrl = api.baseAddress();
+        config.webUrl = kWeb;
+        config.authUrl = auth.baseAddress();
+        config.authClientKey = auth.apiKey();
+        client = makeHostedAuthClient(config, secrets);
+        ovra::test::waitFor(client->initialize());
+        scope = std::make_unique<Scope>(std::vector<Override>{
+            overrideWithValue(appConfigProvider, config),
+            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+            overrideWithValue(hostedAuthClientProvider, client), overrideWithValue(clockProvider, &clock)});
+    }
+    void settle(const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000) {
+            scope->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        scope->flush();
+        QCoreApplication::processEvents();
+    }
+    FakeApi api;
+    FakeAuth auth;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<HostedAuthClient> client;
+    std::unique_ptr<Scope> scope;
     RecordingNav nav;
 };
 
-PairWithAccountPage *shotPage(ScreenshotScene &scene, const std::function<void(Services &)> &before = {}) {
-    auto *bits = new ShotBits(&scene.navigator);
-    if (before) before(bits->services);
-    auto *page = new PairWithAccountPage(PairWithAccountDeps{
-        .scope = *bits->services.scope, .nav = bits->nav, .clock = scene.clock, .openUrl = [](const QUrl &) {
-            return true;
-        }});
+PairWithAccountPage *shotPage(ScreenshotScene &scene, ShotBits *&bits,
+                              const std::function<void(ShotBits &)> &before = {}) {
+    bits = new ShotBits(&scene.navigator, scene.clock);
+    if (before) before(*bits);
+    auto *page = new PairWithAccountPage(ScreenContext(*bits->scope, bits->nav, scene.navigator));
     scene.navigator.replaceAll(page);
-    flush();
+    bits->settle([] { return true; });
     return page;
 }
 
 OVRA_SCREENSHOT(account_email, "pair-account-email") {
-    auto *page = shotPage(scene);
+    ShotBits *bits = nullptr;
+    auto *page = shotPage(scene, bits);
     page->emailField()->setText(kOwner);
+    bits->settle([] { return true; });
 }
 
 OVRA_SCREENSHOT(account_code, "pair-account-code") {
-    auto *page = shotPage(scene);
+    ShotBits *bits = nullptr;
+    auto *page = shotPage(scene, bits);
     page->emailField()->setText(kOwner);
     page->sendCode();
-    spinThrough([page] { return page->codeSent() && !page->busy(); });
-    for (const char *key : {"4", "8", "1"}) page->pressKey(QString::fromLatin1(key));
-    flush();
+    bits->settle([&] {
+        const auto state = bits->scope->read(accountPairingProvider);
+        return state.codeSent && !state.busy;
+    });
+    for (const char *key : {"4", "8", "1"}) page->flow()->pressKey(QString::fromLatin1(key));
+    bits->settle([] { return true; });
 }
 
 OVRA_SCREENSHOT(account_picker, "pair-account-picker") {
-    auto *page = shotPage(scene, [](Services &s) {
-        s.serveBusinesses(
-            Json::array({business("b1", "Salón Bella",
-                                  Json::array({reg("r1", "Caja 1", "d1", "iPad de Ana"), reg("r2", "Caja 2")})),
-                         business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))}));
-        s.signInAhead();
+    ShotBits *bits = nullptr;
+    auto *page = shotPage(scene, bits, [](ShotBits &s) {
+        s.api.respondWith(
+            u"GET"_s, u"/devices/pair-with-account/businesses"_s, 200,
+            Json{{"data",
+                  Json::array(
+                      {business("b1", "Salón Bella",
+                                Json::array({reg("r1", "Caja 1", "d1", "iPad de Ana"), reg("r2", "Caja 2")})),
+                       business("biz_demo", "Colmado La Esquina", Json::array({reg("reg_1", "Caja principal")}))})}});
+        ovra::test::waitFor(s.client->signInWithOtp(kOwner, false));
+        ovra::test::waitFor(s.client->verifyEmailOtp(kOwner, *s.auth.sentCode(kOwner)));
     });
-    spinThrough([page] { return page->view() == PairWithAccountPage::View::picker; });
-    page->chooseBusiness(u"b1"_s);
-    page->chooseRegister(u"r2"_s);
-    flush();
+    bits->settle([&] { return bits->scope->read(accountPairingProvider).step() == AccountStep::picker; });
+    page->flow()->chooseBusiness(u"b1"_s);
+    page->flow()->chooseRegister(u"r2"_s);
+    bits->settle([] { return true; });
 }
 
 TEST(PairWithAccountScreenshots, RenderInBothThemesAndLanguages) {

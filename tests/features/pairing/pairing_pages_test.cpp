@@ -8,10 +8,14 @@
 #include "features/pairing/pair_code_page.h"
 #include "features/pairing/pair_done_page.h"
 #include "features/pairing/pair_page.h"
-#include "features/pairing/pair_pieces.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 #include "features/pairing/pair_scan_page.h"
 #include "widgets/base/app_button.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/kit_paint.h"
+#include "widgets/pairing_kit/pair_pieces.h"
+#include "core/api/api_error.h"
+#include "core/theme/theme_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,32 +29,35 @@ namespace {
 using CodePage = PairingFixture;
 
 TEST_F(CodePage, TypingIsUpperCasedStrippedAndStopsAtEight) {
-    auto *page = show(new PairCodePage(deps(), std::nullopt));
+    auto *page = show(new PairCodePage(context(), std::nullopt));
     QLineEdit *edit = page->field()->lineEdit();
-    ASSERT_TRUE(spinUntil([&] { return edit->hasFocus(); }));  // autofocus
+    ASSERT_TRUE(rig.waitUntil([&] { return edit->hasFocus(); }));  // autofocus
     QTest::keyClicks(edit, QStringLiteral("ab-1 2"));
     QKeyEvent accented(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("é"));
     QApplication::sendEvent(edit, &accented);
+    flush();
     EXPECT_EQ(page->code(), QStringLiteral("AB12"));
     EXPECT_EQ(page->boxes()->value(), QStringLiteral("AB12"));
     EXPECT_EQ(page->boxes()->caretIndex(), std::optional(4));
     QTest::keyClicks(edit, QStringLiteral("cd3"));
+    flush();
     EXPECT_FALSE(page->pairButton()->isEnabled());
     QTest::keyClick(edit, Qt::Key_Return);  // seven characters: nothing happens
     flush();
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(pairRequests(), 0);
     QTest::keyClicks(edit, QStringLiteral("4x"));
+    flush();
     EXPECT_EQ(page->code(), QStringLiteral("AB12CD34"));  // the ninth is refused
     EXPECT_TRUE(page->pairButton()->isEnabled());
     EXPECT_EQ(page->boxes()->caretIndex(), std::nullopt);
 }
 
 TEST_F(CodePage, PastingFillsTheBoxesClearsTheNoticeAndIgnoresTextWithoutACode) {
-    auto *page = show(new PairCodePage(deps(), std::nullopt));
+    auto *page = show(new PairCodePage(context(), std::nullopt));
     QTest::keyClicks(page->field()->lineEdit(), QStringLiteral("ZZZZ9999"));
     page->submit();
-    ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return !page->busy(); }));
     ASSERT_TRUE(page->error());
 
     QGuiApplication::clipboard()->setText(QStringLiteral("  --  "));
@@ -66,35 +73,50 @@ TEST_F(CodePage, PastingFillsTheBoxesClearsTheNoticeAndIgnoresTextWithoutACode) 
 }
 
 TEST_F(CodePage, OpenedFromALinkItStartsFilledAndSendsNothingUntilPair) {
-    auto *page = show(new PairCodePage(deps(), code));
+    auto *page = show(new PairCodePage(context(), code));
     EXPECT_EQ(page->boxes()->value(), code);
     EXPECT_TRUE(page->pairButton()->isEnabled());
     flush();
     EXPECT_EQ(pairRequests(), 0);
     QTest::mouseClick(page->pairButton(), Qt::LeftButton);
     EXPECT_TRUE(page->busy());
+    flush();
     EXPECT_FALSE(page->field()->isEnabled());
     EXPECT_FALSE(page->pasteButton()->isEnabled());
     EXPECT_FALSE(page->pairButton()->isEnabled());
     EXPECT_TRUE(page->pairButton()->text().isEmpty());  // the spinner stands in for the label
-    ASSERT_TRUE(spinUntil([&] { return auth().state().phase == AuthPhase::roster; }));
-    flush();
-    EXPECT_EQ(nav.log(), QStringList{QStringLiteral("go /pair/done")});
+    ASSERT_TRUE(rig.waitUntil([&] { return nav.log() == QStringList{QStringLiteral("go /pair/done")}; }));
+    EXPECT_EQ(auth().state().phase, AuthPhase::roster);
     EXPECT_FALSE(page->busy());
 }
 
 TEST_F(CodePage, AMalformedAnswerClearsBusyAndShowsTheGenericText) {
     api.respondWith(QStringLiteral("POST"), QStringLiteral("/devices/pair"), 200, Json{{"data", {{"register", 1}}}});
-    auto *page = show(new PairCodePage(deps(), code));
+    auto *page = show(new PairCodePage(context(), code));
     page->submit();
-    ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return !page->busy() && page->field()->isEnabled(); }));
     EXPECT_EQ(page->error(), QStringLiteral("Something went wrong. Try again."));
     EXPECT_TRUE(page->boxes()->look(0).borderWidth == 2);
     EXPECT_EQ(page->code(), code);  // kept for another try
-    EXPECT_TRUE(page->field()->isEnabled());
-    // The next edit removes the notice.
+    // The keyboard is back in the field, and the next edit removes the notice.
+    EXPECT_TRUE(page->field()->lineEdit()->hasFocus());
     QTest::keyClick(page->field()->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(page->error(), std::nullopt);
+}
+
+TEST_F(CodePage, TheServersRefusalIsToldInThePagesLanguageAndNothingIsKept) {
+    rig.useLanguage(QStringLiteral("es"));
+    auto *page = show(new PairCodePage(context(), QStringLiteral("ZZZZ9999")));
+    page->submit();
+    ASSERT_TRUE(rig.waitUntil([&] { return !page->busy(); }));
+    const ApiException refusal(QStringLiteral("PAIRING_CODE_INVALID"), QString(), 400);
+    EXPECT_EQ(page->error(), describeError(refusal, *lookupAppLocalizations(QStringLiteral("es"))));
+    auto *notice = rig.find<PairNotice>(QStringLiteral("pair-notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), *page->error());
+    EXPECT_TRUE(secrets->values.empty());
+    EXPECT_EQ(celebration(), std::nullopt);
+    EXPECT_TRUE(nav.steps.empty());
 }
 
 // ---- the pairing page
@@ -102,7 +124,7 @@ TEST_F(CodePage, AMalformedAnswerClearsBusyAndShowsTheGenericText) {
 using PairPageTest = PairingFixture;
 
 TEST_F(PairPageTest, ClosingTheScannerWithoutACodeLeavesThePageAsItWas) {
-    auto *page = show(new PairPage(deps(), std::nullopt));
+    auto *page = show(new PairPage(context(), std::nullopt));
     page->scanOption()->click();
     ASSERT_EQ(nav.log(), QStringList{QStringLiteral("push /pair/scan")});
     EXPECT_TRUE(std::any_cast<PairScanReturn>(&nav.steps.back().extra));
@@ -112,33 +134,33 @@ TEST_F(PairPageTest, ClosingTheScannerWithoutACodeLeavesThePageAsItWas) {
 }
 
 TEST_F(PairPageTest, AScannedCodeIsRedeemedWhileTheOptionsWaitAndARefusalIsShown) {
-    auto *page = show(new PairPage(deps(), std::nullopt));
+    auto *page = show(new PairPage(context(), std::nullopt));
     page->scanOption()->click();
     const auto result = std::any_cast<PairScanReturn>(nav.steps.back().extra);
     result.onCode(QStringLiteral("ZZZZ9999"));
     EXPECT_TRUE(page->busy());
+    flush();
     for (PairOptionRow *row : {page->scanOption(), page->typeOption(), page->accountOption()})
         EXPECT_FALSE(row->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return !page->busy(); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return !page->busy() && page->scanOption()->isEnabled(); }));
     ASSERT_TRUE(page->error());
-    EXPECT_TRUE(page->scanOption()->isEnabled());
 
     // A new scan clears the previous notice and pairs.
     page->scanOption()->click();
     std::any_cast<PairScanReturn>(nav.steps.back().extra).onCode(code);
     EXPECT_EQ(page->error(), std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return auth().state().phase == AuthPhase::roster; }));
-    ASSERT_TRUE(spinUntil([&] { return nav.log().contains(QStringLiteral("go /pair/done")); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return auth().state().phase == AuthPhase::roster; }));
+    ASSERT_TRUE(rig.waitUntil([&] { return nav.log().contains(QStringLiteral("go /pair/done")); }));
 }
 
 TEST_F(PairPageTest, ALinkCodeOpensTheCodePageFilledInAfterTheFirstFrame) {
-    show(new PairPage(deps(), QStringLiteral("AB12CD34")));
-    ASSERT_TRUE(spinUntil([&] { return !nav.steps.empty(); }));
+    show(new PairPage(context(), QStringLiteral("AB12CD34")));
+    ASSERT_TRUE(rig.waitUntil([&] { return !nav.steps.empty(); }));
     EXPECT_EQ(nav.log(), QStringList{QStringLiteral("push /pair/code?code=AB12CD34")});
 }
 
 TEST_F(PairPageTest, TheOtherOptionsOpenTheirPagesAndWideWindowsShowTheBrandPanel) {
-    auto *page = show(new PairPage(deps(), std::nullopt));
+    auto *page = show(new PairPage(context(), std::nullopt));
     page->typeOption()->click();
     page->accountOption()->click();
     EXPECT_EQ(nav.log(), (QStringList{QStringLiteral("push /pair/code"), QStringLiteral("push /pair/account")}));
@@ -152,9 +174,10 @@ TEST_F(PairPageTest, TheOtherOptionsOpenTheirPagesAndWideWindowsShowTheBrandPane
 
 using ScanPage = PairingFixture;
 
-PairScanPage *scanPage(PairDeps deps, std::vector<QString> *codes) {
+PairScanPage *scanPage(ScreenContext context, std::vector<QString> *codes, bool torch = true) {
     auto camera = std::make_unique<FakeCamera>();
-    return new PairScanPage(deps, std::move(camera),
+    camera->torchFitted = torch;
+    return new PairScanPage(context, std::move(camera),
                             PairScanReturn{.onCode = [codes](const QString &code) { codes->push_back(code); }});
 }
 
@@ -164,30 +187,30 @@ FakeCamera &cameraOf(PairScanPage *page) {
 
 TEST_F(ScanPage, AQrLinkWithACodeClosesThePageWithTheCodeUpperCased) {
     std::vector<QString> codes;
-    auto *page = show(scanPage(deps(), &codes));
+    auto *page = show(scanPage(context(), &codes));
     EXPECT_EQ(cameraOf(page).starts, 1);
     cameraOf(page).show(qrPicture(QStringLiteral("https://pos.ovra.do/pair?code=ab12cd34")));
-    ASSERT_TRUE(spinUntil([&] { return !codes.empty(); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<QString>{QStringLiteral("AB12CD34")});
     EXPECT_EQ(nav.log(), QStringList{QStringLiteral("pop")});
 }
 
 TEST_F(ScanPage, AForeignQrShowsTheNoticeAndABareCodeShownAfterwardsStillCloses) {
     std::vector<QString> codes;
-    auto *page = show(scanPage(deps(), &codes));
+    auto *page = show(scanPage(context(), &codes));
     cameraOf(page).show(qrPicture(QStringLiteral("https://example.com/menu")));
-    ASSERT_TRUE(spinUntil([&] { return page->invalid(); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return page->invalid(); }));
     EXPECT_TRUE(codes.empty());
     EXPECT_TRUE(nav.steps.empty());
     cameraOf(page).show(qrPicture(QStringLiteral("ab12cd34")));
-    ASSERT_TRUE(spinUntil([&] { return !codes.empty(); }));
+    ASSERT_TRUE(rig.waitUntil([&] { return !codes.empty(); }));
     EXPECT_EQ(codes.front(), QStringLiteral("AB12CD34"));
     EXPECT_TRUE(page->invalid());  // the notice stays until the page closes
 }
 
 TEST_F(ScanPage, TwoDetectionsOfOneCodePopThePageOnce) {
     std::vector<QString> codes;
-    auto *page = show(scanPage(deps(), &codes));
+    auto *page = show(scanPage(context(), &codes));
     const DetectedCode seen{BarcodeKind::qrCode, QStringLiteral("AB12CD34")};
     page->onDetect({seen});
     page->onDetect({seen});
@@ -197,7 +220,7 @@ TEST_F(ScanPage, TwoDetectionsOfOneCodePopThePageOnce) {
 
 TEST_F(ScanPage, ADeniedCameraSaysSoAndCloseReturnsWithoutACode) {
     std::vector<QString> codes;
-    auto *page = show(scanPage(deps(), &codes));
+    auto *page = show(scanPage(context(), &codes));
     cameraOf(page).fail(ScannerFailure::permissionDenied);
     flush();
     ASSERT_EQ(page->failure(), std::optional(ScannerFailure::permissionDenied));
@@ -210,18 +233,30 @@ TEST_F(ScanPage, ADeniedCameraSaysSoAndCloseReturnsWithoutACode) {
     EXPECT_TRUE(codes.empty());
 }
 
-TEST_F(ScanPage, NoCameraAtAllSaysToTypeTheCode) {
+TEST_F(ScanPage, NoCameraAtAllSaysToTypeTheCodeHidesTheTorchAndOffersTheCodeEntry) {
     std::vector<QString> codes;
-    auto *page = show(scanPage(deps(), &codes));
+    auto *page = show(scanPage(context(), &codes));
+    EXPECT_NE(rig.find(QStringLiteral("pair-scan-torch")), nullptr);
+    EXPECT_EQ(rig.find(QStringLiteral("pair-scan-type-instead")), nullptr);
     cameraOf(page).fail(ScannerFailure::unavailable);
     flush();
     auto *text = page->findChild<KitText *>(QStringLiteral("pair-scan-unavailable-text"));
     EXPECT_EQ(text->text(), QStringLiteral("The camera is not available. Type the code instead."));
+    EXPECT_EQ(rig.find(QStringLiteral("pair-scan-torch")), nullptr);
+    rig.click(QStringLiteral("pair-scan-type-instead"));
+    EXPECT_EQ(nav.log(), (QStringList{QStringLiteral("pop"), QStringLiteral("push /pair/code")}));
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(ScanPage, ACameraWithoutATorchShowsNoTorchButton) {
+    std::vector<QString> codes;
+    show(scanPage(context(), &codes, /*torch=*/false));
+    EXPECT_EQ(rig.find(QStringLiteral("pair-scan-torch")), nullptr);
 }
 
 TEST_F(ScanPage, TheTorchButtonFlipsTheTorchAndItsIcon) {
     std::vector<QString> codes;
-    auto *page = show(scanPage(deps(), &codes));
+    auto *page = show(scanPage(context(), &codes));
     auto *torch = page->findChild<KitIconButton *>(QStringLiteral("pair-scan-torch"));
     torch->click();
     EXPECT_TRUE(page->torch());
@@ -241,9 +276,9 @@ TEST(ScanViewfinder, IsAClampedCentredSquare) {
 using DonePage = PairingFixture;
 
 TEST_F(DonePage, GoesToTheRosterAfterTheHoldAndEmptiesTheCelebration) {
-    scope->set(pairCelebrationProvider,
-               std::optional(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")}));
-    auto *page = show(new PairDonePage(deps()));
+    scope->read(pairCelebrationProvider.notifier())
+        ->celebrate(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")});
+    auto *page = show(new PairDonePage(context()));
     EXPECT_EQ(page->placeLine(), QStringLiteral("COLMADO LA ESQUINA · CAJA 1"));
     clock.advance(std::chrono::milliseconds(1599));
     EXPECT_TRUE(nav.steps.empty());
@@ -253,8 +288,9 @@ TEST_F(DonePage, GoesToTheRosterAfterTheHoldAndEmptiesTheCelebration) {
 }
 
 TEST_F(DonePage, ContinueLeavesOnceAndTheTimerDoesNothingLater) {
-    scope->set(pairCelebrationProvider, std::optional(PairCelebration{QStringLiteral("Colmado"), std::nullopt}));
-    auto *page = show(new PairDonePage(deps()));
+    scope->read(pairCelebrationProvider.notifier())
+        ->celebrate(PairCelebration{QStringLiteral("Colmado"), std::nullopt});
+    auto *page = show(new PairDonePage(context()));
     EXPECT_EQ(page->placeLine(), QStringLiteral("COLMADO"));  // no register name: the business alone
     QTest::mouseClick(page->continueButton(), Qt::LeftButton);
     clock.advance(std::chrono::milliseconds(5000));
@@ -263,7 +299,7 @@ TEST_F(DonePage, ContinueLeavesOnceAndTheTimerDoesNothingLater) {
 }
 
 TEST_F(DonePage, WithoutACelebrationItGoesOnAfterTheFirstFrame) {
-    auto *page = show(new PairDonePage(deps()));
+    auto *page = show(new PairDonePage(context()));
     flush();
     EXPECT_TRUE(page->left());
     EXPECT_EQ(nav.log(), QStringList{QStringLiteral("go /roster")});
@@ -271,8 +307,9 @@ TEST_F(DonePage, WithoutACelebrationItGoesOnAfterTheFirstFrame) {
 
 TEST_F(DonePage, ReducedMotionShowsTheReceiptAndStampInPlaceAtOnce) {
     ThemeState::instance().setReducedMotion(true);
-    scope->set(pairCelebrationProvider, std::optional(PairCelebration{QStringLiteral("Colmado"), std::nullopt}));
-    auto *page = show(new PairDonePage(deps()));
+    scope->read(pairCelebrationProvider.notifier())
+        ->celebrate(PairCelebration{QStringLiteral("Colmado"), std::nullopt});
+    auto *page = show(new PairDonePage(context()));
     EXPECT_EQ(page->entrance(), 1.0);
 }
 

@@ -3,7 +3,8 @@
 
 #include "pairing_fixture.h"
 
-#include "features/pairing/pair_pieces.h"
+#include "widgets/pairing_kit/pair_pieces.h"
+#include "core/theme/theme_state.h"
 #include "widgets/base/app_text.h"
 #include "widgets/kit/receipt_paper.h"
 

@@ -2,19 +2,21 @@
 // typed on the code page pairs it, the success page stays while it celebrates, and the roster follows. A code
 // from a link opens the code page filled in.
 
+#include "app/all_screens.h"
 #include "app/app_router.h"
 #include "app/frame_services.h"
 #include "app/root_scope.h"
-#include "app/route_pages.h"
 #include "core/platform/online_state.h"
 #include "core/state/preferences.h"
 #include "core/state/sync_links.h"
 #include "features/pairing/pair_code_page.h"
 #include "features/pairing/pair_done_page.h"
 #include "features/pairing/pair_page.h"
-#include "features/pairing/pair_pieces.h"
-#include "features/roster/roster_page.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 #include "pairing_fixture.h"
+#include "core/theme/theme_state.h"
+#include "widgets/base/app_theme_binding.h"
+#include "support/spin.h"
 #include "widgets/base/app_button.h"
 #include "widgets/cards/pos_text_field.h"
 
@@ -50,8 +52,8 @@ protected:
         overrides.push_back(overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)));
         overrides.push_back(overrideWithValue(clockProvider, static_cast<Clock *>(&clock)));
         scope = std::make_unique<Scope>(std::move(overrides));
-        services = std::make_unique<FrameServices>(*scope, FrameOptions{.clock = &clock,
-                                                                        .demoPairingCode = std::nullopt});
+        services =
+            std::make_unique<FrameServices>(*scope, FrameOptions{.clock = &clock, .demoPairingCode = std::nullopt});
         navigator = std::make_unique<RootNavigator>(lookupAppLocalizations(QStringLiteral("en")));
         navigator->setClock(clock);
         navigator->resize(1366, 860);
@@ -64,13 +66,15 @@ protected:
                               .needsShift = [] { return false; },
                               .celebrationPending = [this] { return services->celebrationPending(); }},
             [this](const RouteMatch &match, const std::any &extra) -> QWidget * {
-                if (QWidget *page = pairingRoutePage(match, extra, *services, *router)) return page;
-                if (match.route->id == RouteId::roster)
-                    return new RosterPage(RosterPageDeps{
-                        .auth = services->auth(), .roster = services->roster(), .nav = *router, .clock = clock});
+                if (match.route->id == RouteId::pair || match.route->id == RouteId::pairCode ||
+                    match.route->id == RouteId::pairDone || match.route->id == RouteId::roster) {
+                    const ScreenContext context(*scope, *router, *navigator);
+                    return screens.make(PageRequest{.context = context, .match = match, .extra = extra});
+                }
                 return new QWidget;
             },
             [] { return nullptr; }, navigator.get());
+        registerAllScreens(screens);
         QObject::connect(services.get(), &FrameServices::routingChanged, router, &AppRouter::refresh,
                          Qt::QueuedConnection);
     }
@@ -102,6 +106,7 @@ protected:
     std::unique_ptr<FrameServices> services;
     std::unique_ptr<RootNavigator> navigator;
     AppRouter *router = nullptr;
+    ScreenRegistry screens;
 };
 
 TEST_F(PairingRoad, TheTypedCodePairsShowsTheSuccessPageAndThenTheRoster) {

@@ -2,6 +2,7 @@
 // dark, Spanish and English, under <build>/screenshots/, for people to look at.
 
 #include "core/state/providers.h"
+#include "core/state/sync_links.h"
 #include "fake_api/memory_secret_store.h"
 #include "features/pairing/pair_code_page.h"
 #include "features/pairing/pair_done_page.h"
@@ -20,12 +21,13 @@ namespace {
 // What a pairing page needs, kept alive by the page it serves. No request is ever sent.
 class PairBits final : public QObject {
 public:
-    PairBits()
+    explicit PairBits(Clock &clock)
         : scope(std::vector<Override>{
               overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:9"))),
               overrideWithValue(secretStoreProvider,
-                                std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>()))}) {}
-    [[nodiscard]] PairDeps deps(Clock &clock) { return PairDeps{.scope = scope, .nav = nav, .clock = clock}; }
+                                std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>())),
+              overrideWithValue(clockProvider, &clock)}) {}
+    [[nodiscard]] ScreenContext context(RootNavigator &navigator) { return ScreenContext(scope, nav, navigator); }
 
     Scope scope;
     RecordingNav nav;
@@ -33,27 +35,32 @@ public:
 
 template <typename Build>
 void showPage(ScreenshotScene &scene, Build build) {
-    auto *bits = new PairBits;
+    auto *bits = new PairBits(scene.clock);
     QWidget *page = build(*bits);
     bits->setParent(page);  // after the page's own watchers: they let go of the scope first
     scene.navigator.replaceAll(page);
     page->resize(scene.navigator.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        bits->scope.flush();
+        QCoreApplication::processEvents();
+    }
 }
 
 OVRA_SCREENSHOT(pair_page, "pairing-page") {
-    showPage(scene, [&](PairBits &bits) { return new PairPage(bits.deps(scene.clock), std::nullopt); });
+    showPage(scene, [&](PairBits &bits) { return new PairPage(bits.context(scene.navigator), std::nullopt); });
 }
 
 OVRA_SCREENSHOT(pair_code, "pairing-code") {
-    showPage(scene,
-             [&](PairBits &bits) { return new PairCodePage(bits.deps(scene.clock), QStringLiteral("AB12CD3")); });
+    showPage(scene, [&](PairBits &bits) {
+        return new PairCodePage(bits.context(scene.navigator), QStringLiteral("AB12CD3"));
+    });
 }
 
 OVRA_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
     showPage(scene, [&](PairBits &bits) {
         auto camera = std::make_unique<FakeCamera>();
         FakeCamera *raw = camera.get();
-        auto *page = new PairScanPage(bits.deps(scene.clock), std::move(camera), PairScanReturn{});
+        auto *page = new PairScanPage(bits.context(scene.navigator), std::move(camera), PairScanReturn{});
         raw->fail(ScannerFailure::unavailable);
         return page;
     });
@@ -61,9 +68,9 @@ OVRA_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
 
 OVRA_SCREENSHOT(pair_done, "pairing-done") {
     showPage(scene, [&](PairBits &bits) {
-        bits.scope.set(pairCelebrationProvider,
-                       std::optional(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")}));
-        return new PairDonePage(bits.deps(scene.clock));
+        bits.scope.read(pairCelebrationProvider.notifier())
+            ->celebrate(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")});
+        return new PairDonePage(bits.context(scene.navigator));
     });
 }
 

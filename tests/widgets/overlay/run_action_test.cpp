@@ -80,5 +80,58 @@ TEST_F(RunAction, AScreenThatClosedMeanwhileGetsNoToastAndNoBusyCall) {
     EXPECT_TRUE(toastMessages().isEmpty());
 }
 
+TEST_F(RunAction, AnInlineSinkTakesTheFailureInPlaceOfTheToastWithTheActionsOwnSentence) {
+    auto refuse = []() -> QCoro::Task<> {
+        throw ApiException(QStringLiteral("PIN_LOCKED"), QStringLiteral("x"), 423);
+        co_return;
+    };
+    auto offline = []() -> QCoro::Task<> {
+        throw ApiException(QStringLiteral("OFFLINE"), QStringLiteral("x"), 0);
+        co_return;
+    };
+    std::vector<QString> notices;
+    const ActionOptions options{
+        .busy = busy(),
+        .describe = [](const std::exception_ptr &error, const AppLocalizations &texts) -> std::optional<QString> {
+            try {
+                std::rethrow_exception(error);
+            } catch (const ApiException &e) {
+                if (e.code() == QStringLiteral("PIN_LOCKED")) return texts.pick(QStringLiteral("Locked"), QString());
+            }
+            return std::nullopt;
+        },
+        .onFailure =
+            [&](const ActionFailure &failure) {
+                EXPECT_NE(failure.error, nullptr);
+                log.push_back("failure");
+                notices.push_back(failure.message);
+            },
+        .onSuccess = [this] { log.push_back("success"); }};
+    EXPECT_FALSE(QCoro::waitFor(runAction(page, refuse, options)));
+    EXPECT_FALSE(QCoro::waitFor(runAction(page, offline, options)));
+    EXPECT_EQ(log, (std::vector<std::string>{"busy", "failure", "idle", "busy", "failure", "idle"}));
+    const ApiException expected(QStringLiteral("OFFLINE"), QString(), 0);
+    EXPECT_EQ(notices, (std::vector<QString>{QStringLiteral("Locked"),
+                                             describeError(expected, *lookupAppLocalizations(QStringLiteral("en")))}));
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(RunAction, WhatFollowsASuccessRunsAfterBusyEndsAndOnlyWhileTheScreenIsThere) {
+    auto ok = []() -> QCoro::Task<> { co_return; };
+    EXPECT_TRUE(QCoro::waitFor(
+        runAction(page, ok, ActionOptions{.busy = busy(), .onSuccess = [this] { log.push_back("success"); }})));
+    EXPECT_EQ(log, (std::vector<std::string>{"busy", "idle", "success"}));
+
+    log.clear();
+    auto *screen = new QWidget(page);
+    auto closing = [screen]() -> QCoro::Task<> {
+        delete screen;
+        co_return;
+    };
+    EXPECT_TRUE(QCoro::waitFor(
+        runAction(screen, closing, ActionOptions{.busy = busy(), .onSuccess = [this] { log.push_back("success"); }})));
+    EXPECT_EQ(log, std::vector<std::string>{"busy"});
+}
+
 }  // namespace
 }  // namespace ovra

@@ -1,4 +1,4 @@
-#include "features/pairing/pair_pieces.h"
+#include "widgets/pairing_kit/pair_pieces.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"

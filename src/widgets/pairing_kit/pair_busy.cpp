@@ -1,4 +1,4 @@
-#include "features/pairing/pair_busy.h"
+#include "widgets/pairing_kit/pair_busy.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,0 +1,173 @@
+#include "features/pair_account/pair_account_views.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
+#include "features/pair_account/pair_account_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/kit/selection_controls.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kBar = 28;
+constexpr int kBarGap = 6;
+}  // namespace
+
+AccountStepIndicator::AccountStepIndicator(int step, int fromStep, const AppLocalizations &l10n, QWidget *parent)
+    : QWidget(parent), step_(step), from_(fromStep) {
+    setObjectName(u"pair-account-step"_s);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto *caption =
+        new AppText(l10n.tr(pair_account_texts::stepOf).arg(step).toUpper(), [] { return PosType::caps(); });
+    caption->setObjectName(u"pair-account-step-caption"_s);
+    caption->setLayoutOptions(TextLayoutOptions{.wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter});
+    v->addWidget(caption, 0, Qt::AlignRight);
+    bars_ = new QWidget;
+    bars_->setFixedSize(2 * kBar + kBarGap, 4);
+    v->addWidget(bars_, 0, Qt::AlignRight);
+    bars_->installEventFilter(this);
+    anim_.setStartValue(0.0);
+    anim_.setEndValue(1.0);
+    anim_.setEasingCurve(curves::easeOutQuintCurve());
+    anim_.setDuration(std::max(1, motionDuration(210)));
+    connect(&anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        t_ = value.toDouble();
+        bars_->update();
+    });
+    if (motionDuration(210) > 0 && from_ != step_)
+        anim_.start();
+    else
+        t_ = 1;
+}
+
+bool AccountStepIndicator::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != bars_ || event->type() != QEvent::Paint) return false;
+    QPainter p(bars_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int k = 1; k <= 2; ++k) {
+        const QColor from = k <= from_ ? AppColors::accent() : AppColors::line();
+        const QColor to = k <= step_ ? AppColors::accent() : AppColors::line();
+        const QColor c = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t_,
+                                          from.greenF() + (to.greenF() - from.greenF()) * t_,
+                                          from.blueF() + (to.blueF() - from.blueF()) * t_);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF((k - 1) * (kBar + kBarGap), 0, kBar, 4), 2, 2);
+    }
+    return true;
+}
+
+MutedRichText::MutedRichText(const QString &html, QWidget *parent) : QLabel(html, parent) {
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+    setFont(PosType::text(16).font());
+    setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void MutedRichText::paintEvent(QPaintEvent *event) {
+    const QColor muted = AppColors::muted();
+    if (palette().color(QPalette::WindowText) != muted) {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, muted);
+        p.setColor(QPalette::Text, muted);
+        setPalette(p);
+    }
+    QLabel::paintEvent(event);
+}
+
+RegisterRow::RegisterRow(const QString &title, const QString &subtitle, bool selected, bool free, const QString &icon,
+                         std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+    setAccessibleName(title + u". "_s + subtitle);
+    setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(16, 12, 16, 12);
+    h->setSpacing(12);
+    auto *dot = new PosRadioDot;
+    dot->setSelected(selected);
+    h->addWidget(dot, 0, Qt::AlignVCenter);
+    if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 22, [] { return AppColors::ink(); }), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *t = new AppText(title, [selected] { return PosType::text(16, selected ? 700 : 500, AppColors::ink()); });
+    t->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
+    texts->addWidget(t);
+    const bool freeLook = free && icon.isEmpty();
+    auto *s = new AppText(subtitle, freeLook ? StyleFn([] { return PosType::text(14, 500, AppColors::success()); })
+                                             : StyleFn([] { return PosType::text(14, 400, AppColors::muted()); }));
+    s->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
+    texts->addWidget(s);
+    h->addLayout(texts, 1);
+    if (!free) h->addWidget(new AppIcon(u"lock"_s, 20, [] { return AppColors::muted(); }), 0, Qt::AlignVCenter);
+    if (!onTap_) {
+        auto *fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(0.6);
+        setGraphicsEffect(fade);
+    }
+}
+
+void RegisterRow::mouseReleaseEvent(QMouseEvent *event) {
+    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
+}
+
+void RegisterRow::keyPressEvent(QKeyEvent *event) {
+    // A focused row is chosen with the keyboard as with a tap.
+    if (onTap_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+ButtonSpinner::ButtonSpinner(QWidget *button) : QWidget(button) {
+    setObjectName(u"button-spinner"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->installEventFilter(this);
+    setGeometry(button->rect());
+    spin_.setStartValue(0.0);
+    spin_.setEndValue(360.0);
+    spin_.setDuration(900);
+    spin_.setLoopCount(-1);
+    connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        angle_ = v.toDouble();
+        update();
+    });
+    hide();
+}
+
+void ButtonSpinner::setRunning(bool running) {
+    setVisible(running);
+    if (running && spin_.state() != QAbstractAnimation::Running && motionDuration(900) > 0) spin_.start();
+    if (!running) spin_.stop();
+    raise();
+}
+
+bool ButtonSpinner::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+}
+
+void ButtonSpinner::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(AppColors::muted(), 2.4);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF box(width() / 2.0 - 11 + 1.2, height() / 2.0 - 11 + 1.2, 22 - 2.4, 22 - 2.4);
+    p.drawArc(box, int(-angle_ * 16), 270 * 16);
+}
+
+}  // namespace ovra
