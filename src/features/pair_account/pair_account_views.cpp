@@ -29,10 +29,9 @@ AccountStepIndicator::AccountStepIndicator(int step, int fromStep, const AppLoca
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
-    auto *caption =
-        new AppText(l10n.tr(pair_account_texts::stepOf).arg(step).toUpper(), [] { return PosType::caps(); });
+    auto *caption = new AppText(l10n.tr(pair_account_texts::stepOf).arg(step).toUpper(), TextRole::caps);
     caption->setObjectName(u"pair-account-step-caption"_s);
-    caption->setLayoutOptions(TextLayoutOptions{.wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter});
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->addWidget(caption, 0, Qt::AlignRight);
     bars_ = new QWidget;
     bars_->setFixedSize(2 * kBar + kBarGap, 4);
@@ -102,14 +101,10 @@ RegisterRow::RegisterRow(const QString &title, const QString &subtitle, bool sel
     if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 22, [] { return AppColors::ink(); }), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *t = new AppText(title, [selected] { return PosType::text(16, selected ? 700 : 500, AppColors::ink()); });
-    t->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
-    texts->addWidget(t);
+    texts->addWidget(new AppText(title, PosType::text(16, selected ? 700 : 500), &AppColors::ink));
     const bool freeLook = free && icon.isEmpty();
-    auto *s = new AppText(subtitle, freeLook ? StyleFn([] { return PosType::text(14, 500, AppColors::success()); })
-                                             : StyleFn([] { return PosType::text(14, 400, AppColors::muted()); }));
-    s->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
-    texts->addWidget(s);
+    texts->addWidget(freeLook ? new AppText(subtitle, PosType::text(14, 500), &AppColors::success)
+                              : new AppText(subtitle, PosType::text(14, 400), &AppColors::muted));
     h->addLayout(texts, 1);
     if (!free) h->addWidget(new AppIcon(u"lock"_s, 20, [] { return AppColors::muted(); }), 0, Qt::AlignVCenter);
     if (!onTap_) {
@@ -130,44 +125,6 @@ void RegisterRow::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-ButtonSpinner::ButtonSpinner(QWidget *button) : QWidget(button) {
-    setObjectName(u"button-spinner"_s);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    button->installEventFilter(this);
-    setGeometry(button->rect());
-    spin_.setStartValue(0.0);
-    spin_.setEndValue(360.0);
-    spin_.setDuration(900);
-    spin_.setLoopCount(-1);
-    connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        angle_ = v.toDouble();
-        update();
-    });
-    hide();
-}
-
-void ButtonSpinner::setRunning(bool running) {
-    setVisible(running);
-    if (running && spin_.state() != QAbstractAnimation::Running && motionDuration(900) > 0) spin_.start();
-    if (!running) spin_.stop();
-    raise();
-}
-
-bool ButtonSpinner::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return false;
-}
-
-void ButtonSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(AppColors::muted(), 2.4);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    const QRectF box(width() / 2.0 - 11 + 1.2, height() / 2.0 - 11 + 1.2, 22 - 2.4, 22 - 2.4);
-    p.drawArc(box, int(-angle_ * 16), 270 * 16);
 }
 
 }  // namespace ovra

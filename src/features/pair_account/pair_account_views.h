@@ -1,9 +1,7 @@
 #pragma once
 
 // The small views of the account pairing page: the step indicator, the sentence that names the e-mail in bold,
-// a register row of the picker, and the spinner that stands in for a button's label while its request runs.
-
-#include "widgets/base/text_paint.h"
+// and a register row of the picker.
 
 #include <QLabel>
 #include <QVariantAnimation>
@@ -57,22 +55,6 @@ protected:
 
 private:
     std::function<void()> onTap_;
-};
-
-// A progress circle in place of a button's label while its request runs: 22 x 22, stroke 2.4, muted.
-class ButtonSpinner final : public QWidget {
-    Q_OBJECT
-public:
-    explicit ButtonSpinner(QWidget *button);
-    void setRunning(bool running);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QVariantAnimation spin_{this};
-    double angle_ = 0;
 };
 
 }  // namespace ovra

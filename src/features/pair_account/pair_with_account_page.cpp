@@ -35,12 +35,17 @@ constexpr int kWideWindow = 900;
 constexpr int kNarrowWidth = 520;
 constexpr int kWideWidth = 1040;
 
-StyleFn mutedText(double size, int weight = 400) {
-    return [size, weight] { return PosType::text(size, weight, AppColors::muted()); };
+// A text that wraps to its width, in muted or ink.
+AppText *mutedText(const QString &text, double size, int weight = 400) {
+    auto *t = new AppText(text, PosType::text(size, weight), &AppColors::muted);
+    t->setMaxLines(0);
+    return t;
 }
 
-StyleFn inkText(double size, int weight = 400) {
-    return [size, weight] { return PosType::text(size, weight, AppColors::ink()); };
+AppText *inkText(const QString &text, double size, int weight = 400) {
+    auto *t = new AppText(text, PosType::text(size, weight), &AppColors::ink);
+    t->setMaxLines(0);
+    return t;
 }
 
 int stepNumber(AccountStep step) {
@@ -233,7 +238,6 @@ void PairWithAccountPage::build_(const Shape &shape, const AccountPairingState &
     notice_ = nullptr;
     siteButton_ = nullptr;
     primary_ = nullptr;
-    spinner_ = nullptr;
     changeEmail_ = nullptr;
     resend_ = nullptr;
     countdown_ = nullptr;
@@ -320,11 +324,12 @@ void PairWithAccountPage::sync_(const AccountPairingState &state) {
             break;
     }
     if (primary_) {
+        // While busy the kit's spinner stands in for the label; the button names itself all the same.
         primary_->setText(busy ? QString() : label);
         primary_->setAccessibleName(label);
+        primary_->setBusy(busy);
         primary_->setEnabled(enabled);
     }
-    if (spinner_) spinner_->setRunning(busy);
     if (boxes_) {
         boxes_->setValue(state.codeDigits);
         boxes_->setFocused(!busy);
@@ -349,9 +354,9 @@ QWidget *PairWithAccountPage::buildMessage_(const QString &icon, const QString &
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(20);
     v->addWidget(new IconBox(icon, 72), 0, Qt::AlignHCenter);
-    auto *message = new AppText(text, mutedText(17));
+    auto *message = mutedText(text, 17);
     message->setObjectName(u"pair-account-unavailable-text"_s);
-    message->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     v->addWidget(message);
     if (typeTheCode) {
         auto *button = new AppButton(context_.texts().tr(texts::typeTheCode), kFilledButton);
@@ -416,11 +421,10 @@ QWidget *PairWithAccountPage::buildEmailStep_(bool wide) {
     connect(send, &QAbstractButton::clicked, this, [this] { sendCode(); });
     card->addWidget(send);
     primary_ = send;
-    spinner_ = new ButtonSpinner(send);
     auto *lockRow = new QHBoxLayout;
     lockRow->setSpacing(8);
     lockRow->addWidget(new AppIcon(u"lock"_s, 18, [] { return AppColors::muted(); }), 0, Qt::AlignTop);
-    lockRow->addWidget(new AppText(l10n.tr(texts::existingOnly), mutedText(14)), 1);
+    lockRow->addWidget(mutedText(l10n.tr(texts::existingOnly), 14), 1);
     card->addLayout(lockRow);
     left->addWidget(new AppCard(inner, QMargins(20, 20, 20, 20)));
 
@@ -477,11 +481,9 @@ QWidget *PairWithAccountPage::buildCodeStep_(const AccountPairingState &state) {
     notice->setObjectName(u"pair-account-notice"_s);
     v->addWidget(notice);
     notice_ = notice;
-    auto *countdown = new AppText(QString(), [] {
-        TextStyle s = PosType::text(15, 500, AppColors::muted());
-        s.tabularFigures = true;
-        return s;
-    });
+    TextStyle countdownStyle = PosType::text(15, 500);
+    countdownStyle.tabularFigures = true;
+    auto *countdown = new AppText(QString(), countdownStyle, &AppColors::muted);
     countdown->setObjectName(u"pair-account-countdown"_s);
     v->addWidget(countdown);
     countdown_ = countdown;
@@ -508,7 +510,6 @@ QWidget *PairWithAccountPage::buildCodeFooter_() {
     connect(signIn, &QAbstractButton::clicked, this, [this] { verify(); });
     v->addWidget(signIn);
     primary_ = signIn;
-    spinner_ = new ButtonSpinner(signIn);
     return box;
 }
 
@@ -532,8 +533,8 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
         h->setSpacing(14);
         h->addWidget(new PersonAvatar(business.name, 44, std::nullopt, business.logoUrl.value_or(QString())), 0,
                      Qt::AlignVCenter);
-        auto *name = new AppText(business.name, inkText(17, 600));
-        name->setLayoutOptions(TextLayoutOptions{.maxLines = 2});
+        auto *name = inkText(business.name, 17, 600);
+        name->setMaxLines(2);
         h->addWidget(name, 1, Qt::AlignVCenter);
         if (selected) h->addWidget(new AppIcon(u"check_circle"_s, 24, [] { return AppColors::accent(); }));
         AppCardOptions options;
@@ -585,14 +586,14 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
         }
         v->addWidget(new AppCard(list, QMargins(0, 4, 0, 4)));
         if (anyInUse) {
-            auto *hint = new AppText(l10n.tr(texts::inUseHint), mutedText(14));
+            auto *hint = mutedText(l10n.tr(texts::inUseHint), 14);
             hint->setObjectName(u"pair-account-in-use-hint"_s);
             v->addWidget(hint);
         }
     }
     v->addSpacing(8);
-    auto *owner = new AppText(l10n.tr(texts::signedInAsOwner), mutedText(14));
-    owner->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    auto *owner = mutedText(l10n.tr(texts::signedInAsOwner), 14);
+    owner->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     v->addWidget(owner);
     v->addStretch(1);
     return box;
@@ -612,7 +613,6 @@ QWidget *PairWithAccountPage::buildPickerFooter_() {
     connect(pairButton, &QAbstractButton::clicked, this, [this] { pair(); });
     v->addWidget(pairButton);
     primary_ = pairButton;
-    spinner_ = new ButtonSpinner(pairButton);
     return box;
 }
 

@@ -20,7 +20,6 @@ class AppButton;
 class AppText;
 class AmountKeypad;
 struct ActionOptions;
-class ButtonSpinner;
 class CodeBoxes;
 class PairNotice;
 class PairScaffold;
@@ -95,7 +94,6 @@ private:
     QPointer<PairNotice> notice_;
     QPointer<QWidget> siteButton_;
     QPointer<AppButton> primary_;
-    QPointer<ButtonSpinner> spinner_;
     QPointer<AppButton> changeEmail_;
     QPointer<AppButton> resend_;
     QPointer<AppText> countdown_;

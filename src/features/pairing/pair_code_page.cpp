@@ -8,7 +8,6 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/run_action.h"
-#include "widgets/pairing_kit/pair_busy.h"
 #include "widgets/pairing_kit/pair_pieces.h"
 
 #include <QApplication>
@@ -79,9 +78,6 @@ PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initial
     pair_->setObjectName(u"pair-code-submit"_s);
     pair_->setFocusPolicy(Qt::NoFocus);
     connect(pair_, &QAbstractButton::clicked, this, [this] { submit(); });
-    spinner_ = new PairSpinner(22, &AppColors::muted, pair_);
-    spinner_->hide();
-    pair_->installEventFilter(this);
     f->addWidget(pair_);
 
     auto *outer = new QVBoxLayout(this);
@@ -129,6 +125,7 @@ void PairCodePage::submit() {
                          refocus_ = true;
                      },
                  .onSuccess = [this] { context_.nav().go(u"/pair/done"_s); }});
+    screen_->renderNow();  // busy shows at once, not a turn later
 }
 
 void PairCodePage::paste() {
@@ -145,8 +142,6 @@ void PairCodePage::paste() {
 bool PairCodePage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == field_->lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         screen_->renderNow();
-    if (watched == pair_ && event->type() == QEvent::Resize)
-        spinner_->move((pair_->width() - spinner_->width()) / 2, (pair_->height() - spinner_->height()) / 2);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -169,11 +164,11 @@ void PairCodePage::render_() {
     field_->setEnabled(!state.busy);
     paste_->setEnabled(!state.busy);
     const bool complete = isPairingCode(state.code);
+    // While busy the kit's spinner stands in for the label; the button names itself all the same.
     pair_->setEnabled(complete && !state.busy);
+    pair_->setBusy(state.busy);
     pair_->setText(state.busy ? QString() : l10n.tr(texts::pair));
     pair_->setAccessibleName(l10n.tr(texts::pair));
-    spinner_->setVisible(state.busy);
-    spinner_->move((pair_->width() - spinner_->width()) / 2, (pair_->height() - spinner_->height()) / 2);
     if (refocus_ && !state.busy) {
         refocus_ = false;
         field_->lineEdit()->setFocus(Qt::OtherFocusReason);

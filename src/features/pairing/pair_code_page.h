@@ -18,7 +18,6 @@ class CodeBoxes;
 class PairHeading;
 class PairNotice;
 class PairScaffold;
-class PairSpinner;
 class PosTextField;
 class ScreenWatcher;
 
@@ -61,7 +60,6 @@ private:
     PairNotice *notice_ = nullptr;
     AppButton *paste_ = nullptr;
     AppButton *pair_ = nullptr;
-    PairSpinner *spinner_ = nullptr;
 };
 
 }  // namespace ovra

@@ -18,7 +18,7 @@ class QVariantAnimation;
 namespace ovra {
 
 class AppButton;
-class KitText;
+class AppText;
 class PaidStamp;
 class ScreenWatcher;
 class ReceiptPaper;
@@ -61,12 +61,12 @@ private:
     QWidget *column_ = nullptr;
     QWidget *slotArea_ = nullptr;  // the slot and the receipt under it, clipped at the slot
     ReceiptPaper *receipt_ = nullptr;
-    KitText *place_ = nullptr;
-    KitText *connected_ = nullptr;
-    KitText *ready_ = nullptr;
+    AppText *place_ = nullptr;
+    AppText *connected_ = nullptr;
+    AppText *ready_ = nullptr;
     QWidget *stamp_ = nullptr;
-    KitText *title_ = nullptr;
-    KitText *subtitle_ = nullptr;
+    AppText *title_ = nullptr;
+    AppText *subtitle_ = nullptr;
     AppButton *continue_ = nullptr;
 };
 

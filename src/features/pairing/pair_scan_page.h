@@ -21,7 +21,7 @@ namespace ovra {
 class CodeScanner;
 class CloseCircleButton;
 class KitIconButton;
-class KitText;
+class AppText;
 class AppButton;
 class PairNotice;
 struct DetectedCode;
@@ -75,11 +75,11 @@ private:
 
     CloseCircleButton *close_ = nullptr;
     KitIconButton *torchButton_ = nullptr;
-    KitText *title_ = nullptr;
-    KitText *hint_ = nullptr;
+    AppText *title_ = nullptr;
+    AppText *hint_ = nullptr;
     PairNotice *notice_ = nullptr;
     QWidget *unavailable_ = nullptr;
-    KitText *unavailableText_ = nullptr;
+    AppText *unavailableText_ = nullptr;
     AppButton *typeInstead_ = nullptr;
 };
 

@@ -33,8 +33,8 @@ constexpr int kMaxColumn = 720;
 constexpr int kTileGap = 14;
 constexpr int kSkeletonTiles = 6;
 
-KitText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
-    auto *t = new KitText;
+AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
+    auto *t = new AppText;
     t->setStyle(style, role);
     t->setObjectName(key);
     return t;

@@ -21,7 +21,7 @@ class QScrollArea;
 namespace ovra {
 
 class AppLocalizations;
-class KitText;
+class AppText;
 class ScreenWatcher;
 class StatusPill;
 
@@ -49,12 +49,12 @@ private:
     ScreenWatcher *screen_;
     bool shownBefore_ = false;
 
-    KitText *business_;
-    KitText *title_;
-    KitText *subtitle_;
+    AppText *business_;
+    AppText *title_;
+    AppText *subtitle_;
     StatusPill *register_;
     QWidget *notice_;
-    KitText *noticeText_;
+    AppText *noticeText_;
     QWidget *closeNotice_;
     QWidget *staffSlot_;
     QWidget *staff_ = nullptr;

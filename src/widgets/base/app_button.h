@@ -6,6 +6,8 @@
 
 namespace ovra {
 
+class Spinner;
+
 // The look of a themed button. Colours and the label style are token functions, called at paint time.
 struct ButtonStyle {
     QColor (*background)() = nullptr;  // nullptr: no fill
@@ -78,17 +80,31 @@ public:
     void setExpand(bool expand);
     void setMinimumButtonWidth(int width);
 
+    // While busy the button shows the kit's spinner in place of its icon and label, keeps its size and ignores
+    // presses and keys; the label stays its text (and its accessible name).
+    void setBusy(bool busy);
+    [[nodiscard]] bool isBusy() const { return busy_; }
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void applyPolicy_();
+    void placeSpinner_();
 
     ButtonStyle style_;
     QString icon_;
+    bool busy_ = false;
+    Spinner *spinner_ = nullptr;
 };
 
 }  // namespace ovra

@@ -14,21 +14,25 @@
 namespace ovra {
 
 QColor StatusToneColors::color(StatusTone tone) {
+    return role(tone)();
+}
+
+ColorRole StatusToneColors::role(StatusTone tone) {
     switch (tone) {
         case StatusTone::success:
-            return AppColors::success();
+            return &AppColors::success;
         case StatusTone::warning:
-            return AppColors::warning();
+            return &AppColors::warning;
         case StatusTone::danger:
-            return AppColors::danger();
+            return &AppColors::danger;
         case StatusTone::info:
-            return AppColors::info();
+            return &AppColors::info;
         case StatusTone::neutral:
-            return AppColors::muted();
+            return &AppColors::muted;
         case StatusTone::accent:
             break;
     }
-    return AppColors::accent();
+    return &AppColors::accent;
 }
 
 // ---- AppCard
@@ -83,10 +87,8 @@ SectionLabel::SectionLabel(const QString &text, QWidget *trailing, QWidget *pare
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(8);
-    auto *label = new AppText(
-        text.toUpper(), [] { return PosType::caps(); }, this);
+    auto *label = new AppText(text.toUpper(), TextRole::caps, this);
     label->setObjectName(QStringLiteral("section-label-text"));
-    label->setLayoutOptions({.wrap = false});
     layout->addWidget(label, 1);
     if (trailing) layout->addWidget(trailing);
 }
@@ -127,7 +129,7 @@ QColor StatusPill::fillColor() const {
 }
 
 QSize StatusPill::sizeHint() const {
-    const QSizeF text = measureText(shownText(), pillLabelStyle(), 0, {.wrap = false});
+    const QSizeF text = measureText(shownText(), pillLabelStyle(), 0, {});
     const double w = 24 + text.width() + (icon_.isEmpty() ? 0 : kPillIcon + 6);
     const double h = 12 + std::max(text.height(), kPillIcon);
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
@@ -152,13 +154,13 @@ void StatusPill::paintEvent(QPaintEvent *) {
         x += kPillIcon + 6;
     }
     paintText(p, QRectF(x, 0, box.width() - x - 12, box.height()), shownText(), pillLabelStyle(), colour,
-              {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+              {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 // ---- IconBox
 
-IconBox::IconBox(QString icon, int size, ColorFn color, QWidget *parent)
-    : QWidget(parent), icon_(std::move(icon)), size_(size), color_(std::move(color)) {
+IconBox::IconBox(QString icon, int size, ColorRole color, QWidget *parent)
+    : QWidget(parent), icon_(std::move(icon)), size_(size), color_(color) {
     setFixedSize(size, size);
 }
 
@@ -194,9 +196,9 @@ CenteredColumn::CenteredColumn(QWidget *child, int maxWidth, QWidget *parent) : 
 
 // ---- CloseCircleButton
 
-CloseCircleButton::CloseCircleButton(std::function<void()> onPressed, int size, QString tooltip, ColorFn color,
+CloseCircleButton::CloseCircleButton(std::function<void()> onPressed, int size, QString tooltip, ColorRole color,
                                      QWidget *parent)
-    : QAbstractButton(parent), size_(size), color_(std::move(color)) {
+    : QAbstractButton(parent), size_(size), color_(color) {
     setObjectName(QStringLiteral("close-circle-button"));
     const int target = std::max(48, size);
     setFixedSize(target, target);
@@ -247,14 +249,15 @@ PremiumHeader::PremiumHeader(const QString &title, PremiumHeaderOptions o, QWidg
     }
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    auto *titleText = new AppText(
-        title, [] { return AppTextTheme::displaySmall(); }, this);
+    auto *titleText = new AppText(title, AppTextTheme::displaySmall(), &AppColors::ink, this);
+    titleText->setMaxLines(0);
     titleText->setObjectName(QStringLiteral("premium-header-title"));
     column->addWidget(titleText);
     if (!o.subtitle.isEmpty()) {
         column->addSpacing(8);
-        column->addWidget(new AppText(
-            o.subtitle, [] { return AppTextTheme::bodyMedium().withColor(AppColors::muted()); }, this));
+        auto *subtitle = new AppText(o.subtitle, AppTextTheme::bodyMedium(), &AppColors::muted, this);
+        subtitle->setMaxLines(0);
+        column->addWidget(subtitle);
     }
     if (o.below) {
         column->addSpacing(10);

@@ -183,15 +183,15 @@ void PosTextField::paintEvent(QPaintEvent *) {
     if (!options_.label.isEmpty()) {
         if (floating_()) {
             paintText(p, QRectF(left, kPadding, width() - left - kPadding, floatingLabelStyle().lineHeightPx()),
-                      options_.label, floatingLabelStyle(), AppColors::muted(), {.wrap = false});
+                      options_.label, floatingLabelStyle(), AppColors::muted(), {});
         } else {
             paintText(p, QRectF(left, 0, width() - left - kPadding, height()), options_.label, labelStyle(),
-                      AppColors::muted(), {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+                      AppColors::muted(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
         }
         if (floating_() && text().isEmpty() && !options_.hint.isEmpty()) {
             const QRect e = editor()->geometry();
             paintText(p, QRectF(e), options_.hint, inputStyle(), AppColors::muted(),
-                      {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+                      {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
         }
     }
 }

@@ -66,16 +66,14 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     column->addStretch(1);
     column->addWidget(new IconCircle(icon, body), 0, Qt::AlignHCenter);
     column->addSpacing(22);
-    title_ = new AppText(
-        title, [] { return AppTextTheme::headlineSmall(); }, body);
+    title_ = new AppText(title, AppTextTheme::headlineSmall(), &AppColors::ink, body);
     title_->setObjectName(QStringLiteral("empty-state-title"));
-    title_->setLayoutOptions({.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    title_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     column->addWidget(title_);
     column->addSpacing(8);
-    message_ = new AppText(
-        message, [] { return AppTextTheme::bodyMedium().withColor(AppColors::muted()); }, body);
+    message_ = new AppText(message, AppTextTheme::bodyMedium(), &AppColors::muted, body);
     message_->setObjectName(QStringLiteral("empty-state-message"));
-    message_->setLayoutOptions({.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    message_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     column->addWidget(message_);
     if (action) {
         column->addSpacing(24);

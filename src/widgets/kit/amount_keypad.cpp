@@ -84,7 +84,8 @@ void AmountKeypadKey::paintEvent(QPaintEvent *) {
     if (key_ == kKeyBack) {
         paintIcon(p, box, QStringLiteral("backspace"), AppColors::ink(), 28);
     } else {
-        kit::drawText(p, box, key_, PosType::money(28, 600), AppColors::ink(), Qt::AlignCenter, kit::Fit::clip);
+        paintText(p, box, key_, PosType::money(28, 600), AppColors::ink(),
+                  {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 }
 
@@ -128,11 +129,11 @@ AmountPadSheetBody::AmountPadSheetBody(const QString &initialText, int maxDecima
       typed_(initialText),
       maxDecimals_(maxDecimals),
       suffix_(suffix),
-      display_(new KitText(this)),
+      display_(new AppText(this)),
       keypad_(new AmountKeypad({.allowDecimal = maxDecimals > 0}, 64, this)) {
     display_->setObjectName(QStringLiteral("amount-pad-sheet-value"));
     display_->setStyle(PosType::money(40), &AppColors::ink);
-    display_->setFit(kit::Fit::shrink);
+    display_->setFit(TextFit::shrink);
     display_->setAlignment(Qt::AlignCenter);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +159,7 @@ void AmountPadSheetBody::show_() {
 // ---- field ----
 
 AmountPadField::AmountPadField(QWidget *parent)
-    : QAbstractButton(parent), caption_(new KitText(this)), value_(new KitText(this)) {
+    : QAbstractButton(parent), caption_(new AppText(this)), value_(new AppText(this)) {
     setMinimumHeight(kFieldMinHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -48,8 +48,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double left = dot_->width() + kRowGap;
-        kit::drawText(p, QRectF(left, 0, width() - left, height()), text(), PosType::text(16, selected_ ? 600 : 400),
-                      AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter);
+        paintText(p, QRectF(left, 0, width() - left, height()), text(), PosType::text(16, selected_ ? 600 : 400),
+                  AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 
 private:

@@ -77,12 +77,12 @@ protected:
         if (destination_.badge < 1) return;
         const TextStyle style = PosType::text(11, 700);
         const QString count = QString::number(destination_.badge);
-        const double w = std::max(18.0, kit::textWidth(count, style) + 8);
+        const double w = std::max(18.0, textWidth(count, style) + 8);
         const QRectF badge = rail_ ? QRectF(circle.right() - 2 - w, circle.top() + 2, w, 18)
                                    : QRectF(iconBox.right() - w / 2, iconBox.top() - 6, w, 18);
         p.setBrush(AppColors::warning());
         p.drawRoundedRect(badge, 9, 9);
-        kit::drawText(p, badge, count, style, AppColors::dock(), Qt::AlignCenter, kit::Fit::clip);
+        paintText(p, badge, count, style, AppColors::dock(), {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 
 private:
@@ -95,7 +95,7 @@ private:
 }  // namespace
 
 QColor navSelectionColor() {
-    return AppColors::of(AppColors::Token::accent, Brightness::dark);
+    return AppColors::brand();
 }
 
 // ---- side rail ----

@@ -45,7 +45,7 @@ public:
     }
     [[nodiscard]] QSize sizeHint() const override {
         const double icon = item_.icon.isEmpty() ? 0 : kIconPx + kIconGap;
-        return {static_cast<int>(std::ceil(2 * kPillPadX + icon + kit::textWidth(item_.label, PosType::text(15, 600)))),
+        return {static_cast<int>(std::ceil(2 * kPillPadX + icon + textWidth(item_.label, PosType::text(15, 600)))),
                 kRowHeight - 8};
     }
 
@@ -64,9 +64,9 @@ protected:
                       isChosen_ ? AppColors::accent() : AppColors::muted(), kIconPx);
             x += kIconPx + kIconGap;
         }
-        kit::drawText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
-                      isChosen_ ? AppColors::accent() : AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter,
-                      kit::Fit::clip);
+        paintText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
+                  isChosen_ ? AppColors::accent() : AppColors::ink(),
+                  {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 
 private:

@@ -118,10 +118,10 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
     const QRectF box = slot.adjusted(kContentPad, 0, -kContentPad, 0);
     if (stacked_ && !item.icon.isEmpty()) {
         const TextStyle label = PosType::text(13, 600);
-        const double labelH = kit::lineHeight(label);
+        const double labelH = lineHeight(label);
         const QSizeF chip = item.keyHint.isEmpty() ? QSizeF() : KeyChip::capSize(item.keyHint);
         double contentH = kIconPx + kStackGap + labelH + (chip.isEmpty() ? 0 : kStackGap + chip.height());
-        const double contentW = std::max({kIconPx, kit::textWidth(item.label, label), chip.width()});
+        const double contentW = std::max({kIconPx, textWidth(item.label, label), chip.width()});
         // The column is scaled down as a whole when it does not fit, never enlarged.
         const double scale = std::min({1.0, box.height() / contentH, box.width() / std::max(1.0, contentW)});
         p.save();
@@ -131,7 +131,7 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
         const double w = box.width() / scale;
         paintIcon(p, QRectF(-kIconPx / 2, y, kIconPx, kIconPx), item.icon, colour, kIconPx);
         y += kIconPx + kStackGap;
-        kit::drawText(p, QRectF(-w / 2, y, w, labelH), item.label, label, colour, Qt::AlignCenter);
+        paintText(p, QRectF(-w / 2, y, w, labelH), item.label, label, colour, {.alignment = Qt::AlignCenter});
         y += labelH;
         if (!chip.isEmpty()) {
             y += kStackGap;
@@ -143,12 +143,12 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
     }
     const TextStyle label = PosType::text(15, 600);
     const double iconW = item.icon.isEmpty() ? 0 : kIconPx + kIconGap;
-    const double textW = std::min(kit::textWidth(item.label, label), box.width() - iconW);
+    const double textW = std::min(textWidth(item.label, label), box.width() - iconW);
     const double left = box.center().x() - (iconW + textW) / 2;
     if (iconW > 0)
         paintIcon(p, QRectF(left, box.center().y() - kIconPx / 2, kIconPx, kIconPx), item.icon, colour, kIconPx);
-    kit::drawText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
-                  Qt::AlignLeft | Qt::AlignVCenter);
+    paintText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
+              {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 void PosSegmentedView::mouseReleaseEvent(QMouseEvent *event) {
@@ -294,8 +294,8 @@ void Stepper2::paintEvent(QPaintEvent *) {
     p.setBrush(AppColors::sunken());
     p.drawRoundedRect(rect(), kStepperRadius, kStepperRadius);
     const QRectF value(kStepperButton, 0, width() - 2 * kStepperButton, height());
-    kit::drawText(p, value, QString::number(value_), PosType::money(20), AppColors::ink(), Qt::AlignCenter,
-                  kit::Fit::shrink);
+    paintText(p, value, QString::number(value_), PosType::money(20), AppColors::ink(),
+              {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
 }
 
 }  // namespace ovra

@@ -144,14 +144,14 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
         paintIcon(p, tile, e.icon, colour, 18);
         double right = row.right() - 6;
         if (!e.hint.isEmpty()) {
-            const double w = measureText(e.hint, hint, 0, {.wrap = false}).width();
+            const double w = measureText(e.hint, hint, 0, {}).width();
             paintText(p, QRectF(right - w, row.top(), w, row.height()), e.hint, hint, AppColors::muted(),
-                      {.wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter});
+                      {.alignment = Qt::AlignRight | Qt::AlignVCenter});
             right -= w + 8;
         }
         const double x = tile.right() + 12;
         paintText(p, QRectF(x, row.top(), std::max(0.0, right - x), row.height()), e.label, label, colour,
-                  {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+                  {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 }
 

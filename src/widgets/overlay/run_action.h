@@ -2,7 +2,7 @@
 
 // The one boundary every user action of a page goes through:
 //
-//   busy(true) -> co_await action() -> success: onSuccess()
+//   busy(true), busyButton spins -> co_await action() -> success: onSuccess()
 //                                   -> failure: the user's sentence (describe, else describeError) to onFailure,
 //                                               or to an error toast when the page has no inline notice
 //              -> busy(false)
@@ -18,6 +18,7 @@
 
 #include "core/async/detach.h"
 #include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -36,8 +37,10 @@ struct ActionFailure {
 };
 
 struct ActionOptions {
-    // Marks the page (or one of its buttons: see busyButton in widgets/base) busy for the length of the action.
+    // Marks the page busy for the length of the action (its flow's busy flag, say).
     std::function<void(bool busy)> busy{};
+    // The button that started the action: it shows the kit's spinner in place of its label meanwhile.
+    QPointer<AppButton> busyButton{};
     // This action's own sentence for a failure; nothing (or no function) gives describeError's text.
     std::function<std::optional<QString>(const std::exception_ptr &error, const AppLocalizations &texts)> describe{};
     // Where a failure goes: an inline notice of the page, its flow state... Without one, an error toast.
@@ -58,6 +61,7 @@ template <typename Action>
 QCoro::Task<bool> runAction(QWidget *screen, Action action, ActionOptions options = {}) {
     QPointer<QWidget> self = screen;
     if (options.busy) options.busy(true);
+    if (options.busyButton) options.busyButton->setBusy(true);
     std::exception_ptr failure;
     try {
         co_await action();
@@ -73,6 +77,7 @@ QCoro::Task<bool> runAction(QWidget *screen, Action action, ActionOptions option
             detail::showActionFailure(self, message);
     }
     if (self && options.busy) options.busy(false);
+    if (self && options.busyButton) options.busyButton->setBusy(false);
     if (self && !failure && options.onSuccess) options.onSuccess();
     co_return !failure;
 }

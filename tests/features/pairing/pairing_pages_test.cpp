@@ -80,7 +80,6 @@ TEST_F(CodePage, OpenedFromALinkItStartsFilledAndSendsNothingUntilPair) {
     EXPECT_EQ(pairRequests(), 0);
     QTest::mouseClick(page->pairButton(), Qt::LeftButton);
     EXPECT_TRUE(page->busy());
-    flush();
     EXPECT_FALSE(page->field()->isEnabled());
     EXPECT_FALSE(page->pasteButton()->isEnabled());
     EXPECT_FALSE(page->pairButton()->isEnabled());
@@ -139,7 +138,6 @@ TEST_F(PairPageTest, AScannedCodeIsRedeemedWhileTheOptionsWaitAndARefusalIsShown
     const auto result = std::any_cast<PairScanReturn>(nav.steps.back().extra);
     result.onCode(QStringLiteral("ZZZZ9999"));
     EXPECT_TRUE(page->busy());
-    flush();
     for (PairOptionRow *row : {page->scanOption(), page->typeOption(), page->accountOption()})
         EXPECT_FALSE(row->isEnabled());
     ASSERT_TRUE(rig.waitUntil([&] { return !page->busy() && page->scanOption()->isEnabled(); }));
@@ -224,7 +222,7 @@ TEST_F(ScanPage, ADeniedCameraSaysSoAndCloseReturnsWithoutACode) {
     cameraOf(page).fail(ScannerFailure::permissionDenied);
     flush();
     ASSERT_EQ(page->failure(), std::optional(ScannerFailure::permissionDenied));
-    auto *text = page->findChild<KitText *>(QStringLiteral("pair-scan-unavailable-text"));
+    auto *text = page->findChild<AppText *>(QStringLiteral("pair-scan-unavailable-text"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), QStringLiteral("Allow camera access in Settings to scan codes."));
@@ -240,7 +238,7 @@ TEST_F(ScanPage, NoCameraAtAllSaysToTypeTheCodeHidesTheTorchAndOffersTheCodeEntr
     EXPECT_EQ(rig.find(QStringLiteral("pair-scan-type-instead")), nullptr);
     cameraOf(page).fail(ScannerFailure::unavailable);
     flush();
-    auto *text = page->findChild<KitText *>(QStringLiteral("pair-scan-unavailable-text"));
+    auto *text = page->findChild<AppText *>(QStringLiteral("pair-scan-unavailable-text"));
     EXPECT_EQ(text->text(), QStringLiteral("The camera is not available. Type the code instead."));
     EXPECT_EQ(rig.find(QStringLiteral("pair-scan-torch")), nullptr);
     rig.click(QStringLiteral("pair-scan-type-instead"));

@@ -19,7 +19,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 QString textOf(ScreenRig &rig, const QString &name) {
-    auto *t = rig.find<KitText>(name);
+    auto *t = rig.find<AppText>(name);
     return t ? t->text() : QString();
 }
 

@@ -116,7 +116,7 @@ OVRA_SCREENSHOT(kit_cash, "kit-cash") {
     auto *content = new QWidget;
     auto *lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
-    auto *total = new KitText;
+    auto *total = new AppText;
     total->setStyle(PosType::money(28, 800), &AppColors::ink);
     total->setText(formatMoney(123456));
     lines->addWidget(total);

@@ -96,9 +96,9 @@ TEST(BankTransferCard, NarrowsBelow420AndLeavesOutEmptyParts) {
     card.resize(400, 600);
     card.show();
     EXPECT_DOUBLE_EQ(card.effectiveScale(), 0.72);
-    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-bank"))->text(), QStringLiteral("Other"));
-    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-tax-id")), nullptr);
-    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-amount")), nullptr);
+    EXPECT_EQ(card.findChild<AppText *>(QStringLiteral("transfer-bank"))->text(), QStringLiteral("Other"));
+    EXPECT_EQ(card.findChild<AppText *>(QStringLiteral("transfer-tax-id")), nullptr);
+    EXPECT_EQ(card.findChild<AppText *>(QStringLiteral("transfer-amount")), nullptr);
     card.resize(500, 600);
     EXPECT_DOUBLE_EQ(card.effectiveScale(), 1.0);
     EXPECT_EQ(BankLogo::toneOf(QStringLiteral("Otro")), AppColors::categoryPalette[2]);

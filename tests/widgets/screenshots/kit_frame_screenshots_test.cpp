@@ -46,11 +46,10 @@ void fillCards(test::ScreenshotScene &scene) {
              new StatusPill(QStringLiteral("Ovra"), StatusTone::accent)}));
     auto *cardBody =
         new AppText(l.pick(QStringLiteral("RD$ 1,284.50 in 12 sales"), QStringLiteral("RD$ 1,284.50 en 12 ventas")),
-                    [] { return PosType::money(28, 700, AppColors::money()); });
+                    PosType::money(28, 700), &AppColors::money);
     scene.column.addWidget(row(
         {new AppCard(cardBody, QMargins(20, 16, 20, 16)),
-         new AppCard(new AppText(QStringLiteral("Tinted"), [] { return PosType::text(16, 600); }),
-                     QMargins(20, 16, 20, 16),
+         new AppCard(new AppText(QStringLiteral("Tinted"), PosType::text(16, 600)), QMargins(20, 16, 20, 16),
                      {.color = [] { return AppColors::categoryTint(AppColors::categoryPalette[2]); }}),
          new IconBox(QStringLiteral("receipt_long"), 36), new IconBox(QStringLiteral("person"), 44, &AppColors::accent),
          new CloseCircleButton({}, 32), new CloseCircleButton({}, 48)}));
@@ -132,7 +131,7 @@ OVRA_SCREENSHOT(menu, "kit-menu") {
     button->setExpand(false);
     scene.column.addWidget(
         row({new AppText(l.pick(QStringLiteral("Product actions"), QStringLiteral("Acciones del producto")),
-                         [] { return PosType::title(26); }),
+                         PosType::title(26)),
              button}));
     QCoreApplication::processEvents();  // lay the button out before the menu reads its place
     (void)showPosMenu<MenuAction>(
