@@ -110,6 +110,8 @@ struct FrameRig {
     }
     void click(QWidget *w) {
         ASSERT_NE(w, nullptr);
+        // A widget just shown gets its place with the next layout pass: click where it will be.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
 

@@ -122,6 +122,8 @@ void ScreenRig::finishAnimations() {
 
 void ScreenRig::click(QWidget *widget) {
     ASSERT_NE(widget, nullptr) << "nothing to click";
+    // A widget just shown gets its place with the next layout pass: click where it will be.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     settle();
 }
