@@ -43,9 +43,7 @@ void startApp(MainWindow &window, Scope &scope, const QStringList &arguments) {
 
     const QString demoCode = qEnvironmentVariable("OVRA_DEMO_PAIRING_CODE").trimmed();
     auto *services = new FrameServices(
-        scope,
-        FrameOptions{.clock = nullptr,
-                     .demoPairingCode = demoCode.isEmpty() ? std::nullopt : std::optional<QString>(demoCode)},
+        scope, FrameOptions{.demoPairingCode = demoCode.isEmpty() ? std::nullopt : std::optional<QString>(demoCode)},
         &window);
     auto *root = new PosApp(*services, PosAppOptions{.link = pairingLinkLocation(arguments)});
     window.setCentralWidget(root);

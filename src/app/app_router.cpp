@@ -1,7 +1,7 @@
 #include "app/app_router.h"
 
-#include "features/shell/pos_shell.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_registry.h"
 
 #include <QDebug>
 
@@ -71,12 +71,12 @@ void AppRouter::show_(const RouteMatch &match, const std::any &extra, bool asPus
             QWidget *section = pages_(match, extra);
             if (!shellShown) {
                 shellPage_ = shell_();
-                shellPage_->setSection(section, match.path);
+                dynamic_cast<SectionHost &>(*shellPage_).setSection(section, match.path);
                 stack_.clear();
                 stack_.push_back({match.path, QPointer<QWidget>(shellPage_.data())});
                 navigator_->replaceAll(shellPage_);
             } else {
-                shellPage_->setSection(section, match.path);
+                dynamic_cast<SectionHost &>(*shellPage_).setSection(section, match.path);
                 stack_.front().location = match.path;
             }
         }

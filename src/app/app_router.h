@@ -17,7 +17,6 @@
 
 namespace ovra {
 
-class PosShell;
 class RootNavigator;
 
 class AppRouter final : public QObject, public RouterNav {
@@ -31,7 +30,8 @@ public:
     };
     // Builds the page of a matched route (a section page for shell routes).
     using PageFactory = std::function<QWidget *(const RouteMatch &match, const std::any &extra)>;
-    using ShellFactory = std::function<PosShell *()>;
+    // Builds the frame of the shell sections: a widget that is a SectionHost (widgets/navigation/screen_registry.h).
+    using ShellFactory = std::function<QWidget *()>;
 
     static constexpr int kMaxRedirects = 8;
 
@@ -67,7 +67,7 @@ private:
     PageFactory pages_;
     ShellFactory shell_;
     std::vector<Entry> stack_;
-    QPointer<PosShell> shellPage_;
+    QPointer<QWidget> shellPage_;
 };
 
 }  // namespace ovra

@@ -37,7 +37,7 @@ PlaceholderPage::PlaceholderPage(Texts texts, std::function<void()> onBack, Acti
     if (action.run) {
         button = new AppButton(QString(), kSecondaryButton);
         button->setObjectName(QStringLiteral("placeholder-action"));
-        connect(button, &QAbstractButton::clicked, this, [run = action.run] { run(); });
+        connect(button, &QAbstractButton::clicked, this, [this, run = action.run] { run(this); });
         v->addSpacing(8);
         v->addWidget(button, 0, Qt::AlignLeft);
     }

@@ -18,7 +18,7 @@ public:
     // One button under the text, for the little a later screen's place must already offer.
     struct Action {
         QString labelEn, labelEs;
-        std::function<void()> run;
+        std::function<void(QWidget *page)> run;  // gets the page, for the action boundary
     };
     PlaceholderPage(Texts texts, std::function<void()> onBack, QWidget *parent = nullptr);
     PlaceholderPage(Texts texts, std::function<void()> onBack, Action action, QWidget *parent = nullptr);

@@ -2,33 +2,30 @@
 
 #include "app/all_screens.h"
 #include "app/app_router.h"
-#include "app/controller_sync_status.h"
-#include "app/scope_readiness.h"
 #include "app/frame_services.h"
 #include "app/idle_activity.h"
 #include "app/placeholder_page.h"
 #include "app/route_pages.h"
-#include "core/async/detach.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
-#include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
+#include "core/state/sync_links.h"
 #include "core/theme/theme_state.h"
-#include "core/ticket/ticket_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
-#include "features/pin/pin_page.h"
-#include "features/roster/roster_page.h"
-#include "features/shell/pos_shell.h"
+#include "features/intro/intro_texts.h"
+#include "features/pairing/pair_flow.h"
 #include "l10n/app_localizations.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/key_chips.h"
+#include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QLocale>
-#include <qcoro/qcorosignal.h>
 #include <QPainter>
 
 #include <any>
@@ -56,9 +53,16 @@ protected:
     }
 };
 
-// Completes when the start-up readiness is true (at once when it already is).
-QCoro::Task<> waitStartupReady(QPointer<StartupReadiness> readiness) {
-    while (readiness && !readiness->ready()) co_await qCoro(readiness.data(), &StartupReadiness::changed);
+// Completes when the start-up readiness is true (at once when it already is). `owner` bounds the wait.
+QCoro::Task<> waitStartupReady(Scope &scope, QObject *owner) {
+    if (scope.read(startupReadyProvider)) co_return;
+    const OverlayResult<bool> ready;
+    auto *watcher = new CellWatcher(owner);
+    watcher->watch(scope, startupReadyProvider, [ready](bool now) {
+        if (now) ready.complete(true);
+    });
+    co_await ready;
+    watcher->deleteLater();
 }
 
 // The language of the texts: the chosen one, else the system's first supported one.
@@ -68,89 +72,74 @@ QString languageFor(const std::optional<AppLocale> &locale) {
 
 }  // namespace
 
-PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent) : QWidget(parent), services_(services) {
+bool needsOpenShift(Scope &scope) {
+    const PosContextValue &context = scope.read(posContextProvider);
+    if (context.isLoading() || context.hasError() || !context.value() || !*context.value()) return false;
+    if (!(*context.value())->bootstrap.settings.requireOpenShift) return false;
+    return !scope.read(shiftProvider).has_value();
+}
+
+PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent)
+    : QWidget(parent), services_(services), scope_(services.scope()) {
     setObjectName(u"pos-app"_s);
-    Scope &scope = services.scope();
+    Scope &scope = scope_;
     language_ = languageFor(scope.read(localeProvider));
     navigator_ = new RootNavigator(lookupAppLocalizations(language_));
-    navigator_->setClock(services.clock());
+    navigator_->setClock(*scope.read(clockProvider));
     new DismissKeyboard(navigator_);
     new KeyboardDoneBar(navigator_);
 
-    // The sync controller lives from start-up: the root view watches it, so the outbox is sent and the catalog
-    // kept fresh in the background whatever page shows.
-    sync_ = new ControllerSyncStatus(scope, scope.read(databaseProvider), this);
     router_ = new AppRouter(
         *navigator_,
-        AppRouter::Inputs{.phase = [&services] { return services.auth().state().phase; },
+        AppRouter::Inputs{.phase = [&scope] { return scope.read(authProvider).phase; },
                           .needsShift = [&scope] { return needsOpenShift(scope); },
-                          .celebrationPending = [&services] { return services.celebrationPending(); }},
+                          .celebrationPending = [&scope] { return scope.read(pairCelebrationProvider).has_value(); }},
         [this](const RouteMatch &match, const std::any &extra) { return pageFor_(match, extra); },
-        [this, &services] {
-            auto *shell = new PosShell(PosShellDeps{
-                .nav = *router_, .sync = *sync_, .can = [&services](const QString &key) { return services.can(key); }});
-            // While the shell lives, the ticket follows the staff defaults: each value (the current one at once)
-            // is applied after the current turn, and only while the shell is still there.
-            auto *defaults = new CellWatcher(shell);
-            Scope *scope = &services.scope();
-            defaults->watch(*scope, staffDefaultsProvider,
-                            [shell = QPointer<PosShell>(shell), scope](const StaffDefaults &value) {
-                                QMetaObject::invokeMethod(
-                                    shell.data(),
-                                    [shell, scope, value] {
-                                        if (shell) scope->read(ticketProvider.notifier())->setStaffDefaults(value);
-                                    },
-                                    Qt::QueuedConnection);
-                            });
-            return shell;
-        },
-        this);
+        [this] { return screens_.makeShell(*context_); }, this);
     context_.emplace(scope, *router_, *navigator_);
     registerAllScreens(screens_);
-    // Queued: a phase change made inside a page's own request lets that request finish before the page goes.
-    connect(&services, &FrameServices::routingChanged, router_, &AppRouter::refresh, Qt::QueuedConnection);
-    // The open-shift requirement follows the session context and the open shift.
-    routeWatcher_ = new CellWatcher(this);
+
+    watcher_ = new CellWatcher(this);
+    // The sync controller lives from start-up: the root view watches it, so the outbox is sent and the catalog
+    // kept fresh in the background whatever page shows.
+    watcher_->watch(scope, syncControllerProvider, [](const SyncState &) {});
+    // The redirect runs again when the sign-in phase, the pairing celebration, the session context or the open
+    // shift changes; queued, so that a change made inside a page's own request lets that request finish first.
     const auto refreshRoutes = [router = QPointer<AppRouter>(router_)] {
         if (router) QMetaObject::invokeMethod(router, &AppRouter::refresh, Qt::QueuedConnection);
     };
-    routeWatcher_->watch(scope, posContextProvider, [refreshRoutes](const PosContextValue &) { refreshRoutes(); });
-    routeWatcher_->watch(scope, shiftProvider, [refreshRoutes](const std::optional<Shift> &) { refreshRoutes(); });
-    // The shell follows the signed-in person's permissions.
-    connect(&services.auth(), &AuthController::stateChanged, this, [this] {
-        if (auto *shell = qobject_cast<PosShell *>(navigator_->currentPage())) shell->refresh();
-    });
+    watcher_->watch(
+        scope, authProvider, [](const AuthState &state) { return state.phase; },
+        [this, refreshRoutes](AuthPhase phase) {
+            refreshRoutes();
+            // A pairing link counts only on an unpaired device, once the stored pairing has been read.
+            if (phase == AuthPhase::loading || !link_) return;
+            const QString location = *std::exchange(link_, std::nullopt);
+            if (phase != AuthPhase::unpaired) return;
+            QMetaObject::invokeMethod(
+                router_,
+                [router = QPointer<AppRouter>(router_), location] {
+                    if (router) router->go(location);
+                },
+                Qt::QueuedConnection);
+        });
+    watcher_->watch(scope, pairCelebrationProvider,
+                    [refreshRoutes](const std::optional<PairCelebration> &) { refreshRoutes(); });
+    watcher_->watch(scope, posContextProvider, [refreshRoutes](const PosContextValue &) { refreshRoutes(); });
+    watcher_->watch(scope, shiftProvider, [refreshRoutes](const std::optional<Shift> &) { refreshRoutes(); });
 
-    readiness_ = new ScopeReadiness(scope, this);
-    preloader_ =
-        new StartupPreloader(*readiness_, services.clock(), std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
-    gate_ = new AppGate(*new CellUpdateCheck(scope, this), preloader_);
+    preloader_ = new StartupPreloader(*context_, std::chrono::milliseconds(kPreloaderMaxWaitMs), navigator_);
+    gate_ = new AppGate(*context_, preloader_);
     connect(gate_, &AppGate::appShown, preloader_, &StartupPreloader::restart);
-    QPointer<StartupReadiness> readiness = readiness_;
     intro_ = new BrandIntro(
-        gate_, [readiness]() -> QCoro::Task<> { return waitStartupReady(readiness); },
-        navigator_->localizations().pick(u"Tap to sell, charge without thinking"_s,
-                                         u"Vende con un toque, cobra sin pensar"_s),
-        u"Ovra POS"_s, services.clock(), this);
+        gate_, [this]() -> QCoro::Task<> { return waitStartupReady(scope_, this); },
+        navigator_->localizations().tr(intro_texts::tagline), u"Ovra POS"_s, context_->clock(), this);
     connect(intro_, &BrandIntro::finished, preloader_, &StartupPreloader::restart);
     introEnabled_ = options.intro;
     link_ = options.link;
-    // A pairing link counts only on an unpaired device, once the stored pairing has been read.
-    connect(&services.auth(), &AuthController::phaseChanged, this, [this](AuthPhase, AuthPhase next) {
-        if (next == AuthPhase::loading || !link_) return;
-        const QString location = *std::exchange(link_, std::nullopt);
-        if (next != AuthPhase::unpaired) return;
-        QMetaObject::invokeMethod(
-            router_,
-            [router = QPointer<AppRouter>(router_), location] {
-                if (router) router->go(location);
-            },
-            Qt::QueuedConnection);
-    });
 
     idle_ = new IdleActivityFilter(services.idleLock(), this, this);
 
-    watcher_ = new CellWatcher(this);
     // Every colour token follows the process-wide mode: a change repaints, and pages read tokens as they paint.
     watcher_->watch(scope, appearanceProvider, [](const AppThemeMode &mode) { ThemeState::instance().setMode(mode); });
     watcher_->watch(scope, localeProvider, [this](const std::optional<AppLocale> &locale) {
@@ -166,7 +155,7 @@ PosApp::~PosApp() = default;
 void PosApp::start() {
     if (introEnabled_) intro_->start();
     router_->start();
-    if (link_ && services_.auth().state().phase == AuthPhase::unpaired)
+    if (link_ && scope_.read(authProvider).phase == AuthPhase::unpaired)
         router_->go(*std::exchange(link_, std::nullopt));
 }
 
@@ -179,32 +168,18 @@ QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
     const RouteId id = match.route->id;
     if (id == RouteId::splash) return new SplashPage;
     if (QWidget *page = screens_.make(PageRequest{.context = *context_, .match = match, .extra = extra})) return page;
-    if (id == RouteId::pin) {
-        std::optional<RosterEntry> entry;
-        if (const auto *given = std::any_cast<RosterEntry>(&extra)) entry = *given;
-        return new PinPage(
-            PinPageDeps{
-                .auth = services_.auth(), .roster = services_.roster(), .nav = *router_, .clock = services_.clock()},
-            match.param(u"employeeId"_s), entry);
-    }
-    QPointer<AppRouter> router = router_;
+
+    // A route whose screen comes later.
     const bool section = match.route->kind == RouteKind::shellSection;
     std::function<void()> back;
-    if (!section) {
-        back = [router] {
-            if (!router) return;
-            if (router->canPop())
-                router->pop();
-            else
-                router->go(u"/"_s);
-        };
-    }
+    if (!section) back = [context = *context_] { context.back(u"/"_s); };
     PlaceholderPage::Action action;
     if (id == RouteId::shiftOpen) {
         // Whoever cannot open the register hands it to someone else: back to the roster, with no notice.
-        QPointer<AuthController> auth = &services_.auth();
-        action = {u"Change cashier"_s, u"Cambiar cajero"_s, [auth] {
-                      if (auth) detach(auth->endShift(), u"Change cashier"_s);
+        Scope *scope = &scope_;
+        action = {u"Change cashier"_s, u"Cambiar cajero"_s, [scope](QWidget *page) {
+                      startAction(page,
+                                  [scope] { return scope->read(authProvider.notifier())->controller().endShift(); });
                   }};
     }
     auto *page = new PlaceholderPage(placeholderTexts(id), std::move(back), std::move(action));

@@ -19,6 +19,7 @@
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
 #include "support/clock/fake_clock.h"
+#include "support/screen_rig/screen_rig.h"
 // After the fake clock, whose header names its own internals unqualified.
 #include "support/wait.h"
 #include "widgets/base/app_theme_binding.h"
@@ -37,19 +38,6 @@
 #include <memory>
 
 namespace ovra::test {
-
-class SwitchableOnline final : public ConnectivityWatcher {
-public:
-    QCoro::Task<bool> isOnline() override { co_return online_; }
-    void set(bool online) {
-        if (online == online_) return;
-        online_ = online;
-        emit onChanged(online);
-    }
-
-private:
-    bool online_ = true;
-};
 
 inline void settleAll(QWidget *root) {
     for (int round = 0; round < 3; ++round) {
@@ -81,8 +69,7 @@ struct FrameRig {
         overrides.push_back(overrideWithValue(clockProvider, static_cast<Clock *>(&clock)));
         scope = std::make_unique<Scope>(std::move(overrides));
         services = std::make_unique<FrameServices>(
-            *scope, FrameOptions{.clock = &clock,
-                                 .demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt});
+            *scope, FrameOptions{.demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt});
         app = std::make_unique<PosApp>(*services, std::move(options));
         app->resize(1366, 860);
         app->setAttribute(Qt::WA_DontShowOnScreen);
@@ -101,6 +88,8 @@ struct FrameRig {
     }
 
     void startServices() { detach(services->start(), QStringLiteral("restore")); }
+    // The sign-in controller of the scope's sign-in cell.
+    [[nodiscard]] AuthController &auth() const { return scope->read(authProvider.notifier())->controller(); }
     [[nodiscard]] QString location() const { return app->router()->location(); }
     template <typename T = QWidget>
     T *find(const QString &name) const {

@@ -24,6 +24,9 @@
 #include "widgets/overlay/app_toast.h"
 #include "widgets/navigation/overlay_result.h"
 #include "../widgets/widget_fixture.h"
+#include "core/state/settings/app_version.h"
+#include "features/shell/shell_sync.h"
+#include "support/screen_rig/screen_rig.h"
 
 #include <QSignalSpy>
 
@@ -302,7 +305,7 @@ TEST(PinPageFlow, ALockBlocksThePadUntilItsTimeAndAPastLockIsIgnored) {
     EXPECT_TRUE(page->problem().has_value());
     rig.clock.advance(std::chrono::seconds(1));  // 300 s without an end from the server
     EXPECT_FALSE(page->problem().has_value());
-    EXPECT_TRUE(page->pad()->keyEnabled(QStringLiteral("1")));
+    ASSERT_TRUE(spinUntil([&] { return page->pad()->keyEnabled(QStringLiteral("1")); }));
     EXPECT_EQ(rig.location(), "/pin/emp_owner");
 
     QPointer<PinPage> past = rig.open(entryWith(4, rig.clock.now().addSecs(-60)));
@@ -393,75 +396,88 @@ TEST(ShellRules, BannerKindsAndTexts) {
 
 // ---- connection banner and send queue ----
 
-class ScriptedSync final : public SyncStatusSource {
+// What the banner reads and asks, scripted: the snapshot a test sets, the queue it hands over, and counted calls.
+class ScriptedSyncActions final : public SyncActions {
 public:
-    SyncSnapshot state;
-    std::vector<OutboxItem> items;
     int flushes = 0;
     int acks = 0;
-    [[nodiscard]] SyncSnapshot snapshot() const override { return state; }
+    std::function<void()> onAck;
     QCoro::Task<> flush() override {
         ++flushes;
         co_return;
     }
     void ackSynced() override {
         ++acks;
-        state.justSynced = false;
-    }
-    QCoro::Task<std::vector<OutboxItem>> unfinished() override { co_return items; }
-    void set(SyncSnapshot next) {
-        state = next;
-        emit changed();
+        if (onAck) onAck();
     }
 };
 
-class BannerTest : public WidgetFixture {};
+const StateCell<SyncSnapshot> scriptedSnapshot{QStringLiteral("scriptedSnapshot"), SyncSnapshot{}};
+const StateCell<std::vector<OutboxItem>> scriptedQueue{QStringLiteral("scriptedQueue"), std::vector<OutboxItem>{}};
 
-TEST_F(BannerTest, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
-    ScriptedSync sync;
-    auto *banner = new ConnectionBanner(sync, page);
+TEST(Banner, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
+    auto actions = std::make_shared<ScriptedSyncActions>();
+    ScreenRig rig(
+        {.overrides = {
+             overrideWith(syncSnapshotProvider, [](Ref &ref) { return ref.watch(scriptedSnapshot); }),
+             overrideWith(unsentItemsProvider,
+                          [](Ref &ref) -> QCoro::Task<std::vector<OutboxItem>> { co_return ref.watch(scriptedQueue); }),
+             overrideWithValue(syncActionsProvider, std::shared_ptr<SyncActions>(actions))}});
+    Scope &scope = *rig.scope;
+    const auto set = [&](SyncSnapshot next) {
+        scope.set(scriptedSnapshot, next);
+        rig.settle();
+    };
+    // As the sync controller does: the flag goes once it is acknowledged.
+    actions->onAck = [&] {
+        SyncSnapshot now = scope.read(scriptedSnapshot);
+        now.justSynced = false;
+        scope.set(scriptedSnapshot, now);
+    };
+    auto *holder = rig.show(new QWidget);
+    auto *banner = new ConnectionBanner(rig.context(), holder);
     banner->setGeometry(0, 0, 800, 48);
     banner->show();
-    flush();
+    rig.settle();
     EXPECT_EQ(banner->kind(), BannerKind::none);
 
-    sync.set({.pending = 0, .failed = 0, .justSynced = true, .online = true});
-    EXPECT_EQ(sync.acks, 1);
-    EXPECT_EQ(live<ovra::detail::AppToastView>().size(), 1);
-    sync.set({.pending = 0, .failed = 0, .online = true});
-    EXPECT_EQ(sync.acks, 1);
+    set({.pending = 0, .failed = 0, .justSynced = true, .online = true});
+    EXPECT_EQ(actions->acks, 1);
+    EXPECT_EQ(rig.findAll<ovra::detail::AppToastView>().size(), 1);
+    set({.pending = 0, .failed = 0, .online = true});
+    EXPECT_EQ(actions->acks, 1);
 
     OutboxItem sale{.id = "1",
                     .kind = "sale.create",
                     .payload = Json{{"local_code", "L-0001"}},
                     .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 5)),
-                    .status = "pending"};
+                    .status = "pending",
+                    .lastErrorCode = {}};
     OutboxItem failed{.id = "2",
                       .kind = "shift.close",
                       .payload = Json::object(),
                       .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 7)),
-                      .status = "failed"};
-    sync.items = {sale, failed};
-    sync.set({.pending = 1, .failed = 1, .online = false});
+                      .status = "failed",
+                      .lastErrorCode = {}};
+    scope.set(scriptedQueue, std::vector<OutboxItem>{sale, failed});
+    set({.pending = 1, .failed = 1, .online = false});
     EXPECT_EQ(banner->kind(), BannerKind::offline);
     EXPECT_EQ(banner->text(), "Offline · 1 sale to send");
-    settle();
+    rig.finishAnimations();
     QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(20, 20));
-    flush();
-    settle();
-    ASSERT_EQ(live<QWidget>(QStringLiteral("queue-item")).size(), 1);
-    ASSERT_EQ(live<QWidget>(QStringLiteral("queue-item-failed")).size(), 1);
+    rig.finishAnimations();
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(QStringLiteral("queue-item")).size() == 1; }));
+    ASSERT_EQ(rig.findAll(QStringLiteral("queue-item-failed")).size(), 1);
     QStringList labels;
-    for (auto *t : live<AppText>(QStringLiteral("queue-label"))) labels << t->text();
+    for (auto *t : rig.findAll<AppText>(QStringLiteral("queue-label"))) labels << t->text();
     EXPECT_EQ(labels, QStringList({"Sale L-0001", "Register closing"}));
-    auto sends = live<AppButton>(QStringLiteral("queue-send"));
-    ASSERT_EQ(sends.size(), 1);
-    EXPECT_FALSE(sends.front()->isEnabled());
-    sync.set({.pending = 1, .failed = 1, .online = true});
-    EXPECT_TRUE(sends.front()->isEnabled());
-    sends.front()->click();
-    flush();
-    EXPECT_EQ(sync.flushes, 1);
+    auto *send = rig.find<AppButton>(QStringLiteral("queue-send"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->isEnabled());
+    set({.pending = 1, .failed = 1, .online = true});
+    EXPECT_TRUE(send->isEnabled());
+    send->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return actions->flushes == 1 && !send->isBusy(); }));
 }
 
 // ---- update gate and preloader ----
@@ -488,72 +504,58 @@ TEST(Gate, StartupReadinessByPhase) {
     EXPECT_TRUE(startupReady(P::shift, C::failed, false));
 }
 
-class ScriptedCheck final : public UpdateCheck {
-public:
-    std::optional<bool> answer;
-    int rechecks = 0;
-    [[nodiscard]] std::optional<bool> required() const override { return answer; }
-    void recheck() override { ++rechecks; }
-    void set(std::optional<bool> v) {
-        answer = v;
-        emit changed();
-    }
-};
+const StateCell<std::optional<bool>> scriptedAnswer{QStringLiteral("scriptedAnswer"), std::optional<bool>()};
+const StateCell<bool> scriptedReady{QStringLiteral("scriptedReady"), false};
 
-class ScriptedReadiness final : public StartupReadiness {
-public:
-    bool value = false;
-    [[nodiscard]] bool ready() const override { return value; }
-    void set(bool v) {
-        value = v;
-        emit changed();
-    }
-};
-
-class GateTest : public WidgetFixture {};
-
-TEST_F(GateTest, TheUpdateScreenStandsWhileAnUpdateIsRequired) {
-    ScriptedCheck check;
+TEST(GateTest, TheUpdateScreenStandsWhileAnUpdateIsRequired) {
+    int checks = 0;
+    // The version check answers what the test set; with nothing set it fails, as without a connection.
+    ScreenRig rig({.overrides = {overrideWith(updateRequiredProvider, [&checks](Ref &ref) -> QCoro::Task<bool> {
+                       ++checks;
+                       const std::optional<bool> answer = ref.watch(scriptedAnswer);
+                       if (!answer) throw ApiException(QStringLiteral("OFFLINE"), QString(), 0);
+                       co_return *answer;
+                   })}});
     auto *app = new QWidget;
-    auto *gate = new AppGate(check, app, page);
-    gate->resize(1000, 700);
-    gate->show();
+    auto *gate = rig.show(new AppGate(rig.context(), app));
     EXPECT_FALSE(gate->showsUpdate());  // no answer yet: the app
-    check.set(true);
-    EXPECT_TRUE(gate->showsUpdate());
+    rig.scope->set(scriptedAnswer, std::optional(true));
+    ASSERT_TRUE(rig.waitUntil([&] { return gate->showsUpdate(); }));
     EXPECT_FALSE(app->isVisible());
-    auto buttons = live<AppButton>(QStringLiteral("gate-update-button"));
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons.front()->text(), "Update");
-    buttons.front()->click();
-    EXPECT_EQ(check.rechecks, 1);
+    auto *button = rig.find<AppButton>(QStringLiteral("gate-update-button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Update");
+    const int before = checks;
+    rig.click(button);
+    ASSERT_TRUE(rig.waitUntil([&] { return checks == before + 1 && !button->isBusy(); }));
     EXPECT_TRUE(gate->showsUpdate());  // the last answer stays until a new one
     QSignalSpy shown(gate, &AppGate::appShown);
-    check.set(false);
-    EXPECT_FALSE(gate->showsUpdate());
+    rig.scope->set(scriptedAnswer, std::optional(false));
+    ASSERT_TRUE(rig.waitUntil([&] { return !gate->showsUpdate(); }));
     EXPECT_EQ(shown.count(), 1);
 }
 
-TEST_F(GateTest, TheCoverLiftsWhenReadyOrAfterSixSecondsAndNeverComesBack) {
-    ScriptedReadiness readiness;
-    auto *preloader = new StartupPreloader(readiness, clock, std::chrono::seconds(6), new QWidget, page);
-    preloader->resize(800, 600);
-    preloader->show();
+TEST(GateTest, TheCoverLiftsWhenReadyOrAfterSixSecondsAndNeverComesBack) {
+    ScreenRig rig(
+        {.overrides = {overrideWith(startupReadyProvider, [](Ref &ref) { return ref.watch(scriptedReady); })}});
+    auto *preloader = rig.show(new StartupPreloader(rig.context(), std::chrono::seconds(6), new QWidget));
     EXPECT_FALSE(preloader->coverLifted());
-    clock.advance(std::chrono::milliseconds(5999));
+    rig.clock.advance(std::chrono::milliseconds(5999));
     EXPECT_FALSE(preloader->coverLifted());
-    clock.advance(std::chrono::milliseconds(1));
+    rig.clock.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(preloader->coverLifted());
     EXPECT_TRUE(preloader->cover()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    readiness.set(true);
-    readiness.set(false);  // a later sign-in makes the app busy again: the cover stays away
+    rig.scope->set(scriptedReady, true);
+    rig.settle();
+    rig.scope->set(scriptedReady, false);  // a later sign-in makes the app busy again: the cover stays away
+    rig.settle();
     EXPECT_TRUE(preloader->coverLifted());
 
-    auto *second = new StartupPreloader(readiness, clock, std::chrono::seconds(6), new QWidget, page);
-    readiness.set(true);
-    EXPECT_TRUE(second->coverLifted());
+    auto *second = new StartupPreloader(rig.context(), std::chrono::seconds(6), new QWidget, preloader);
+    rig.scope->set(scriptedReady, true);
+    ASSERT_TRUE(rig.waitUntil([&] { return second->coverLifted(); }));
 
-    auto *ready = new StartupPreloader(readiness, clock, std::chrono::seconds(6), new QWidget, page);
+    auto *ready = new StartupPreloader(rig.context(), std::chrono::seconds(6), new QWidget, preloader);
     EXPECT_TRUE(ready->coverLifted());
     EXPECT_TRUE(ready->cover()->isHidden());  // ready at the first build: no cover at all
 }

@@ -49,7 +49,7 @@ TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
     EXPECT_FALSE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-staff")); }));
-    EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::roster);
+    EXPECT_EQ(rig.auth().state().phase, AuthPhase::roster);
     EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
     auto *business = rig.find<AppText>(QStringLiteral("roster-business"));
     ASSERT_NE(business, nullptr);
@@ -68,7 +68,7 @@ TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
 
     typePin(rig, "1357");
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
-    EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::shift);
+    EXPECT_EQ(rig.auth().state().phase, AuthPhase::shift);
     auto *shell = rig.find<PosShell>(QStringLiteral("pos-shell"));
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->usesRail());
@@ -86,7 +86,7 @@ TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
     EXPECT_EQ(rig.location(), "/sell");
 
     // Signing out returns to the roster.
-    detach(rig.services->auth().endShift(), QStringLiteral("sign out"));
+    detach(rig.auth().endShift(), QStringLiteral("sign out"));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
 }
 
@@ -147,17 +147,17 @@ TEST(FrameRoad, KeyboardWorkKeepsTheShiftOpenAndSilenceLocksItWithTheIdleNotice)
         rig.clock.advance(std::chrono::minutes(5));
         QTest::keyClick(rig.app->navigator(), Qt::Key_5);
         QCoreApplication::processEvents();
-        EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::shift) << "after " << (i + 1) * 5 << " min";
+        EXPECT_EQ(rig.auth().state().phase, AuthPhase::shift) << "after " << (i + 1) * 5 << " min";
     }
 
     // Fifteen minutes without anything: locked at the next check.
     rig.clock.advance(std::chrono::minutes(15) + IdleLockController::kCheckInterval);
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
-    EXPECT_EQ(rig.services->auth().state().notice, AuthNotice::idleTimeout);
+    EXPECT_EQ(rig.auth().state().notice, AuthNotice::idleTimeout);
     ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-notice")) != nullptr; }));
     rig.click(rig.find(QStringLiteral("roster-notice-close")));
     ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-notice")) == nullptr; }));
-    EXPECT_FALSE(rig.services->auth().state().notice.has_value());
+    EXPECT_FALSE(rig.auth().state().notice.has_value());
 }
 
 TEST(FrameRoad, BackFromThePinPageReturnsToTheRoster) {
@@ -180,7 +180,7 @@ TEST(FrameRoad, ADeviceWithoutPairingPairsByTypingTheCodeThenShowsTheRoster) {
     QTest::keyClicks(field->lineEdit(), rig.code.left(4) + QStringLiteral("-") + rig.code.mid(4).toLower());
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair/done"; }));
-    EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::roster);
+    EXPECT_EQ(rig.auth().state().phase, AuthPhase::roster);
     EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
     rig.clock.advance(std::chrono::milliseconds(1600));
     ASSERT_TRUE(
@@ -204,7 +204,7 @@ TEST(FrameRoad, ABusinessThatRequiresAShiftKeepsStaffOnTheOpeningPageUntilOneIsO
     // "Change cashier" hands the register back to the roster.
     rig.click(rig.find(QStringLiteral("placeholder-action")));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; })) << rig.location().toStdString();
-    EXPECT_EQ(rig.services->auth().state().notice, std::nullopt);
+    EXPECT_EQ(rig.auth().state().notice, std::nullopt);
 }
 
 TEST(FrameRoad, AShiftOpenedElsewhereLeadsFromTheOpeningPageToTheSellScreen) {

@@ -40,17 +40,30 @@ TEST(RootScope, HoldsTheEntrysPreferencesConfigurationNoPrinterAndAnUnopenedData
 TEST(RootScope, TheFrameUsesTheScopesOneClientRepositorySignInAndDatabase) {
     FrameRig rig;
     Scope &scope = *rig.scope;
-    EXPECT_EQ(&rig.services->client(), scope.read(apiClientProvider).get());
-    EXPECT_EQ(&rig.services->repository(), scope.read(repositoryProvider).get());
-    EXPECT_EQ(&rig.services->auth(), &scope.read(authProvider.notifier())->controller());
-    EXPECT_EQ(&rig.services->database(), scope.read(databaseProvider).get());
+    const std::shared_ptr<ApiClient> client = scope.read(apiClientProvider);
+    const std::shared_ptr<PosRepository> repository = scope.read(repositoryProvider);
+    const std::shared_ptr<AuthNotifier> auth = scope.read(authProvider.notifier());
+    const std::shared_ptr<PosDatabase> database = scope.read(databaseProvider);
 
-    // Signing in through the frame is seen by every reader of the scope's sign-in cell.
+    // Pairing, the roster and a sign-in through the frame all land in the scope's own objects: its client holds
+    // the credentials, its sign-in cell the phase, and its database the sync state; nothing made a second one.
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-staff")); }));
     scope.flush();
     EXPECT_EQ(scope.read(authProvider).phase, AuthPhase::roster);
     EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
+    EXPECT_EQ(client->deviceSecret(), std::optional(rig.secrets->values[QStringLiteral("pos_device_secret")]));
+    rig.click(rig.find(QStringLiteral("roster-tile-emp_owner")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pin/emp_owner"; }));
+    QTest::keyClicks(rig.find(QStringLiteral("pin-page")), QStringLiteral("2580"));
+    QTest::keyClick(rig.find(QStringLiteral("pin-page")), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
+    EXPECT_EQ(&auth->controller(), &rig.auth());
+    EXPECT_TRUE(auth->controller().state().session.has_value());
+    EXPECT_EQ(scope.read(apiClientProvider), client);
+    EXPECT_EQ(scope.read(repositoryProvider), repository);
+    EXPECT_EQ(scope.read(databaseProvider), database);
+    EXPECT_GE(ovra::test::waitFor(database->pendingCount()), 0);
 }
 
 TEST(RootScope, TheRootViewFollowsTheScopesAppearanceAndLanguage) {

@@ -1,5 +1,12 @@
 #include "features/gate/app_gate.h"
 
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/settings/app_version.h"
+#include "core/state/sync_controller.h"
+#include "features/gate/gate_texts.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/run_action.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
 #include "widgets/base/app_button.h"
@@ -17,6 +24,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = gate_texts;
 
 namespace {
 
@@ -101,9 +109,7 @@ public:
         line->setAlignment(Qt::AlignCenter);
         v->addWidget(line, 0, Qt::AlignHCenter);
         v->addStretch(1);
-        bindTexts(this, [line](const AppLocalizations &l10n) {
-            line->setText(l10n.pick(u"Getting your register ready…"_s, u"Preparando tu caja…"_s));
-        });
+        bindTexts(this, [line](const AppLocalizations &l10n) { line->setText(l10n.tr(texts::gettingReady)); });
     }
 
 protected:
@@ -129,7 +135,23 @@ bool startupReady(AuthPhase phase, ContextProgress context, bool catalogReady) {
     return false;
 }
 
-UpdateRequiredScreen::UpdateRequiredScreen(UpdateCheck &check, QWidget *parent) : QWidget(parent) {
+namespace {
+ContextProgress progressOf(const PosContextValue &value) {
+    if (value.hasError()) return ContextProgress::failed;
+    if (value.isLoading()) return ContextProgress::loading;
+    return ContextProgress::ready;
+}
+}  // namespace
+
+const Cell<bool> startupReadyProvider{
+    u"startupReadyProvider"_s, [](Ref &ref) {
+        const AuthPhase phase = ref.watch(authProvider, [](const AuthState &state) { return state.phase; });
+        const ContextProgress context = ref.watch(posContextProvider, progressOf);
+        const bool catalogReady = ref.watch(syncControllerProvider, [](const SyncState &s) { return s.catalogReady; });
+        return startupReady(phase, context, catalogReady);
+    }};
+
+UpdateRequiredScreen::UpdateRequiredScreen(ScreenContext context, QWidget *parent) : QWidget(parent) {
     setObjectName(u"gate-update"_s);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -167,9 +189,14 @@ UpdateRequiredScreen::UpdateRequiredScreen(UpdateCheck &check, QWidget *parent) 
     v->addSpacing(24);
     auto *button = new AppButton(QString(), kFilledButton);
     button->setObjectName(u"gate-update-button"_s);
-    QPointer<UpdateCheck> guard = &check;
-    connect(button, &QAbstractButton::clicked, this, [guard] {
-        if (guard) guard->recheck();
+    // Checks again; the last answer stands until the new one, and a check that cannot be made says why.
+    connect(button, &QAbstractButton::clicked, this, [this, context, button] {
+        startAction(this,
+                    [context]() -> QCoro::Task<> {
+                        context.scope().invalidate(updateRequiredProvider);
+                        co_await context.scope().future(updateRequiredProvider);
+                    },
+                    {.busyButton = button});
     });
     v->addWidget(button);
     v->addStretch(1);
@@ -179,11 +206,9 @@ UpdateRequiredScreen::UpdateRequiredScreen(UpdateCheck &check, QWidget *parent) 
     scroll->setWidget(content);
 
     bindTexts(this, [title, message, button](const AppLocalizations &l10n) {
-        title->setText(l10n.pick(u"Update Ovra POS"_s, u"Actualiza Ovra POS"_s));
-        message->setText(
-            l10n.pick(u"This version is too old to keep selling. Install the latest one from the store."_s,
-                      u"Esta versión es muy vieja para seguir vendiendo. Instala la última desde la tienda."_s));
-        button->setText(l10n.pick(u"Update"_s, u"Actualizar"_s));
+        title->setText(l10n.tr(texts::updateTitle));
+        message->setText(l10n.tr(texts::updateMessage));
+        button->setText(l10n.tr(texts::update));
     });
 }
 
@@ -192,20 +217,24 @@ void UpdateRequiredScreen::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), AppColors::paper());
 }
 
-AppGate::AppGate(UpdateCheck &check, QWidget *child, QWidget *parent) : QWidget(parent), check_(&check), child_(child) {
+AppGate::AppGate(ScreenContext context, QWidget *child, QWidget *parent)
+    : QWidget(parent), context_(context), child_(child) {
     setObjectName(u"app-gate"_s);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(child_);
-    connect(&check, &UpdateCheck::changed, this, [this] { apply_(); });
-    apply_();
+    auto *screen = new ScreenWatcher(this, context_, [this] { apply_(); });
+    screen->watch(updateRequiredProvider);
+    screen->start();
 }
 
 void AppGate::apply_() {
-    const bool required = check_ && check_->required().value_or(false);
+    // None until a first check ended; while a new one runs, or when it failed, the last answer stands.
+    if (const std::optional<bool> answer = context_.read(updateRequiredProvider).value()) required_ = *answer;
+    const bool required = required_.value_or(false);
     if (required) {
         if (update_) return;
-        update_ = new UpdateRequiredScreen(*check_);
+        update_ = new UpdateRequiredScreen(context_);
         stack_->addWidget(update_);
         stack_->setCurrentWidget(update_);
     } else {
@@ -217,9 +246,9 @@ void AppGate::apply_() {
     }
 }
 
-StartupPreloader::StartupPreloader(StartupReadiness &readiness, Clock &clock, std::chrono::milliseconds maxWait,
-                                   QWidget *child, QWidget *parent)
-    : QWidget(parent), readiness_(&readiness), child_(child), cover_(new Cover), clock_(clock), maxWait_(maxWait) {
+StartupPreloader::StartupPreloader(ScreenContext context, std::chrono::milliseconds maxWait, QWidget *child,
+                                   QWidget *parent)
+    : QWidget(parent), context_(context), child_(child), cover_(new Cover), maxWait_(maxWait) {
     setObjectName(u"startup-preloader"_s);
     child_->setParent(this);
     cover_->setParent(this);
@@ -233,8 +262,10 @@ StartupPreloader::StartupPreloader(StartupReadiness &readiness, Clock &clock, st
     connect(fade_, &QVariantAnimation::valueChanged, this,
             [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
     connect(fade_, &QVariantAnimation::finished, this, [this] { cover_->hide(); });
-    connect(&readiness, &StartupReadiness::changed, this, [this] { update_(); });
     restart();
+    auto *screen = new ScreenWatcher(this, context_, [this] { update_(); });
+    screen->watch(startupReadyProvider);
+    screen->start();
 }
 
 void StartupPreloader::restart() {
@@ -243,11 +274,11 @@ void StartupPreloader::restart() {
     coverLifted_ = false;
     cover_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     static_cast<QGraphicsOpacityEffect *>(cover_->graphicsEffect())->setOpacity(1);
-    timer_ = clock_.singleShot(maxWait_, this, [this] {
+    timer_ = context_.clock().singleShot(maxWait_, this, [this] {
         timedOut_ = true;
         update_();
     });
-    if (readiness_ && readiness_->ready()) {  // ready from the start: the cover never shows
+    if (ready_()) {  // ready from the start: the cover never shows
         coverLifted_ = true;
         cover_->hide();
     } else {
@@ -258,7 +289,7 @@ void StartupPreloader::restart() {
 
 void StartupPreloader::update_() {
     if (coverLifted_) return;
-    const bool ready = timedOut_ || (readiness_ && readiness_->ready());
+    const bool ready = timedOut_ || ready_();
     if (!ready) return;
     coverLifted_ = true;
     cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -269,6 +300,10 @@ void StartupPreloader::update_() {
     }
     fade_->setDuration(ms);
     fade_->start();
+}
+
+bool StartupPreloader::ready_() const {
+    return context_.read(startupReadyProvider);
 }
 
 void StartupPreloader::resizeEvent(QResizeEvent *event) {

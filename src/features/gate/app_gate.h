@@ -7,6 +7,8 @@
 
 #include "core/async/clock.h"
 #include "core/auth/auth_controller.h"
+#include "core/state/cells/cells.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,46 +30,28 @@ enum class ContextProgress { loading, ready, failed };
 // catalog is ready or the context failed.
 [[nodiscard]] bool startupReady(AuthPhase phase, ContextProgress context, bool catalogReady);
 
-// The answer of the version check: none until a check finished.
-class UpdateCheck : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    ~UpdateCheck() override = default;
-    [[nodiscard]] virtual std::optional<bool> required() const = 0;
-    // Checks again; the last answer stays until the new one arrives.
-    virtual void recheck() = 0;
-signals:
-    void changed();
-};
+// Whether the first screen has what it needs now, over the sign-in phase, the session context and the sync
+// controller's catalog flag (startupReady of the three).
+extern const Cell<bool> startupReadyProvider;
 
-// The start-up readiness as a value with a change signal.
-class StartupReadiness : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    ~StartupReadiness() override = default;
-    [[nodiscard]] virtual bool ready() const = 0;
-signals:
-    void changed();
-};
-
-// The update screen: badge, "Update Ovra POS", the message and the "Update" button, which checks again.
+// The update screen: badge, "Update Ovra POS", the message and the "Update" button, which checks again
+// (updateRequiredProvider is fetched anew).
 class UpdateRequiredScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit UpdateRequiredScreen(UpdateCheck &check, QWidget *parent = nullptr);
+    explicit UpdateRequiredScreen(ScreenContext context, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// Shows the child, or the update screen in its place while the check says an update is required. The child
-// is kept (hidden, taking no input) while the update screen stands; `appShown` tells when it is shown again.
+// Shows the child, or the update screen in its place while the version check (updateRequiredProvider) says an
+// update is required; until a first check ended, and while a new one runs, its last answer counts. The child is
+// kept (hidden, taking no input) while the update screen stands; `appShown` tells when it is shown again.
 class AppGate final : public QWidget {
     Q_OBJECT
 public:
-    AppGate(UpdateCheck &check, QWidget *child, QWidget *parent = nullptr);
+    AppGate(ScreenContext context, QWidget *child, QWidget *parent = nullptr);
     [[nodiscard]] bool showsUpdate() const { return update_ != nullptr; }
     [[nodiscard]] QWidget *child() const { return child_; }
 
@@ -76,18 +60,19 @@ signals:
 
 private:
     void apply_();
-    QPointer<UpdateCheck> check_;
+    ScreenContext context_;
+    std::optional<bool> required_;
     QStackedLayout *stack_;
     QPointer<QWidget> child_;
     QPointer<QWidget> update_;
 };
 
-// Covers the child until the app is ready or `maxWait` passed, then fades the cover out (320 ms) and lets
-// every touch through from then on.
+// Covers the child until the app is ready (startupReadyProvider) or `maxWait` passed on the context's clock,
+// then fades the cover out (320 ms) and lets every touch through from then on.
 class StartupPreloader final : public QWidget {
     Q_OBJECT
 public:
-    StartupPreloader(StartupReadiness &readiness, Clock &clock, std::chrono::milliseconds maxWait, QWidget *child,
+    StartupPreloader(ScreenContext context, std::chrono::milliseconds maxWait, QWidget *child,
                      QWidget *parent = nullptr);
     [[nodiscard]] bool coverLifted() const { return coverLifted_; }
     // Starts over as if just made: covered until ready, with a fresh time limit (the layers above were built
@@ -101,13 +86,13 @@ protected:
 
 private:
     void update_();
-    QPointer<StartupReadiness> readiness_;
+    [[nodiscard]] bool ready_() const;
+    ScreenContext context_;
     QWidget *child_;
     QWidget *cover_;
     QVariantAnimation *fade_;
     bool timedOut_ = false;
     bool coverLifted_ = false;
-    Clock &clock_;
     std::chrono::milliseconds maxWait_;
     TimerHandle timer_;
 };

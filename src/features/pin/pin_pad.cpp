@@ -1,5 +1,6 @@
 #include "features/pin/pin_pad.h"
 
+#include "features/pin/pin_texts.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "widgets/kit/kit_paint.h"
@@ -171,8 +172,7 @@ void PinDots::setState(int typed, bool error, std::optional<int> length) {
     setFixedSize(sizeHint());
     // One label for the row; the dots themselves say nothing.
     if (const RootNavigator *nav = RootNavigator::of(this)) {
-        setAccessibleName(QString::number(typed) + nav->localizations().pick(QStringLiteral(" digits typed"),
-                                                                             QStringLiteral(" dígitos escritos")));
+        setAccessibleName(nav->localizations().tr(pin_texts::digitsTyped).arg(typed));
     }
     update();
 }

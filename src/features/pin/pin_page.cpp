@@ -1,16 +1,18 @@
 #include "features/pin/pin_page.h"
 
-#include "core/async/detach.h"
-#include "core/auth/auth_controller.h"
 #include "core/router/router_nav.h"
+#include "core/state/admin/admin_cells.h"
 #include "core/ui_rules/initials.h"
+#include "features/pin/pin_flow.h"
 #include "features/pin/pin_pad.h"
-#include "features/roster/roster_source.h"
+#include "features/pin/pin_texts.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -22,13 +24,14 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pin_texts;
 
 namespace {
 constexpr int kShakeMs = 420;
 }
 
-PinPage::PinPage(PinPageDeps deps, QString employeeId, std::optional<RosterEntry> entry, QWidget *parent)
-    : QWidget(parent), deps_(deps), employeeId_(std::move(employeeId)), routeEntry_(std::move(entry)) {
+PinPage::PinPage(ScreenContext context, QString employeeId, std::optional<RosterEntry> entry, QWidget *parent)
+    : QWidget(parent), context_(context), employeeId_(std::move(employeeId)) {
     setObjectName(QStringLiteral("pin-page"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -43,10 +46,7 @@ PinPage::PinPage(PinPageDeps deps, QString employeeId, std::optional<RosterEntry
     top->addWidget(backButton);
     top->addStretch(1);
     outer->addLayout(top);
-    bindTexts(backButton, [backButton](const AppLocalizations &l10n) {
-        backButton->setToolTip(l10n.pick(u"Back"_s, u"Atrás"_s));
-        backButton->setAccessibleName(l10n.pick(u"Back"_s, u"Atrás"_s));
-    });
+    back_ = backButton;
 
     halves_ = new QBoxLayout(QBoxLayout::TopToBottom);
     halves_->setSpacing(16);
@@ -101,106 +101,76 @@ PinPage::PinPage(PinPageDeps deps, QString employeeId, std::optional<RosterEntry
         placeDots_(std::sin(6 * std::numbers::pi * t) * 10 * (1 - t));
     });
 
-    connect(&deps_.roster, &RosterSource::changed, this, [this] { rebuildIdentity_(); });
-    bindTexts(this, [this](const AppLocalizations &) {
-        identityBuilt_ = false;
-        rebuildIdentity_();
-        refresh_();
-    });
-
-    if (routeEntry_ && routeEntry_->lockedUntil && *routeEntry_->lockedUntil > deps_.clock.now())
-        lockUntil_(*routeEntry_->lockedUntil);
-    refresh_();
+    flow()->open(std::move(entry));
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(pinFlowProvider(employeeId_));
+    screen_->watch(rosterProvider);
+    screen_->start();
 }
 
-std::optional<RosterEntry> PinPage::shownEntry_() const {
-    if (auto fromRoster = deps_.roster.entry(employeeId_)) return fromRoster;
-    return routeEntry_;
+std::shared_ptr<PinFlow> PinPage::flow() const {
+    return context_.read(pinFlowProvider(employeeId_).notifier());
+}
+
+const QString &PinPage::pin() const {
+    return flow()->state().pin;
+}
+
+bool PinPage::busy() const {
+    return flow()->state().busy;
+}
+
+std::optional<PinProblem> PinPage::problem() const {
+    return flow()->state().problem;
 }
 
 void PinPage::typeDigit(const QString &digit) {
-    if (busy_ || pinInputBlocked(problem_)) return;
-    if (pin_.size() >= pinLengthFor(shownEntry_())) return;
-    pin_ += digit;
-    if (problem_ && !std::holds_alternative<PinLocked>(*problem_)) problem_.reset();
-    refresh_();
-    if (pin_.size() == 6) submit();
+    const bool full = flow()->typeDigit(digit);
+    screen_->renderNow();  // the key shows in the dots at once
+    if (full) submit();
 }
 
 void PinPage::erase() {
-    if (busy_ || pin_.isEmpty()) return;
-    pin_.chop(1);
-    refresh_();
+    flow()->erase();
+    screen_->renderNow();
 }
 
 void PinPage::submit() {
-    if (busy_ || pinInputBlocked(problem_) || pin_.size() < 4) return;
-    busy_ = true;
-    refresh_();
-    detach(signIn_(pin_), QStringLiteral("PIN sign-in"));
-}
-
-QCoro::Task<> PinPage::signIn_(QString pin) {
-    QPointer<PinPage> self = this;
-    QPointer<AuthController> auth = &deps_.auth;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> call = auth->openSession(employeeId_, pin);
-        co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;     // the page closed meanwhile: nothing to tell
-    if (!failure) co_return;  // busy stays: the router takes the page away
-    const RootNavigator *navigator = RootNavigator::of(this);
-    const auto fallback = lookupAppLocalizations(QStringLiteral("en"));
-    const AppLocalizations &l10n = navigator ? navigator->localizations() : *fallback;
-    const PinProblem problem = pinProblemFor(failure, l10n, deps_.clock.now());
-    busy_ = false;
-    pin_.clear();
-    if (const auto *locked = std::get_if<PinLocked>(&problem)) {
-        lockUntil_(locked->until);
-    } else {
-        problem_ = problem;
-    }
-    refresh_();
-    shake_->stop();
-    shake_->start();
-    if (std::holds_alternative<PinWrong>(problem) && pinLengthFor(shownEntry_()) < 6) deps_.roster.invalidate();
-}
-
-void PinPage::lockUntil_(const QDateTime &until) {
-    problem_ = PinLocked{until};
-    lockTimer_.cancel();
-    const qint64 ms = std::max<qint64>(0, deps_.clock.now().msecsTo(until));
-    lockTimer_ = deps_.clock.singleShot(std::chrono::milliseconds(ms), this, [this] {
-        problem_.reset();
-        refresh_();
-    });
-    refresh_();
+    auto flow = this->flow();
+    if (!flow->canSubmit()) return;
+    // The refusal is said in the status line, never as a toast; success leaves the page busy until the router
+    // takes it away.
+    startAction(this, [flow] { return flow->signIn(); }, {.onFailure = [this, flow](const ActionFailure &failure) {
+                    flow->refused(failure.error, context_.texts());
+                    screen_->renderNow();
+                    shake_->stop();
+                    shake_->start();
+                    setFocus(Qt::OtherFocusReason);  // the keyboard types the next try
+                }});
+    screen_->renderNow();
 }
 
 void PinPage::back() {
-    if (deps_.nav.canPop())
-        deps_.nav.pop();
-    else
-        deps_.nav.go(QStringLiteral("/roster"));
+    context_.back(u"/roster"_s);
 }
 
-void PinPage::refresh_() {
-    const auto entry = shownEntry_();
-    const bool wrong = problem_ && std::holds_alternative<PinWrong>(*problem_);
+void PinPage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const PinState state = flow()->state();
+    const std::optional<RosterEntry> entry = flow()->entry();
+    back_->setToolTip(l10n.tr(texts::back));
+    back_->setAccessibleName(l10n.tr(texts::back));
+    renderIdentity_(entry, l10n);
+    const bool wrong = state.problem && std::holds_alternative<PinWrong>(*state.problem);
     const std::optional<int> length =
         entry && entry->pinLength ? std::optional<int>(pinLengthFor(entry)) : std::nullopt;
-    dots_->setState(int(pin_.size()), wrong, length);
+    dots_->setState(int(state.pin.size()), wrong, length);
     placeDots_(0);
-    const bool blocked = pinInputBlocked(problem_);
-    pad_->setState(!busy_ && !blocked, pin_.size() >= 4, !pin_.isEmpty());
-    statusIcon_->setVisible(problem_ && std::holds_alternative<PinLocked>(*problem_));
-    if (const RootNavigator *navigator = RootNavigator::of(this)) {
-        status_->setText(pinStatusText(problem_, busy_, navigator->localizations()));
-    }
-    if (problem_)
+    const bool blocked = pinInputBlocked(state.problem);
+    pad_->setState(!state.busy && !blocked, state.pin.size() >= 4, !state.pin.isEmpty());
+    statusIcon_->setVisible(state.problem && std::holds_alternative<PinLocked>(*state.problem));
+    status_->setText(pinStatusText(state.problem, state.busy, l10n));
+    if (state.problem)
         status_->setStyle(PosType::text(16, 600), &AppColors::danger);
     else
         status_->setStyle(PosType::text(16, 400), &AppColors::muted);
@@ -211,14 +181,10 @@ void PinPage::placeDots_(double offset) {
     dots_->move(x, (dotsHolder_->height() - dots_->height()) / 2);
 }
 
-void PinPage::rebuildIdentity_() {
-    const RootNavigator *navigator = RootNavigator::of(this);
-    if (!navigator) return;
-    const auto entry = shownEntry_();
-    if (identityBuilt_ && entry == identityShown_) return;
-    identityBuilt_ = true;
-    identityShown_ = entry;
-    const AppLocalizations &l10n = navigator->localizations();
+void PinPage::renderIdentity_(const std::optional<RosterEntry> &entry, const AppLocalizations &l10n) {
+    const IdentityShown now{entry, l10n.localeName()};
+    if (identityShown_ == now) return;
+    identityShown_ = now;
     auto *layout = static_cast<QVBoxLayout *>(identity_->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
@@ -227,8 +193,8 @@ void PinPage::rebuildIdentity_() {
     layout->setSpacing(10);
     if (!entry) {
         auto *headline = new AppText;
-        headline->setObjectName(QStringLiteral("pin-greeting"));
-        headline->setText(l10n.pick(u"Enter your PIN"_s, u"Escribe tu PIN"_s));
+        headline->setObjectName(u"pin-greeting"_s);
+        headline->setText(l10n.tr(texts::enterYourPin));
         headline->setStyle(AppTextTheme::headlineMedium(), &AppColors::ink);
         headline->setAlignment(Qt::AlignCenter);
         layout->addWidget(headline, 0, Qt::AlignHCenter);
@@ -238,8 +204,8 @@ void PinPage::rebuildIdentity_() {
     layout->addWidget(new PersonAvatar(entry->name, 72, colour, entry->photoUrl.value_or(QString())), 0,
                       Qt::AlignHCenter);
     auto *hello = new AppText;
-    hello->setObjectName(QStringLiteral("pin-greeting"));
-    hello->setText(l10n.pick(u"Hi, "_s, u"Hola, "_s) + entry->name);
+    hello->setObjectName(u"pin-greeting"_s);
+    hello->setText(l10n.tr(texts::hi).arg(entry->name));
     hello->setStyle(AppTextTheme::headlineMedium(), &AppColors::ink);
     hello->setAlignment(Qt::AlignCenter);
     layout->addWidget(hello, 0, Qt::AlignHCenter);

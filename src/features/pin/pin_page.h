@@ -5,9 +5,9 @@
 // page when the phase becomes shift. Failures stay on the page: a wrong PIN, a lock until a time the server
 // gives, an inactive employee (blocking), or any other error.
 
-#include "core/async/clock.h"
 #include "core/models/staff.h"
 #include "features/pin/pin_rules.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,24 +19,16 @@ class QVariantAnimation;
 
 namespace ovra {
 
-class AuthController;
 class AppText;
 class PinDots;
+class PinFlow;
 class PinPad;
-class RosterSource;
-class RouterNav;
-
-struct PinPageDeps {
-    AuthController &auth;
-    RosterSource &roster;
-    RouterNav &nav;
-    Clock &clock;
-};
+class ScreenWatcher;
 
 class PinPage final : public QWidget {
     Q_OBJECT
 public:
-    PinPage(PinPageDeps deps, QString employeeId, std::optional<RosterEntry> entry, QWidget *parent = nullptr);
+    PinPage(ScreenContext context, QString employeeId, std::optional<RosterEntry> entry, QWidget *parent = nullptr);
 
     // The same operations the pad and the keyboard use.
     void typeDigit(const QString &digit);
@@ -44,9 +36,10 @@ public:
     void submit();
     void back();
 
-    [[nodiscard]] const QString &pin() const { return pin_; }
-    [[nodiscard]] bool busy() const { return busy_; }
-    [[nodiscard]] const std::optional<PinProblem> &problem() const { return problem_; }
+    [[nodiscard]] std::shared_ptr<PinFlow> flow() const;
+    [[nodiscard]] const QString &pin() const;
+    [[nodiscard]] bool busy() const;
+    [[nodiscard]] std::optional<PinProblem> problem() const;
     [[nodiscard]] PinPad *pad() const { return pad_; }
     [[nodiscard]] PinDots *dots() const { return dots_; }
 
@@ -57,24 +50,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    [[nodiscard]] std::optional<RosterEntry> shownEntry_() const;
-    void lockUntil_(const QDateTime &until);
-    void refresh_();
-    void rebuildIdentity_();
+    void render_();
+    void renderIdentity_(const std::optional<RosterEntry> &entry, const AppLocalizations &l10n);
     void placeDots_(double offset);
-    QCoro::Task<> signIn_(QString pin);
 
-    PinPageDeps deps_;
+    ScreenContext context_;
     QString employeeId_;
-    std::optional<RosterEntry> routeEntry_;
-    std::optional<RosterEntry> identityShown_;
-    bool identityBuilt_ = false;
+    ScreenWatcher *screen_ = nullptr;
+    // Who the identity block shows, so that it is built again only when that changes.
+    struct IdentityShown {
+        std::optional<RosterEntry> entry;
+        QString language;
+        bool operator==(const IdentityShown &) const = default;
+    };
+    std::optional<IdentityShown> identityShown_;
 
-    QString pin_;
-    bool busy_ = false;
-    std::optional<PinProblem> problem_;
-    TimerHandle lockTimer_;
-
+    QWidget *back_ = nullptr;
     QBoxLayout *halves_ = nullptr;
     QWidget *identity_ = nullptr;
     QWidget *dotsHolder_ = nullptr;

@@ -1,11 +1,13 @@
 #include "features/pin/pin_rules.h"
 
 #include "core/api/api_error.h"
+#include "features/pin/pin_texts.h"
 
 #include <algorithm>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = pin_texts;
 
 int pinLengthFor(const std::optional<RosterEntry> &entry) {
     if (!entry || !entry->pinLength) return 6;
@@ -31,9 +33,7 @@ PinProblem pinProblemFor(const std::exception_ptr &error, const AppLocalizations
             return PinLocked{now.addSecs(300)};
         }
         if (e.code() == QLatin1String("EMPLOYEE_INACTIVE")) {
-            return PinOther{l10n.pick(u"Your access is not active. Talk to the manager."_s,
-                                      u"Tu acceso no está activo. Habla con el encargado."_s),
-                            true};
+            return PinOther{l10n.tr(texts::inactive), true};
         }
         return PinOther{describeError(e, l10n), false};
     } catch (...) {
@@ -49,22 +49,15 @@ bool pinInputBlocked(const std::optional<PinProblem> &problem) {
 }
 
 QString pinStatusText(const std::optional<PinProblem> &problem, bool busy, const AppLocalizations &l10n) {
-    if (!problem)
-        return busy ? l10n.pick(u"Checking…"_s, u"Comprobando…"_s) : l10n.pick(u"Type your PIN"_s, u"Escribe tu PIN"_s);
+    if (!problem) return l10n.tr(busy ? texts::checking : texts::typeYourPin);
     if (const auto *wrong = std::get_if<PinWrong>(&*problem)) {
-        if (!wrong->attemptsLeft)
-            return l10n.pick(u"Wrong PIN. Try again."_s, u"PIN incorrecto. Inténtalo de nuevo."_s);
-        const int n = *wrong->attemptsLeft;
-        const QString count = QString::number(n);
-        return l10n.plural(n, l10n.pick(u"Wrong PIN. 1 attempt left."_s, u"PIN incorrecto. Te queda 1 intento."_s),
-                           l10n.pick(u"Wrong PIN. "_s + count + u" attempts left."_s,
-                                     u"PIN incorrecto. Te quedan "_s + count + u" intentos."_s));
+        if (!wrong->attemptsLeft) return l10n.tr(texts::wrongPin);
+        return l10n.tr(texts::wrongPinLeft, *wrong->attemptsLeft);
     }
     if (const auto *locked = std::get_if<PinLocked>(&*problem)) {
         const QString time = l10n.isSpanish() ? QLocale(u"es"_s).toString(locked->until.time(), u"H:mm"_s)
                                               : QLocale(u"en"_s).toString(locked->until.time(), u"h:mm AP"_s);
-        return l10n.pick(u"Too many wrong PINs. Try again at "_s + time + u"."_s,
-                         u"Demasiados PIN incorrectos. Inténtalo de nuevo a las "_s + time + u"."_s);
+        return l10n.tr(texts::lockedUntil).arg(time);
     }
     return std::get<PinOther>(*problem).message;
 }

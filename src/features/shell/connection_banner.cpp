@@ -9,9 +9,12 @@
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/kit_paint.h"
+#include "features/shell/shell_texts.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
@@ -20,6 +23,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = shell_texts;
 
 namespace {
 
@@ -43,7 +47,7 @@ QString iconOf(BannerKind kind) {
 
 }  // namespace
 
-ConnectionBanner::ConnectionBanner(SyncStatusSource &sync, QWidget *parent) : QWidget(parent), sync_(&sync) {
+ConnectionBanner::ConnectionBanner(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"connection-banner"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -54,26 +58,24 @@ ConnectionBanner::ConnectionBanner(SyncStatusSource &sync, QWidget *parent) : QW
         setFixedHeight(int(std::lround(kHeight * shown_)));
     });
     setFixedHeight(0);
-    connect(&sync, &SyncStatusSource::changed, this, [this] { refresh_(); });
-    bindTexts(this, [this](const AppLocalizations &) { refresh_(); });
+    auto *screen = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen->watch(syncSnapshotProvider);
+    screen->start();
 }
 
 QSize ConnectionBanner::sizeHint() const {
     return {400, int(std::lround(kHeight * shown_))};
 }
 
-void ConnectionBanner::refresh_() {
-    if (!sync_) return;
-    const SyncSnapshot s = sync_->snapshot();
+void ConnectionBanner::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const SyncSnapshot s = context_.read(syncSnapshotProvider);
     if (s.justSynced) {
-        if (const RootNavigator *nav = RootNavigator::of(this)) {
-            AppToast::of(this).success(nav->localizations().pick(u"Everything is synced"_s, u"Todo sincronizado"_s));
-        }
-        sync_->ackSynced();
+        AppToast::of(this).success(l10n.tr(texts::everythingSynced));
+        context_.read(syncActionsProvider)->ackSynced();
     }
     kind_ = bannerKind(s.online, s.pending, s.failed);
-    if (const RootNavigator *nav = RootNavigator::of(this))
-        text_ = bannerText(kind_, s.pending, s.failed, nav->localizations());
+    text_ = bannerText(kind_, s.pending, s.failed, l10n);
     const double target = kind_ == BannerKind::none ? 0.0 : 1.0;
     if (grow_->endValue().toDouble() != target || grow_->state() != QAbstractAnimation::Running) {
         if (shown_ != target) {
@@ -108,8 +110,7 @@ void ConnectionBanner::paintEvent(QPaintEvent *) {
 }
 
 void ConnectionBanner::mouseReleaseEvent(QMouseEvent *event) {
-    if (kind_ != BannerKind::none && rect().contains(event->position().toPoint()) && sync_)
-        showQueueSheet(this, *sync_);
+    if (kind_ != BannerKind::none && rect().contains(event->position().toPoint())) showQueueSheet(this, context_);
 }
 
 namespace {
@@ -117,25 +118,15 @@ namespace {
 // The sheet's body: the queue, loaded again whenever the counts change while the sheet is open.
 class QueueList final : public QWidget {
 public:
-    QueueList(SyncStatusSource &sync) : sync_(&sync) {
+    explicit QueueList(ScreenContext context) : context_(context) {
         setObjectName(u"queue-list"_s);
         layout_ = new QVBoxLayout(this);
         layout_->setContentsMargins(24, 16, 24, 16);
         layout_->setSpacing(10);
-        last_ = sync.snapshot();
-        connect(&sync, &SyncStatusSource::changed, this, [this] {
-            if (!sync_) return;
-            const SyncSnapshot now = sync_->snapshot();
-            if (now.pending != last_.pending || now.failed != last_.failed) reload();
-            last_ = now;
-        });
-        showLoading_();
-        // Loaded once the list sits in its sheet, where its texts come from.
-        QMetaObject::invokeMethod(
-            this, [this] { reload(); }, Qt::QueuedConnection);
+        auto *screen = new ScreenWatcher(this, context_, [this] { render_(); });
+        screen->watch(unsentItemsProvider);
+        screen->start();
     }
-
-    void reload() { detach(load_(), u"Send queue"_s); }
 
 private:
     void clear_() {
@@ -144,53 +135,38 @@ private:
             delete item;
         }
     }
-    void showLoading_() {
+    void render_() {
+        const AsyncValue<std::vector<OutboxItem>> items = context_.read(unsentItemsProvider);
+        const AppLocalizations &l10n = context_.texts();
+        if (shown_ == items) return;
+        shown_ = items;
         clear_();
-        auto *s = new Skeleton(std::nullopt, 72, 14);
-        layout_->addWidget(s);
-    }
-    QCoro::Task<> load_() {
-        QPointer<QueueList> self = this;
-        QPointer<SyncStatusSource> sync = sync_;
-        if (!sync) co_return;
-        const int generation = ++generation_;
-        std::vector<OutboxItem> items;
-        std::exception_ptr failure;
-        try {
-            items = co_await sync->unfinished();
-        } catch (...) {
-            failure = std::current_exception();
+        if (!items.hasValue() && !items.hasError()) {
+            layout_->setContentsMargins(24, 16, 24, 16);
+            layout_->addWidget(new Skeleton(std::nullopt, 72, 14));
+            return;
         }
-        if (!self || generation != generation_) co_return;
-        const RootNavigator *nav = RootNavigator::of(this);
-        if (!nav) co_return;
-        const AppLocalizations &l10n = nav->localizations();
-        clear_();
-        if (failure) {
+        if (items.hasError() && !items.isLoading()) {
             layout_->setContentsMargins(0, 0, 0, 0);
-            auto *error = new ErrorState(
-                [this] {
-                    showLoading_();
-                    reload();
-                },
-                describeError(failure, l10n));
+            auto *error = new ErrorState([this] { context_.scope().invalidate(unsentItemsProvider); },
+                                         describeError(items.error(), l10n));
             error->setObjectName(u"queue-error"_s);
             error->setMinimumHeight(220);
             layout_->addWidget(error);
-            co_return;
+            return;
         }
-        if (items.empty()) {
+        const std::vector<OutboxItem> &list = *items.value();
+        if (list.empty()) {
             layout_->setContentsMargins(0, 0, 0, 0);
-            auto *empty = new EmptyState(
-                u"cloud_done"_s, l10n.pick(u"Everything is synced"_s, u"Todo sincronizado"_s),
-                l10n.pick(u"Nothing is waiting to be sent."_s, u"No hay nada esperando para enviarse."_s));
+            auto *empty =
+                new EmptyState(u"cloud_done"_s, l10n.tr(texts::everythingSynced), l10n.tr(texts::nothingWaiting));
             empty->setObjectName(u"queue-empty"_s);
             empty->setFixedHeight(220);
             layout_->addWidget(empty);
-            co_return;
+            return;
         }
         layout_->setContentsMargins(24, 16, 24, 16);
-        for (const OutboxItem &item : items) layout_->addWidget(tile_(item, l10n));
+        for (const OutboxItem &item : list) layout_->addWidget(tile_(item, l10n));
     }
 
     QWidget *tile_(const OutboxItem &item, const AppLocalizations &l10n) {
@@ -220,10 +196,8 @@ private:
         time->setStyle(PosType::text(13, 400), &AppColors::muted);
         v->addWidget(time);
         h->addWidget(texts, 1);
-        h->addWidget(
-            failed ? new StatusPill(l10n.pick(u"Not registered"_s, u"No registrada"_s), StatusTone::danger,
-                                    u"error_outline"_s)
-                   : new StatusPill(l10n.pick(u"To send"_s, u"Por enviar"_s), StatusTone::warning, u"schedule"_s));
+        h->addWidget(failed ? new StatusPill(l10n.tr(texts::notRegisteredPill), StatusTone::danger, u"error_outline"_s)
+                            : new StatusPill(l10n.tr(texts::toSendPill), StatusTone::warning, u"schedule"_s));
         AppCardOptions options{.radius = 14};
         if (failed) options.borderColor = [] { return withOpacity(AppColors::danger(), 0.5); };
         auto *card = new AppCard(row, QMargins(14, 14, 14, 14), options);
@@ -231,52 +205,59 @@ private:
         return card;
     }
 
-    QPointer<SyncStatusSource> sync_;
+    ScreenContext context_;
     QVBoxLayout *layout_;
-    SyncSnapshot last_;
-    int generation_ = 0;
+    std::optional<AsyncValue<std::vector<OutboxItem>>> shown_;
 };
 
-QCoro::Task<> openQueueSheet(QPointer<QWidget> context, QPointer<SyncStatusSource> sync) {
-    if (!context || !sync) co_return;
-    const RootNavigator *nav = RootNavigator::of(context);
-    if (!nav) co_return;
-    const AppLocalizations &l10n = nav->localizations();
-    const bool online = sync->snapshot().online;
+// The "Send now" button: sends through the boundary (its spinner while the send runs) and is enabled while online.
+class SendNow final : public QObject {
+public:
+    SendNow(AppButton *button, ScreenContext context) : QObject(button), context_(context), button_(button) {
+        auto *screen = new ScreenWatcher(button, context_,
+                                         [this] { button_->setEnabled(context_.read(syncSnapshotProvider).online); });
+        screen->watch(syncSnapshotProvider);
+        screen->start();
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            const auto actions = context_.read(syncActionsProvider);
+            startAction(button_, [actions] { return actions->flush(); }, {.busyButton = button_});
+        });
+    }
+
+private:
+    ScreenContext context_;
+    AppButton *button_;
+};
+
+QCoro::Task<> openQueueSheet(QPointer<QWidget> over, ScreenContext context) {
+    if (!over) co_return;
+    const AppLocalizations &l10n = context.texts();
+    const bool online = context.read(syncSnapshotProvider).online;
     // Built as a named value: a temporary inside the awaited expression is destroyed twice by GCC 12.
-    std::function<QWidget *()> builder = [sync, online, &l10n]() -> QWidget * {
-        auto *send = new AppButton(u"sync"_s, l10n.pick(u"Send now"_s, u"Enviar ahora"_s), kFilledButton);
+    std::function<QWidget *()> builder = [context, online, &l10n]() -> QWidget * {
+        auto *send = new AppButton(u"sync"_s, l10n.tr(texts::sendNow), kFilledButton);
         send->setObjectName(u"queue-send"_s);
-        send->setEnabled(online);
-        QObject::connect(send, &QAbstractButton::clicked, send, [sync] {
-            if (sync) detach(sync->flush(), u"Send now"_s);
-        });
-        QObject::connect(sync.data(), &SyncStatusSource::changed, send, [send, sync] {
-            if (sync) send->setEnabled(sync->snapshot().online);
-        });
+        new SendNow(send, context);
         auto *sheet = new AppSheet(AppSheetOptions{
             .icon = online ? u"sync"_s : u"wifi_off"_s,
-            .title = l10n.pick(u"Sales to send"_s, u"Ventas por enviar"_s),
+            .title = l10n.tr(texts::queueTitle),
             .titleKey = u"queue-title"_s,
-            .subtitle = online ? l10n.pick(u"These are sent in the order they were made."_s,
-                                           u"Se envían en el orden en que se hicieron."_s)
-                               : l10n.pick(u"You can keep selling. They are sent when the connection is back."_s,
-                                           u"Puedes seguir vendiendo. Se envían cuando vuelva la conexión."_s),
-            .child = new QueueList(*sync),
+            .subtitle = l10n.tr(online ? texts::queueOnline : texts::queueOffline),
+            .child = new QueueList(context),
             .actions = {send},
             .maxHeightFactor = 0.84,
         });
         sheet->setObjectName(u"queue-sheet"_s);
         return sheet;
     };
-    QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(context.data(), std::move(builder));
+    QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over.data(), std::move(builder));
     co_await std::move(sheet);
 }
 
 }  // namespace
 
-void showQueueSheet(QWidget *context, SyncStatusSource &sync) {
-    detach(openQueueSheet(context, &sync), u"Send-queue sheet"_s);
+void showQueueSheet(QWidget *over, const ScreenContext &context) {
+    detach(openQueueSheet(over, context), u"Send-queue sheet"_s);
 }
 
 }  // namespace ovra

@@ -4,7 +4,8 @@
 // registered. A tap opens the send-queue sheet. It also announces once that everything has been synced.
 
 #include "features/shell/shell_rules.h"
-#include "features/shell/sync_status.h"
+#include "features/shell/shell_sync.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,7 @@ class ConnectionBanner final : public QWidget {
 public:
     static constexpr int kHeight = 48;
 
-    explicit ConnectionBanner(SyncStatusSource &sync, QWidget *parent = nullptr);
+    explicit ConnectionBanner(ScreenContext context, QWidget *parent = nullptr);
 
     [[nodiscard]] BannerKind kind() const { return kind_; }
     [[nodiscard]] QString text() const { return text_; }
@@ -30,9 +31,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void refresh_();
+    void render_();
 
-    QPointer<SyncStatusSource> sync_;
+    ScreenContext context_;
     BannerKind kind_ = BannerKind::none;
     QString text_;
     double shown_ = 0;  // 0 collapsed, 1 full height
@@ -40,6 +41,6 @@ private:
 };
 
 // Opens the list of writes still waiting to be sent, with "Send now".
-void showQueueSheet(QWidget *context, SyncStatusSource &sync);
+void showQueueSheet(QWidget *over, const ScreenContext &context);
 
 }  // namespace ovra

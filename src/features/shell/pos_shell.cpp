@@ -1,28 +1,50 @@
 #include "features/shell/pos_shell.h"
 
 #include "core/router/router_nav.h"
+#include "core/state/providers.h"
+#include "core/state/services_state.h"
+#include "core/ticket/ticket_controller.h"
 #include "features/shell/connection_banner.h"
-#include "features/shell/sync_status.h"
+#include "features/shell/shell_sync.h"
+#include "widgets/navigation/screen_watcher.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/navigation_bars.h"
 #include "widgets/navigation/root_navigator.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QPainter>
 
 namespace ovra {
-PosShell::PosShell(PosShellDeps deps, QWidget *parent) : QWidget(parent), deps_(std::move(deps)) {
+PosShell::PosShell(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("pos-shell"));
     body_ = new QWidget(this);
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     bodyLayout_->setSpacing(0);
-    banner_ = new ConnectionBanner(deps_.sync);
+    banner_ = new ConnectionBanner(context_);
     bodyLayout_->addWidget(banner_);
-    connect(&deps_.sync, &SyncStatusSource::changed, this, [this] {
-        if (deps_.sync.snapshot().pending != pending_) rebuild_();
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(authProvider, [](const AuthState &state) {
+        return state.session ? state.session->me.permissions : std::set<QString>();
     });
-    bindTexts(this, [this](const AppLocalizations &) { rebuild_(); });
+    screen_->watch(syncSnapshotProvider, [](const SyncSnapshot &sync) { return sync.pending; });
+    screen_->start();
+
+    // While the shell lives, the ticket follows the staff defaults: each value (the current one at once) is applied
+    // after the current turn, and only while the shell is still there.
+    auto *defaults = new CellWatcher(this);
+    defaults->watch(context_.scope(), staffDefaultsProvider, [this](const StaffDefaults &value) {
+        QMetaObject::invokeMethod(
+            this, [this, value] { context_.read(ticketProvider.notifier())->setStaffDefaults(value); },
+            Qt::QueuedConnection);
+    });
+}
+
+bool PosShell::can_(const QString &key) const {
+    const AuthState auth = context_.read(authProvider);
+    return auth.session && auth.session->me.permissions.contains(key);
 }
 
 void PosShell::setSection(QWidget *page, const QString &location) {
@@ -40,18 +62,12 @@ int PosShell::selectedIndex() const {
     return selectedDestination(sections_, location_);
 }
 
-void PosShell::refresh() {
-    rebuild_();
-}
-
-void PosShell::rebuild_() {
-    const RootNavigator *navigator = RootNavigator::of(this);
-    if (!navigator) return;
-    const AppLocalizations &l10n = navigator->localizations();
+void PosShell::render_() {
+    const AppLocalizations &l10n = context_.texts();
     const QSize size = window() ? window()->size() : this->size();
     wide_ = isWideLayout(size);
-    sections_ = visibleDestinations(deps_.can, isTablet(size), wide_);
-    pending_ = deps_.sync.snapshot().pending;
+    sections_ = visibleDestinations([this](const QString &key) { return can_(key); }, isTablet(size), wide_);
+    pending_ = context_.read(syncSnapshotProvider).pending;
 
     std::vector<CapsuleDestination> items;
     for (PosDestination d : sections_) {
@@ -75,6 +91,13 @@ void PosShell::rebuild_() {
             rail_->setDestinations(items);
         }
         rail_->setSelectedIndex(selectedIndex());
+        // The rail shows icons only: each names its section when pointed at, and to assistive technologies.
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (QAbstractButton *item = rail_->item(int(i))) {
+                item->setToolTip(items[i].label);
+                item->setAccessibleName(items[i].label);
+            }
+        }
     } else {
         if (rail_) {
             rail_->deleteLater();
@@ -102,7 +125,7 @@ void PosShell::rebuild_() {
 
 void PosShell::select_(int index) {
     if (index < 0 || index >= int(sections_.size())) return;
-    deps_.nav.go(destinationInfo(sections_[std::size_t(index)]).path);
+    context_.nav().go(destinationInfo(sections_[std::size_t(index)]).path);
 }
 
 void PosShell::place_() {
@@ -128,8 +151,9 @@ void PosShell::paintEvent(QPaintEvent *) {
 void PosShell::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const QSize size = window() ? window()->size() : this->size();
-    if (isWideLayout(size) != wide_ || visibleDestinations(deps_.can, isTablet(size), isWideLayout(size)) != sections_)
-        rebuild_();
+    const auto can = [this](const QString &key) { return can_(key); };
+    if (isWideLayout(size) != wide_ || visibleDestinations(can, isTablet(size), isWideLayout(size)) != sections_)
+        screen_->renderNow();
     else
         place_();
 }

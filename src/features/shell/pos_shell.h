@@ -5,6 +5,8 @@
 // and the sales section badged with the writes waiting in the outbox.
 
 #include "features/shell/shell_rules.h"
+#include "widgets/navigation/screen_context.h"
+#include "widgets/navigation/screen_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,29 +20,20 @@ namespace ovra {
 
 class CapsuleBottomNav;
 class ConnectionBanner;
-class RouterNav;
+class ScreenWatcher;
 class SideRail;
-class SyncStatusSource;
 
-struct PosShellDeps {
-    RouterNav &nav;
-    SyncStatusSource &sync;
-    // The signed-in person's permission check; false for every key when there is no session.
-    std::function<bool(const QString &key)> can;
-};
-
-class PosShell final : public QWidget {
+// The sections a person may see follow the signed-in session's permissions (the sign-in cell); the sales badge
+// follows the outbox's pending count; while the shell shows, the ticket follows the staff defaults.
+class PosShell final : public QWidget, public SectionHost {
     Q_OBJECT
 public:
-    explicit PosShell(PosShellDeps deps, QWidget *parent = nullptr);
+    explicit PosShell(ScreenContext context, QWidget *parent = nullptr);
 
     // Shows `page` as the section for `location`; the shell takes the page and drops the previous one.
-    void setSection(QWidget *page, const QString &location);
+    void setSection(QWidget *page, const QString &location) override;
     [[nodiscard]] QWidget *section() const { return section_; }
     [[nodiscard]] const QString &location() const { return location_; }
-
-    // Rebuilds the items (permissions or the outbox count changed).
-    void refresh();
 
     [[nodiscard]] const std::vector<PosDestination> &sections() const { return sections_; }
     [[nodiscard]] int selectedIndex() const;
@@ -54,11 +47,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild_();
+    void render_();
     void place_();
     void select_(int index);
+    [[nodiscard]] bool can_(const QString &key) const;
 
-    PosShellDeps deps_;
+    ScreenContext context_;
+    ScreenWatcher *screen_ = nullptr;
     QString location_;
     QPointer<QWidget> section_;
     std::vector<PosDestination> sections_;

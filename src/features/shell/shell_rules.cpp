@@ -1,10 +1,12 @@
 #include "features/shell/shell_rules.h"
 
+#include "features/shell/shell_texts.h"
 #include <algorithm>
 #include <map>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
+namespace texts = shell_texts;
 
 const std::vector<PosDestination> &allDestinations() {
     static const std::vector<PosDestination> all = {
@@ -16,11 +18,13 @@ const std::vector<PosDestination> &allDestinations() {
 const DestinationInfo &destinationInfo(PosDestination destination) {
     // Only stock and reports carry a permission: every signed-in person sells, sees the day's sales and the
     // customers, counts the register and opens the settings hub (which hides what they may not change).
+    // Each icon is unlike the others and unlike the brand's ticket above the rail: the register itself for the
+    // register, a basket for selling, the clock of past sales.
     static const std::map<PosDestination, DestinationInfo> info = {
-        {PosDestination::sell, {u"/sell"_s, u"point_of_sale"_s, u"point_of_sale"_s, std::nullopt}},
-        {PosDestination::sales, {u"/sales"_s, u"receipt_long"_s, u"receipt_long"_s, std::nullopt}},
+        {PosDestination::sell, {u"/sell"_s, u"shopping_basket"_s, u"shopping_basket"_s, std::nullopt}},
+        {PosDestination::sales, {u"/sales"_s, u"history"_s, u"history"_s, std::nullopt}},
         {PosDestination::customers, {u"/customers"_s, u"people_outline"_s, u"people"_s, std::nullopt}},
-        {PosDestination::shift, {u"/shift"_s, u"account_balance_wallet"_s, u"account_balance_wallet"_s, std::nullopt}},
+        {PosDestination::shift, {u"/shift"_s, u"point_of_sale"_s, u"point_of_sale"_s, std::nullopt}},
         {PosDestination::stock, {u"/stock"_s, u"inventory_2"_s, u"inventory_2"_s, u"pos.stock"_s}},
         {PosDestination::reports, {u"/reports"_s, u"insights"_s, u"insights"_s, u"pos.reports"_s}},
         {PosDestination::settings, {u"/settings"_s, u"settings"_s, u"settings"_s, std::nullopt}},
@@ -31,19 +35,19 @@ const DestinationInfo &destinationInfo(PosDestination destination) {
 QString destinationLabel(PosDestination destination, const AppLocalizations &l10n) {
     switch (destination) {
         case PosDestination::sell:
-            return l10n.pick(u"Sell"_s, u"Vender"_s);
+            return l10n.tr(texts::sell);
         case PosDestination::sales:
-            return l10n.pick(u"Sales"_s, u"Ventas"_s);
+            return l10n.tr(texts::sales);
         case PosDestination::customers:
-            return l10n.pick(u"Customers"_s, u"Clientes"_s);
+            return l10n.tr(texts::customers);
         case PosDestination::shift:
-            return l10n.pick(u"Register"_s, u"Caja"_s);
+            return l10n.tr(texts::shift);
         case PosDestination::stock:
-            return l10n.pick(u"Stock"_s, u"Stock"_s);
+            return l10n.tr(texts::stock);
         case PosDestination::reports:
-            return l10n.pick(u"Summary"_s, u"Resumen"_s);
+            return l10n.tr(texts::reports);
         case PosDestination::settings:
-            return l10n.pick(u"Settings"_s, u"Ajustes"_s);
+            return l10n.tr(texts::settings);
     }
     return {};
 }
@@ -84,41 +88,27 @@ BannerKind bannerKind(bool online, std::int64_t pending, std::int64_t failed) {
 }
 
 QString bannerText(BannerKind kind, std::int64_t pending, std::int64_t failed, const AppLocalizations &l10n) {
-    const QString p = QString::number(pending);
-    const QString f = QString::number(failed);
     switch (kind) {
         case BannerKind::none:
             return {};
         case BannerKind::offline:
-            if (pending == 0) return l10n.pick(u"Offline"_s, u"Sin conexión"_s);
-            return l10n.plural(pending,
-                               l10n.pick(u"Offline · 1 sale to send"_s, u"Sin conexión · 1 venta por enviar"_s),
-                               l10n.pick(u"Offline · "_s + p + u" sales to send"_s,
-                                         u"Sin conexión · "_s + p + u" ventas por enviar"_s));
+            return pending == 0 ? l10n.tr(texts::offline) : l10n.tr(texts::offlineToSend, pending);
         case BannerKind::pending:
-            return l10n.plural(pending, l10n.pick(u"1 sale waiting to send"_s, u"1 venta por enviar"_s),
-                               l10n.pick(p + u" sales waiting to send"_s, p + u" ventas por enviar"_s));
+            return l10n.tr(texts::waiting, pending);
         case BannerKind::failed:
-            return l10n.plural(
-                failed,
-                l10n.pick(u"1 sale could not be registered · Review"_s, u"1 venta no se pudo registrar · Revisar"_s),
-                l10n.pick(f + u" sales could not be registered · Review"_s,
-                          f + u" ventas no se pudieron registrar · Revisar"_s));
+            return l10n.tr(texts::notRegistered, failed);
     }
     return {};
 }
 
 QString queueEntryLabel(const QString &kind, const QString &localCode, const AppLocalizations &l10n) {
-    if (kind == u"shift.open"_s) return l10n.pick(u"Register opening"_s, u"Apertura de caja"_s);
-    if (kind == u"cash_movement"_s) return l10n.pick(u"Cash movement"_s, u"Movimiento de efectivo"_s);
-    if (kind == u"sale.create"_s) {
-        const QString code = localCode.isEmpty() ? u"—"_s : localCode;
-        return l10n.pick(u"Sale "_s, u"Venta "_s) + code;
-    }
-    if (kind == u"refund.create"_s) return l10n.pick(u"Return or void"_s, u"Devolución o anulación"_s);
-    if (kind == u"shift.close"_s) return l10n.pick(u"Register closing"_s, u"Cierre de caja"_s);
-    if (kind == u"credit_payment.create"_s) return l10n.pick(u"Credit payment"_s, u"Abono de fiado"_s);
-    if (kind == u"proof.attach"_s) return l10n.pick(u"Transfer proof"_s, u"Comprobante de transferencia"_s);
+    if (kind == u"shift.open"_s) return l10n.tr(texts::queuedOpening);
+    if (kind == u"cash_movement"_s) return l10n.tr(texts::queuedCash);
+    if (kind == u"sale.create"_s) return l10n.tr(texts::queuedSale).arg(localCode.isEmpty() ? u"—"_s : localCode);
+    if (kind == u"refund.create"_s) return l10n.tr(texts::queuedRefund);
+    if (kind == u"shift.close"_s) return l10n.tr(texts::queuedClosing);
+    if (kind == u"credit_payment.create"_s) return l10n.tr(texts::queuedCreditPayment);
+    if (kind == u"proof.attach"_s) return l10n.tr(texts::queuedProof);
     return kind;
 }
 

@@ -52,8 +52,7 @@ protected:
         overrides.push_back(overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)));
         overrides.push_back(overrideWithValue(clockProvider, static_cast<Clock *>(&clock)));
         scope = std::make_unique<Scope>(std::move(overrides));
-        services =
-            std::make_unique<FrameServices>(*scope, FrameOptions{.clock = &clock, .demoPairingCode = std::nullopt});
+        services = std::make_unique<FrameServices>(*scope, FrameOptions{.demoPairingCode = std::nullopt});
         navigator = std::make_unique<RootNavigator>(lookupAppLocalizations(QStringLiteral("en")));
         navigator->setClock(clock);
         navigator->resize(1366, 860);
@@ -62,9 +61,10 @@ protected:
         QApplication::setActiveWindow(navigator.get());
         router = new AppRouter(
             *navigator,
-            AppRouter::Inputs{.phase = [this] { return services->auth().state().phase; },
-                              .needsShift = [] { return false; },
-                              .celebrationPending = [this] { return services->celebrationPending(); }},
+            AppRouter::Inputs{
+                .phase = [this] { return scope->read(authProvider).phase; },
+                .needsShift = [] { return false; },
+                .celebrationPending = [this] { return scope->read(pairCelebrationProvider).has_value(); }},
             [this](const RouteMatch &match, const std::any &extra) -> QWidget * {
                 if (match.route->id == RouteId::pair || match.route->id == RouteId::pairCode ||
                     match.route->id == RouteId::pairDone || match.route->id == RouteId::roster) {
@@ -75,10 +75,17 @@ protected:
             },
             [] { return nullptr; }, navigator.get());
         registerAllScreens(screens);
-        QObject::connect(services.get(), &FrameServices::routingChanged, router, &AppRouter::refresh,
-                         Qt::QueuedConnection);
+        // As the root view does: the redirect runs again when the phase or the celebration changes.
+        routes = std::make_unique<CellWatcher>(nullptr);
+        const auto refresh = [this] { QMetaObject::invokeMethod(router, &AppRouter::refresh, Qt::QueuedConnection); };
+        routes->watch(
+            *scope, authProvider, [](const AuthState &state) { return state.phase; },
+            [refresh](AuthPhase) { refresh(); });
+        routes->watch(*scope, pairCelebrationProvider,
+                      [refresh](const std::optional<PairCelebration> &) { refresh(); });
     }
     void TearDown() override {
+        routes.reset();
         for (OverlayEntry *e : navigator->entries()) e->removeNow();
         navigator.reset();
         services.reset();
@@ -88,6 +95,7 @@ protected:
         ThemeState::instance().reset();
     }
 
+    AuthController &auth() { return scope->read(authProvider.notifier())->controller(); }
     template <typename T = QWidget>
     T *find(const QString &name) const {
         for (T *w : navigator->findChildren<T *>(name))
@@ -107,6 +115,7 @@ protected:
     std::unique_ptr<RootNavigator> navigator;
     AppRouter *router = nullptr;
     ScreenRegistry screens;
+    std::unique_ptr<CellWatcher> routes;
 };
 
 TEST_F(PairingRoad, TheTypedCodePairsShowsTheSuccessPageAndThenTheRoster) {
@@ -123,7 +132,7 @@ TEST_F(PairingRoad, TheTypedCodePairsShowsTheSuccessPageAndThenTheRoster) {
 
     // Paired: the phase is roster, but the success page stays while it celebrates.
     ASSERT_TRUE(spinUntil([&] { return find<PairDonePage>(QStringLiteral("pair-done-page")) != nullptr; }));
-    EXPECT_EQ(services->auth().state().phase, AuthPhase::roster);
+    EXPECT_EQ(auth().state().phase, AuthPhase::roster);
     EXPECT_TRUE(secrets->values.count(QStringLiteral("pos_device_secret")));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(router->location(), QStringLiteral("/pair/done"));
@@ -131,7 +140,7 @@ TEST_F(PairingRoad, TheTypedCodePairsShowsTheSuccessPageAndThenTheRoster) {
 
     clock.advance(std::chrono::milliseconds(1600));
     ASSERT_TRUE(spinUntil([&] { return router->location() == QStringLiteral("/roster"); }));
-    EXPECT_FALSE(services->celebrationPending());
+    EXPECT_FALSE(scope->read(pairCelebrationProvider).has_value());
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("roster-tile-emp_cashier")) != nullptr; }));
     // With no celebration left, the pairing pages are closed to the roster phase.
     router->go(QStringLiteral("/pair/code?code=") + code);

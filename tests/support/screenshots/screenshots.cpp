@@ -14,8 +14,13 @@
 namespace ovra::test {
 namespace {
 
-std::map<QString, ScreenshotFn> &registry() {
-    static std::map<QString, ScreenshotFn> shots;
+struct Registered {
+    ScreenshotFn render;
+    bool page = false;
+};
+
+std::map<QString, Registered> &registry() {
+    static std::map<QString, Registered> shots;
     return shots;
 }
 
@@ -34,8 +39,8 @@ QString outputDir() {
 
 }  // namespace
 
-void registerScreenshot(const QString &name, ScreenshotFn render) {
-    registry()[name] = std::move(render);
+void registerScreenshot(const QString &name, ScreenshotFn render, bool page) {
+    registry()[name] = Registered{std::move(render), page};
 }
 
 void settleAnimations(QWidget *root) {
@@ -51,43 +56,47 @@ std::vector<QString> renderRegisteredScreenshots() {
     bindApplicationTheme();
     QDir().mkpath(outputDir());
     std::vector<QString> written;
-    for (const auto &[name, render] : registry()) {
-        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-            for (const char *language : {"es", "en"}) {
-                ThemeState::instance().reset();
-                ThemeState::instance().setMode(brightness == Brightness::dark ? AppThemeMode::dark
-                                                                              : AppThemeMode::light);
-                FakeClock clock;
-                const auto l10n = lookupAppLocalizations(QString::fromLatin1(language));
-                RootNavigator navigator(l10n);
-                navigator.setClock(clock);
-                navigator.resize(1366, 860);
-                auto *page = new PaperPage;
-                auto *column = new QVBoxLayout(page);
-                column->setContentsMargins(32, 32, 32, 32);
-                column->setSpacing(16);
-                column->setAlignment(Qt::AlignTop);
-                navigator.push(page);
-                navigator.setAttribute(Qt::WA_DontShowOnScreen);
-                navigator.show();
-                ScreenshotScene scene{navigator, *l10n, brightness, *page, *column, clock};
-                render(scene);
-                QCoreApplication::processEvents();
-                settleAnimations(&navigator);
-                QCoreApplication::processEvents();
-                const QString file = QDir(outputDir())
-                                         .filePath(QStringLiteral("%1-%2-%3.png")
-                                                       .arg(name,
-                                                            brightness == Brightness::dark ? QStringLiteral("dark")
-                                                                                           : QStringLiteral("light"),
-                                                            QString::fromLatin1(language)));
-                navigator.grab().save(file);
-                written.push_back(file);
-                // Routes and toasts finish on the next turns; clear them before the navigator goes.
-                for (OverlayEntry *e : navigator.entries()) e->removeNow();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto &[shot, entry] : registry()) {
+        std::vector<std::pair<QSize, QString>> sizes{{QSize(1366, 860), shot}};
+        if (entry.page) sizes.emplace_back(QSize(1024, 680), shot + QStringLiteral("-1024"));
+        for (const auto &[size, name] : sizes)
+            for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+                for (const char *language : {"es", "en"}) {
+                    ThemeState::instance().reset();
+                    ThemeState::instance().setMode(brightness == Brightness::dark ? AppThemeMode::dark
+                                                                                  : AppThemeMode::light);
+                    FakeClock clock;
+                    const auto l10n = lookupAppLocalizations(QString::fromLatin1(language));
+                    RootNavigator navigator(l10n);
+                    navigator.setClock(clock);
+                    navigator.resize(size);
+                    auto *page = new PaperPage;
+                    auto *column = new QVBoxLayout(page);
+                    column->setContentsMargins(32, 32, 32, 32);
+                    column->setSpacing(16);
+                    column->setAlignment(Qt::AlignTop);
+                    navigator.push(page);
+                    navigator.setAttribute(Qt::WA_DontShowOnScreen);
+                    navigator.show();
+                    ScreenshotScene scene{navigator, *l10n, brightness, *page, *column, clock};
+                    entry.render(scene);
+                    QCoreApplication::processEvents();
+                    settleAnimations(&navigator);
+                    QCoreApplication::processEvents();
+                    const QString file =
+                        QDir(outputDir())
+                            .filePath(QStringLiteral("%1-%2-%3.png")
+                                          .arg(name,
+                                               brightness == Brightness::dark ? QStringLiteral("dark")
+                                                                              : QStringLiteral("light"),
+                                               QString::fromLatin1(language)));
+                    navigator.grab().save(file);
+                    written.push_back(file);
+                    // Routes and toasts finish on the next turns; clear them before the navigator goes.
+                    for (OverlayEntry *e : navigator.entries()) e->removeNow();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
             }
-        }
     }
     ThemeState::instance().reset();
     return written;

@@ -14,8 +14,9 @@ namespace ovra::test {
 
 class FakeClock;
 
-// What a render function gets: a root navigator of 1366 x 860 with the language and brightness of this
-// shot, and a page on it whose column holds the elements to show.
+// What a render function gets: a root navigator of the shot's size (1366 x 860, and for pages also the
+// smallest main window, 1024 x 680) with the language and brightness of this shot, and a page on it whose
+// column holds the elements to show.
 struct ScreenshotScene {
     RootNavigator &navigator;
     const AppLocalizations &l10n;
@@ -28,22 +29,28 @@ struct ScreenshotScene {
 using ScreenshotFn = std::function<void(ScreenshotScene &scene)>;
 
 // Adds a named render to the registry of this test executable. Names become file names: lower-case and
-// hyphens ("toast-success").
-void registerScreenshot(const QString &name, ScreenshotFn render);
+// hyphens ("toast-success"). A page is rendered at the main window's initial size and again at its smallest.
+void registerScreenshot(const QString &name, ScreenshotFn render, bool page = false);
 
 // For file-scope registration:  OVRA_SCREENSHOT(toast_success, "toast-success") { scene.column.addWidget(...); }
 struct ScreenshotRegistration {
-    ScreenshotRegistration(const char *name, ScreenshotFn render) {
-        registerScreenshot(QString::fromLatin1(name), std::move(render));
+    ScreenshotRegistration(const char *name, ScreenshotFn render, bool page = false) {
+        registerScreenshot(QString::fromLatin1(name), std::move(render), page);
     }
 };
 #define OVRA_SCREENSHOT(id, name)                                                             \
     static void ovraShot_##id(::ovra::test::ScreenshotScene &scene);                          \
     static const ::ovra::test::ScreenshotRegistration ovraShotReg_##id(name, &ovraShot_##id); \
     static void ovraShot_##id([[maybe_unused]] ::ovra::test::ScreenshotScene &scene)
+// A whole page: rendered at 1366 x 860 and at 1024 x 680 (files "<name>-...png" and "<name>-1024-...png").
+#define OVRA_PAGE_SCREENSHOT(id, name)                                                              \
+    static void ovraShot_##id(::ovra::test::ScreenshotScene &scene);                                \
+    static const ::ovra::test::ScreenshotRegistration ovraShotReg_##id(name, &ovraShot_##id, true); \
+    static void ovraShot_##id([[maybe_unused]] ::ovra::test::ScreenshotScene &scene)
 
 // Renders every registered screenshot in light and dark, Spanish and English, into
-// <build>/screenshots/<name>-<light|dark>-<es|en>.png and returns the files written.
+// <build>/screenshots/<name>-<light|dark>-<es|en>.png (pages also <name>-1024-<light|dark>-<es|en>.png) and
+// returns the files written.
 std::vector<QString> renderRegisteredScreenshots();
 
 // Brings every finite animation below `root` to its end, so a shot shows elements at rest.
