@@ -122,6 +122,49 @@ TEST(FrameRoad, AWrongPinSaysHowManyTriesAreLeftAndClearsWithTheNextDigit) {
     EXPECT_EQ(rig.location(), "/pin/emp_cashier");
 }
 
+TEST(FrameRoad, FiveWrongPinsLockThePersonOnThePadOnTheTileAndOnTheNextVisit) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_cashier"));
+    for (const char *left : {"4 attempts left.", "3 attempts left.", "2 attempts left.", "1 attempt left."}) {
+        typePin(rig, "0000");
+        ASSERT_TRUE(spinUntil([&] {
+            return statusOf(rig) == QStringLiteral("Wrong PIN. ") + QString::fromLatin1(left);
+        })) << statusOf(rig).toStdString();
+    }
+    // The fifth wrong PIN locks at once: the page says until when and takes no more digits.
+    typePin(rig, "0000");
+    ASSERT_TRUE(spinUntil([&] { return statusOf(rig).startsWith("Too many wrong PINs. Try again at "); }))
+        << statusOf(rig).toStdString();
+    auto *page = rig.find<PinPage>(QStringLiteral("pin-page"));
+    EXPECT_FALSE(page->pad()->keyEnabled(QStringLiteral("1")));
+    QTest::keyClick(page, Qt::Key_4);
+    EXPECT_TRUE(page->pin().isEmpty());
+
+    // Back on the roster, the person's tile says so; opening it again shows the lock without asking the server.
+    rig.click(rig.find(QStringLiteral("pin-back")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
+    ASSERT_TRUE(spinUntil([&] {
+        QWidget *tile = rig.find(QStringLiteral("roster-tile-emp_cashier"));
+        QWidget *lock = rig.find(QStringLiteral("roster-locked"));
+        return tile && lock && tile->isAncestorOf(lock);
+    }));
+    const auto sessionsBefore =
+        std::count_if(rig.api.requests().begin(), rig.api.requests().end(),
+                      [](const FakeRequest &r) { return r.path == QStringLiteral("/sessions"); });
+    rig.click(rig.find(QStringLiteral("roster-tile-emp_cashier")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pin/emp_cashier" && rig.find<PinPage>("pin-page"); }));
+    page = rig.find<PinPage>(QStringLiteral("pin-page"));
+    ASSERT_TRUE(spinUntil([&] { return statusOf(rig).startsWith("Too many wrong PINs."); }))
+        << statusOf(rig).toStdString();
+    EXPECT_FALSE(page->pad()->keyEnabled(QStringLiteral("1")));
+    typePin(rig, "4826");
+    EXPECT_TRUE(page->pin().isEmpty());
+    const auto sessionsAfter =
+        std::count_if(rig.api.requests().begin(), rig.api.requests().end(),
+                      [](const FakeRequest &r) { return r.path == QStringLiteral("/sessions"); });
+    EXPECT_EQ(sessionsAfter, sessionsBefore);
+}
+
 TEST(FrameRoad, AnInactiveEmployeeIsToldSoAndThePadStaysOff) {
     FrameRig rig;
     openPinFor(rig, QStringLiteral("emp_barber"));

@@ -63,7 +63,7 @@ void AccountPairing::start(Ref &ref) {
     // Every new sign-in the service reports is adopted, unless a code typed here is being checked: that one
     // adopts its own token and reports its own failures.
     QObject::connect(auth_.get(), &OwnerAuth::tokens, context_.get(), [this](const QString &token) {
-        if (state().busy) return;
+        if (verifying_) return;
         ovra::detach(adoptFromService_(token), u"Owner sign-in"_s);
     });
     QObject::connect(auth_.get(), &OwnerAuth::availableChanged, context_.get(),
@@ -181,10 +181,19 @@ QCoro::Task<> AccountPairing::verify() {
     const std::shared_ptr<OwnerAuth> auth = auth_;
     const QString email = state().email.trimmed();
     const QString code = state().codeDigits;
-    QCoro::Task<QString> verifying = auth->verifyCode(email, code);
-    const QString token = co_await std::move(verifying);
+    verifying_ = true;
+    std::optional<QString> token;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QString> verifying = auth->verifyCode(email, code);
+        token = co_await std::move(verifying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    verifying_ = false;
+    if (failure) std::rethrow_exception(failure);
     if (!mounted()) co_return;
-    QCoro::Task<> adopting = adoptToken_(token);
+    QCoro::Task<> adopting = adoptToken_(*token);
     co_await std::move(adopting);
 }
 

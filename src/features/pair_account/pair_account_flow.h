@@ -124,6 +124,7 @@ private:
     std::shared_ptr<PosRepository> repository_;
     Clock *clock_ = nullptr;
     std::optional<QString> ownerToken_;
+    bool verifying_ = false;  // a code typed here is checked: the token it gives is adopted by verify()
     TimerHandle countdown_;
     std::unique_ptr<QObject> context_;  // owns the connections to the owner sign-in
 };

@@ -56,7 +56,7 @@ bool spinThrough(ScreenRig &rig, const std::function<bool()> &done) {
 // fake sign-in service, an in-memory keychain shared with the register, and the hosted client, set up.
 struct PageRig {
     explicit PageRig(const QString &language = u"en"_s, bool configured = true,
-                     const std::function<void(PageRig &)> &before = {}) {
+                     const std::function<void(PageRig &)> &before = {}, bool withPage = true) {
         AppConfig config;
         config.webUrl = kWeb;
         if (configured) {
@@ -81,6 +81,7 @@ struct PageRig {
             .secrets = secrets});
         auth.addAccount(kOwner, screen->api.data().ownerToken);
         if (before) before(*this);
+        if (!withPage) return;
         // Shown without waiting: a test sees the page as it first renders (the list may still load).
         page = new PairWithAccountPage(screen->context());
         screen->navigator->push(page);
@@ -173,6 +174,69 @@ TEST(PairAccountRules, EmailCountdownAndLabels) {
     taken.deviceName = u"iPad de Ana"_s;
     EXPECT_EQ(registerRowSubtitle(taken, *en), u"In use by iPad de Ana"_s);
     EXPECT_EQ(registerRowSubtitle(PairRegister{u"r"_s, u"Caja 1"_s, std::nullopt, std::nullopt}, *en), u"Free"_s);
+}
+
+// ---- the flow alone, without its page ----
+
+// The account pairing flow kept alive as its page would keep it.
+struct FlowRig : PageRig {
+    explicit FlowRig(const std::function<void(PageRig &)> &before = {}) : PageRig(u"en"_s, true, before, false) {
+        keep = screen->scope->listen(accountPairingProvider, [](const auto &, const auto &) {});
+        flow = screen->scope->read(accountPairingProvider.notifier());
+    }
+    // Runs one of the flow's requests; gives its failure, or none.
+    std::exception_ptr run(QCoro::Task<> task) {
+        try {
+            test::waitFor(std::move(task));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+    Subscription keep;
+    std::shared_ptr<AccountPairing> flow;
+};
+
+TEST(AccountPairingFlow, FromTheEmailThroughTheCodeToTheAccountsBusinesses) {
+    FlowRig rig;
+    EXPECT_EQ(rig.step(), AccountStep::email);
+    rig.flow->setEmail(u"owner@tienda"_s);
+    const std::exception_ptr invalid = rig.run(rig.flow->sendCode());
+    ASSERT_NE(invalid, nullptr);
+    EXPECT_THROW(std::rethrow_exception(invalid), InvalidOwnerEmail);
+    EXPECT_TRUE(rig.auth.requests().empty());  // nothing was sent
+
+    rig.flow->setEmail(u" "_s + kOwner);
+    EXPECT_EQ(rig.run(rig.flow->sendCode()), nullptr);
+    EXPECT_EQ(rig.step(), AccountStep::code);
+    EXPECT_EQ(rig.state().secondsLeft, kResendSeconds);
+
+    // Typed, pasted and keyed digits all end in the same eight.
+    rig.flow->pasteCode(u"code: 1234-5678-9"_s);
+    EXPECT_EQ(rig.state().codeDigits, u"12345678"_s);
+    rig.flow->pressKey(u"back"_s);
+    EXPECT_EQ(rig.state().codeDigits, u"1234567"_s);
+    rig.flow->pasteCode(*rig.auth.sentCode(kOwner));
+    EXPECT_EQ(rig.run(rig.flow->verify()), nullptr);
+    EXPECT_EQ(rig.step(), AccountStep::picker);
+    EXPECT_EQ(rig.choice().business->id, u"biz_demo"_s);
+    EXPECT_FALSE(choiceComplete(rig.choice()));  // two free registers: the owner picks one
+    rig.flow->chooseRegister(u"reg_2"_s);
+    EXPECT_EQ(rig.choice().reg->name, u"Caja 2"_s);
+}
+
+TEST(AccountPairingFlow, ARefusedListTakesTheOwnerBackToTheCodeWithTheOwnerOnlyText) {
+    FlowRig rig;
+    rig.api().failNext(FakeFault::error(u"FORBIDDEN"_s, 403));
+    rig.flow->setEmail(kOwner);
+    ASSERT_EQ(rig.run(rig.flow->sendCode()), nullptr);
+    rig.flow->pasteCode(*rig.auth.sentCode(kOwner));
+    const std::exception_ptr refused = rig.run(rig.flow->verify());
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(rig.step(), AccountStep::code);
+    EXPECT_FALSE(rig.state().loading);
+    EXPECT_EQ(accountFailureText({AccountFailure::During::verify, refused}, *lookupAppLocalizations(u"es"_s), kWeb),
+              u"Solo el dueño puede emparejar un dispositivo con su cuenta."_s);
 }
 
 TEST(PairWithAccountPage, EmailCodeBusinessRegisterPairedAndTheOwnerSignedOut) {

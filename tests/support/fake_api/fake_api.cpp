@@ -439,13 +439,26 @@ std::optional<FakeApi::Answer> FakeApi::employeeAuth(const Json &body, FakeEmplo
     who = data_.employee(str(member(body, "employee_id")));
     if (!who) return fail(404, "NOT_FOUND");
     if (!who->active) return fail(403, "EMPLOYEE_INACTIVE");
-    if (who->failedPins >= 5)
-        return fail(
-            423, "PIN_LOCKED",
-            {{"until", QDateTime::currentDateTimeUtc().addSecs(300).toString(Qt::ISODateWithMs).toStdString()}});
+    // Five wrong PINs in a row lock the person for 300 s: the fifth is answered with the lock itself, and the
+    // roster reports it until it ends. After a lock, the count starts over.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto locked = [&] {
+        return fail(423, "PIN_LOCKED", {{"until", who->lockedUntil->toString(Qt::ISODateWithMs).toStdString()}});
+    };
+    if (who->lockedUntil && *who->lockedUntil > now) return locked();
+    if (who->lockedUntil) {
+        who->lockedUntil.reset();
+        who->failedPins = 0;
+    }
+    if (who->failedPins >= 5) who->lockedUntil = now.addSecs(300);
+    if (who->lockedUntil) return locked();
     if (str(member(body, "pin")) != who->pin) {
         ++who->failedPins;
-        return fail(401, "PIN_INVALID", {{"attempts_left", std::max(0, 5 - who->failedPins)}});
+        if (who->failedPins >= 5) {
+            who->lockedUntil = now.addSecs(300);
+            return locked();
+        }
+        return fail(401, "PIN_INVALID", {{"attempts_left", 5 - who->failedPins}});
     }
     who->failedPins = 0;
     return std::nullopt;

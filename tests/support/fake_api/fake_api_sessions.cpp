@@ -16,7 +16,9 @@ void FakeApi::installSessionRoutes() {
                              {"photo_url", nullptr},
                              {"role", {{"name", js(e.roleName)}, {"color", js(e.roleColor)}}},
                              {"pin_length", e.pin.size()},
-                             {"locked_until", nullptr},
+                             {"locked_until", e.lockedUntil && *e.lockedUntil > QDateTime::currentDateTimeUtc()
+                                                  ? js(e.lockedUntil->toString(Qt::ISODateWithMs))
+                                                  : Json(nullptr)},
                              {"permissions", permissionsOf(e)}});
         }
         return ok({{"staff", staff}});
