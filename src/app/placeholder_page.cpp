@@ -43,9 +43,9 @@ PlaceholderPage::PlaceholderPage(Texts texts, std::function<void()> onBack, Acti
     }
     v->addStretch(1);
     bindTexts(this, [title, what, texts, button, action](const AppLocalizations &l10n) {
-        title->setText(l10n.pick(texts.titleEn, texts.titleEs));
-        what->setText(l10n.pick(texts.whatEn, texts.whatEs));
-        if (button) button->setText(l10n.pick(action.labelEn, action.labelEs));
+        title->setText(l10n.tr(texts.title));
+        what->setText(l10n.tr(texts.what));
+        if (button) button->setText(l10n.tr(action.label));
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/text.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -12,12 +14,12 @@ class PlaceholderPage final : public QWidget {
     Q_OBJECT
 public:
     struct Texts {
-        QString titleEn, titleEs;
-        QString whatEn, whatEs;
+        Text title;
+        Text what;
     };
     // One button under the text, for the little a later screen's place must already offer.
     struct Action {
-        QString labelEn, labelEs;
+        Text label{u"", u""};
         std::function<void(QWidget *page)> run;  // gets the page, for the action boundary
     };
     PlaceholderPage(Texts texts, std::function<void()> onBack, QWidget *parent = nullptr);

@@ -177,7 +177,7 @@ QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
     if (id == RouteId::shiftOpen) {
         // Whoever cannot open the register hands it to someone else: back to the roster, with no notice.
         Scope *scope = &scope_;
-        action = {u"Change cashier"_s, u"Cambiar cajero"_s, [scope](QWidget *page) {
+        action = {{u"Change cashier", u"Cambiar cajero"}, [scope](QWidget *page) {
                       startAction(page,
                                   [scope] { return scope->read(authProvider.notifier())->controller().endShift(); });
                   }};

@@ -613,14 +613,14 @@ PairWithAccountPage *shotPage(ScreenshotScene &scene, ShotBits *&bits,
     return page;
 }
 
-OVRA_SCREENSHOT(account_email, "pair-account-email") {
+OVRA_PAGE_SCREENSHOT(account_email, "pair-account-email") {
     ShotBits *bits = nullptr;
     auto *page = shotPage(scene, bits);
     page->emailField()->setText(kOwner);
     bits->settle([] { return true; });
 }
 
-OVRA_SCREENSHOT(account_code, "pair-account-code") {
+OVRA_PAGE_SCREENSHOT(account_code, "pair-account-code") {
     ShotBits *bits = nullptr;
     auto *page = shotPage(scene, bits);
     page->emailField()->setText(kOwner);
@@ -633,7 +633,7 @@ OVRA_SCREENSHOT(account_code, "pair-account-code") {
     bits->settle([] { return true; });
 }
 
-OVRA_SCREENSHOT(account_picker, "pair-account-picker") {
+OVRA_PAGE_SCREENSHOT(account_picker, "pair-account-picker") {
     ShotBits *bits = nullptr;
     auto *page = shotPage(scene, bits, [](ShotBits &s) {
         s.api.respondWith(
@@ -654,7 +654,7 @@ OVRA_SCREENSHOT(account_picker, "pair-account-picker") {
 
 TEST(PairWithAccountScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 12u);
+    EXPECT_EQ(files.size(), 24u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

@@ -46,17 +46,17 @@ void showPage(ScreenshotScene &scene, Build build) {
     }
 }
 
-OVRA_SCREENSHOT(pair_page, "pairing-page") {
+OVRA_PAGE_SCREENSHOT(pair_page, "pairing-page") {
     showPage(scene, [&](PairBits &bits) { return new PairPage(bits.context(scene.navigator), std::nullopt); });
 }
 
-OVRA_SCREENSHOT(pair_code, "pairing-code") {
+OVRA_PAGE_SCREENSHOT(pair_code, "pairing-code") {
     showPage(scene, [&](PairBits &bits) {
         return new PairCodePage(bits.context(scene.navigator), QStringLiteral("AB12CD3"));
     });
 }
 
-OVRA_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
+OVRA_PAGE_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
     showPage(scene, [&](PairBits &bits) {
         auto camera = std::make_unique<FakeCamera>();
         FakeCamera *raw = camera.get();
@@ -66,7 +66,7 @@ OVRA_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
     });
 }
 
-OVRA_SCREENSHOT(pair_done, "pairing-done") {
+OVRA_PAGE_SCREENSHOT(pair_done, "pairing-done") {
     showPage(scene, [&](PairBits &bits) {
         bits.scope.read(pairCelebrationProvider.notifier())
             ->celebrate(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")});
@@ -76,7 +76,7 @@ OVRA_SCREENSHOT(pair_done, "pairing-done") {
 
 TEST(PairingScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 16u);
+    EXPECT_EQ(files.size(), 32u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

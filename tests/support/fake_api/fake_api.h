@@ -86,8 +86,8 @@ struct FakeEmployee {
     QStringList permissions;
     bool active = true;
     bool owner = false;
-    int failedPins = 0;                    // wrong PINs in a row
-    std::optional<QDateTime> lockedUntil;  // set by the fifth wrong PIN in a row, for 300 s
+    int failedPins = 0;                      // wrong PINs in a row
+    std::optional<QDateTime> lockedUntil{};  // set by the fifth wrong PIN in a row, for 300 s
 };
 
 // Everything the fake server knows. Tests may read and change it between requests.
