@@ -83,6 +83,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     }
     column->addStretch(1);
     setWidget(body);
+    body->setAutoFillBackground(false);  // setWidget turns it on; the state shows whatever lies behind it
 }
 
 ErrorState::ErrorState(std::function<void()> onRetry, const QString &message, QWidget *parent)
