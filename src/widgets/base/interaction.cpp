@@ -91,30 +91,32 @@ bool hasVisibleFocus(const QWidget *widget) {
     return t && t->keyboardFocus && widget->hasFocus();
 }
 
+void paintStateLayer(QPainter &p, const QPainterPath &shape, bool hovered, bool pressed, bool focusRing,
+                     const InteractionLook &look) {
+    if (!pressed && !hovered && !focusRing) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (pressed || hovered)
+        p.fillPath(shape, withOpacity(look.wash(), pressed ? look.pressedOpacity : look.hoverOpacity));
+    if (focusRing) {
+        // Clipped to the shape, a stroke shows its inner half, so the ring never leaves the element. A thin line
+        // in the surface colour inside the ring keeps it visible on fills of the ring's own colour.
+        p.setClipPath(shape, Qt::IntersectClip);
+        p.strokePath(shape, QPen(look.inner(), 2 * (look.ringWidth + look.innerWidth)));
+        p.strokePath(shape, QPen(look.ring(), 2 * look.ringWidth));
+    }
+    p.restore();
+}
+
 void paintInteraction(QPainter &p, const QPainterPath &shape, const QWidget *widget, bool pressed,
                       const InteractionLook &look) {
     if (!widget || !widget->isEnabled()) return;
-    const bool hover = isHovered(widget);
-    const bool focus = hasVisibleFocus(widget);
-    if (!pressed && !hover && !focus) return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (pressed || hover)
-        p.fillPath(shape, withOpacity(look.wash(), pressed ? look.pressedOpacity : look.hoverOpacity));
-    p.restore();
-    if (focus) paintFocusRing(p, shape, widget, look);
+    paintStateLayer(p, shape, isHovered(widget), pressed, hasVisibleFocus(widget), look);
 }
 
 void paintFocusRing(QPainter &p, const QPainterPath &shape, const QWidget *widget, const InteractionLook &look) {
     if (!hasVisibleFocus(widget)) return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    // Clipped to the shape, a stroke shows its inner half, so the ring never leaves the element. A thin line in
-    // the surface colour inside the ring keeps it visible on fills of the ring's own colour (a filled button).
-    p.setClipPath(shape, Qt::IntersectClip);
-    p.strokePath(shape, QPen(look.inner(), 2 * (look.ringWidth + look.innerWidth)));
-    p.strokePath(shape, QPen(look.ring(), 2 * look.ringWidth));
-    p.restore();
+    paintStateLayer(p, shape, false, false, true, look);
 }
 
 void paintInteraction(QPainter &p, const QRectF &box, double radius, const QWidget *widget, bool pressed,

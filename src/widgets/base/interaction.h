@@ -42,6 +42,9 @@ void paintInteraction(QPainter &p, const QPainterPath &shape, const QWidget *wid
                       const InteractionLook &look = {});
 void paintInteraction(QPainter &p, const QRectF &box, double radius, const QWidget *widget, bool pressed,
                       const InteractionLook &look = {});
+// The same feedback from flags, for painted parts that are no widget of their own (the items of a list).
+void paintStateLayer(QPainter &p, const QPainterPath &shape, bool hovered, bool pressed, bool focusRing,
+                     const InteractionLook &look = {});
 // Only the ring, for elements that show hover and press their own way.
 void paintFocusRing(QPainter &p, const QPainterPath &shape, const QWidget *widget, const InteractionLook &look = {});
 

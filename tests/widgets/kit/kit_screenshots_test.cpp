@@ -17,6 +17,7 @@
 #include "widgets/kit/range_calendar.h"
 #include "widgets/kit/receipt_paper.h"
 #include "widgets/kit/selection_controls.h"
+#include "widgets/lists/virtual_view.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace ovra {
@@ -271,9 +275,86 @@ OVRA_SCREENSHOT(kit_controls, "kit-controls") {
     focused->setFocus(Qt::TabFocusReason);  // one focus per window: the filled button shows the ring
 }
 
+// A painted product grid of 100,000 tiles and a painted list of sales scrolled to its end, where the next
+// page loads.
+OVRA_SCREENSHOT(kit_lists, "kit-list-and-grid") {
+    const AppLocalizations &l = scene.l10n;
+    QApplication::setActiveWindow(&scene.navigator);
+    static const QStringList kNames{QStringLiteral("Arroz Selecto 5 lb"),
+                                    QStringLiteral("Aceite de soya Crisol 1 L"),
+                                    QStringLiteral("Salami Induveca super especial"),
+                                    QStringLiteral("Café Santo Domingo"),
+                                    QStringLiteral("Habichuelas rojas La Famosa en lata"),
+                                    QStringLiteral("Refresco")};
+    auto *grid = new VirtualGridView({.minTileWidth = 150,
+                                      .tileHeight = 132,
+                                      .spacing = Space::m,
+                                      .padding = QMargins(Space::xs, Space::xs, Space::m, Space::xs)});
+    grid->setItemPainter([](QPainter &p, int index, const QRectF &box, const ItemState &state) {
+        const double radius = 14;
+        const QColor tint = AppColors::categoryTint(AppColors::categoryPalette[index % 8]);
+        p.setPen(QPen(state.selected ? AppColors::accentBorder() : AppColors::line(), 1));
+        p.setBrush(state.selected ? AppColors::accentSoft() : AppColors::surfaceRaised());
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        const QRectF swatch(box.left() + Space::m, box.top() + Space::m, 36, 36);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(swatch, 10, 10);
+        const QRectF name(box.left() + Space::m, swatch.bottom() + Space::s, box.width() - 2 * Space::m, 40);
+        paintText(p, name, kNames[index % kNames.size()] + QStringLiteral(" #%1").arg(index + 1),
+                  textRoleStyle(TextRole::label), AppColors::ink(), {.maxLines = 2, .alignment = Qt::AlignTop});
+        paintText(p, QRectF(box.left() + Space::m, box.bottom() - Space::m - 22, box.width() - 2 * Space::m, 22),
+                  formatMoney(2500 + 137 * index), textRoleStyle(TextRole::moneySmall), AppColors::money(),
+                  {.fit = TextFit::shrink, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+        paintItemFeedback(p, box, radius, state);
+    });
+    grid->setCount(100000);
+    grid->setSelectedIndex(2);
+    grid->setFixedSize(820, 640);
+
+    auto *list = new VirtualListView({.rowHeight = 64, .spacing = Space::s, .padding = QMargins(0, 0, Space::m, 0)});
+    const QString sale = l.pick(QStringLiteral("Sale"), QStringLiteral("Venta"));
+    list->setItemPainter([sale](QPainter &p, int index, const QRectF &box, const ItemState &state) {
+        p.setPen(QPen(AppColors::line(), 1));
+        p.setBrush(state.selected ? AppColors::accentSoft() : AppColors::surfaceRaised());
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const QRectF text = box.adjusted(Space::l, Space::s, -Space::l, -Space::s);
+        paintText(p, QRectF(text.left(), text.top(), text.width() * 0.6, text.height() / 2),
+                  sale + QStringLiteral(" B01-%1").arg(index + 1, 6, 10, QLatin1Char('0')),
+                  textRoleStyle(TextRole::itemTitle), AppColors::ink());
+        paintText(p, QRectF(text.left(), text.center().y(), text.width() * 0.6, text.height() / 2),
+                  QStringLiteral("10:%1 · Ana").arg(index % 60, 2, 10, QLatin1Char('0')),
+                  textRoleStyle(TextRole::secondary), AppColors::muted());
+        paintText(p, QRectF(text.left(), text.top(), text.width(), text.height()), formatMoney(9950 * (index % 9 + 1)),
+                  textRoleStyle(TextRole::moneySmall), AppColors::ink(), {.alignment = Qt::AlignRight});
+        paintItemFeedback(p, box, 12, state);
+    });
+    list->setCount(40);
+    list->setHasMore(true);
+    list->setLoadingMore(true);
+    list->setSelectedIndex(37);
+    list->setFixedSize(420, 640);
+    scene.column.addWidget(row(
+        {captioned(l.pick(QStringLiteral("Grid · 100,000 products"), QStringLiteral("Cuadrícula · 100.000 productos")),
+                   grid),
+         captioned(l.pick(QStringLiteral("List · loading the next page"),
+                          QStringLiteral("Lista · cargando la página siguiente")),
+                   list)},
+        Space::xxl));
+    QCoreApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    grid->setFocus(Qt::TabFocusReason);  // the first tile becomes current and shows the ring
+    QTest::keyClick(grid, Qt::Key_Right);
+    hover(grid->viewport());
+    QMouseEvent move(QEvent::MouseMove, grid->itemRectInViewport(5).center(),
+                     grid->viewport()->mapToGlobal(grid->itemRectInViewport(5).center()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+}
+
 TEST(KitScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = test::renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 6u * 4u);
+    EXPECT_EQ(files.size(), 7u * 4u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
 }
 
