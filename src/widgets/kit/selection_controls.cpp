@@ -6,6 +6,7 @@
 #include "core/ui_rules/kit_geometry.h"
 #include "widgets/base/interaction.h"
 #include "widgets/kit/key_chips.h"
+#include "widgets/navigation/root_navigator.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -343,6 +344,11 @@ Stepper2::Stepper2(QWidget *parent)
         if (value_ > min_) emit changeRequested(value_ - 1);
     });
     connect(plus_, &QAbstractButton::clicked, this, [this] { emit changeRequested(value_ + 1); });
+    // The signs are what assistive technology reads; the tooltip says what a press does.
+    bindTexts(this, [this](const AppLocalizations &l10n) {
+        minus_->setToolTip(l10n.pick(QStringLiteral("One less"), QStringLiteral("Uno menos")));
+        plus_->setToolTip(l10n.pick(QStringLiteral("One more"), QStringLiteral("Uno más")));
+    });
     refresh_();
 }
 
