@@ -1,6 +1,7 @@
 #include "widgets/base/app_button.h"
 
 #include "core/theme/app_fonts.h"
+#include "widgets/base/interaction.h"
 #include "widgets/base/spinner.h"
 #include "widgets/base/text_paint.h"
 
@@ -36,6 +37,7 @@ AppButton::AppButton(const QString &icon, const QString &label, const ButtonStyl
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    trackInteraction(this);
     applyPolicy_();
 }
 
@@ -54,6 +56,11 @@ void AppButton::setExpand(bool expand) {
 void AppButton::setMinimumButtonWidth(int width) {
     style_.minWidth = width;
     updateGeometry();
+}
+
+void AppButton::setActionName(const QString &action, const QString &keys) {
+    setAccessibleName(action);
+    setToolTip(actionTooltip(action, keys));
 }
 
 void AppButton::setBusy(bool busy) {
@@ -134,12 +141,9 @@ void AppButton::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(box, style_.radius, style_.radius);
     auto bg = enabled ? style_.background : (style_.disabledBackground ? style_.disabledBackground : style_.background);
     if (bg) p.fillPath(shape, bg());
-    if (enabled && isDown()) p.fillPath(shape, withOpacity(AppColors::sunken(), style_.background ? 0.25 : 0.6));
-    if (hasFocus() && enabled) {
-        p.setPen(QPen(AppColors::accentBorder(), 2));
-        p.drawPath(shape);
-    }
-    if (busy_) return;  // the spinner stands in for icon and label
+    if (busy_) return;  // the spinner stands in for icon and label, and the button takes no presses
+    // The state layer is the label's colour, so it shows on a filled button and on a bare one alike.
+    paintInteraction(p, shape, this, isDown(), InteractionLook{.wash = style_.foreground});
     const QColor fg = enabled ? style_.foreground() : style_.disabledForeground();
     const TextStyle label = style_.label ? style_.label() : button_styles::secondaryLabel();
     const double available = box.width() - 2 * style_.horizontalPadding -

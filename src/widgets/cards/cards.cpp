@@ -2,9 +2,11 @@
 
 #include "core/theme/app_fonts.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/interaction.h"
 #include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +45,19 @@ AppCard::AppCard(QWidget *child, QMargins padding, AppCardOptions options, QWidg
     layout->setContentsMargins(padding);
     layout->setSpacing(0);
     if (child_) layout->addWidget(child_);
-    if (options_.onTap) setCursor(Qt::PointingHandCursor);
+    if (options_.onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        trackInteraction(this);
+    }
+}
+
+void AppCard::keyPressEvent(QKeyEvent *event) {
+    const bool activate =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!options_.onTap || !activate || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
+    event->accept();
+    options_.onTap();
 }
 
 QColor AppCard::fillColor() const {
@@ -63,9 +77,9 @@ void AppCard::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, options_.radius, options_.radius);
     p.fillPath(shape, fillColor());
-    if (pressed_) p.fillPath(shape, withOpacity(AppColors::sunken(), 0.6));
     p.setPen(QPen(edgeColor(), 1));
     p.drawPath(shape);
+    if (options_.onTap) paintInteraction(p, shape, this, pressed_);
 }
 
 void AppCard::mousePressEvent(QMouseEvent *event) {
@@ -204,17 +218,26 @@ CloseCircleButton::CloseCircleButton(std::function<void()> onPressed, int size, 
     setFixedSize(target, target);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    trackInteraction(this);
     if (!tooltip.isEmpty()) {
-        setToolTip(tooltip);
-        setAccessibleName(tooltip);
+        setLabel_(tooltip);
     } else {
         bindTexts(this, [this](const AppLocalizations &l10n) {
-            const QString label = l10n.pick(QStringLiteral("Close"), QStringLiteral("Cerrar"));
-            setToolTip(label);
-            setAccessibleName(label);
+            setLabel_(l10n.pick(QStringLiteral("Close"), QStringLiteral("Cerrar")));
         });
     }
     if (onPressed) connect(this, &QAbstractButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
+}
+
+void CloseCircleButton::setLabel_(const QString &label) {
+    label_ = label;
+    setToolTip(actionTooltip(label_, keys_));
+    setAccessibleName(label_);
+}
+
+void CloseCircleButton::setShortcutHint(const QString &keys) {
+    keys_ = keys;
+    setLabel_(label_);
 }
 
 QSize CloseCircleButton::sizeHint() const {
@@ -229,11 +252,9 @@ void CloseCircleButton::paintEvent(QPaintEvent *) {
     p.setPen(QPen(AppColors::line(), 1));
     p.setBrush(AppColors::surfaceRaised());
     p.drawEllipse(inner);
-    if (isDown()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(AppColors::sunken(), 0.6));
-        p.drawEllipse(inner);
-    }
+    QPainterPath shape;
+    shape.addEllipse(inner);
+    paintInteraction(p, shape, this, isDown());
     paintIcon(p, circle, QStringLiteral("close"), color_ ? color_() : AppColors::ink(), iconSize());
 }
 

@@ -28,7 +28,8 @@ struct AppCardOptions {
     ColorRole borderColor{};  // edge; else `color` when given (no visible edge), else line
 };
 
-// A rounded card holding one child inside `padding`.
+// A rounded card holding one child inside `padding`. With onTap it is a control: hover, press and keyboard
+// focus show on it, and Space or Enter taps it.
 class AppCard final : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *child_;
@@ -125,13 +127,19 @@ public:
     [[nodiscard]] int circleSize() const { return size_; }
     [[nodiscard]] double iconSize() const { return size_ * 0.46; }
     [[nodiscard]] QSize sizeHint() const override;
+    // Adds the keys that close the same thing to the tooltip ("Close (Esc)").
+    void setShortcutHint(const QString &keys);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setLabel_(const QString &label);
+
     int size_;
     ColorRole color_;
+    QString label_;
+    QString keys_;
 };
 
 struct PremiumHeaderOptions {

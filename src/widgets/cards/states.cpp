@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
@@ -54,6 +55,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyKitScrollBars(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -81,6 +83,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     }
     column->addStretch(1);
     setWidget(body);
+    body->setAutoFillBackground(false);  // setWidget turns it on; the state shows whatever lies behind it
 }
 
 ErrorState::ErrorState(std::function<void()> onRetry, const QString &message, QWidget *parent)

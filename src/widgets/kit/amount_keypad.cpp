@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -44,6 +45,7 @@ AmountKeypadKey::AmountKeypadKey(const QString &key, double height, QWidget *par
     setFixedHeight(static_cast<int>(std::lround(height)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
     connect(this, &QAbstractButton::pressed, this, [this, back] {
@@ -81,6 +83,7 @@ void AmountKeypadKey::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? AppColors::line() : AppColors::sunken());
     p.drawRoundedRect(box, kKeyRadius, kKeyRadius);
+    paintInteraction(p, box, kKeyRadius, this, false);  // the press shows as the darker fill and the shrink
     if (key_ == kKeyBack) {
         paintIcon(p, box, QStringLiteral("backspace"), AppColors::ink(), 28);
     } else {
@@ -163,6 +166,7 @@ AmountPadField::AmountPadField(QWidget *parent)
     setMinimumHeight(kFieldMinHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     caption_->setStyle(PosType::caps(), &AppColors::muted);
     value_->setObjectName(QStringLiteral("amount-pad-value"));
     value_->setStyle(PosType::money(20, 600), &AppColors::ink);
@@ -240,6 +244,7 @@ void AmountPadField::paintEvent(QPaintEvent *) {
     p.setPen(QPen(AppColors::line(), 1));
     p.setBrush(AppColors::surfaceRaised());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintInteraction(p, QRectF(rect()), 12, this, isDown());
     const QRectF icon(width() - kFieldPadX - 24, 0, 24, height());
     paintIcon(p, icon, kDialPadIcon, AppColors::muted(), 24);
 }

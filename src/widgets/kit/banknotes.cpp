@@ -6,6 +6,7 @@
 #include "core/theme/motion.h"
 #include "core/ui_rules/cash_rules.h"
 #include "core/ui_rules/kit_geometry.h"
+#include "widgets/base/interaction.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -107,6 +108,7 @@ TenderBill::TenderBill(const QString &amountLabel, std::int64_t valueMinor, cons
       selection_(new kit::Tween(this, kSelectMs, curves::easeOutQuintCurve())) {
     setMinimumSize(kTenderMinWidth, kTenderMinHeight);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     setAccessibleName(caption.isEmpty() ? amountLabel : caption + u' ' + amountLabel);
 }
 
@@ -138,6 +140,7 @@ void TenderBill::paintEvent(QPaintEvent *) {
     p.setBrush(fill);
     const double half = borderWidth / 2;
     p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kTenderRadius, kTenderRadius);
+    paintInteraction(p, QRectF(rect()), kTenderRadius, this, isDown());
 
     TextStyle caps = PosType::text(11, 600);
     caps.letterSpacing = 1.1;
@@ -169,6 +172,7 @@ BillNote::BillNote(std::int64_t valueMinor, const QString &actionLabel, const QS
     setFixedHeight(kNoteHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     setAccessibleName((actionLabel + u' ' + billLabel(valueMinor)).trimmed());
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
@@ -248,6 +252,7 @@ void BillNote::paintEvent(QPaintEvent *) {
     p.setPen(QPen(note, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    paintInteraction(p, path, this, isDown());
 
     const QString label = billLabel(valueMinor_);
     if (bill) {

@@ -75,7 +75,12 @@ WithKeyChip::WithKeyChip(const QString &keyLabel, QWidget *labelView, QWidget *p
 }
 
 QString modifierKeyLabel() {
+    // The command key's sign belongs to Apple keyboards; everywhere else the shortcuts are typed with Ctrl.
+#ifdef Q_OS_MACOS
     return QStringLiteral("\u2318");
+#else
+    return QStringLiteral("Ctrl");
+#endif
 }
 
 bool focusedFieldIsNumeric() {

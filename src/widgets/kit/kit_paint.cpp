@@ -2,8 +2,10 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -66,8 +68,14 @@ KitIconButton::KitIconButton(const QString &icon, double iconPx, const QString &
     : QAbstractButton(parent), icon_(icon), iconPx_(iconPx) {
     setText(accessibleText);
     setAccessibleName(accessibleText);
+    setToolTip(accessibleText);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    trackInteraction(this);
+}
+
+void KitIconButton::setShortcutHint(const QString &keys) {
+    setToolTip(actionTooltip(text(), keys));
 }
 
 void KitIconButton::setIcon(const QString &icon) {
@@ -89,6 +97,15 @@ void KitIconButton::setTargetSize(QSize size) {
 void KitIconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        // A round state layer around the icon, as large as the target allows.
+        const double side = std::min(width(), height());
+        QRectF circle(0, 0, side, side);
+        circle.moveCenter(QRectF(rect()).center());
+        QPainterPath shape;
+        shape.addEllipse(circle);
+        paintInteraction(p, shape, this, isDown());
+    }
     paintIcon(p, rect(), icon_, isEnabled() ? enabledRole_() : disabledRole_(), iconPx_);
 }
 

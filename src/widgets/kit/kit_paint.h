@@ -45,8 +45,8 @@ private:
 
 }  // namespace kit
 
-// A square tap target holding one icon: ink when it works, another role when it does not. Its accessible name
-// is its text.
+// A square tap target holding one icon: ink when it works, another role when it does not. Its text names the
+// action: accessible name and tooltip. A round state layer shows hover, press and keyboard focus.
 class KitIconButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -54,6 +54,8 @@ public:
     void setIcon(const QString &icon);
     void setRoles(ColorRole enabled, ColorRole disabled);
     void setTargetSize(QSize size);
+    // Adds the shortcut keys to the tooltip ("Next month (PgDn)").
+    void setShortcutHint(const QString &keys);
     [[nodiscard]] QSize sizeHint() const override { return target_; }
 
 protected:

@@ -3,8 +3,10 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -43,8 +45,10 @@ public:
           selection_(new kit::Tween(this, kCircleMs, curves::easeOutQuintCurve())) {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(accessibleLabel(d, !rail));
-        if (!rail) setToolTip(d.label);
+        // The items show only an icon, so the tooltip names the section (and its shortcut) on both bars.
+        setToolTip(actionTooltip(d.label, d.keys));
         if (rail) setFixedSize(kRailWidth, kRailItemHeight);
+        trackInteraction(this);
     }
     void setSelected(bool selected) {
         if (selected == selected_) return;
@@ -68,6 +72,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(navSelectionColor(), t));
         p.drawEllipse(circle);
+        QPainterPath round;
+        round.addEllipse(circle);
+        paintInteraction(p, round, this, isDown(), kInteractionOnDock);
         const double scale = rail_ ? 1.0 : kUnselectedScale + (1 - kUnselectedScale) * t;
         const double icon = kIconPx * scale;
         QRectF iconBox(0, 0, icon, icon);

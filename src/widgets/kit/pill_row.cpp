@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ public:
         setAccessibleName(item.label);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        trackInteraction(this);
     }
     void setChosen(bool chosen) {
         if (chosen == isChosen_) return;
@@ -58,6 +60,7 @@ protected:
         p.setPen(QPen(kit::mix(AppColors::line(), AppColors::accentBorder(), t), 1));
         p.setBrush(kit::mix(AppColors::surfaceRaised(), AppColors::accentSoft(), t));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        paintInteraction(p, box, box.height() / 2, this, isDown() && !isChosen_);
         double x = kPillPadX;
         if (!item_.icon.isEmpty()) {
             paintIcon(p, QRectF(x, (height() - kIconPx) / 2, kIconPx, kIconPx), item_.icon,

@@ -1,10 +1,12 @@
 #include "widgets/kit/range_calendar.h"
 
 #include "core/theme/app_fonts.h"
+#include "widgets/base/interaction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@ public:
         setMinimumHeight(60);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        trackInteraction(this);
     }
     [[nodiscard]] QSize sizeHint() const override { return {320, 60}; }
 
@@ -36,6 +39,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(isEnabled() ? AppColors::accent() : AppColors::sunken());
         p.drawRoundedRect(rect(), 14, 14);
+        paintInteraction(p, QRectF(rect()), 14, this, isDown(), InteractionLook{.wash = &AppColors::onAccent});
         paintText(p, rect().adjusted(16, 0, -16, 0), text(), PosType::text(17, 600),
                   isEnabled() ? AppColors::onAccent() : AppColors::muted(), {.alignment = Qt::AlignCenter});
     }
@@ -49,6 +53,7 @@ public:
         setFixedHeight(kCellHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        trackInteraction(this);
     }
     void setDay(QDate date, const DayCellLook &look, const QString &accessible) {
         date_ = date;
@@ -87,6 +92,9 @@ protected:
             ink = AppColors::onAccent();
             weight = 800;
         }
+        QPainterPath round;
+        round.addEllipse(circle);
+        paintInteraction(p, round, this, isDown());
         paintText(p, circle, text(), PosType::money(16, weight), ink,
                   {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }

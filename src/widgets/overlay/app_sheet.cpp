@@ -5,6 +5,7 @@
 #include "core/theme/motion.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/cards/cards.h"
 #include "widgets/navigation/root_navigator.h"
 
@@ -113,6 +114,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        applyKitScrollBars(this);
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
         child->setAutoFillBackground(false);
@@ -360,7 +362,9 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         title_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title_, 1);
-        row->addWidget(new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_));
+        auto *close = new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_);
+        close->setShortcutHint(QStringLiteral("Esc"));
+        row->addWidget(close);
     } else {
         auto *col = new QVBoxLayout(header_);
         col->setContentsMargins(kSidePadding, 0, 20, 20);
@@ -370,7 +374,9 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         row->addWidget(new SheetBadge(options_.icon, 52, options_.iconColor, options_.iconBackground, header_), 0,
                        Qt::AlignTop);
         row->addStretch(1);
-        row->addWidget(new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_), 0, Qt::AlignTop);
+        auto *close = new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_);
+        close->setShortcutHint(QStringLiteral("Esc"));
+        row->addWidget(close, 0, Qt::AlignTop);
         col->addLayout(row);
         col->addSpacing(16);
         title_ = new AppText(options_.title, PosType::title(28, 700), &AppColors::ink, header_);

@@ -43,6 +43,7 @@ namespace detail {
 PosMenuRoute::PosMenuRoute(QRectF anchor, std::vector<MenuEntry> entries) : OverlayEntry(Kind::route), anchor_(anchor) {
     setObjectName(QStringLiteral("pos-menu"));
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     for (const MenuEntry &e : entries)
         if (!e.destructive) all_.push_back(e);
     const int ordinary = static_cast<int>(all_.size());
@@ -130,9 +131,15 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
     for (int i = 0; i < static_cast<int>(all_.size()); ++i) {
         const MenuEntry &e = all_[static_cast<std::size_t>(i)];
         const QRectF row = entryRect(i);
+        // The keyboard highlight is the sunken fill; the pointer's row gets a lighter wash, darker while pressed.
         if (i == highlight_) {
             p.setPen(Qt::NoPen);
             p.setBrush(AppColors::sunken());
+            p.drawRoundedRect(row, 10, 10);
+        }
+        if (e.enabled && (i == hovered_ || i == pressed_)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(AppColors::ink(), i == pressed_ ? 0.10 : 0.05));
             p.drawRoundedRect(row, 10, 10);
         }
         QColor colour = e.destructive ? AppColors::danger() : AppColors::ink();
@@ -155,6 +162,21 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
     }
 }
 
+void PosMenuRoute::mouseMoveEvent(QMouseEvent *event) {
+    const int at = placement_.rect.contains(event->position()) ? entryAt_(event->position()) : -1;
+    if (at != hovered_) {
+        hovered_ = at;
+        update();
+    }
+    OverlayEntry::mouseMoveEvent(event);
+}
+
+void PosMenuRoute::leaveEvent(QEvent *event) {
+    hovered_ = -1;
+    update();
+    OverlayEntry::leaveEvent(event);
+}
+
 void PosMenuRoute::mousePressEvent(QMouseEvent *event) {
     if (leaving()) return;
     if (!placement_.rect.contains(event->position())) {
@@ -162,6 +184,7 @@ void PosMenuRoute::mousePressEvent(QMouseEvent *event) {
         return;
     }
     pressed_ = entryAt_(event->position());
+    update();
 }
 
 void PosMenuRoute::mouseReleaseEvent(QMouseEvent *event) {
