@@ -10,6 +10,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
 #include "widgets/base/app_button.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/navigation/root_navigator.h"
@@ -157,6 +158,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(ScreenContext context, QWidget *paren
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    applyKitScrollBars(scroll);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -32,6 +32,7 @@ namespace texts = pair_account_texts;
 namespace {
 
 constexpr int kWideWindow = 900;
+constexpr int kShortWindow = 760;
 constexpr int kNarrowWidth = 520;
 constexpr int kWideWidth = 1040;
 
@@ -86,6 +87,11 @@ QString PairWithAccountPage::webAddress_() const {
 bool PairWithAccountPage::wideWindow_() const {
     const QWidget *w = window();
     return (w ? w->width() : width()) >= kWideWindow;
+}
+
+bool PairWithAccountPage::shortWindow_() const {
+    const QWidget *w = window();
+    return (w ? w->height() : height()) < kShortWindow;
 }
 
 PairChoice PairWithAccountPage::choice_(const AccountPairingState &state) const {
@@ -210,6 +216,7 @@ void PairWithAccountPage::render_() {
     if (fieldsLanguage_ != l10n.localeName()) makeFields_();
     Shape shape{.step = state.step(),
                 .wide = state.step() == AccountStep::email && wideWindow_(),
+                .compact = state.step() == AccountStep::code && shortWindow_(),
                 .language = l10n.localeName()};
     if (shape.step == AccountStep::picker) {
         const PairChoice c = choice_(state);
@@ -262,7 +269,7 @@ void PairWithAccountPage::build_(const Shape &shape, const AccountPairingState &
             break;
         case AccountStep::code:
             content = buildCodeStep_(state);
-            footer = buildCodeFooter_();
+            footer = buildCodeFooter_(shape.compact);
             break;
         case AccountStep::noBusinesses:
             content = buildMessage_(u"storefront"_s, l10n.tr(texts::noBusinesses), false);
@@ -495,12 +502,13 @@ QWidget *PairWithAccountPage::buildCodeStep_(const AccountPairingState &state) {
     return box;
 }
 
-QWidget *PairWithAccountPage::buildCodeFooter_() {
+QWidget *PairWithAccountPage::buildCodeFooter_(bool compact) {
     auto *box = new QWidget;
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 8, 0, 0);
     v->setSpacing(12);
-    auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = false, .digitsOnly = true}, 52);
+    // A short window gets shorter keys, so that the code, its notice and the countdown stay in sight.
+    auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = false, .digitsOnly = true}, compact ? 42 : 52);
     keypad->setObjectName(u"pair-account-keypad"_s);
     connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { flow()->pressKey(key); });
     v->addWidget(keypad);

@@ -54,6 +54,7 @@ private:
     struct Shape {
         AccountStep step = AccountStep::unavailable;
         bool wide = false;
+        bool compact = false;  // a short window: the code step's keypad is smaller
         QString language{};
         QString picker{};  // the picker's business and register, as a key
         std::vector<PairBusiness> businesses{};
@@ -69,11 +70,12 @@ private:
     [[nodiscard]] PairChoice choice_(const AccountPairingState &state) const;
     [[nodiscard]] QString webAddress_() const;
     [[nodiscard]] bool wideWindow_() const;
+    [[nodiscard]] bool shortWindow_() const;
     [[nodiscard]] QWidget *buildMessage_(const QString &icon, const QString &text, bool typeTheCode);
     [[nodiscard]] QWidget *buildSkeleton_();
     [[nodiscard]] QWidget *buildEmailStep_(bool wide);
     [[nodiscard]] QWidget *buildCodeStep_(const AccountPairingState &state);
-    [[nodiscard]] QWidget *buildCodeFooter_();
+    [[nodiscard]] QWidget *buildCodeFooter_(bool compact);
     [[nodiscard]] QWidget *buildPicker_(const AccountPairingState &state);
     [[nodiscard]] QWidget *buildPickerFooter_();
 

@@ -6,6 +6,8 @@
 #include "widgets/pairing_kit/pair_pieces.h"
 #include "features/pairing/pair_scan_page.h"
 #include "widgets/base/app_icon.h"
+#include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/text_paint.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
@@ -33,7 +35,6 @@ class BrandPanel final : public QWidget {
 public:
     BrandPanel() {
         setObjectName(u"pair-brand-panel"_s);
-        big_ = new TicketMark(440, &dockLineRole, this);
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(48, 48, 48, 48);
         v->setSpacing(18);
@@ -59,15 +60,14 @@ public:
             lines_[0]->setText(l10n.tr(texts::brandOffline));
             lines_[1]->setText(l10n.tr(texts::brandPay));
             lines_[2]->setText(l10n.tr(texts::brandTill));
+            placeMark_();
         });
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
         QWidget::resizeEvent(event);
-        // 130 px beyond the right edge and 70 px beyond the bottom; the panel's corners clip it.
-        big_->move(width() + 130 - big_->width(), height() + 70 - big_->height());
-        big_->lower();
+        placeMark_();
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 24, 24);
         setMask(QRegion(shape.toFillPolygon().toPolygon()));
@@ -81,7 +81,33 @@ protected:
     }
 
 private:
-    TicketMark *big_;
+    // The large mark runs 130 px beyond the right edge and 70 px beyond the bottom, where the panel's corners clip
+    // it; 440 px across, or smaller on a narrow panel so that its outline stays clear of the promises' text (it is
+    // left out when it would be too small to read as the mark).
+    void placeMark_() {
+        layout()->activate();
+        double textRight = 0;
+        for (const AppText *line : lines_)
+            if (line)
+                textRight =
+                    std::max(textRight, line->mapTo(this, QPoint(0, 0)).x() + textWidth(line->text(), line->style()));
+        constexpr double kOutlineInset = 0.27;  // the outline starts this share of the side inside its box
+        const double room = (width() + 130 - textRight - 24) / (1 - kOutlineInset);
+        const int side = int(std::min(440.0, room));
+        if (side < 200) {
+            if (big_) big_->hide();
+            return;
+        }
+        if (!big_ || big_->width() != side) {
+            delete big_;
+            big_ = new TicketMark(side, &dockLineRole, this);
+        }
+        big_->move(width() + 130 - side, height() + 70 - side);
+        big_->lower();
+        big_->show();
+    }
+
+    TicketMark *big_ = nullptr;
     AppText *lines_[3] = {};
 };
 
@@ -103,6 +129,7 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    applyKitScrollBars(scroll);
     auto *body = new QWidget;
     body->setAutoFillBackground(false);
     auto *bodyRow = new QHBoxLayout(body);
@@ -115,8 +142,9 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
     scroll->setWidget(body);
     outer->addWidget(scroll, 6);
 
+    // Spaced to fit the smallest window (1024 x 680) without scrolling while nothing is busy or wrong.
     auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 24, 0, 24);
+    v->setContentsMargins(0, 2, 0, 2);
     v->setSpacing(0);
     v->addStretch(1);
     narrowMark_ = new PairMark(&AppColors::accent, 88);
@@ -124,7 +152,7 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
     v->addSpacing(20);
     heading_ = new PairHeading(QString(), QString());
     v->addWidget(heading_);
-    v->addSpacing(28);
+    v->addSpacing(16);
 
     scan_ = new PairOptionRow(PairOptionRow::Options{
         .mark = nullptr, .icon = u"qr_code_scanner"_s, .onTap = [this] { scan(); }, .primary = true});
@@ -142,15 +170,20 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
     v->addWidget(type_);
     v->addSpacing(10);
     v->addWidget(account_);
-    v->addSpacing(10);
+    // The busy bar and the failure, under the options only while there is one.
+    status_ = new QWidget;
+    auto *status = new QVBoxLayout(status_);
+    status->setContentsMargins(0, 10, 0, 0);
+    status->setSpacing(6);
     progress_ = new PairProgressBar;
     progress_->hide();
-    v->addWidget(progress_);
+    status->addWidget(progress_);
     notice_ = new PairNotice(QString());
     notice_->hide();
-    v->addSpacing(6);
-    v->addWidget(notice_);
-    v->addSpacing(24);
+    status->addWidget(notice_);
+    status_->hide();
+    v->addWidget(status_);
+    v->addSpacing(14);
     steps_ = new PairStepsReceipt(QString(), {});
     v->addWidget(steps_);
     v->addStretch(1);
@@ -207,6 +240,7 @@ void PairPage::render_() {
     for (PairOptionRow *row : {scan_, type_, account_}) row->setEnabled(!state.busy);
     progress_->setVisible(state.busy);
     notice_->setVisible(state.error.has_value());
+    status_->setVisible(state.busy || state.error.has_value());
     if (state.error) notice_->setMessage(*state.error);
 }
 

@@ -67,6 +67,7 @@ private:
     PairOptionRow *scan_ = nullptr;
     PairOptionRow *type_ = nullptr;
     PairOptionRow *account_ = nullptr;
+    QWidget *status_ = nullptr;
     PairProgressBar *progress_ = nullptr;
     PairNotice *notice_ = nullptr;
     PairStepsReceipt *steps_ = nullptr;

@@ -10,6 +10,8 @@
 #include "features/roster/tile_wrap.h"
 #include "core/ui_rules/initials.h"
 #include "widgets/base/app_icon.h"
+#include "widgets/base/kit_scroll_bar.h"
+#include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -68,6 +70,7 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
+    applyKitScrollBars(scroll);
     layout->addWidget(scroll);
 
     auto *column = new QWidget;
@@ -116,10 +119,25 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     v->addWidget(notice_);
 
     v->addSpacing(28);
-    staffSlot_ = new QWidget;
-    auto *slot = new QVBoxLayout(staffSlot_);
-    slot->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(staffSlot_);
+    // The staff: six placeholder tiles while the first roster loads, the failure with "Try again", the empty
+    // roster, or a tile per person.
+    auto *skeleton = new TileWrap(kTileGap);
+    for (int i = 0; i < kSkeletonTiles; ++i) skeleton->addTile(new Skeleton(160, 168, 16));
+    tiles_ = new TileWrap(kTileGap);
+    staff_ = new AsyncSection<Roster>(
+        tiles_,
+        {.render = [this](const Roster &roster) { renderTiles_(roster); },
+         .isEmpty = [](const Roster &roster) { return roster.staff.empty(); },
+         .onRetry = [this] { context_.scope().invalidate(rosterProvider); }},
+        AsyncSectionOptions{
+            .skeleton = skeleton, .emptyIcon = u"groups"_s, .emptyTexts = [](const AppLocalizations &l10n) {
+                return EmptyTexts{l10n.tr(texts::noStaffTitle), l10n.tr(texts::noStaffMessage)};
+            }});
+    skeleton->setObjectName(u"roster-loading"_s);
+    staff_->errorView()->setObjectName(u"roster-error"_s);
+    staff_->emptyView()->setObjectName(u"roster-empty"_s);
+    tiles_->setObjectName(u"roster-staff"_s);
+    v->addWidget(staff_);
     v->addStretch(1);
 
     auto *holder = new CenteredColumn(column, kMaxColumn);
@@ -154,48 +172,17 @@ void RosterPage::render_() {
     closeNotice_->setToolTip(l10n.tr(texts::closeNotice));
     closeNotice_->setAccessibleName(l10n.tr(texts::closeNotice));
 
-    renderStaff_(context_.read(rosterProvider), l10n);
+    staff_->setValue(context_.read(rosterProvider));
 }
 
-void RosterPage::renderStaff_(const AsyncValue<Roster> &roster, const AppLocalizations &l10n) {
+void RosterPage::renderTiles_(const Roster &roster) {
+    const AppLocalizations &l10n = context_.texts();
     const bool wide = wideWindow_();
     Shown now{.roster = roster, .wide = wide, .language = l10n.localeName(), .width = wide ? 0 : window()->width()};
     if (shown_ == now) return;
     shown_ = now;
-    QWidget *next = staffArea_(roster, l10n);
-    if (staff_) {
-        staff_->hide();
-        staff_->deleteLater();
-    }
-    staff_ = next;
-    staffSlot_->layout()->addWidget(staff_);
-}
-
-QWidget *RosterPage::staffArea_(const AsyncValue<Roster> &value, const AppLocalizations &l10n) {
-    if (value.hasError() && !value.isLoading()) {
-        auto *error =
-            new ErrorState([this] { context_.scope().invalidate(rosterProvider); }, describeError(value.error(), l10n));
-        error->setObjectName(u"roster-error"_s);
-        error->setMinimumHeight(320);
-        return error;
-    }
-    if (!value.hasValue()) {
-        auto *wrap = new TileWrap(kTileGap);
-        for (int i = 0; i < kSkeletonTiles; ++i) wrap->addTile(new Skeleton(160, 168, 16));
-        wrap->setObjectName(u"roster-loading"_s);
-        return wrap;
-    }
-    const Roster &roster = *value.value();
-    if (roster.staff.empty()) {
-        auto *empty = new EmptyState(u"groups"_s, l10n.tr(texts::noStaffTitle), l10n.tr(texts::noStaffMessage));
-        empty->setObjectName(u"roster-empty"_s);
-        empty->setMinimumHeight(320);
-        return empty;
-    }
-    auto *wrap = new TileWrap(kTileGap);
-    wrap->setObjectName(u"roster-staff"_s);
-    for (const RosterEntry &entry : roster.staff) wrap->addTile(tile_(entry, l10n));
-    return wrap;
+    tiles_->clearTiles();
+    for (const RosterEntry &entry : roster.staff) tiles_->addTile(tile_(entry, l10n));
 }
 
 QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10n) {

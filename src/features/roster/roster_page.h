@@ -24,6 +24,9 @@ class AppLocalizations;
 class AppText;
 class ScreenWatcher;
 class StatusPill;
+class TileWrap;
+template <typename T>
+class AsyncSection;
 
 // The text that explains a forced sign-out.
 [[nodiscard]] QString rosterNoticeText(AuthNotice notice, const AppLocalizations &l10n);
@@ -40,8 +43,7 @@ protected:
 
 private:
     void render_();
-    void renderStaff_(const AsyncValue<Roster> &roster, const AppLocalizations &l10n);
-    [[nodiscard]] QWidget *staffArea_(const AsyncValue<Roster> &roster, const AppLocalizations &l10n);
+    void renderTiles_(const Roster &roster);
     [[nodiscard]] QWidget *tile_(const RosterEntry &entry, const AppLocalizations &l10n);
     [[nodiscard]] bool wideWindow_() const;
 
@@ -56,12 +58,12 @@ private:
     QWidget *notice_;
     AppText *noticeText_;
     QWidget *closeNotice_;
-    QWidget *staffSlot_;
-    QWidget *staff_ = nullptr;
+    AsyncSection<Roster> *staff_;
+    TileWrap *tiles_;
 
-    // What the staff area shows, so that it is built again only when that changes.
+    // What the tiles show, so that they are built again only when that changes.
     struct Shown {
-        AsyncValue<Roster> roster{};
+        Roster roster{};
         bool wide = false;
         QString language{};
         int width = 0;

@@ -15,7 +15,10 @@ void TileWrap::addTile(QWidget *tile) {
 }
 
 void TileWrap::clearTiles() {
-    for (QWidget *t : tiles_) t->deleteLater();
+    for (QWidget *t : tiles_) {
+        t->hide();
+        t->deleteLater();
+    }
     tiles_.clear();
     updateGeometry();
 }

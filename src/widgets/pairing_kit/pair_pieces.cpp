@@ -6,6 +6,7 @@
 #include "core/theme/theme_state.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/receipt_paper.h"
 
@@ -100,6 +101,7 @@ PairScaffold::PairScaffold(PairScaffoldOptions options, QWidget *parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
+    applyKitScrollBars(scroll_);
     body_ = new ScaffoldBody;
     body_->setAutoFillBackground(false);
     auto *bodyLayout = new QVBoxLayout(body_);
