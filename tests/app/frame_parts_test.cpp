@@ -655,6 +655,34 @@ TEST_F(IntroTest, ATapSkipsToTheTear) {
     flush();
 }
 
+TEST_F(IntroTest, TheTearShowsEachHalfOnceAndNothingInTheGapBetweenThem) {
+    Gatekeeper ready(true);
+    auto *intro = make(ready.prepare());
+    intro->start();
+    intro->skip();  // straight to the tear: 0.84 -> 1 over its time
+    const int total = intro->timeline()->totalDuration();
+    intro->timeline()->setCurrentTime(total * 3 / 4);  // t = 0.96: the halves well apart
+    ASSERT_GT(intro->t(), 0.95);
+    QImage frame(intro->scene()->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    intro->scene()->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The scene's geometry at this size (1366 x 860): the tear line 350 units under the slot line; the top half
+    // has moved up by (tearY + 60) r and the bottom half down by (H - tearY + 60) r, r = easeInCubic(0.75).
+    const double r = 0.75 * 0.75 * 0.75;
+    const double slot = 860 / 2.0 - 225 - 6;
+    const double tearY = slot + 350;
+    const int gapTop = int(tearY - (tearY + 60) * r) + 12;
+    const int gapBottom = int(tearY + (860 - tearY + 60) * r) - 12;
+    ASSERT_LT(gapTop, gapBottom);
+    int painted = 0;
+    for (int y = gapTop; y < gapBottom; ++y)
+        for (int x = 0; x < frame.width(); x += 7)
+            if (qAlpha(frame.pixel(x, y)) != 0) ++painted;
+    EXPECT_EQ(painted, 0) << "rows " << gapTop << " to " << gapBottom;
+    intro->timeline()->setCurrentTime(total);
+    flush();
+}
+
 // ---- owner sign-in start-up ----
 
 TEST(HostedAuth, AFailingSetUpLeavesTheOwnerSignInUnavailableAndNothingElse) {

@@ -102,7 +102,9 @@ OVRA_PAGE_SCREENSHOT(pin, "frame-pin") {
 
 OVRA_PAGE_SCREENSHOT(pin_locked, "frame-pin-locked") {
     auto *bits = new ShotScope(&scene.navigator, scene.clock, false);
-    auto *page = new PinPage(bits->context(scene.navigator), QStringLiteral("emp_barber"), demoRoster().staff[3]);
+    RosterEntry locked = demoRoster().staff[3];
+    locked.lockedUntil = scene.clock.now().addSecs(10 * 60);
+    auto *page = new PinPage(bits->context(scene.navigator), QStringLiteral("emp_barber"), locked);
     scene.navigator.replaceAll(page);
     bits->settle();
 }

@@ -145,7 +145,8 @@ private:
             p.setPen(QPen(AppColors::line(), 1.2));
             p.setBrush(AppColors::surfaceRaised());
             p.drawRect(sheet);
-            p.setClipRect(sheet);
+            // Within the clip already set: during the tear each half draws only its own part of the sheet.
+            p.setClipRect(sheet, Qt::IntersectClip);
             for (std::size_t i = 0; i < kLineWindows.size(); ++i) {
                 const double q = progress(pp, kLineWindows[i].first, kLineWindows[i].second);
                 if (q <= 0) continue;
