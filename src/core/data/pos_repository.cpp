@@ -21,11 +21,6 @@ Json inner(const Json &data, const char *key) {
 }
 
 // The object under `key` when it is one, else an empty object.
-Json underOrEmpty(const Json &data, const char *key) {
-    const Json &v = rules::field(data, key);
-    return v.is_object() ? v : Json::object();
-}
-
 // A payload member used as an idempotency key: its text, or nothing when it holds none.
 std::optional<QString> keyOf(const Json &payload, const char *key) {
     const Json &v = rules::field(payload, key);
@@ -77,7 +72,7 @@ ClosedShift readClosedShift(const Json &data) {
         throw ApiException(QStringLiteral("INVALID_RESPONSE"),
                            QStringLiteral("The server returned something unexpected."), 200);
     }
-    return ClosedShift{Shift::fromJson(shift), ShiftSummary::fromJson(underOrEmpty(data, "summary"))};
+    return ClosedShift{Shift::fromJson(shift), ShiftSummary::fromJson(rules::objectOrEmpty(data, "summary"))};
 }
 
 QString utcText(const QDateTime &time) {
@@ -504,12 +499,12 @@ QCoro::Task<PosSettingsSnapshot> PosRepository::updateSettings(Json changes) {
 
 QCoro::Task<BusinessInfo> PosRepository::business() {
     co_return BusinessInfo::fromJson(
-        underOrEmpty(co_await client_.getMap(QStringLiteral("/pos/business")), "business"));
+        rules::objectOrEmpty(co_await client_.getMap(QStringLiteral("/pos/business")), "business"));
 }
 
 QCoro::Task<BusinessInfo> PosRepository::updateBusiness(Json changes) {
-    co_return BusinessInfo::fromJson(
-        underOrEmpty(co_await client_.patchMap(QStringLiteral("/pos/business"), std::move(changes)), "business"));
+    co_return BusinessInfo::fromJson(rules::objectOrEmpty(
+        co_await client_.patchMap(QStringLiteral("/pos/business"), std::move(changes)), "business"));
 }
 
 QCoro::Task<QString> PosRepository::uploadBusinessLogo(QByteArray jpeg) {
@@ -528,12 +523,12 @@ QCoro::Task<BankAccount> PosRepository::createBankAccount(Json body, std::option
     RequestOptions options9;
     options9.body = std::move(body);
     options9.idempotencyKey = std::move(idempotencyKey);
-    co_return BankAccount::fromJson(
-        underOrEmpty(co_await client_.postMap(QStringLiteral("/pos/bank-accounts"), std::move(options9)), "account"));
+    co_return BankAccount::fromJson(rules::objectOrEmpty(
+        co_await client_.postMap(QStringLiteral("/pos/bank-accounts"), std::move(options9)), "account"));
 }
 
 QCoro::Task<BankAccount> PosRepository::updateBankAccount(QString accountId, Json changes) {
-    co_return BankAccount::fromJson(underOrEmpty(
+    co_return BankAccount::fromJson(rules::objectOrEmpty(
         co_await client_.patchMap(path(QStringLiteral("/pos/bank-accounts/"), pathId(accountId)), std::move(changes)),
         "account"));
 }

@@ -122,6 +122,12 @@ namespace rules {
 [[nodiscard]] std::vector<QString> textList(const Json &j, const char *key);
 // readDate.
 [[nodiscard]] std::optional<QDateTime> timeOrNothing(const Json &j, const char *key);
+// Throws the JsonTypeError of a value under `key` that is not the kind `expected` names.
+[[noreturn]] void refuseKind(const char *key, const char *expected, const Json &got);
+// The number, or JSON null when there is none.
+[[nodiscard]] Json orNull(const std::optional<std::int64_t> &v);
+// The time under `key`, or now when it is absent or unreadable.
+[[nodiscard]] QDateTime timeOrNow(const Json &j, const char *key);
 
 // The object under `key`, or an empty object for any other kind (so a nested record takes its defaults).
 [[nodiscard]] const Json &objectOrEmpty(const Json &j, const char *key);

@@ -11,10 +11,6 @@ namespace {
 
 constexpr qint64 kDefaultExpirySecs = 600;
 
-QDateTime timeOrNow(const Json &j, const char *key) {
-    return timeOrNothing(j, key).value_or(QDateTime::currentDateTime());
-}
-
 QDateTime expiryOrDefault(const Json &j, const char *key) {
     return timeOrNothing(j, key).value_or(QDateTime::currentDateTime().addSecs(kDefaultExpirySecs));
 }

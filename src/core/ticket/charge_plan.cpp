@@ -7,13 +7,7 @@
 
 namespace ovra {
 
-namespace {
-
-Json orNull(const std::optional<std::int64_t> &v) {
-    return v ? Json(*v) : Json();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- PaymentDraft ----
 
@@ -154,7 +148,7 @@ Json saleLineJson(const TicketLine &line) {
     j["tax_exempt"] = line.taxExempt;
     j["measure"] = line.measure ? *line.measure : Json();
     j["line_discount"] = line.lineDiscount ? line.lineDiscount->toJson() : Json();
-    j["price_override_minor"] = orNull(line.priceOverrideMinor);
+    j["price_override_minor"] = rules::orNull(line.priceOverrideMinor);
     j["note"] = ovra::toJson(line.note);
     return j;
 }

@@ -10,25 +10,16 @@ namespace {
 
 using namespace rules;
 
-[[noreturn]] void refuse(const char *key, const std::string &expected, const Json &got) {
-    throw JsonTypeError(key, std::string("JSON key \"") + key + "\": expected " + expected + ", got " +
-                                 (got.is_null() ? "null" : got.type_name()));
-}
-
 // A number cut to its integer part; absent or null gives nothing; any other kind fails.
 std::optional<std::int64_t> optionalNumber(const Json &j, const char *key) {
     const Json &v = field(j, key);
     if (v.is_null()) return std::nullopt;
-    if (!v.is_number()) refuse(key, "number", v);
+    if (!v.is_number()) rules::refuseKind(key, "number", v);
     if (v.is_number_integer()) return v.get<std::int64_t>();
     const double d = v.get<double>();
     // Beyond the 64-bit range no stored amount can be right.
-    if (!std::isfinite(d) || std::abs(d) >= 9.2e18) refuse(key, "number in range", v);
+    if (!std::isfinite(d) || std::abs(d) >= 9.2e18) rules::refuseKind(key, "number in range", v);
     return static_cast<std::int64_t>(std::trunc(d));
-}
-
-Json orNull(const std::optional<std::int64_t> &v) {
-    return v ? Json(*v) : Json();
 }
 
 }  // namespace
@@ -71,7 +62,7 @@ Json TicketLine::toJson() const {
     j["quantity"] = quantity;
     j["tax_exempt"] = taxExempt;
     j["line_discount"] = lineDiscount ? lineDiscount->toJson() : Json();
-    j["price_override_minor"] = orNull(priceOverrideMinor);
+    j["price_override_minor"] = rules::orNull(priceOverrideMinor);
     j["note"] = ovra::toJson(note);
     j["measure"] = measure ? *measure : Json();
     j["service_id"] = ovra::toJson(serviceId);
@@ -104,7 +95,7 @@ TicketLine TicketLine::fromJson(const Json &j) {
     line.serviceVariantId = strictOptionalText(j, "service_variant_id");
     const Json &extras = field(j, "service_extra_ids");
     if (!extras.is_null()) {
-        if (!extras.is_array()) refuse("service_extra_ids", "list", extras);
+        if (!extras.is_array()) rules::refuseKind("service_extra_ids", "list", extras);
         for (const Json &id : extras) line.serviceExtraIds.push_back(id.is_string() ? toQString(id) : jsonTextForm(id));
     }
     line.staffId = strictOptionalText(j, "staff_id");
@@ -221,10 +212,10 @@ TicketState TicketState::fromJson(const Json &j) {
     TicketState t;
     const Json &lines = field(j, "lines");
     if (!lines.is_null()) {
-        if (!lines.is_array()) refuse("lines", "list", lines);
+        if (!lines.is_array()) rules::refuseKind("lines", "list", lines);
         t.lines.reserve(lines.size());
         for (const Json &line : lines) {
-            if (!line.is_object()) refuse("lines", "object", line);
+            if (!line.is_object()) rules::refuseKind("lines", "object", line);
             t.lines.push_back(TicketLine::fromJson(line));
         }
     }

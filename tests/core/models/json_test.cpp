@@ -1,4 +1,6 @@
 #include "core/models/json.h"
+#include "support/test_text.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +11,9 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
-std::string nameOf(const char *name) {
-    return std::string(name);
-}
+using test::nameOf;
 
 // ---- readString / readIntOrNull / readInt ----
 

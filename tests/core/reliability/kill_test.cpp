@@ -289,8 +289,11 @@ TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
             },
             60000);
         ASSERT_TRUE(allOver) << "a register never became ready";
-        for (Lane &lane : lanes)
-            if (lane.child->state() != QProcess::NotRunning) ASSERT_TRUE(lane.child->waitForFinished(10000));
+        for (Lane &lane : lanes) {
+            if (lane.child->state() != QProcess::NotRunning) {
+                ASSERT_TRUE(lane.child->waitForFinished(10000));
+            }
+        }
         for (Lane &lane : lanes) recover(lane, tmp, repository, api);
     }
     qsizetype journaled = 0;
