@@ -67,7 +67,11 @@ ConfiguredPrinterService::ConfiguredPrinterService(Ref &ref, Options options) : 
     core_->transportFor = std::move(options.transportFor);
     if (!core_->transportFor) {
         core_->transportFor = [ref = &ref](const PrinterConfig &config) {
-            return config.configured() ? config.transport(ref->read(bluetoothPrinterLinkProvider)) : nullptr;
+            // The Bluetooth link is only made for a Bluetooth printer.
+            const auto bluetooth = config.configured() && config.kind == PrinterKind::bluetooth
+                                       ? ref->read(bluetoothPrinterLinkProvider)
+                                       : nullptr;
+            return config.transport(bluetooth);
         };
     }
     core_->systemLocale = options.systemLocale ? std::move(options.systemLocale) : [] { return QLocale::system(); };

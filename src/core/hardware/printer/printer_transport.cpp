@@ -5,11 +5,13 @@
 #include <QHash>
 #include <QPromise>
 #include <QTcpSocket>
+#include <QTimer>
 
-#include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace ovra {
@@ -48,6 +50,23 @@ QCoro::Task<LaneTurn> enterLane(QString key) {
     co_return turn;
 }
 
+// Waits until `settled` holds or the time is up, looking again whenever the socket's state changes, bytes were
+// written or an error came; true when `settled` holds.
+QCoro::Task<bool> waitUntil(QAbstractSocket &socket, std::function<bool()> settled, std::chrono::milliseconds timeout) {
+    QTimer wake;
+    const QDeadlineTimer deadline(timeout);
+    wake.setSingleShot(true);
+    const auto look = [&wake] { wake.start(0); };
+    QObject::connect(&socket, &QAbstractSocket::stateChanged, &wake, look);
+    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &wake, look);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wake, look);
+    while (!settled() && !deadline.hasExpired()) {
+        wake.start(std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        co_await wake;
+    }
+    co_return settled();
+}
+
 QString failureText(const QAbstractSocket &socket, const char *fallback) {
     return socket.error() == QAbstractSocket::UnknownSocketError ? QString::fromLatin1(fallback) : socket.errorString();
 }
@@ -69,23 +88,24 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     const auto timeout = timeout_;
     const QString lane = QStringLiteral("tcp:%1:%2").arg(address).arg(port);
     QTcpSocket socket;
-    auto awaitable = qCoro(socket);
     QCoro::Task<LaneTurn> entering;
-    QCoro::Task<bool> connecting;
-    QCoro::Task<std::optional<qint64>> flushing;
-    QCoro::Task<bool> closing;
-    QDeadlineTimer flushBy;
-    std::chrono::milliseconds left{0};
-    bool connected = false;
-    bool closed = false;
+    QCoro::Task<bool> waiting;
+    // Each wait also ends when the connection is gone, so a refused or broken connection fails at once.
+    std::function<bool()> connectedOrGone = [&socket] {
+        return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    std::function<bool()> flushedOrGone = [&socket] {
+        return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
+    };
+    std::function<bool()> closed = [&socket] { return socket.state() == QAbstractSocket::UnconnectedState; };
     if (port < 1 || port > 65535) throw PrinterException(QStringLiteral("Invalid port %1").arg(port));
     entering = enterLane(lane);
     LaneTurn turn = co_await entering;
 
     socket.connectToHost(address, quint16(port));
-    connecting = awaitable.waitForConnected(timeout);
-    connected = co_await connecting;
-    if (!connected) {
+    waiting = waitUntil(socket, connectedOrGone, timeout);
+    co_await waiting;
+    if (socket.state() != QAbstractSocket::ConnectedState) {
         const QString why = failureText(socket, "Connection timed out");
         socket.abort();
         throw PrinterException(why);
@@ -96,13 +116,9 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
         throw PrinterException(why);
     }
     // The bytes are handed over once the socket has passed all of them to the connection.
-    flushBy = QDeadlineTimer(timeout);
-    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState && !flushBy.hasExpired()) {
-        left = std::chrono::milliseconds(std::max<qint64>(1, flushBy.remainingTime()));
-        flushing = awaitable.waitForBytesWritten(left);
-        co_await flushing;
-    }
-    if (socket.bytesToWrite() > 0) {
+    waiting = waitUntil(socket, flushedOrGone, timeout);
+    co_await waiting;
+    if (socket.bytesToWrite() > 0 || socket.state() != QAbstractSocket::ConnectedState) {
         const QString why = socket.state() != QAbstractSocket::ConnectedState ? failureText(socket, "Connection closed")
                                                                               : QStringLiteral("Write timed out");
         socket.abort();
@@ -110,11 +126,9 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     }
     // The close is bounded too: a printer that never acknowledges it is cut off.
     socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) {
-        closing = awaitable.waitForDisconnected(timeout);
-        closed = co_await closing;
-        if (!closed) socket.abort();
-    }
+    waiting = waitUntil(socket, closed, timeout);
+    co_await waiting;
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.abort();
 }
 
 BtPrinter::BtPrinter(QString address, std::shared_ptr<BluetoothPrinterLink> link)

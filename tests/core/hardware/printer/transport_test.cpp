@@ -5,6 +5,7 @@
 #include "support/spin.h"
 #include "support/wait.h"
 
+#include <QBluetoothLocalDevice>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -199,12 +200,18 @@ TEST(BtPrinter, DiscoverListsPairedDevicesOrNothing) {
     EXPECT_TRUE(test::waitFor(BtPrinter::discover(nullptr)).empty());
 }
 
-TEST(SystemBluetoothLink, AnAddressThatIsNoDeviceNeverConnects) {
-    // This machine may or may not have Bluetooth; an address that is no device never connects either way.
+TEST(SystemBluetoothLink, APrinterThatIsNotThereNeverConnects) {
     const auto link = makeSystemBluetoothPrinterLink();
-    BtPrinter printer(QStringLiteral("00:00:00:00:00:00"), link);
-    EXPECT_EQ(failureOf(printer.printBytes("x")), QStringLiteral("No se pudo conectar a 00:00:00:00:00:00"));
-    (void)test::waitFor(BtPrinter::discover(link));  // never throws, whatever the machine has
+    // Not an address at all, and an address no device answers (without an adapter nothing is tried).
+    EXPECT_EQ(failureOf(BtPrinter(QStringLiteral("00:00:00:00:00:00"), link).printBytes("x")),
+              QStringLiteral("No se pudo conectar a 00:00:00:00:00:00"));
+    EXPECT_EQ(failureOf(BtPrinter(QStringLiteral("02:4F:56:52:41:00"), link).printBytes("x")),
+              QStringLiteral("No se pudo conectar a 02:4F:56:52:41:00"));
+    // Listing never fails; a machine without an adapter has nothing paired.
+    const auto devices = test::waitFor(BtPrinter::discover(link));
+    if (QBluetoothLocalDevice::allDevices().isEmpty()) {
+        EXPECT_TRUE(devices.empty());
+    }
 }
 
 }  // namespace
