@@ -23,7 +23,7 @@ using test::decodeEscPos;
 
 // A scope with the printer service as the app installs it, over temporary preferences, a signed-in session
 // (or none), a Bluetooth link in memory, a counted logo fetch and a chosen system language.
-class PrinterService_ : public ::testing::Test {
+class ConfiguredPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -107,7 +107,7 @@ std::vector<std::pair<const char *, std::function<QCoro::Task<PrintOutcome>(Prin
     };
 }
 
-TEST_F(PrinterService_, WithoutAPrinterEveryPrintIsNotConfiguredAndTheLogoIsStillFetched) {
+TEST_F(ConfiguredPrinter, WithoutAPrinterEveryPrintIsNotConfiguredAndTheLogoIsStillFetched) {
     EXPECT_FALSE(printer()->configured());
     for (const auto &[name, print] : everyPrint()) {
         SCOPED_TRACE(name);
@@ -118,7 +118,7 @@ TEST_F(PrinterService_, WithoutAPrinterEveryPrintIsNotConfiguredAndTheLogoIsStil
     EXPECT_TRUE(server_.events().isEmpty());
 }
 
-TEST_F(PrinterService_, WithoutASessionEveryPrintFailsButTheDrawerOpens) {
+TEST_F(ConfiguredPrinter, WithoutASessionEveryPrintFailsButTheDrawerOpens) {
     setSession(false);
     usePrinter(networkPrinter(true));
     for (const auto &[name, print] : everyPrint()) {
@@ -136,7 +136,7 @@ TEST_F(PrinterService_, WithoutASessionEveryPrintFailsButTheDrawerOpens) {
     EXPECT_EQ(test::waitFor(printer()->printSale(kSale)), PrintOutcome::failed);
 }
 
-TEST_F(PrinterService_, PrintsTheSaleOnTheNetworkPrinterWithLogoLinkAndFooter) {
+TEST_F(ConfiguredPrinter, PrintsTheSaleOnTheNetworkPrinterWithLogoLinkAndFooter) {
     usePrinter(networkPrinter(false, 58));
     EXPECT_TRUE(printer()->configured());
     EXPECT_EQ(test::waitFor(printer()->printSale(kSale)), PrintOutcome::ok);
@@ -165,7 +165,7 @@ struct LanguageCase {
     QLocale system;
     const char *saleRow;
 };
-class PrinterLanguage : public PrinterService_, public ::testing::WithParamInterface<LanguageCase> {};
+class PrinterLanguage : public ConfiguredPrinter, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(PrinterLanguage, ReceiptsFollowTheAppsLanguageAndSpanishOtherwise) {
     const auto &c = GetParam();
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Venta V-0042"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PrinterService_, TheDrawerRule) {
+TEST_F(ConfiguredPrinter, TheDrawerRule) {
     // A printer without a drawer: ok, and nothing is sent.
     usePrinter(networkPrinter(false));
     EXPECT_EQ(test::waitFor(printer()->openDrawer()), PrintOutcome::ok);
@@ -202,7 +202,7 @@ TEST_F(PrinterService_, TheDrawerRule) {
     EXPECT_EQ(server_.received()[0], QByteArray::fromHex("1b70303330"));
 }
 
-TEST_F(PrinterService_, RefundCreditPaymentAndShiftReports) {
+TEST_F(ConfiguredPrinter, RefundCreditPaymentAndShiftReports) {
     const test::SantoDomingoTime zone;
     test::waitFor(scope().read(localeProvider.notifier())->set(AppLocale{QStringLiteral("en")}));
     usePrinter(networkPrinter());
@@ -234,7 +234,7 @@ TEST_F(PrinterService_, RefundCreditPaymentAndShiftReports) {
     EXPECT_TRUE(report.contains(QStringLiteral("Cashier: Ana Rodriguez")));
 }
 
-TEST_F(PrinterService_, AFailingPrinterIsFailedAndAChangedConfigurationTakesEffectAtOnce) {
+TEST_F(ConfiguredPrinter, AFailingPrinterIsFailedAndAChangedConfigurationTakesEffectAtOnce) {
     quint16 closedPort = 0;
     {
         QTcpServer probe;
@@ -248,7 +248,7 @@ TEST_F(PrinterService_, AFailingPrinterIsFailedAndAChangedConfigurationTakesEffe
     ASSERT_TRUE(server_.waitForReceived(1));
 }
 
-TEST_F(PrinterService_, BluetoothPrintersGoThroughTheDevicesLink) {
+TEST_F(ConfiguredPrinter, BluetoothPrintersGoThroughTheDevicesLink) {
     link_->reachable = {QStringLiteral("AA:BB:CC:00:11:22")};
     usePrinter(PrinterConfig{
         .kind = PrinterKind::bluetooth, .address = QStringLiteral("AA:BB:CC:00:11:22"), .hasDrawer = true});
