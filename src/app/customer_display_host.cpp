@@ -1,5 +1,7 @@
 #include "app/customer_display_host.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -11,7 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kDisplayBackground(0x12, 0x13, 0x10);
+// The display keeps the dark look whatever the register's appearance is.
+QColor displayBackground() {
+    return AppColors::of(AppColors::Token::paper, Brightness::dark);
+}
 
 class DisplayPlaceholder final : public QWidget {
 public:
@@ -24,8 +29,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), kDisplayBackground);
-        p.setPen(QColor(0xF4, 0xF1, 0xEA));
+        p.fillRect(rect(), displayBackground());
+        p.setPen(AppColors::of(AppColors::Token::paper, Brightness::light));
         QFont f = font();
         f.setPixelSize(28);
         p.setFont(f);
@@ -62,7 +67,7 @@ void decorateDisplayWindow(QWidget *window) {
     // A window with the maximise button can take a full-screen space of its own.
     window->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, kDisplayBackground);
+    palette.setColor(QPalette::Window, displayBackground());
     window->setPalette(palette);
     window->setAutoFillBackground(true);
 }

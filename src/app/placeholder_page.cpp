@@ -24,11 +24,11 @@ PlaceholderPage::PlaceholderPage(Texts texts, std::function<void()> onBack, Acti
         back->setObjectName(QStringLiteral("placeholder-back"));
         v->addWidget(back, 0, Qt::AlignLeft);
     }
-    auto *title = new KitText;
+    auto *title = new AppText;
     title->setObjectName(QStringLiteral("placeholder-title"));
     title->setStyle(AppTextTheme::displaySmall(), &AppColors::ink);
     v->addWidget(title);
-    auto *what = new KitText;
+    auto *what = new AppText;
     what->setObjectName(QStringLiteral("placeholder-what"));
     what->setStyle(AppTextTheme::bodyLarge(), &AppColors::muted);
     what->setMaxLines(4);

@@ -452,7 +452,7 @@ TEST_F(BannerTest, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
     ASSERT_EQ(live<QWidget>(QStringLiteral("queue-item")).size(), 1);
     ASSERT_EQ(live<QWidget>(QStringLiteral("queue-item-failed")).size(), 1);
     QStringList labels;
-    for (auto *t : live<KitText>(QStringLiteral("queue-label"))) labels << t->text();
+    for (auto *t : live<AppText>(QStringLiteral("queue-label"))) labels << t->text();
     EXPECT_EQ(labels, QStringList({"Sale L-0001", "Register closing"}));
     auto sends = live<AppButton>(QStringLiteral("queue-send"));
     ASSERT_EQ(sends.size(), 1);

@@ -24,7 +24,7 @@ namespace ovra::test {
 namespace {
 
 QString statusOf(FrameRig &rig) {
-    auto *status = rig.find<KitText>(QStringLiteral("pin-status"));
+    auto *status = rig.find<AppText>(QStringLiteral("pin-status"));
     return status ? status->text() : QString();
 }
 
@@ -51,7 +51,7 @@ TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster" && rig.find(QStringLiteral("roster-staff")); }));
     EXPECT_EQ(rig.services->auth().state().phase, AuthPhase::roster);
     EXPECT_TRUE(rig.secrets->values.count(QStringLiteral("pos_device_secret")));
-    auto *business = rig.find<KitText>(QStringLiteral("roster-business"));
+    auto *business = rig.find<AppText>(QStringLiteral("roster-business"));
     ASSERT_NE(business, nullptr);
     EXPECT_FALSE(business->text().isEmpty());
     for (const char *id : {"emp_owner", "emp_manager", "emp_cashier", "emp_barber"})
@@ -59,7 +59,7 @@ TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
 
     rig.click(rig.find(QStringLiteral("roster-tile-emp_manager")));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pin/emp_manager"; }));
-    auto *greeting = rig.find<KitText>(QStringLiteral("pin-greeting"));
+    auto *greeting = rig.find<AppText>(QStringLiteral("pin-greeting"));
     ASSERT_NE(greeting, nullptr);
     EXPECT_EQ(greeting->text(), "Hi, Luis Peña");
     auto *dots = rig.find<PinDots>(QStringLiteral("pin-dots"));
@@ -245,7 +245,7 @@ TEST(FrameRoad, APairingLinkAmongTheArgumentsNamesItsLocation) {
         {{"Ovra_POS", "https://pos.example.do/pair/"}, QStringLiteral("/pair")},
         {{"Ovra_POS", "--verbose", "ovrapos://pair?code=AB12CD34"}, QStringLiteral("/pair?code=AB12CD34")},
         {{"Ovra_POS", "https://pos.example.do/sales?code=AB12CD34"}, std::nullopt},
-        {{"Ovra_POS", "/pair?code=AB12CD34"}, std::nullopt},  // no scheme: not a link
+        {{"Ovra_POS", "/pair?code=AB12CD34"}, std::nullopt},            // no scheme: not a link
         {{"https://pos.example.do/pair?code=AB12CD34"}, std::nullopt},  // the program's own name
     };
     for (const auto &c : cases)
@@ -253,9 +253,11 @@ TEST(FrameRoad, APairingLinkAmongTheArgumentsNamesItsLocation) {
 }
 
 TEST(FrameRoad, AnUnpairedRegisterOpenedByAPairingLinkStartsOnTheFilledCodeEntry) {
-    FrameRig rig(QStringLiteral("en"), false, PosAppOptions{.intro = false, .link = QStringLiteral("/pair?code=AB12CD34")});
+    FrameRig rig(QStringLiteral("en"), false,
+                 PosAppOptions{.intro = false, .link = QStringLiteral("/pair?code=AB12CD34")});
     rig.startServices();
-    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pair/code")); })) << rig.location().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pair/code")); }))
+        << rig.location().toStdString();
 }
 
 TEST(FrameRoad, TheShellKeepsTheTicketsStaffDefaultsWithThePersonSignedIn) {

@@ -36,8 +36,10 @@ constexpr Pair kTokens[] = {
     {0xFFB23A2E, 0xFFE67467},  // danger
     {0xFFF6E6E0, 0xFF3B2A25},  // dangerSoft
     {0xFF2F5E8C, 0xFF7FA8D6},  // info
+    {0xFF4FBF8B, 0xFF4FBF8B},  // brand
+    {0xFFFFFFFF, 0xFFFFFFFF},  // white
 };
-static_assert(std::size(kTokens) == static_cast<std::size_t>(AppColors::Token::info) + 1);
+static_assert(std::size(kTokens) == static_cast<std::size_t>(AppColors::Token::white) + 1);
 
 Brightness gBrightness = Brightness::light;
 
@@ -128,6 +130,12 @@ QColor AppColors::dangerSoft() {
 }
 QColor AppColors::info() {
     return current(Token::info);
+}
+QColor AppColors::brand() {
+    return current(Token::brand);
+}
+QColor AppColors::white() {
+    return current(Token::white);
 }
 
 const std::array<QColor, 8> AppColors::categoryPalette = {
@@ -266,6 +274,55 @@ TextStyle AppTextTheme::labelMedium() {
 }
 TextStyle AppTextTheme::labelSmall() {
     return PosType::text(12, TextOptions{.weight = 600, .color = AppColors::muted()});
+}
+
+TextStyle textRoleStyle(TextRole role) {
+    switch (role) {
+        case TextRole::display:
+            return PosType::title(48, 700);
+        case TextRole::pageTitle:
+            return PosType::title(34, 700);
+        case TextRole::heading:
+            return PosType::title(26, 700);
+        case TextRole::sectionTitle:
+            return PosType::title(20, 700);
+        case TextRole::itemTitle:
+            return PosType::text(17, TextOptions{.weight = 600, .height = 1.3});
+        case TextRole::body:
+            return PosType::text(16, TextOptions{.height = 1.45});
+        case TextRole::bodyStrong:
+            return PosType::text(16, TextOptions{.weight = 600, .height = 1.45});
+        case TextRole::label:
+            return PosType::text(15, 500);
+        case TextRole::secondary:
+            return PosType::text(15, 400);
+        case TextRole::caption:
+            return PosType::text(14, TextOptions{.height = 1.4});
+        case TextRole::small:
+            return PosType::text(13, 500);
+        case TextRole::caps:
+            return PosType::text(12, TextOptions{.weight = 600, .letterSpacing = 1.4});
+        case TextRole::moneyLarge:
+            return PosType::money(56, 800);
+        case TextRole::money:
+            return PosType::money(28, 800);
+        case TextRole::moneySmall:
+            break;
+    }
+    return PosType::money(16, 700);
+}
+
+ColorRole textRoleColor(TextRole role) {
+    switch (role) {
+        case TextRole::secondary:
+        case TextRole::caption:
+        case TextRole::small:
+        case TextRole::caps:
+            return &AppColors::muted;
+        default:
+            break;
+    }
+    return &AppColors::ink;
 }
 
 QString AppThemeMode::name() const {

@@ -15,6 +15,10 @@ namespace ovra {
 
 enum class Brightness { light, dark };
 
+// A colour role: a token getter, called at paint time so a light/dark switch is one repaint. Widgets and style
+// structs hold roles, never colours; a captureless lambda converts to one.
+using ColorRole = QColor (*)();
+
 // The colour tokens by role. Every getter reads the process-wide brightness at each call, so nothing here
 // caches a colour: a widget that asks at paint time follows a light/dark switch with one repaint.
 class AppColors final {
@@ -46,6 +50,10 @@ public:
     [[nodiscard]] static QColor danger();
     [[nodiscard]] static QColor dangerSoft();
     [[nodiscard]] static QColor info();
+    // The brand green, the same in light and dark: the brand mark, the navigation's selection, the printer light.
+    [[nodiscard]] static QColor brand();
+    // White in both brightnesses: marks on the brand green, labels on banknotes and over photos.
+    [[nodiscard]] static QColor white();
 
     // Eight colours, the same in both brightnesses; callers pick one by an index of their own, modulo 8.
     static const std::array<QColor, 8> categoryPalette;
@@ -78,6 +86,8 @@ public:
         danger,
         dangerSoft,
         info,
+        brand,
+        white,
     };
     [[nodiscard]] static QColor of(Token token, Brightness brightness);
     [[nodiscard]] static QColor of(Token token) { return of(token, brightness()); }
@@ -208,6 +218,30 @@ public:
     [[nodiscard]] static TextStyle labelMedium();
     [[nodiscard]] static TextStyle labelSmall();
 };
+
+// The kit's named text roles: a screen picks a role, not a size. Each role is a style (family, size, weight,
+// line height) and the colour role it is painted in; a text widget may override the colour.
+enum class TextRole {
+    display,       // title 48, 700: the brand panel's name, hero headings
+    pageTitle,     // title 34, 700: a page's heading
+    heading,       // title 26, 700: a sheet's or a large card's heading
+    sectionTitle,  // title 20, 700: a heading inside a page
+    itemTitle,     // text 17, 600: the name on a row, tile or card
+    body,          // text 16: running text
+    bodyStrong,    // text 16, 600
+    label,         // text 15, 500: control labels and short lines
+    secondary,     // text 15, muted: the second line under an item's name
+    caption,       // text 14, muted: hints and small print
+    small,         // text 13, 500, muted: dense metadata
+    caps,          // text 12, 600, letter spacing 1.4, muted: section captions (callers upper-case the text)
+    moneyLarge,    // money 56, 800: the amount a page is about
+    money,         // money 28, 800: totals
+    moneySmall,    // money 16, 700: amounts on rows and tiles
+};
+
+// The style of a role (its colour left empty: the painter takes the role's colour) and its colour.
+[[nodiscard]] TextStyle textRoleStyle(TextRole role);
+[[nodiscard]] ColorRole textRoleColor(TextRole role);
 
 // The appearance the user chose, stored by its name under "appearance_mode".
 class AppThemeMode final {

@@ -88,7 +88,7 @@ public:
         v->addStretch(1);
         v->addWidget(new TicketMark(96, &AppColors::accent), 0, Qt::AlignHCenter);
         v->addSpacing(18);
-        auto *name = new KitText;
+        auto *name = new AppText;
         name->setText(u"Ovra POS"_s);
         name->setStyle(AppTextTheme::headlineMedium(), &AppColors::ink);
         name->setAlignment(Qt::AlignCenter);
@@ -96,7 +96,7 @@ public:
         v->addSpacing(18);
         v->addWidget(new LoadingBar, 0, Qt::AlignHCenter);
         v->addSpacing(14);
-        auto *line = new KitText;
+        auto *line = new AppText;
         line->setStyle(AppTextTheme::bodySmall(), &AppColors::muted);
         line->setAlignment(Qt::AlignCenter);
         v->addWidget(line, 0, Qt::AlignHCenter);
@@ -152,14 +152,14 @@ UpdateRequiredScreen::UpdateRequiredScreen(UpdateCheck &check, QWidget *parent) 
     v->addStretch(1);
     v->addWidget(new Badge(u"system_update"_s), 0, Qt::AlignHCenter);
     v->addSpacing(28);
-    auto *title = new KitText;
+    auto *title = new AppText;
     title->setObjectName(u"gate-title"_s);
     title->setStyle(AppTextTheme::displaySmall(), &AppColors::ink);
     title->setAlignment(Qt::AlignCenter);
     title->setMaxLines(2);
     v->addWidget(title);
     v->addSpacing(12);
-    auto *message = new KitText;
+    auto *message = new AppText;
     message->setStyle(AppTextTheme::bodyLarge().withHeight(1.45), &AppColors::muted);
     message->setAlignment(Qt::AlignCenter);
     message->setMaxLines(4);

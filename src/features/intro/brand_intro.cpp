@@ -177,7 +177,7 @@ private:
             const double level =
                 pp > 0 && pp < 1 ? 0.7 + 0.3 * std::abs(std::sin(2 * std::numbers::pi * 11 * pp)) : 0.55;
             p.setPen(Qt::NoPen);
-            p.setBrush(withOpacity(QColor(0x4F, 0xBF, 0x8B), (0.25 + 0.75 * level)));
+            p.setBrush(withOpacity(AppColors::brand(), (0.25 + 0.75 * level)));
             p.drawEllipse(QPointF(bar.right() - 14 * s, bar.center().y()), 2.6 * s, 2.6 * s);
             p.setOpacity(1);
         }
@@ -216,16 +216,16 @@ private:
         const double nameTop = slot + 380 * s;
         if (n > 0) {
             const QString name = intro_.name_;
-            const double total = kit::textWidth(name, nameStyle);
+            const double total = textWidth(name, nameStyle);
             double x = W / 2 - total / 2;
             const int count = int(name.size());
             for (int i = 0; i < count; ++i) {
                 const QString letter = name.mid(i, 1);
                 const double e = curves::easeOutCubic(std::clamp((n - 0.55 * i / count) / 0.45, 0.0, 1.0));
-                const double w = kit::textWidth(letter, nameStyle);
+                const double w = textWidth(letter, nameStyle);
                 p.setOpacity(e);
-                kit::drawText(p, QRectF(x, nameTop + 14 * (1 - e), w + 2, kit::lineHeight(nameStyle)), letter,
-                              nameStyle, AppColors::ink(), Qt::AlignLeft | Qt::AlignTop, kit::Fit::clip);
+                paintText(p, QRectF(x, nameTop + 14 * (1 - e), w + 2, lineHeight(nameStyle)), letter, nameStyle,
+                          AppColors::ink(), {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignTop});
                 x += w;
             }
             p.setOpacity(1);
@@ -234,8 +234,9 @@ private:
         if (k > 0) {
             const double inset = std::max(W / 2 - 170, 24.0);
             p.setOpacity(k);
-            kit::drawWrapped(p, QRectF(inset, nameTop + 46 + 10 * (1 - k), W - 2 * inset, 60), intro_.tagline_,
-                             PosType::text(16, 500), AppColors::muted(), 2, Qt::AlignHCenter | Qt::AlignTop);
+            paintText(p, QRectF(inset, nameTop + 46 + 10 * (1 - k), W - 2 * inset, 60), intro_.tagline_,
+                      PosType::text(16, 500), AppColors::muted(),
+                      {.maxLines = 2, .alignment = Qt::AlignHCenter | Qt::AlignTop});
             p.setOpacity(1);
         }
     }
@@ -248,21 +249,21 @@ private:
             p.setBrush(withOpacity(AppColors::ink(), 0.17));
             p.drawRoundedRect(QRectF(unit(24, y - 4.5), QSizeF(items_[std::size_t(i)].bar * s, 9 * s)), 4.5 * s,
                               4.5 * s);
-            kit::drawText(p, QRectF(unit(150, y - 12), QSizeF(126 * s, 24 * s)),
-                          grouped(items_[std::size_t(i)].price, true), PosType::money(14 * s, 500), AppColors::muted(),
-                          Qt::AlignRight | Qt::AlignVCenter, kit::Fit::clip);
+            paintText(p, QRectF(unit(150, y - 12), QSizeF(126 * s, 24 * s)),
+                      grouped(items_[std::size_t(i)].price, true), PosType::money(14 * s, 500), AppColors::muted(),
+                      {.fit = TextFit::clip, .alignment = Qt::AlignRight | Qt::AlignVCenter});
         } else if (i == 3) {
             p.setPen(QPen(withOpacity(AppColors::ink(), 0.38), 1.5 * s));
             for (double x = 24; x < 276; x += 9) p.drawLine(unit(x, y), unit(std::min(x + 4.5, 276.0), y));
         } else {
-            kit::drawText(p, QRectF(unit(24, y - 12), QSizeF(100 * s, 24 * s)), QStringLiteral("TOTAL"),
-                          PosType::title(13 * s, 700), AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter,
-                          kit::Fit::clip);
+            paintText(p, QRectF(unit(24, y - 12), QSizeF(100 * s, 24 * s)), QStringLiteral("TOTAL"),
+                      PosType::title(13 * s, 700), AppColors::ink(),
+                      {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
             const double amount = curves::easeOutCubic(q) * 1284.5;
             const bool whole = std::abs(amount - std::round(amount)) < 1e-9;
-            kit::drawText(p, QRectF(unit(100, y - 16), QSizeF(176 * s, 32 * s)),
-                          QStringLiteral("RD$ ") + grouped(amount, !whole), PosType::money(21 * s, 800),
-                          AppColors::money(), Qt::AlignRight | Qt::AlignVCenter, kit::Fit::clip);
+            paintText(p, QRectF(unit(100, y - 16), QSizeF(176 * s, 32 * s)),
+                      QStringLiteral("RD$ ") + grouped(amount, !whole), PosType::money(21 * s, 800), AppColors::money(),
+                      {.fit = TextFit::clip, .alignment = Qt::AlignRight | Qt::AlignVCenter});
         }
     }
 

@@ -45,57 +45,18 @@ constexpr int kWideWindow = 900;
 constexpr int kNarrowWidth = 520;
 constexpr int kWideWidth = 1040;
 
-StyleFn mutedText(double size, int weight = 400) {
-    return [size, weight] { return PosType::text(size, weight, AppColors::muted()); };
+// A text that wraps to its width, in muted or ink.
+AppText *mutedText(const QString &text, double size, int weight = 400) {
+    auto *t = new AppText(text, PosType::text(size, weight), &AppColors::muted);
+    t->setMaxLines(0);
+    return t;
 }
 
-StyleFn inkText(double size, int weight = 400) {
-    return [size, weight] { return PosType::text(size, weight, AppColors::ink()); };
+AppText *inkText(const QString &text, double size, int weight = 400) {
+    auto *t = new AppText(text, PosType::text(size, weight), &AppColors::ink);
+    t->setMaxLines(0);
+    return t;
 }
-
-// A progress circle in place of a button's label while its request runs: 22 x 22, stroke 2.4, muted.
-class ButtonSpinner final : public QWidget {
-public:
-    explicit ButtonSpinner(QWidget *button) : QWidget(button) {
-        setObjectName(u"button-spinner"_s);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        button->installEventFilter(this);
-        setGeometry(button->rect());
-        spin_.setStartValue(0.0);
-        spin_.setEndValue(360.0);
-        spin_.setDuration(900);
-        spin_.setLoopCount(-1);
-        connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            angle_ = v.toDouble();
-            update();
-        });
-    }
-    void setRunning(bool running) {
-        setVisible(running);
-        if (running && spin_.state() != QAbstractAnimation::Running && motionDuration(900) > 0) spin_.start();
-        if (!running) spin_.stop();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(AppColors::muted(), 2.4);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        const QRectF box(width() / 2.0 - 11 + 1.2, height() / 2.0 - 11 + 1.2, 22 - 2.4, 22 - 2.4);
-        p.drawArc(box, int(-angle_ * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation spin_{this};
-    double angle_ = 0;
-};
 
 // "Step <n> of 2" over two short bars; a bar is accent up to the step, else line, and a change of colour
 // eases in over 210 ms.
@@ -106,10 +67,10 @@ public:
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(6);
-        auto *caption = new AppText(l10n.pick(u"Step %1 of 2"_s, u"Paso %1 de 2"_s).arg(step).toUpper(),
-                                    [] { return PosType::caps(); });
+        auto *caption =
+            new AppText(l10n.pick(u"Step %1 of 2"_s, u"Paso %1 de 2"_s).arg(step).toUpper(), TextRole::caps);
         caption->setObjectName(u"pair-account-step-caption"_s);
-        caption->setLayoutOptions(TextLayoutOptions{.wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter});
+        caption->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignRight | Qt::AlignVCenter});
         v->addWidget(caption, 0, Qt::AlignRight);
         auto *bars = new QWidget;
         bars->setFixedSize(2 * kBar + kGap, 4);
@@ -200,12 +161,12 @@ public:
         if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 22, [] { return AppColors::ink(); }), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *t = new AppText(title, inkText(16, selected ? 700 : 500));
+        auto *t = inkText(title, 16, selected ? 700 : 500);
         t->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
         texts->addWidget(t);
         const bool freeLook = free && icon.isEmpty();
-        auto *s = new AppText(
-            subtitle, freeLook ? StyleFn([] { return PosType::text(14, 500, AppColors::success()); }) : mutedText(14));
+        auto *s =
+            freeLook ? new AppText(subtitle, PosType::text(14, 500), &AppColors::success) : mutedText(subtitle, 14);
         s->setLayoutOptions(TextLayoutOptions{.maxLines = 1});
         texts->addWidget(s);
         h->addLayout(texts, 1);
@@ -647,7 +608,6 @@ void PairWithAccountPage::build_(View view) {
     notice_ = nullptr;
     siteButton_ = nullptr;
     primary_ = nullptr;
-    spinner_ = nullptr;
     changeEmail_ = nullptr;
     resend_ = nullptr;
     countdown_ = nullptr;
@@ -717,9 +677,9 @@ QWidget *PairWithAccountPage::buildUnavailable_(const QString &icon, const QStri
     v->setSpacing(20);
     auto *circle = new IconBox(icon, 72);
     v->addWidget(circle, 0, Qt::AlignHCenter);
-    auto *message = new AppText(text, mutedText(17));
+    auto *message = mutedText(text, 17);
     message->setObjectName(u"pair-account-unavailable-text"_s);
-    message->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    message->setLayoutOptions(TextLayoutOptions{.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     v->addWidget(message);
     if (withButton) {
         auto *button = new AppButton(l10n_().pick(u"Type the code"_s, u"Escribir el código"_s), kFilledButton);
@@ -785,14 +745,13 @@ QWidget *PairWithAccountPage::buildEmailStep_() {
     connect(send, &QAbstractButton::clicked, this, [this] { sendCode(); });
     card->addWidget(send);
     primary_ = send;
-    spinner_ = new ButtonSpinner(send);
     auto *lockRow = new QHBoxLayout;
     lockRow->setSpacing(8);
     lockRow->addWidget(new AppIcon(u"lock"_s, 18, [] { return AppColors::muted(); }), 0, Qt::AlignTop);
-    auto *lockText = new AppText(l10n.pick(u"You can only sign in with an account that already exists. Accounts are "
-                                           u"not created here."_s,
-                                           u"Solo entras con una cuenta que ya existe. Aquí no se crean cuentas."_s),
-                                 mutedText(14));
+    auto *lockText = mutedText(l10n.pick(u"You can only sign in with an account that already exists. Accounts are "
+                                         u"not created here."_s,
+                                         u"Solo entras con una cuenta que ya existe. Aquí no se crean cuentas."_s),
+                               14);
     lockRow->addWidget(lockText, 1);
     card->addLayout(lockRow);
     left->addWidget(new AppCard(inner, QMargins(20, 20, 20, 20)));
@@ -853,11 +812,10 @@ QWidget *PairWithAccountPage::buildCodeStep_() {
     notice->setObjectName(u"pair-account-notice"_s);
     v->addWidget(notice);
     notice_ = notice;
-    auto *countdown = new AppText(QString(), [] {
-        TextStyle s = PosType::text(15, 500, AppColors::muted());
-        s.tabularFigures = true;
-        return s;
-    });
+    TextStyle countdownStyle = PosType::text(15, 500);
+    countdownStyle.tabularFigures = true;
+    auto *countdown = new AppText(QString(), countdownStyle, &AppColors::muted);
+    countdown->setMaxLines(0);
     countdown->setObjectName(u"pair-account-countdown"_s);
     v->addWidget(countdown);
     countdown_ = countdown;
@@ -884,7 +842,6 @@ QWidget *PairWithAccountPage::buildCodeFooter_() {
     connect(signIn, &QAbstractButton::clicked, this, [this] { verify(); });
     v->addWidget(signIn);
     primary_ = signIn;
-    spinner_ = new ButtonSpinner(signIn);
     return box;
 }
 
@@ -909,7 +866,7 @@ QWidget *PairWithAccountPage::buildPicker_() {
         h->setSpacing(14);
         h->addWidget(new PersonAvatar(business.name, 44, std::nullopt, business.logoUrl.value_or(QString())), 0,
                      Qt::AlignVCenter);
-        auto *name = new AppText(business.name, inkText(17, 600));
+        auto *name = inkText(business.name, 17, 600);
         name->setLayoutOptions(TextLayoutOptions{.maxLines = 2});
         h->addWidget(name, 1, Qt::AlignVCenter);
         if (selected) h->addWidget(new AppIcon(u"check_circle"_s, 24, [] { return AppColors::accent(); }));
@@ -963,17 +920,17 @@ QWidget *PairWithAccountPage::buildPicker_() {
         }
         v->addWidget(new AppCard(list, QMargins(0, 4, 0, 4)));
         if (anyInUse) {
-            auto *hint = new AppText(l10n.pick(u"To use a register that is in use, unpair its device in Ovra first."_s,
-                                               u"Para usar una caja en uso, desempareja primero su dispositivo en "
-                                               u"Ovra."_s),
-                                     mutedText(14));
+            auto *hint = mutedText(l10n.pick(u"To use a register that is in use, unpair its device in Ovra first."_s,
+                                             u"Para usar una caja en uso, desempareja primero su dispositivo en "
+                                             u"Ovra."_s),
+                                   14);
             hint->setObjectName(u"pair-account-in-use-hint"_s);
             v->addWidget(hint);
         }
     }
     v->addSpacing(8);
-    auto *owner = new AppText(l10n.pick(u"Signed in as owner"_s, u"Dueño con sesión abierta"_s), mutedText(14));
-    owner->setLayoutOptions(TextLayoutOptions{.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    auto *owner = mutedText(l10n.pick(u"Signed in as owner"_s, u"Dueño con sesión abierta"_s), 14);
+    owner->setLayoutOptions(TextLayoutOptions{.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     v->addWidget(owner);
     v->addStretch(1);
     return box;
@@ -993,7 +950,6 @@ QWidget *PairWithAccountPage::buildPickerFooter_() {
     connect(pairButton, &QAbstractButton::clicked, this, [this] { pair(); });
     v->addWidget(pairButton);
     primary_ = pairButton;
-    spinner_ = new ButtonSpinner(pairButton);
     return box;
 }
 
@@ -1033,8 +989,8 @@ void PairWithAccountPage::sync_() {
         primary_->setText(busy_ ? QString() : label);
         primary_->setAccessibleName(label);
         primary_->setEnabled(enabled);
+        primary_->setBusy(busy_);
     }
-    if (auto *spinner = static_cast<ButtonSpinner *>(spinner_.data())) spinner->setRunning(busy_);
     if (boxes_) {
         boxes_->setValue(codeDigits_);
         boxes_->setFocused(!busy_);

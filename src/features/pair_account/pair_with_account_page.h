@@ -157,7 +157,6 @@ private:
     QPointer<PairNotice> notice_;
     QPointer<QWidget> siteButton_;
     QPointer<AppButton> primary_;
-    QPointer<QWidget> spinner_;
     QPointer<AppButton> changeEmail_;
     QPointer<AppButton> resend_;
     QPointer<AppText> countdown_;

@@ -16,36 +16,6 @@ QVariantAnimation *looping(QObject *owner, int ms) {
 }
 }  // namespace
 
-PairSpinner::PairSpinner(int size, ColorRole color, QWidget *parent) : QWidget(parent), color_(color) {
-    setObjectName(QStringLiteral("pair-spinner"));
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    spin_ = looping(this, 900);
-    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        turn_ = v.toDouble();
-        update();
-    });
-}
-
-void PairSpinner::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    spin_->start();
-}
-
-void PairSpinner::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    spin_->stop();
-}
-
-void PairSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double stroke = 2.4;
-    const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    p.setPen(QPen(color_(), stroke, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(box, int(-turn_ * 360 * 16), 270 * 16);
-}
-
 PairProgressBar::PairProgressBar(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pair-progress"));
     setFixedHeight(3);

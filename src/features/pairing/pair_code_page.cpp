@@ -2,7 +2,6 @@
 
 #include "core/async/detach.h"
 #include "core/router/router_nav.h"
-#include "features/pairing/pair_busy.h"
 #include "features/pairing/pair_pieces.h"
 #include "features/pairing/pairing_code.h"
 #include "widgets/base/app_button.h"
@@ -77,9 +76,6 @@ PairCodePage::PairCodePage(PairDeps deps, std::optional<QString> initialCode, QW
     pair_->setObjectName(u"pair-code-submit"_s);
     pair_->setFocusPolicy(Qt::NoFocus);
     connect(pair_, &QAbstractButton::clicked, this, [this] { submit(); });
-    spinner_ = new PairSpinner(22, &AppColors::muted, pair_);
-    spinner_->hide();
-    pair_->installEventFilter(this);
     f->addWidget(pair_);
 
     auto *outer = new QVBoxLayout(this);
@@ -154,8 +150,6 @@ void PairCodePage::paste() {
 bool PairCodePage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == field_->lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         refresh_();
-    if (watched == pair_ && event->type() == QEvent::Resize)
-        spinner_->move((pair_->width() - spinner_->width()) / 2, (pair_->height() - spinner_->height()) / 2);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -170,8 +164,7 @@ void PairCodePage::refresh_() {
     pair_->setEnabled(complete() && !busy_);
     if (const RootNavigator *navigator = RootNavigator::of(this))
         pair_->setText(busy_ ? QString() : navigator->localizations().pick(u"Pair"_s, u"Emparejar"_s));
-    spinner_->setVisible(busy_);
-    spinner_->move((pair_->width() - spinner_->width()) / 2, (pair_->height() - spinner_->height()) / 2);
+    pair_->setBusy(busy_);
 }
 
 }  // namespace ovra

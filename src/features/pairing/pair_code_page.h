@@ -17,7 +17,6 @@ class CodeBoxes;
 class PairHeading;
 class PairNotice;
 class PairScaffold;
-class PairSpinner;
 class PosTextField;
 
 class PairCodePage final : public QWidget {
@@ -59,7 +58,6 @@ private:
     PairNotice *notice_ = nullptr;
     AppButton *paste_ = nullptr;
     AppButton *pair_ = nullptr;
-    PairSpinner *spinner_ = nullptr;
 };
 
 }  // namespace ovra

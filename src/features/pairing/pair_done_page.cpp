@@ -87,13 +87,13 @@ private:
 };
 
 // A check mark in the success colour before a line of text.
-QWidget *checkLine(KitText *&text, const QString &name) {
+QWidget *checkLine(AppText *&text, const QString &name) {
     auto *row = new QWidget;
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     h->addWidget(new AppIcon(u"check_circle"_s, 20, [] { return AppColors::success(); }));
-    text = new KitText;
+    text = new AppText;
     text->setObjectName(name);
     text->setStyle(PosType::text(15, 500), &AppColors::ink);
     h->addWidget(text, 1);
@@ -125,12 +125,12 @@ PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidge
     auto *r = new QVBoxLayout(receiptContent);
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(12);
-    auto *brand = new KitText;
+    auto *brand = new AppText;
     brand->setText(u"OVRA POS"_s);
     brand->setStyle(PosType::caps(), &AppColors::muted);
     r->addWidget(brand);
     r->addWidget(new DashedDivider);
-    place_ = new KitText;
+    place_ = new AppText;
     place_->setObjectName(u"pair-done-place"_s);
     place_->setStyle(PosType::money(22, 800), &AppColors::ink);
     place_->setMaxLines(2);
@@ -139,8 +139,8 @@ PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidge
     placeRow->addWidget(place_);
     r->addLayout(placeRow);
     r->addWidget(new DashedDivider);
-    KitText *connected = nullptr;
-    KitText *ready = nullptr;
+    AppText *connected = nullptr;
+    AppText *ready = nullptr;
     r->addWidget(checkLine(connected, u"pair-done-connected"_s));
     r->addWidget(checkLine(ready, u"pair-done-ready"_s));
     receipt_ = new ReceiptPaper(receiptContent);
@@ -149,13 +149,13 @@ PairDonePage::PairDonePage(PairDeps deps, std::chrono::milliseconds hold, QWidge
     stamp_->setParent(slotArea_);
 
     v->addSpacing(28);
-    title_ = new KitText;
+    title_ = new AppText;
     title_->setObjectName(u"pair-done-title"_s);
     title_->setStyle(PosType::title(34), &AppColors::ink);
     title_->setAlignment(Qt::AlignCenter);
     v->addWidget(title_);
     v->addSpacing(6);
-    subtitle_ = new KitText;
+    subtitle_ = new AppText;
     subtitle_->setObjectName(u"pair-done-subtitle"_s);
     subtitle_->setStyle(PosType::text(16), &AppColors::muted);
     subtitle_->setAlignment(Qt::AlignCenter);

@@ -18,7 +18,7 @@ namespace ovra {
 
 class AppButton;
 class CellWatcher;
-class KitText;
+class AppText;
 class PaidStamp;
 class ReceiptPaper;
 
@@ -59,10 +59,10 @@ private:
     QWidget *column_ = nullptr;
     QWidget *slotArea_ = nullptr;  // the slot and the receipt under it, clipped at the slot
     ReceiptPaper *receipt_ = nullptr;
-    KitText *place_ = nullptr;
+    AppText *place_ = nullptr;
     QWidget *stamp_ = nullptr;
-    KitText *title_ = nullptr;
-    KitText *subtitle_ = nullptr;
+    AppText *title_ = nullptr;
+    AppText *subtitle_ = nullptr;
     AppButton *continue_ = nullptr;
 };
 

@@ -34,19 +34,19 @@ public:
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(48, 48, 48, 48);
         v->setSpacing(18);
-        v->addWidget(new PairMark(&pairBrandGreen, 96), 0, Qt::AlignLeft);
-        auto *name = new KitText;
+        v->addWidget(new PairMark(&AppColors::brand, 96), 0, Qt::AlignLeft);
+        auto *name = new AppText;
         name->setText(u"Ovra POS"_s);
         name->setStyle(PosType::title(48), &AppColors::dockIcon);
         v->addWidget(name);
         v->addStretch(1);
-        for (KitText *&line : lines_) {
+        for (AppText *&line : lines_) {
             auto *row = new QWidget;
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(12);
-            h->addWidget(new AppIcon(u"check"_s, 22, [] { return pairBrandGreen(); }));
-            line = new KitText;
+            h->addWidget(new AppIcon(u"check"_s, 22, &AppColors::brand));
+            line = new AppText;
             line->setObjectName(u"pair-brand-line"_s);
             line->setStyle(PosType::text(20, 500), &AppColors::dockIcon);
             h->addWidget(line, 1);
@@ -79,7 +79,7 @@ protected:
 
 private:
     TicketMark *big_;
-    KitText *lines_[3] = {};
+    AppText *lines_[3] = {};
 };
 
 }  // namespace

@@ -39,10 +39,6 @@ constexpr int kOptionHeight = 84;
 constexpr int kOptionCircle = 48;
 }  // namespace
 
-QColor pairBrandGreen() {
-    return QColor::fromRgba(0xFF4FBF8B);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // PairScaffold
 
@@ -217,13 +213,15 @@ PairHeading::PairHeading(const QString &title, const std::optional<QString> &sub
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    title_ = new AppText(title, [] { return PosType::title(34).withColor(AppColors::ink()); });
+    title_ = new AppText(title, PosType::title(34), &AppColors::ink);
+    title_->setMaxLines(0);
     title_->setObjectName(u"pair-heading-title"_s);
     v->addWidget(title_);
     if (subtitleView) {
         v->addWidget(subtitleView);
     } else if (subtitle) {
-        subtitle_ = new AppText(*subtitle, [] { return PosType::text(16).withColor(AppColors::muted()); });
+        subtitle_ = new AppText(*subtitle, PosType::text(16), &AppColors::muted);
+        subtitle_->setMaxLines(0);
         subtitle_->setObjectName(u"pair-heading-subtitle"_s);
         v->addWidget(subtitle_);
     }
@@ -254,8 +252,9 @@ PairNotice::PairNotice(const QString &message, StatusTone tone, const QString &i
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(14, 12, 14, 12);
     h->setSpacing(10);
-    h->addWidget(new AppIcon(icon, 20, [tone] { return StatusToneColors::color(tone); }), 0, Qt::AlignTop);
-    text_ = new AppText(message, [tone] { return PosType::text(15, 500).withColor(StatusToneColors::color(tone)); });
+    h->addWidget(new AppIcon(icon, 20, StatusToneColors::role(tone)), 0, Qt::AlignTop);
+    text_ = new AppText(message, PosType::text(15, 500), StatusToneColors::role(tone));
+    text_->setMaxLines(0);
     text_->setObjectName(u"pair-notice-text"_s);
     h->addWidget(text_, 1);
     setAccessibleName(message);
@@ -473,8 +472,8 @@ void CodeBoxes::paintEvent(QPaintEvent *) {
         p.setBrush(AppColors::surfaceRaised());
         p.drawRoundedRect(box, 12, 12);
         if (target.character) {
-            kit::drawText(p, rects[i], QString(*target.character), glyph, AppColors::ink(), Qt::AlignCenter,
-                          kit::Fit::shrink);
+            paintText(p, rects[i], QString(*target.character), glyph, AppColors::ink(),
+                      {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
         } else if (target.caret) {
             const QRectF bar(rects[i].center().x() - 1, rects[i].center().y() - 14, 2, 28);
             p.fillRect(bar, withOpacity(AppColors::accent(), blink_));
@@ -557,13 +556,13 @@ void PairOptionRow::paintEvent(QPaintEvent *) {
     const QRectF texts(textLeft, 0, std::max(0.0, width() - textLeft - chevron - 18 - 8), height());
     const TextStyle titleStyle = PosType::text(17, 700);
     const TextStyle subStyle = PosType::text(14, 400);
-    const double titleH = kit::lineHeight(titleStyle);
-    const double subH = kit::lineHeight(subStyle);
+    const double titleH = lineHeight(titleStyle);
+    const double subH = lineHeight(subStyle);
     const double top = (height() - titleH - subH - 2) / 2;
-    kit::drawText(p, QRectF(texts.left(), top, texts.width(), titleH), o_.title, titleStyle, strong,
-                  Qt::AlignLeft | Qt::AlignVCenter);
-    kit::drawText(p, QRectF(texts.left(), top + titleH + 2, texts.width(), subH), o_.subtitle, subStyle, soft,
-                  Qt::AlignLeft | Qt::AlignVCenter);
+    paintText(p, QRectF(texts.left(), top, texts.width(), titleH), o_.title, titleStyle, strong,
+              {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
+    paintText(p, QRectF(texts.left(), top + titleH + 2, texts.width(), subH), o_.subtitle, subStyle, soft,
+              {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     paintIcon(p, QRectF(width() - 18 - chevron, (height() - chevron) / 2.0, chevron, chevron), u"chevron_right"_s, soft,
               chevron);
 }
@@ -647,9 +646,9 @@ void OvraMark::paintEvent(QPaintEvent *) {
         return;
     }
     // Without the picture in the build: the ticket mark in white on the brand green.
-    p.fillRect(box, pairBrandGreen());
+    p.fillRect(box, AppColors::brand());
     const double side = size_ * 0.62;
-    TicketMark mark(side, [] { return QColor(Qt::white); });
+    TicketMark mark(side, &AppColors::white);
     const qreal dpr = devicePixelRatioF();
     QPixmap markPicture(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
     markPicture.setDevicePixelRatio(dpr);
@@ -698,8 +697,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::accentSoft());
         p.drawEllipse(QRectF(rect()));
-        kit::drawText(p, rect(), QString::number(number_), PosType::text(14, 700), AppColors::accent(),
-                      Qt::AlignCenter);
+        paintText(p, rect(), QString::number(number_), PosType::text(14, 700), AppColors::accent(),
+                  {.alignment = Qt::AlignCenter});
     }
 
 private:
@@ -715,7 +714,7 @@ void PairStepsReceipt::rebuild_() {
         }
         delete item;
     }
-    auto *title = new KitText;
+    auto *title = new AppText;
     title->setObjectName(u"pair-steps-title"_s);
     title->setText(title_.toUpper());
     title->setStyle(PosType::caps(), &AppColors::muted);
@@ -728,7 +727,8 @@ void PairStepsReceipt::rebuild_() {
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
         h->addWidget(new StepNumber(i + 1), 0, Qt::AlignVCenter);
-        auto *text = new AppText(steps_[i], [] { return PosType::text(15, 500).withColor(AppColors::ink()); });
+        auto *text = new AppText(steps_[i], PosType::text(15, 500), &AppColors::ink);
+        text->setMaxLines(0);
         text->setObjectName(u"pair-step-text"_s);
         h->addWidget(text, 1);
         layout_->addWidget(row);

@@ -22,12 +22,7 @@ class QVariantAnimation;
 
 namespace ovra {
 
-class KitText;
 class AppText;
-
-// The accent green of the dark theme, used by the pairing brand panel, the viewfinder and the marks on dark
-// backgrounds in both themes.
-[[nodiscard]] QColor pairBrandGreen();
 
 struct PairScaffoldOptions {
     QWidget *content = nullptr;        // scrolled

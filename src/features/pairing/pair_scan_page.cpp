@@ -24,14 +24,14 @@ constexpr int kEdge = 20;
 // The panel that stands in for the preview when the camera cannot be used.
 class NoCameraPanel final : public QWidget {
 public:
-    explicit NoCameraPanel(KitText *&text) {
+    explicit NoCameraPanel(AppText *&text) {
         setObjectName(u"pair-scan-unavailable"_s);
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(32, 32, 32, 32);
         v->setSpacing(14);
         v->addStretch(1);
         v->addWidget(new AppIcon(u"no_photography"_s, 44, [] { return AppColors::dockIcon(); }), 0, Qt::AlignHCenter);
-        text = new KitText;
+        text = new AppText;
         text->setObjectName(u"pair-scan-unavailable-text"_s);
         text->setStyle(PosType::text(16, 500), &AppColors::dockIcon);
         text->setAlignment(Qt::AlignCenter);
@@ -72,11 +72,11 @@ PairScanPage::PairScanPage(PairDeps deps, std::unique_ptr<FrameSource> camera, P
     torchButton_->setRoles(&AppColors::dockIcon, &AppColors::muted);
     connect(torchButton_, &QAbstractButton::clicked, this, [this] { toggleTorch(); });
 
-    title_ = new KitText(this);
+    title_ = new AppText(this);
     title_->setObjectName(u"pair-scan-title"_s);
     title_->setStyle(PosType::title(26), &AppColors::dockIcon);
     title_->setAlignment(Qt::AlignCenter);
-    hint_ = new KitText(this);
+    hint_ = new AppText(this);
     hint_->setObjectName(u"pair-scan-hint"_s);
     hint_->setStyle(PosType::text(15), &AppColors::dockIcon);
     hint_->setAlignment(Qt::AlignCenter);
@@ -212,7 +212,7 @@ void PairScanPage::paintEvent(QPaintEvent *) {
     QPainterPath hole;
     hole.addRoundedRect(window, 28, 28);
     p.fillPath(outside.subtracted(hole), withOpacity(AppColors::dock(), 0.62));
-    p.setPen(QPen(pairBrandGreen(), 4));
+    p.setPen(QPen(AppColors::brand(), 4));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(window, 28, 28);
 }

@@ -19,7 +19,7 @@ namespace ovra {
 class CodeScanner;
 class CloseCircleButton;
 class KitIconButton;
-class KitText;
+class AppText;
 class PairNotice;
 struct DetectedCode;
 
@@ -68,11 +68,11 @@ private:
 
     CloseCircleButton *close_ = nullptr;
     KitIconButton *torchButton_ = nullptr;
-    KitText *title_ = nullptr;
-    KitText *hint_ = nullptr;
+    AppText *title_ = nullptr;
+    AppText *hint_ = nullptr;
     PairNotice *notice_ = nullptr;
     QWidget *unavailable_ = nullptr;
-    KitText *unavailableText_ = nullptr;
+    AppText *unavailableText_ = nullptr;
 };
 
 }  // namespace ovra

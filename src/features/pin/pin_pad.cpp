@@ -153,7 +153,7 @@ void PinPad::paintEvent(QPaintEvent *) {
                       std::min(28.0 * s, inner.height()));
         } else {
             TextStyle style = PosType::money(std::min(30.0 * s, inner.height()), 600);
-            kit::drawText(p, box, key, style, content, Qt::AlignCenter, kit::Fit::shrink);
+            paintText(p, box, key, style, content, {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
         }
     }
 }

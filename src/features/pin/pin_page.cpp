@@ -74,7 +74,7 @@ PinPage::PinPage(PinPageDeps deps, QString employeeId, std::optional<RosterEntry
     statusLayout->setSpacing(6);
     statusIcon_ = new AppIcon(QStringLiteral("lock_clock"), 18, [] { return AppColors::danger(); });
     statusLayout->addWidget(statusIcon_);
-    status_ = new KitText;
+    status_ = new AppText;
     status_->setObjectName(QStringLiteral("pin-status"));
     status_->setAlignment(Qt::AlignCenter);
     statusLayout->addWidget(status_);
@@ -226,7 +226,7 @@ void PinPage::rebuildIdentity_() {
     }
     layout->setSpacing(10);
     if (!entry) {
-        auto *headline = new KitText;
+        auto *headline = new AppText;
         headline->setObjectName(QStringLiteral("pin-greeting"));
         headline->setText(l10n.pick(u"Enter your PIN"_s, u"Escribe tu PIN"_s));
         headline->setStyle(AppTextTheme::headlineMedium(), &AppColors::ink);
@@ -237,7 +237,7 @@ void PinPage::rebuildIdentity_() {
     const QColor colour = roleColor(entry->role.color.value_or(QString()), AppColors::accent());
     layout->addWidget(new PersonAvatar(entry->name, 72, colour, entry->photoUrl.value_or(QString())), 0,
                       Qt::AlignHCenter);
-    auto *hello = new KitText;
+    auto *hello = new AppText;
     hello->setObjectName(QStringLiteral("pin-greeting"));
     hello->setText(l10n.pick(u"Hi, "_s, u"Hola, "_s) + entry->name);
     hello->setStyle(AppTextTheme::headlineMedium(), &AppColors::ink);

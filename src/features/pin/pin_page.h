@@ -20,7 +20,7 @@ class QVariantAnimation;
 namespace ovra {
 
 class AuthController;
-class KitText;
+class AppText;
 class PinDots;
 class PinPad;
 class RosterSource;
@@ -80,7 +80,7 @@ private:
     QWidget *dotsHolder_ = nullptr;
     PinDots *dots_ = nullptr;
     QWidget *statusIcon_ = nullptr;
-    KitText *status_ = nullptr;
+    AppText *status_ = nullptr;
     PinPad *pad_ = nullptr;
     QVariantAnimation *shake_ = nullptr;
 };

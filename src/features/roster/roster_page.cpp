@@ -27,8 +27,8 @@ namespace {
 constexpr int kMaxColumn = 720;
 constexpr int kTileGap = 14;
 
-KitText *text(const QString &value, const TextStyle &style, ColorRole role, const QString &key = {}) {
-    auto *t = new KitText;
+AppText *text(const QString &value, const TextStyle &style, ColorRole role, const QString &key = {}) {
+    auto *t = new AppText;
     t->setText(value);
     t->setStyle(style, role);
     t->setObjectName(key);

@@ -102,8 +102,8 @@ void ConnectionBanner::paintEvent(QPaintEvent *) {
     // The content keeps its place at the top while the strip grows, anchored there.
     const QRectF row(16, 0, width() - 32, kHeight);
     paintIcon(p, QRectF(row.left(), row.top(), 20, row.height()), iconOf(kind_), tone, 20);
-    kit::drawText(p, QRectF(row.left() + 30, row.top(), row.width() - 60, row.height()), text_, PosType::text(15, 700),
-                  AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter);
+    paintText(p, QRectF(row.left() + 30, row.top(), row.width() - 60, row.height()), text_, PosType::text(15, 700),
+              AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     paintIcon(p, QRectF(row.right() - 20, row.top(), 20, row.height()), u"chevron_right"_s, AppColors::muted(), 20);
 }
 
@@ -199,9 +199,8 @@ private:
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
-        h->addWidget(new IconBox(
-            failed ? u"error_outline"_s : u"schedule"_s, 40,
-            failed ? ColorFn([] { return AppColors::danger(); }) : ColorFn([] { return AppColors::warning(); })));
+        h->addWidget(new IconBox(failed ? u"error_outline"_s : u"schedule"_s, 40,
+                                 failed ? ColorRole(&AppColors::danger) : ColorRole(&AppColors::warning)));
         auto *texts = new QWidget;
         auto *v = new QVBoxLayout(texts);
         v->setContentsMargins(0, 0, 0, 0);
@@ -209,12 +208,12 @@ private:
         QString localCode;
         if (item.payload.is_object() && item.payload.contains("local_code") && item.payload["local_code"].is_string())
             localCode = QString::fromStdString(item.payload["local_code"].get<std::string>());
-        auto *label = new KitText;
+        auto *label = new AppText;
         label->setObjectName(u"queue-label"_s);
         label->setText(queueEntryLabel(item.kind, localCode, l10n));
         label->setStyle(PosType::text(15, 600), &AppColors::ink);
         v->addWidget(label);
-        auto *time = new KitText;
+        auto *time = new AppText;
         const QTime t = item.createdAt.toLocalTime().time();
         time->setText(l10n.isSpanish() ? QLocale(u"es"_s).toString(t, u"H:mm"_s)
                                        : QLocale(u"en"_s).toString(t, u"h:mm AP"_s));

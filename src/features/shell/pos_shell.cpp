@@ -11,14 +11,6 @@
 #include <QPainter>
 
 namespace ovra {
-namespace {
-
-QColor brandGreen() {
-    return QColor(0x4F, 0xBF, 0x8B);
-}
-
-}  // namespace
-
 PosShell::PosShell(PosShellDeps deps, QWidget *parent) : QWidget(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("pos-shell"));
     body_ = new QWidget(this);
@@ -75,7 +67,7 @@ void PosShell::rebuild_() {
             capsule_ = nullptr;
         }
         if (!rail_) {
-            rail_ = new SideRail(items, new TicketMark(52, &brandGreen), this);
+            rail_ = new SideRail(items, new TicketMark(52, &AppColors::brand), this);
             rail_->setObjectName(QStringLiteral("shell-rail"));
             connect(rail_, &SideRail::destinationTapped, this, [this](int i) { select_(i); });
             rail_->show();

@@ -6,6 +6,8 @@
 
 namespace ovra {
 
+class Spinner;
+
 // The look of a themed button. Colours and the label style are token functions, called at paint time.
 struct ButtonStyle {
     QColor (*background)() = nullptr;  // nullptr: no fill
@@ -64,7 +66,8 @@ inline constexpr ButtonStyle kTextButton{.background = nullptr,
                                          .minWidth = 48,
                                          .horizontalPadding = 12};
 
-// A themed push button: optional icon before the label, a pressed highlight (sunken at 60 %), no ripple.
+// A themed push button: optional icon before the label; hover, pressed and keyboard-focus feedback (the kit's
+// interaction look, in the label's colour); a busy state with the kit's spinner.
 class AppButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -77,18 +80,35 @@ public:
     // Full width inside the sheet footer even for a text button.
     void setExpand(bool expand);
     void setMinimumButtonWidth(int width);
+    // Names the button's action for an icon-only button: its accessible name, and its tooltip with the shortcut
+    // keys when it has one ("Paste (Ctrl V)").
+    void setActionName(const QString &action, const QString &keys = {});
+
+    // While busy the button shows the kit's spinner in place of its icon and label, keeps its size and ignores
+    // presses and keys; the label stays its text (and its accessible name).
+    void setBusy(bool busy);
+    [[nodiscard]] bool isBusy() const { return busy_; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void applyPolicy_();
+    void placeSpinner_();
 
     ButtonStyle style_;
     QString icon_;
+    bool busy_ = false;
+    Spinner *spinner_ = nullptr;
 };
 
 }  // namespace ovra

@@ -8,8 +8,8 @@
 
 namespace ovra {
 
-AppIcon::AppIcon(QString name, double pixelSize, ColorFn colour, QWidget *parent)
-    : QWidget(parent), name_(std::move(name)), pixelSize_(pixelSize), colour_(std::move(colour)) {
+AppIcon::AppIcon(QString name, double pixelSize, ColorRole colour, QWidget *parent)
+    : QWidget(parent), name_(std::move(name)), pixelSize_(pixelSize), colour_(colour) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const int side = static_cast<int>(std::ceil(pixelSize));
     setFixedSize(side, side);
@@ -20,8 +20,8 @@ void AppIcon::setName(const QString &name) {
     update();
 }
 
-void AppIcon::setColor(ColorFn colour) {
-    colour_ = std::move(colour);
+void AppIcon::setColor(ColorRole colour) {
+    colour_ = colour;
     update();
 }
 

@@ -10,11 +10,11 @@ namespace ovra {
 class AppIcon final : public QWidget {
     Q_OBJECT
 public:
-    AppIcon(QString name, double pixelSize, ColorFn colour, QWidget *parent = nullptr);
+    AppIcon(QString name, double pixelSize, ColorRole colour, QWidget *parent = nullptr);
 
     void setName(const QString &name);
     [[nodiscard]] const QString &name() const { return name_; }
-    void setColor(ColorFn colour);
+    void setColor(ColorRole colour);
     [[nodiscard]] QColor color() const { return colour_(); }
     [[nodiscard]] double pixelSize() const { return pixelSize_; }
 
@@ -26,7 +26,7 @@ protected:
 private:
     QString name_;
     double pixelSize_;
-    ColorFn colour_;
+    ColorRole colour_;
 };
 
 }  // namespace ovra

@@ -6,12 +6,23 @@
 
 namespace ovra {
 
-AppText::AppText(QString text, StyleFn style, QWidget *parent)
-    : QWidget(parent), text_(std::move(text)), style_(std::move(style)), colour_(&AppColors::ink) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+AppText::AppText(QWidget *parent) : AppText(QString(), TextRole::body, parent) {}
+
+AppText::AppText(QString text, TextRole role, QWidget *parent)
+    : AppText(std::move(text), textRoleStyle(role), textRoleColor(role), parent) {}
+
+AppText::AppText(QString text, const TextStyle &style, ColorRole colour, QWidget *parent)
+    : QWidget(parent), text_(std::move(text)), style_(style), colour_(colour ? colour : &AppColors::ink) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    relayout_();
+}
+
+void AppText::relayout_() {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(options_.maxLines != 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
 }
 
 void AppText::setText(const QString &text) {
@@ -21,46 +32,75 @@ void AppText::setText(const QString &text) {
     update();
 }
 
-void AppText::setStyle(StyleFn style) {
-    style_ = std::move(style);
+void AppText::setRole(TextRole role) {
+    setStyle(textRoleStyle(role), textRoleColor(role));
+}
+
+void AppText::setStyle(const TextStyle &style, ColorRole colour) {
+    style_ = style;
+    colour_ = colour ? colour : &AppColors::ink;
     updateGeometry();
+    update();
+}
+
+void AppText::setStyle(const TextStyle &style) {
+    setStyle(style, colour_);
+}
+
+void AppText::setColorRole(ColorRole colour) {
+    colour_ = colour ? colour : &AppColors::ink;
     update();
 }
 
 void AppText::setLayoutOptions(const TextLayoutOptions &options) {
     options_ = options;
-    QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(options.wrap);
-    setSizePolicy(policy);
-    updateGeometry();
+    relayout_();
+}
+
+void AppText::setMaxLines(int lines) {
+    options_.maxLines = std::max(0, lines);
+    relayout_();
+}
+
+void AppText::setFit(TextFit fit) {
+    options_.fit = fit;
     update();
 }
 
-void AppText::setColor(ColorFn colour) {
-    colour_ = std::move(colour);
+void AppText::setAlignment(Qt::Alignment align) {
+    options_.alignment = align;
     update();
+}
+
+void AppText::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+QStringList AppText::shownLines() const {
+    return layoutTextLines(text_, style_, width(), options_);
 }
 
 QSize AppText::sizeHint() const {
-    TextLayoutOptions one = options_;
-    one.wrap = false;
-    const QSizeF s = measureText(text_, style_(), 0, one);
+    // The natural width: every paragraph on one line of its own.
+    const QSizeF s = measureText(text_, style_, 0, options_);
     return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
 }
 
 QSize AppText::minimumSizeHint() const {
-    const TextStyle s = style_();
-    return {options_.wrap ? 0 : std::min(sizeHint().width(), 40), static_cast<int>(std::ceil(s.lineHeightPx()))};
+    return {0, static_cast<int>(std::ceil(lineHeight(style_)))};
 }
 
 int AppText::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(measureText(text_, style_(), width, options_).height()));
+    return static_cast<int>(std::ceil(measureText(text_, style_, width, options_).height()));
 }
 
 void AppText::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    paintText(p, rect(), text_, style_(), colour_(), options_);
+    p.setOpacity(opacity_);
+    paintText(p, rect(), text_, style_, colour_(), options_);
 }
 
 }  // namespace ovra

@@ -10,102 +10,172 @@
 namespace ovra {
 namespace {
 
-struct LaidLine {
-    QString text;
-    double width = 0;
+const QString kEllipsis = QStringLiteral("\u2026");
+
+bool isSpace(QChar c) {
+    return c.isSpace();
+}
+
+QString chopTrailingSpace(QString s) {
+    qsizetype n = s.size();
+    while (n > 0 && isSpace(s.at(n - 1))) --n;
+    s.truncate(n);
+    return s;
+}
+
+// The rest of a clamped text on its last line: the longest run of whole words that fits with the ellipsis
+// after it; inside a word only when not even the first word fits.
+QString elideAfterWord(const QString &rest, const QFontMetricsF &fm, double width) {
+    if (fm.horizontalAdvance(rest) <= width + 0.5) return rest;
+    const double room = width - fm.horizontalAdvance(kEllipsis);
+    QString best;
+    for (qsizetype i = 1; i < rest.size(); ++i) {
+        if (!isSpace(rest.at(i)) || isSpace(rest.at(i - 1))) continue;
+        const QString prefix = chopTrailingSpace(rest.left(i));
+        if (fm.horizontalAdvance(prefix) > room + 0.5) break;
+        best = prefix;
+    }
+    if (!best.isEmpty()) return best + kEllipsis;
+    return fm.elidedText(rest, Qt::ElideRight, width);
+}
+
+struct Laid {
+    QStringList lines;
+    bool clamped = false;
 };
 
-std::vector<LaidLine> layoutLines(const QString &text, const QFont &font, double maxWidth, const TextLayoutOptions &o) {
-    std::vector<LaidLine> lines;
-    const QFontMetricsF fm(font);
-    const QStringList paragraphs =
-        o.wrap ? text.split(QLatin1Char('\n')) : QStringList{QString(text).replace('\n', ' ')};
-    bool cut = false;
+Laid layout(const QString &text, const QFontMetricsF &fm, const QFont &font, double maxWidth,
+            const TextLayoutOptions &o) {
+    Laid out;
+    if (o.maxLines == 1) {
+        QString line = text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (o.fit == TextFit::elide && maxWidth > 0 && fm.horizontalAdvance(line) > maxWidth + 0.5) {
+            line = fm.elidedText(line, Qt::ElideRight, maxWidth);
+        }
+        out.lines << line;
+        return out;
+    }
+    // Each line keeps where it starts in `text`, so a clamped last line can take the rest of the text as it is.
+    std::vector<qsizetype> starts;
+    qsizetype paragraphStart = 0;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString &paragraph : paragraphs) {
-        if (cut) break;
-        if (!o.wrap || maxWidth <= 0) {
-            lines.push_back({paragraph, fm.horizontalAdvance(paragraph)});
+        if (o.maxLines > 0 && out.lines.size() > o.maxLines) break;
+        if (maxWidth <= 0 || paragraph.isEmpty()) {
+            out.lines << chopTrailingSpace(paragraph);
+            starts.push_back(paragraphStart);
         } else {
-            QTextLayout layout(paragraph, font);
+            QTextLayout lay(paragraph, font);
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
+            lay.setTextOption(option);
+            lay.beginLayout();
             for (;;) {
-                QTextLine line = layout.createLine();
+                QTextLine line = lay.createLine();
                 if (!line.isValid()) break;
                 line.setLineWidth(maxWidth);
-                QString part = paragraph.mid(line.textStart(), line.textLength());
-                while (part.endsWith(QLatin1Char(' '))) part.chop(1);
-                lines.push_back({part, 0});
+                out.lines << chopTrailingSpace(paragraph.mid(line.textStart(), line.textLength()));
+                starts.push_back(paragraphStart + line.textStart());
+                if (o.maxLines > 0 && out.lines.size() > o.maxLines) break;
             }
-            layout.endLayout();
-            if (paragraph.isEmpty() && lines.empty()) lines.push_back({QString(), 0});
+            lay.endLayout();
         }
-        if (o.maxLines > 0 && static_cast<int>(lines.size()) > o.maxLines) cut = true;
+        paragraphStart += paragraph.size() + 1;
     }
-    if (o.maxLines > 0 && static_cast<int>(lines.size()) > o.maxLines) {
-        // The last allowed line takes the rest of the text, cut with an ellipsis.
-        QString rest;
-        for (std::size_t i = static_cast<std::size_t>(o.maxLines) - 1; i < lines.size(); ++i) {
-            if (!rest.isEmpty() && !rest.endsWith(QLatin1Char(' '))) rest += QLatin1Char(' ');
-            rest += lines[i].text;
+    if (o.maxLines > 0 && out.lines.size() > o.maxLines) {
+        out.clamped = true;
+        const auto last = static_cast<qsizetype>(o.maxLines - 1);
+        out.lines.resize(o.maxLines);
+        if (o.fit == TextFit::elide) {
+            QString rest = text.mid(starts[static_cast<std::size_t>(last)]);
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            rest = chopTrailingSpace(rest);
+            out.lines[last] = maxWidth > 0 ? elideAfterWord(rest, fm, maxWidth) : out.lines[last] + kEllipsis;
         }
-        lines.resize(static_cast<std::size_t>(o.maxLines));
-        lines.back().text = rest;
-        cut = true;
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        LaidLine &line = lines[i];
-        if (o.elide && maxWidth > 0) {
-            const bool cutHere = cut && i + 1 == lines.size();
-            if (fm.horizontalAdvance(line.text.trimmed()) > maxWidth + 0.5)
-                line.text = fm.elidedText(line.text.trimmed(), Qt::ElideRight, maxWidth);
-            else if (cutHere)
-                line.text = fm.elidedText(line.text.trimmed() + QStringLiteral("…"), Qt::ElideRight, maxWidth);
-        }
-        line.width = fm.horizontalAdvance(line.text);
-        if (maxWidth > 0) line.width = std::min(line.width, maxWidth);
-    }
-    return lines;
+    return out;
 }
 
 }  // namespace
 
-QSizeF measureText(const QString &text, const TextStyle &style, double maxWidth, const TextLayoutOptions &options) {
-    const auto lines = layoutLines(text, style.font(), maxWidth, options);
-    double width = 0;
-    for (const LaidLine &l : lines) width = std::max(width, l.width);
-    return {std::ceil(width),
-            std::ceil(style.lineHeightPx() * static_cast<double>(std::max<std::size_t>(1, lines.size())))};
+double textWidth(const QString &text, const TextStyle &style) {
+    return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
-void paintText(QPainter &painter, const QRectF &box, const QString &text, const TextStyle &style, const QColor &colour,
-               const TextLayoutOptions &options) {
+double lineHeight(const TextStyle &style) {
+    return std::max(style.lineHeightPx(), QFontMetricsF(style.font()).height());
+}
+
+QStringList layoutTextLines(const QString &text, const TextStyle &style, double maxWidth,
+                            const TextLayoutOptions &options) {
     const QFont font = style.font();
-    const auto lines = layoutLines(text, font, box.width(), options);
+    return layout(text, QFontMetricsF(font), font, maxWidth, options).lines;
+}
+
+QSizeF measureText(const QString &text, const TextStyle &style, double maxWidth, const TextLayoutOptions &options) {
+    const QFont font = style.font();
     const QFontMetricsF fm(font);
-    const double lineHeight = style.lineHeightPx();
-    const double total = lineHeight * static_cast<double>(lines.size());
+    const Laid laid = layout(text, fm, font, maxWidth, options);
+    double width = 0;
+    for (const QString &line : laid.lines) width = std::max(width, fm.horizontalAdvance(line));
+    if (maxWidth > 0 && options.fit != TextFit::clip) width = std::min(width, maxWidth);
+    const double lh = std::max(style.lineHeightPx(), fm.height());
+    return {std::ceil(width), std::ceil(lh * static_cast<double>(std::max<qsizetype>(1, laid.lines.size())))};
+}
+
+double paintText(QPainter &painter, const QRectF &box, const QString &text, const TextStyle &style,
+                 const QColor &colour, const TextLayoutOptions &options) {
+    if (text.isEmpty()) return 0;
+    const QFont font = style.font();
+    const QFontMetricsF fm(font);
+    const bool oneLine = options.maxLines == 1;
+    const bool shrink = oneLine && options.fit == TextFit::shrink;
+    const Laid laid = layout(text, fm, font, shrink ? 0 : box.width(), options);
+    const double lh = std::max(style.lineHeightPx(), fm.height());
+    const double total = lh * static_cast<double>(laid.lines.size());
+    const Qt::Alignment align = options.alignment;
     double y = box.top();
-    if (options.alignment & Qt::AlignVCenter)
+    if (align & Qt::AlignVCenter || (oneLine && !(align & Qt::AlignVertical_Mask)))
         y = box.top() + (box.height() - total) / 2;
-    else if (options.alignment & Qt::AlignBottom)
+    else if (align & Qt::AlignBottom)
         y = box.bottom() - total;
     painter.save();
     painter.setFont(font);
-    painter.setPen(style.colorOr(colour));
-    for (const LaidLine &line : lines) {
+    painter.setPen(colour);
+    const double glyphTop = (lh - fm.height()) / 2;
+    for (const QString &line : laid.lines) {
+        const double natural = fm.horizontalAdvance(line);
+        double width = natural;
+        double scale = 1;
+        if (shrink && natural > box.width() && natural > 0) {
+            scale = box.width() / natural;
+            width = box.width();
+        } else if (options.fit != TextFit::clip) {
+            width = std::min(natural, box.width());
+        }
         double x = box.left();
-        if (options.alignment & Qt::AlignHCenter)
-            x = box.left() + (box.width() - line.width) / 2;
-        else if (options.alignment & Qt::AlignRight)
-            x = box.right() - line.width;
-        const double baseline = y + (lineHeight - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-        painter.drawText(QPointF(x, baseline), line.text);
-        y += lineHeight;
+        if (align & Qt::AlignHCenter)
+            x = box.left() + (box.width() - width) / 2;
+        else if (align & Qt::AlignRight)
+            x = box.right() - width;
+        const QPointF baseline(x, y + glyphTop + fm.ascent());
+        if (scale < 1) {
+            // Scaled around the line's vertical centre, so the shrunk text keeps its place.
+            painter.save();
+            const QPointF anchor(x, y + lh / 2);
+            painter.translate(anchor);
+            painter.scale(scale, scale);
+            painter.translate(-anchor);
+            painter.drawText(baseline, line);
+            painter.restore();
+        } else {
+            painter.drawText(baseline, line);
+        }
+        y += lh;
     }
     painter.restore();
+    return total;
 }
 
 }  // namespace ovra

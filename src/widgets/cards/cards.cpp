@@ -2,9 +2,11 @@
 
 #include "core/theme/app_fonts.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/interaction.h"
 #include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,21 +16,25 @@
 namespace ovra {
 
 QColor StatusToneColors::color(StatusTone tone) {
+    return role(tone)();
+}
+
+ColorRole StatusToneColors::role(StatusTone tone) {
     switch (tone) {
         case StatusTone::success:
-            return AppColors::success();
+            return &AppColors::success;
         case StatusTone::warning:
-            return AppColors::warning();
+            return &AppColors::warning;
         case StatusTone::danger:
-            return AppColors::danger();
+            return &AppColors::danger;
         case StatusTone::info:
-            return AppColors::info();
+            return &AppColors::info;
         case StatusTone::neutral:
-            return AppColors::muted();
+            return &AppColors::muted;
         case StatusTone::accent:
             break;
     }
-    return AppColors::accent();
+    return &AppColors::accent;
 }
 
 // ---- AppCard
@@ -39,7 +45,19 @@ AppCard::AppCard(QWidget *child, QMargins padding, AppCardOptions options, QWidg
     layout->setContentsMargins(padding);
     layout->setSpacing(0);
     if (child_) layout->addWidget(child_);
-    if (options_.onTap) setCursor(Qt::PointingHandCursor);
+    if (options_.onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        trackInteraction(this);
+    }
+}
+
+void AppCard::keyPressEvent(QKeyEvent *event) {
+    const bool activate =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!options_.onTap || !activate || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
+    event->accept();
+    options_.onTap();
 }
 
 QColor AppCard::fillColor() const {
@@ -59,9 +77,9 @@ void AppCard::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, options_.radius, options_.radius);
     p.fillPath(shape, fillColor());
-    if (pressed_) p.fillPath(shape, withOpacity(AppColors::sunken(), 0.6));
     p.setPen(QPen(edgeColor(), 1));
     p.drawPath(shape);
+    if (options_.onTap) paintInteraction(p, shape, this, pressed_);
 }
 
 void AppCard::mousePressEvent(QMouseEvent *event) {
@@ -83,10 +101,8 @@ SectionLabel::SectionLabel(const QString &text, QWidget *trailing, QWidget *pare
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(8);
-    auto *label = new AppText(
-        text.toUpper(), [] { return PosType::caps(); }, this);
+    auto *label = new AppText(text.toUpper(), TextRole::caps, this);
     label->setObjectName(QStringLiteral("section-label-text"));
-    label->setLayoutOptions({.wrap = false});
     layout->addWidget(label, 1);
     if (trailing) layout->addWidget(trailing);
 }
@@ -127,7 +143,7 @@ QColor StatusPill::fillColor() const {
 }
 
 QSize StatusPill::sizeHint() const {
-    const QSizeF text = measureText(shownText(), pillLabelStyle(), 0, {.wrap = false});
+    const QSizeF text = measureText(shownText(), pillLabelStyle(), 0, {});
     const double w = 24 + text.width() + (icon_.isEmpty() ? 0 : kPillIcon + 6);
     const double h = 12 + std::max(text.height(), kPillIcon);
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
@@ -152,13 +168,13 @@ void StatusPill::paintEvent(QPaintEvent *) {
         x += kPillIcon + 6;
     }
     paintText(p, QRectF(x, 0, box.width() - x - 12, box.height()), shownText(), pillLabelStyle(), colour,
-              {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+              {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 // ---- IconBox
 
-IconBox::IconBox(QString icon, int size, ColorFn color, QWidget *parent)
-    : QWidget(parent), icon_(std::move(icon)), size_(size), color_(std::move(color)) {
+IconBox::IconBox(QString icon, int size, ColorRole color, QWidget *parent)
+    : QWidget(parent), icon_(std::move(icon)), size_(size), color_(color) {
     setFixedSize(size, size);
 }
 
@@ -194,25 +210,34 @@ CenteredColumn::CenteredColumn(QWidget *child, int maxWidth, QWidget *parent) : 
 
 // ---- CloseCircleButton
 
-CloseCircleButton::CloseCircleButton(std::function<void()> onPressed, int size, QString tooltip, ColorFn color,
+CloseCircleButton::CloseCircleButton(std::function<void()> onPressed, int size, QString tooltip, ColorRole color,
                                      QWidget *parent)
-    : QAbstractButton(parent), size_(size), color_(std::move(color)) {
+    : QAbstractButton(parent), size_(size), color_(color) {
     setObjectName(QStringLiteral("close-circle-button"));
     const int target = std::max(48, size);
     setFixedSize(target, target);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    trackInteraction(this);
     if (!tooltip.isEmpty()) {
-        setToolTip(tooltip);
-        setAccessibleName(tooltip);
+        setLabel_(tooltip);
     } else {
         bindTexts(this, [this](const AppLocalizations &l10n) {
-            const QString label = l10n.pick(QStringLiteral("Close"), QStringLiteral("Cerrar"));
-            setToolTip(label);
-            setAccessibleName(label);
+            setLabel_(l10n.pick(QStringLiteral("Close"), QStringLiteral("Cerrar")));
         });
     }
     if (onPressed) connect(this, &QAbstractButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
+}
+
+void CloseCircleButton::setLabel_(const QString &label) {
+    label_ = label;
+    setToolTip(actionTooltip(label_, keys_));
+    setAccessibleName(label_);
+}
+
+void CloseCircleButton::setShortcutHint(const QString &keys) {
+    keys_ = keys;
+    setLabel_(label_);
 }
 
 QSize CloseCircleButton::sizeHint() const {
@@ -227,11 +252,9 @@ void CloseCircleButton::paintEvent(QPaintEvent *) {
     p.setPen(QPen(AppColors::line(), 1));
     p.setBrush(AppColors::surfaceRaised());
     p.drawEllipse(inner);
-    if (isDown()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(AppColors::sunken(), 0.6));
-        p.drawEllipse(inner);
-    }
+    QPainterPath shape;
+    shape.addEllipse(inner);
+    paintInteraction(p, shape, this, isDown());
     paintIcon(p, circle, QStringLiteral("close"), color_ ? color_() : AppColors::ink(), iconSize());
 }
 
@@ -247,14 +270,15 @@ PremiumHeader::PremiumHeader(const QString &title, PremiumHeaderOptions o, QWidg
     }
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    auto *titleText = new AppText(
-        title, [] { return AppTextTheme::displaySmall(); }, this);
+    auto *titleText = new AppText(title, AppTextTheme::displaySmall(), &AppColors::ink, this);
+    titleText->setMaxLines(0);
     titleText->setObjectName(QStringLiteral("premium-header-title"));
     column->addWidget(titleText);
     if (!o.subtitle.isEmpty()) {
         column->addSpacing(8);
-        column->addWidget(new AppText(
-            o.subtitle, [] { return AppTextTheme::bodyMedium().withColor(AppColors::muted()); }, this));
+        auto *subtitle = new AppText(o.subtitle, AppTextTheme::bodyMedium(), &AppColors::muted, this);
+        subtitle->setMaxLines(0);
+        column->addWidget(subtitle);
     }
     if (o.below) {
         column->addSpacing(10);

@@ -16,18 +16,20 @@ namespace ovra {
 enum class StatusTone { success, warning, danger, info, neutral, accent };
 
 struct StatusToneColors {
-    // The tone's colour token in the current brightness.
+    // The tone's colour token in the current brightness, and its colour role.
     [[nodiscard]] static QColor color(StatusTone tone);
+    [[nodiscard]] static ColorRole role(StatusTone tone);
 };
 
 struct AppCardOptions {
     std::function<void()> onTap{};  // the whole card becomes a tap target
     double radius = 14;
-    ColorFn color{};        // fill; surfaceRaised when absent
-    ColorFn borderColor{};  // edge; else `color` when given (no visible edge), else line
+    ColorRole color{};        // fill; surfaceRaised when absent
+    ColorRole borderColor{};  // edge; else `color` when given (no visible edge), else line
 };
 
-// A rounded card holding one child inside `padding`.
+// A rounded card holding one child inside `padding`. With onTap it is a control: hover, press and keyboard
+// focus show on it, and Space or Enter taps it.
 class AppCard final : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *child_;
@@ -84,7 +87,7 @@ private:
 class IconBox final : public QWidget {
     Q_OBJECT
 public:
-    IconBox(QString icon, int size, ColorFn color = {}, QWidget *parent = nullptr);
+    IconBox(QString icon, int size, ColorRole color = {}, QWidget *parent = nullptr);
     [[nodiscard]] double radius() const { return size_ <= 40 ? 10 : 12; }
     [[nodiscard]] double iconSize() const { return size_ / 2.0; }
 
@@ -94,7 +97,7 @@ protected:
 private:
     QString icon_;
     int size_;
-    ColorFn color_;
+    ColorRole color_;
 };
 
 // A 1-px line across the full width in `line`.
@@ -119,18 +122,24 @@ public:
 class CloseCircleButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit CloseCircleButton(std::function<void()> onPressed, int size = 48, QString tooltip = {}, ColorFn color = {},
-                               QWidget *parent = nullptr);
+    explicit CloseCircleButton(std::function<void()> onPressed, int size = 48, QString tooltip = {},
+                               ColorRole color = {}, QWidget *parent = nullptr);
     [[nodiscard]] int circleSize() const { return size_; }
     [[nodiscard]] double iconSize() const { return size_ * 0.46; }
     [[nodiscard]] QSize sizeHint() const override;
+    // Adds the keys that close the same thing to the tooltip ("Close (Esc)").
+    void setShortcutHint(const QString &keys);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setLabel_(const QString &label);
+
     int size_;
-    ColorFn color_;
+    ColorRole color_;
+    QString label_;
+    QString keys_;
 };
 
 struct PremiumHeaderOptions {

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "widgets/base/interaction.h"
 #include "widgets/base/text_paint.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ void makeTransparent(QWidget *editor) {
 PosTextField::PosTextField(PosTextFieldOptions options, QWidget *parent)
     : QWidget(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("pos-text-field"));
-    setAttribute(Qt::WA_Hover);
+    trackInteraction(this);
     if (options_.maxLines <= 1) {
         line_ = new QLineEdit(this);
         line_->setFrame(false);
@@ -172,7 +173,9 @@ void PosTextField::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     p.fillPath(shape, AppColors::surfaceRaised());
-    p.setPen(QPen(focused ? AppColors::accent() : AppColors::line(), border));
+    // The edge: accent while typing, muted under the pointer, else line.
+    const bool hovered = isHovered(this) && editor()->isEnabled();
+    p.setPen(QPen(focused ? AppColors::accent() : hovered ? AppColors::muted() : AppColors::line(), border));
     p.drawPath(shape);
     double left = kPadding;
     if (!options_.prefixIcon.isEmpty()) {
@@ -183,15 +186,15 @@ void PosTextField::paintEvent(QPaintEvent *) {
     if (!options_.label.isEmpty()) {
         if (floating_()) {
             paintText(p, QRectF(left, kPadding, width() - left - kPadding, floatingLabelStyle().lineHeightPx()),
-                      options_.label, floatingLabelStyle(), AppColors::muted(), {.wrap = false});
+                      options_.label, floatingLabelStyle(), AppColors::muted(), {});
         } else {
             paintText(p, QRectF(left, 0, width() - left - kPadding, height()), options_.label, labelStyle(),
-                      AppColors::muted(), {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+                      AppColors::muted(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
         }
         if (floating_() && text().isEmpty() && !options_.hint.isEmpty()) {
             const QRect e = editor()->geometry();
             paintText(p, QRectF(e), options_.hint, inputStyle(), AppColors::muted(),
-                      {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+                      {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
@@ -54,6 +55,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyKitScrollBars(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -66,16 +68,14 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     column->addStretch(1);
     column->addWidget(new IconCircle(icon, body), 0, Qt::AlignHCenter);
     column->addSpacing(22);
-    title_ = new AppText(
-        title, [] { return AppTextTheme::headlineSmall(); }, body);
+    title_ = new AppText(title, AppTextTheme::headlineSmall(), &AppColors::ink, body);
     title_->setObjectName(QStringLiteral("empty-state-title"));
-    title_->setLayoutOptions({.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    title_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     column->addWidget(title_);
     column->addSpacing(8);
-    message_ = new AppText(
-        message, [] { return AppTextTheme::bodyMedium().withColor(AppColors::muted()); }, body);
+    message_ = new AppText(message, AppTextTheme::bodyMedium(), &AppColors::muted, body);
     message_->setObjectName(QStringLiteral("empty-state-message"));
-    message_->setLayoutOptions({.alignment = Qt::AlignHCenter | Qt::AlignTop});
+    message_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     column->addWidget(message_);
     if (action) {
         column->addSpacing(24);
@@ -83,6 +83,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     }
     column->addStretch(1);
     setWidget(body);
+    body->setAutoFillBackground(false);  // setWidget turns it on; the state shows whatever lies behind it
 }
 
 ErrorState::ErrorState(std::function<void()> onRetry, const QString &message, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -44,6 +45,7 @@ AmountKeypadKey::AmountKeypadKey(const QString &key, double height, QWidget *par
     setFixedHeight(static_cast<int>(std::lround(height)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
     connect(this, &QAbstractButton::pressed, this, [this, back] {
@@ -81,10 +83,12 @@ void AmountKeypadKey::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? AppColors::line() : AppColors::sunken());
     p.drawRoundedRect(box, kKeyRadius, kKeyRadius);
+    paintInteraction(p, box, kKeyRadius, this, false);  // the press shows as the darker fill and the shrink
     if (key_ == kKeyBack) {
         paintIcon(p, box, QStringLiteral("backspace"), AppColors::ink(), 28);
     } else {
-        kit::drawText(p, box, key_, PosType::money(28, 600), AppColors::ink(), Qt::AlignCenter, kit::Fit::clip);
+        paintText(p, box, key_, PosType::money(28, 600), AppColors::ink(),
+                  {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 }
 
@@ -128,11 +132,11 @@ AmountPadSheetBody::AmountPadSheetBody(const QString &initialText, int maxDecima
       typed_(initialText),
       maxDecimals_(maxDecimals),
       suffix_(suffix),
-      display_(new KitText(this)),
+      display_(new AppText(this)),
       keypad_(new AmountKeypad({.allowDecimal = maxDecimals > 0}, 64, this)) {
     display_->setObjectName(QStringLiteral("amount-pad-sheet-value"));
     display_->setStyle(PosType::money(40), &AppColors::ink);
-    display_->setFit(kit::Fit::shrink);
+    display_->setFit(TextFit::shrink);
     display_->setAlignment(Qt::AlignCenter);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -158,10 +162,11 @@ void AmountPadSheetBody::show_() {
 // ---- field ----
 
 AmountPadField::AmountPadField(QWidget *parent)
-    : QAbstractButton(parent), caption_(new KitText(this)), value_(new KitText(this)) {
+    : QAbstractButton(parent), caption_(new AppText(this)), value_(new AppText(this)) {
     setMinimumHeight(kFieldMinHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     caption_->setStyle(PosType::caps(), &AppColors::muted);
     value_->setObjectName(QStringLiteral("amount-pad-value"));
     value_->setStyle(PosType::money(20, 600), &AppColors::ink);
@@ -239,6 +244,7 @@ void AmountPadField::paintEvent(QPaintEvent *) {
     p.setPen(QPen(AppColors::line(), 1));
     p.setBrush(AppColors::surfaceRaised());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintInteraction(p, QRectF(rect()), 12, this, isDown());
     const QRectF icon(width() - kFieldPadX - 24, 0, 24, height());
     paintIcon(p, icon, kDialPadIcon, AppColors::muted(), 24);
 }

@@ -68,7 +68,7 @@ private:
     QString typed_;
     int maxDecimals_;
     QString suffix_;
-    KitText *display_;
+    AppText *display_;
     AmountKeypad *keypad_;
 };
 
@@ -123,8 +123,8 @@ private:
     QString placeholder_;
     int maxDecimals_ = 2;
     QString suffix_;
-    KitText *caption_;
-    KitText *value_;
+    AppText *caption_;
+    AppText *value_;
 };
 
 }  // namespace ovra

@@ -48,8 +48,8 @@ void PersonAvatar::paintEvent(QPaintEvent *) {
     p.setPen(QPen(withOpacity(colour, kAvatarBorder), 1));
     p.setBrush(blendOver(colour, kAvatarTint, AppColors::surfaceRaised()));
     p.drawEllipse(circle);
-    kit::drawText(p, circle, initials_, PosType::title(0.34 * size_), AppColors::ink(), Qt::AlignCenter,
-                  kit::Fit::shrink);
+    paintText(p, circle, initials_, PosType::title(0.34 * size_), AppColors::ink(),
+              {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
 }
 
 QString BusinessLogo::initials(const QString &name) {
@@ -97,8 +97,8 @@ void BusinessLogo::paintEvent(QPaintEvent *) {
                     decoded_);
     } else if (content_ == Content::initials || !photo_ || photo_->isHidden()) {
         p.fillRect(box, AppColors::accentSoft());
-        kit::drawText(p, box, initials(options_.name), PosType::title(0.36 * s), AppColors::accent(), Qt::AlignCenter,
-                      kit::Fit::shrink);
+        paintText(p, box, initials(options_.name), PosType::title(0.36 * s), AppColors::accent(),
+                  {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
     } else if (photo_->state() == PosPhoto::State::loading) {
         p.fillRect(box, AppColors::sunken());  // the skeleton under the loading picture
     }

@@ -24,8 +24,8 @@ constexpr double kNarrowCard = 420;
 constexpr double kNarrowFactor = 0.72;
 constexpr double kCardRadius = 14;
 
-KitText *text(QWidget *parent, const QString &value, const TextStyle &style, ColorRole role, const QString &key = {}) {
-    auto *t = new KitText(parent);
+AppText *text(QWidget *parent, const QString &value, const TextStyle &style, ColorRole role, const QString &key = {}) {
+    auto *t = new AppText(parent);
     t->setStyle(style, role);
     t->setText(value);
     if (!key.isEmpty()) t->setObjectName(key);
@@ -68,8 +68,8 @@ void BankLogo::paintEvent(QPaintEvent *) {
         p.restore();
     } else {
         p.fillPath(tile, AppColors::categoryTint(toneOf(bankName_)));
-        kit::drawText(p, box, monogram_, PosType::title(kMonogramSize * size_), AppColors::ink(), Qt::AlignCenter,
-                      kit::Fit::shrink);
+        paintText(p, box, monogram_, PosType::title(kMonogramSize * size_), AppColors::ink(),
+                  {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
     }
     p.setPen(QPen(AppColors::line(), 1));
     p.setBrush(Qt::NoBrush);
@@ -103,7 +103,7 @@ void BankTransferCard::build_(double s) {
     names->addWidget(text(this, l10n_.pick(QStringLiteral("TRANSFER TO"), QStringLiteral("TRANSFIERE A")),
                           PosType::caps(), &AppColors::muted));
     names->addSpacing(px(4));
-    KitText *bank = text(this, bankDisplayName(l10n_, info_.bankName), PosType::title(34 * s), &AppColors::ink,
+    AppText *bank = text(this, bankDisplayName(l10n_, info_.bankName), PosType::title(34 * s), &AppColors::ink,
                          QStringLiteral("transfer-bank"));
     bank->setMaxLines(2);
     names->addWidget(bank);
@@ -120,15 +120,15 @@ void BankTransferCard::build_(double s) {
     column->addWidget(text(this, l10n_.pick(QStringLiteral("ACCOUNT NUMBER"), QStringLiteral("NÚMERO DE CUENTA")),
                            PosType::caps(), &AppColors::muted));
     column->addSpacing(px(6));
-    KitText *number = text(this, info_.accountNumber, PosType::money(52 * s, 800), &AppColors::ink,
+    AppText *number = text(this, info_.accountNumber, PosType::money(52 * s, 800), &AppColors::ink,
                            QStringLiteral("transfer-number"));
-    number->setFit(kit::Fit::shrink);
+    number->setFit(TextFit::shrink);
     column->addWidget(number);
     column->addSpacing(px(22));
     column->addWidget(text(this, l10n_.pick(QStringLiteral("ACCOUNT HOLDER"), QStringLiteral("TITULAR")),
                            PosType::caps(), &AppColors::muted));
     column->addSpacing(px(6));
-    KitText *holder = text(this, info_.holderName, PosType::text(26 * s, {.weight = 600, .height = 1.2}),
+    AppText *holder = text(this, info_.holderName, PosType::text(26 * s, {.weight = 600, .height = 1.2}),
                            &AppColors::ink, QStringLiteral("transfer-holder"));
     holder->setMaxLines(2);
     column->addWidget(holder);
@@ -144,9 +144,9 @@ void BankTransferCard::build_(double s) {
                                l10n_.pick(QStringLiteral("AMOUNT TO TRANSFER"), QStringLiteral("MONTO A TRANSFERIR")),
                                PosType::caps(), &AppColors::muted));
         column->addSpacing(px(8));
-        KitText *amount = text(this, formatMoney(*info_.amountMinor, info_.currency), PosType::money(80 * s, 800),
+        AppText *amount = text(this, formatMoney(*info_.amountMinor, info_.currency), PosType::money(80 * s, 800),
                                &AppColors::money, QStringLiteral("transfer-amount"));
-        amount->setFit(kit::Fit::shrink);
+        amount->setFit(TextFit::shrink);
         column->addWidget(amount);
     }
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->show();

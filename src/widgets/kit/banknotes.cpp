@@ -6,6 +6,7 @@
 #include "core/theme/motion.h"
 #include "core/ui_rules/cash_rules.h"
 #include "core/ui_rules/kit_geometry.h"
+#include "widgets/base/interaction.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -60,7 +61,7 @@ QString BillChip::countText() const {
 
 QSizeF BillChip::chipSize(std::int64_t valueMinor, std::optional<int> count) {
     QSizeF shape = isBillValue(valueMinor) ? kBillChip : kCoinChip;
-    if (count) shape.rwidth() += kCountGap + kit::textWidth(countLabel(*count), PosType::money(15, 600)) + 1;
+    if (count) shape.rwidth() += kCountGap + textWidth(countLabel(*count), PosType::money(15, 600)) + 1;
     return shape;
 }
 
@@ -81,12 +82,12 @@ void BillChip::paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, 
         p.drawEllipse(shape);
     }
     // White on every denomination colour, in both brightnesses: the colours are the notes' own.
-    kit::drawText(p, shape, billLabel(valueMinor), PosType::money(bill ? 13 : 11, 700), QColor(Qt::white),
-                  Qt::AlignCenter, kit::Fit::shrink);
+    paintText(p, shape, billLabel(valueMinor), PosType::money(bill ? 13 : 11, 700), AppColors::white(),
+              {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
     if (count) {
         const QRectF text(shape.right() + kCountGap, shape.top(), 200, shape.height());
-        kit::drawText(p, text, countLabel(*count), PosType::money(15, 600), AppColors::ink(),
-                      Qt::AlignLeft | Qt::AlignVCenter, kit::Fit::clip);
+        paintText(p, text, countLabel(*count), PosType::money(15, 600), AppColors::ink(),
+                  {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
     p.restore();
 }
@@ -107,6 +108,7 @@ TenderBill::TenderBill(const QString &amountLabel, std::int64_t valueMinor, cons
       selection_(new kit::Tween(this, kSelectMs, curves::easeOutQuintCurve())) {
     setMinimumSize(kTenderMinWidth, kTenderMinHeight);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     setAccessibleName(caption.isEmpty() ? amountLabel : caption + u' ' + amountLabel);
 }
 
@@ -121,7 +123,7 @@ void TenderBill::setSelected(bool selected) {
 }
 
 QSize TenderBill::sizeHint() const {
-    const double w = std::max(kit::textWidth(amountLabel_, PosType::money(22, 800)) + 2 * kTenderPadX,
+    const double w = std::max(textWidth(amountLabel_, PosType::money(22, 800)) + 2 * kTenderPadX,
                               static_cast<double>(kTenderMinWidth));
     return {static_cast<int>(std::ceil(w)), kTenderMinHeight};
 }
@@ -138,21 +140,22 @@ void TenderBill::paintEvent(QPaintEvent *) {
     p.setBrush(fill);
     const double half = borderWidth / 2;
     p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kTenderRadius, kTenderRadius);
+    paintInteraction(p, QRectF(rect()), kTenderRadius, this, isDown());
 
     TextStyle caps = PosType::text(11, 600);
     caps.letterSpacing = 1.1;
     const TextStyle amount = PosType::money(22, 800);
-    const double capsH = caption_.isEmpty() ? 0 : kit::lineHeight(caps);
-    const double amountH = kit::lineHeight(amount);
+    const double capsH = caption_.isEmpty() ? 0 : lineHeight(caps);
+    const double amountH = lineHeight(amount);
     double y = (height() - capsH - amountH) / 2;
     const double w = width() - 2 * kTenderPadX;
     if (!caption_.isEmpty()) {
-        kit::drawText(p, QRectF(kTenderPadX, y, w, capsH), caption_.toUpper(), caps, AppColors::muted(),
-                      Qt::AlignLeft | Qt::AlignVCenter);
+        paintText(p, QRectF(kTenderPadX, y, w, capsH), caption_.toUpper(), caps, AppColors::muted(),
+                  {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
         y += capsH;
     }
-    kit::drawText(p, QRectF(kTenderPadX, y, w, amountH), amountLabel_, amount, AppColors::ink(),
-                  Qt::AlignLeft | Qt::AlignVCenter, kit::Fit::shrink);
+    paintText(p, QRectF(kTenderPadX, y, w, amountH), amountLabel_, amount, AppColors::ink(),
+              {.fit = TextFit::shrink, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 // ---- note ----
@@ -169,6 +172,7 @@ BillNote::BillNote(std::int64_t valueMinor, const QString &actionLabel, const QS
     setFixedHeight(kNoteHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);
     setAccessibleName((actionLabel + u' ' + billLabel(valueMinor)).trimmed());
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
@@ -248,24 +252,25 @@ void BillNote::paintEvent(QPaintEvent *) {
     p.setPen(QPen(note, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    paintInteraction(p, path, this, isDown());
 
     const QString label = billLabel(valueMinor_);
     if (bill) {
-        kit::drawText(p, QRectF(12, 8, width() - 24, 34), label, PosType::money(28, 800), note,
-                      Qt::AlignLeft | Qt::AlignTop, kit::Fit::shrink);
-        kit::drawText(p, QRectF(12, height() - 10 - 20, width() - 60, 20), caption_, PosType::text(14),
-                      AppColors::muted(), Qt::AlignLeft | Qt::AlignBottom);
+        paintText(p, QRectF(12, 8, width() - 24, 34), label, PosType::money(28, 800), note,
+                  {.fit = TextFit::shrink, .alignment = Qt::AlignLeft | Qt::AlignTop});
+        paintText(p, QRectF(12, height() - 10 - 20, width() - 60, 20), caption_, PosType::text(14), AppColors::muted(),
+                  {.alignment = Qt::AlignLeft | Qt::AlignBottom});
     } else {
-        kit::drawText(p, QRectF(shape.left() + 8, 0, shape.width() - 16, height()), label, PosType::money(24, 800),
-                      note, Qt::AlignCenter, kit::Fit::shrink);
-        kit::drawText(p, QRectF(shape.left() + 8, height() - 6 - 17, shape.width() - 16, 17), caption_,
-                      PosType::text(12), AppColors::muted(), Qt::AlignHCenter | Qt::AlignBottom);
+        paintText(p, QRectF(shape.left() + 8, 0, shape.width() - 16, height()), label, PosType::money(24, 800), note,
+                  {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
+        paintText(p, QRectF(shape.left() + 8, height() - 6 - 17, shape.width() - 16, 17), caption_, PosType::text(12),
+                  AppColors::muted(), {.alignment = Qt::AlignHCenter | Qt::AlignBottom});
     }
     if (count_ > 0) {
         const TextStyle badgeText = PosType::money(15, 700);
         const QString text = countLabel(count_);
-        const double bw = kit::textWidth(text, badgeText) + 16;
-        const double bh = kit::lineHeight(badgeText) + 6;
+        const double bw = textWidth(text, badgeText) + 16;
+        const double bh = lineHeight(badgeText) + 6;
         const QRectF badge(width() - 8 - bw, 8, bw, bh);
         const double t = badge_->value();
         p.save();
@@ -276,7 +281,7 @@ void BillNote::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::ink());
         p.drawRoundedRect(badge, bh / 2, bh / 2);
-        kit::drawText(p, badge, text, badgeText, AppColors::paper(), Qt::AlignCenter, kit::Fit::clip);
+        paintText(p, badge, text, badgeText, AppColors::paper(), {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
         p.restore();
         // The minus button's 28-px circle.
         const QRectF circle(width() - 48 + 10, height() - 48 + 10, 28, 28);
@@ -290,12 +295,12 @@ void BillNote::paintEvent(QPaintEvent *) {
 
 ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
                          std::vector<std::int64_t> denominations, const QString &currency, QWidget *parent)
-    : QWidget(parent), word_(new KitText(this)), amount_(new KitText(this)) {
+    : QWidget(parent), word_(new AppText(this)), amount_(new AppText(this)) {
     word_->setStyle(PosType::caps(), &AppColors::money);
     word_->setText(l10n.pick(QStringLiteral("Change"), QStringLiteral("Devuelta")).toUpper());
     amount_->setObjectName(QStringLiteral("change-amount"));
     amount_->setStyle(PosType::money(56, 800), &AppColors::money);
-    amount_->setFit(kit::Fit::shrink);
+    amount_->setFit(TextFit::shrink);
     amount_->setText(formatMoney(changeMinor, currency));
     for (const BreakdownPart &part : breakdown(changeMinor, denominations)) {
         chips_.emplace_back(part.valueMinor, static_cast<int>(part.count));

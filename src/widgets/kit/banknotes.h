@@ -111,8 +111,8 @@ protected:
 private:
     double layoutChips_(double width, QPainter *p, double top) const;
 
-    KitText *word_;
-    KitText *amount_;
+    AppText *word_;
+    AppText *amount_;
     std::vector<std::pair<std::int64_t, int>> chips_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/motion.h"
 #include "core/ui_rules/kit_geometry.h"
+#include "widgets/base/interaction.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/selection_controls.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int kRowMinHeight = 56;
 constexpr int kRowGap = 14;
 constexpr int kGrowMs = 210;
+constexpr double kRowRadius = 10;
 
 class ReasonRow final : public QAbstractButton {
 public:
@@ -29,6 +31,7 @@ public:
         setMinimumHeight(kRowMinHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        trackInteraction(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kRowGap);
@@ -47,9 +50,10 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        paintInteraction(p, QRectF(rect()), kRowRadius, this, isDown());
         const double left = dot_->width() + kRowGap;
-        kit::drawText(p, QRectF(left, 0, width() - left, height()), text(), PosType::text(16, selected_ ? 600 : 400),
-                      AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter);
+        paintText(p, QRectF(left, 0, width() - left, height()), text(), PosType::text(16, selected_ ? 600 : 400),
+                  AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 
 private:

@@ -38,7 +38,7 @@ void KeyChip::setLabel(const QString &label) {
 
 QSizeF KeyChip::capSize(const QString &label) {
     const TextStyle style = chipText();
-    return {kit::textWidth(label, style) + 2 * kChipPadX + 2, kit::lineHeight(style) + 2 * kChipPadY + 2};
+    return {textWidth(label, style) + 2 * kChipPadX + 2, lineHeight(style) + 2 * kChipPadY + 2};
 }
 
 QSize KeyChip::sizeHint() const {
@@ -53,7 +53,7 @@ void KeyChip::paintCap(QPainter &p, const QRectF &box, const QString &label, con
     p.setPen(QPen(withOpacity(style.border(), style.borderOpacity), 1));
     p.setBrush(withOpacity(style.fill(), style.fillOpacity));
     p.drawRoundedRect(cap, kChipRadius, kChipRadius);
-    kit::drawText(p, cap, label, chipText(), style.label(), Qt::AlignCenter, kit::Fit::clip);
+    paintText(p, cap, label, chipText(), style.label(), {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     p.restore();
 }
 
@@ -75,7 +75,12 @@ WithKeyChip::WithKeyChip(const QString &keyLabel, QWidget *labelView, QWidget *p
 }
 
 QString modifierKeyLabel() {
+    // The command key's sign belongs to Apple keyboards; everywhere else the shortcuts are typed with Ctrl.
+#ifdef Q_OS_MACOS
     return QStringLiteral("\u2318");
+#else
+    return QStringLiteral("Ctrl");
+#endif
 }
 
 bool focusedFieldIsNumeric() {

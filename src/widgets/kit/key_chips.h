@@ -19,7 +19,7 @@ inline constexpr KeyChipStyle kKeyChipPlain{&AppColors::muted, &AppColors::sunke
 inline constexpr KeyChipStyle kKeyChipOnAccent{&AppColors::onAccent, &AppColors::onAccent, 0.16, &AppColors::onAccent,
                                                0.35};
 
-// A key's name drawn as a small key cap ("F9", "Esc", "⌘ K"), always on one line.
+// A key's name drawn as a small key cap ("F9", "Esc", "Ctrl K"), always on one line.
 class KeyChip final : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +52,8 @@ private:
     KeyChip *chip_;
 };
 
-// The shortcut modifier's symbol; hints join it to a key with a space, as in "⌘ K".
+// The shortcut modifier's name: "Ctrl" (the command sign only on Apple systems). Hints join it to a key with a
+// space, as in "Ctrl K".
 [[nodiscard]] QString modifierKeyLabel();
 
 // True when the widget with the keyboard focus is a text field that asks for a number or phone keyboard.

@@ -2,96 +2,17 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace ovra {
 namespace kit {
-
-double textWidth(const QString &text, const TextStyle &style) {
-    return QFontMetricsF(style.font()).horizontalAdvance(text);
-}
-
-double lineHeight(const TextStyle &style) {
-    return std::max(style.lineHeightPx(), QFontMetricsF(style.font()).height());
-}
-
-void drawText(QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, const QColor &colour,
-              Qt::Alignment align, Fit fit) {
-    if (text.isEmpty() || box.width() <= 0) return;
-    p.save();
-    p.setPen(colour);
-    const QFont font = style.font();
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const double natural = fm.horizontalAdvance(text);
-    if (fit == Fit::shrink && natural > box.width()) {
-        const double scale = box.width() / natural;
-        // Scale around the box's anchor so the text keeps its alignment.
-        QPointF anchor(box.left(), box.center().y());
-        if (align & Qt::AlignRight) anchor.setX(box.right());
-        if (align & Qt::AlignHCenter) anchor.setX(box.center().x());
-        p.translate(anchor);
-        p.scale(scale, scale);
-        p.translate(-anchor);
-        QRectF wide = box;
-        const double extra = natural - box.width();
-        if (align & Qt::AlignRight) {
-            wide.setLeft(box.left() - extra);
-        } else if (align & Qt::AlignHCenter) {
-            wide.adjust(-extra / 2, 0, extra / 2, 0);
-        } else {
-            wide.setRight(box.right() + extra);
-        }
-        wide.adjust(0, -box.height(), 0, box.height());  // the scaled text keeps its vertical centre
-        p.drawText(wide, static_cast<int>(align) | Qt::TextSingleLine, text);
-    } else {
-        const QString shown = fit == Fit::elide ? fm.elidedText(text, Qt::ElideRight, box.width()) : text;
-        p.drawText(box, static_cast<int>(align) | Qt::TextSingleLine | Qt::TextDontClip, shown);
-    }
-    p.restore();
-}
-
-double drawWrapped(QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, const QColor &colour,
-                   int maxLines, Qt::Alignment align) {
-    const QFont font = style.font();
-    const QFontMetricsF fm(font);
-    const double lh = lineHeight(style);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(box.width());
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    if (lines.isEmpty()) return 0;
-    const qsizetype used = std::accumulate(lines.begin(), lines.end(), qsizetype{0},
-                                           [](qsizetype n, const QString &l) { return n + l.size(); });
-    if (used < text.size())
-        lines.last() = fm.elidedText(lines.last().trimmed() + text.mid(used), Qt::ElideRight, box.width());
-    p.save();
-    p.setPen(colour);
-    p.setFont(font);
-    for (int i = 0; i < lines.size(); ++i) {
-        const QRectF row(box.left(), box.top() + i * lh, box.width(), lh);
-        p.drawText(row, static_cast<int>((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), lines[i].trimmed());
-    }
-    p.restore();
-    return lines.size() * lh;
-}
 
 QColor mix(const QColor &a, const QColor &b, double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -147,8 +68,14 @@ KitIconButton::KitIconButton(const QString &icon, double iconPx, const QString &
     : QAbstractButton(parent), icon_(icon), iconPx_(iconPx) {
     setText(accessibleText);
     setAccessibleName(accessibleText);
+    setToolTip(accessibleText);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    trackInteraction(this);
+}
+
+void KitIconButton::setShortcutHint(const QString &keys) {
+    setToolTip(actionTooltip(text(), keys));
 }
 
 void KitIconButton::setIcon(const QString &icon) {
@@ -170,91 +97,16 @@ void KitIconButton::setTargetSize(QSize size) {
 void KitIconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        // A round state layer around the icon, as large as the target allows.
+        const double side = std::min(width(), height());
+        QRectF circle(0, 0, side, side);
+        circle.moveCenter(QRectF(rect()).center());
+        QPainterPath shape;
+        shape.addEllipse(circle);
+        paintInteraction(p, shape, this, isDown());
+    }
     paintIcon(p, rect(), icon_, isEnabled() ? enabledRole_() : disabledRole_(), iconPx_);
-}
-
-KitText::KitText(QWidget *parent) : QWidget(parent), style_(PosType::text(15)) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void KitText::setText(const QString &text) {
-    if (text == text_) return;
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-void KitText::setStyle(const TextStyle &style, ColorRole role) {
-    style_ = style;
-    role_ = role;
-    updateGeometry();
-    update();
-}
-
-void KitText::setColorRole(ColorRole role) {
-    role_ = role;
-    update();
-}
-
-void KitText::setFit(kit::Fit fit) {
-    fit_ = fit;
-    update();
-}
-
-void KitText::setMaxLines(int lines) {
-    maxLines_ = std::max(1, lines);
-    updateGeometry();
-    update();
-}
-
-void KitText::setAlignment(Qt::Alignment align) {
-    align_ = align;
-    update();
-}
-
-void KitText::setOpacity(double opacity) {
-    opacity_ = opacity;
-    update();
-}
-
-QSize KitText::sizeHint() const {
-    return QSize(static_cast<int>(std::ceil(kit::textWidth(text_, style_))),
-                 static_cast<int>(std::ceil(kit::lineHeight(style_))));
-}
-
-QSize KitText::minimumSizeHint() const {
-    return QSize(0, static_cast<int>(std::ceil(kit::lineHeight(style_))));
-}
-
-int KitText::heightForWidth(int width) const {
-    if (maxLines_ <= 1) return sizeHint().height();
-    QTextLayout layout(text_, style_.font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    while (lines < maxLines_) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    return static_cast<int>(std::ceil(std::max(1, lines) * kit::lineHeight(style_)));
-}
-
-void KitText::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setOpacity(opacity_);
-    const QColor colour = role_();
-    if (maxLines_ > 1) {
-        kit::drawWrapped(p, rect(), text_, style_, colour, maxLines_, align_);
-    } else {
-        kit::drawText(p, rect(), text_, style_, colour, align_, fit_);
-    }
 }
 
 }  // namespace ovra

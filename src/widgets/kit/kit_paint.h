@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/text_paint.h"
 
 #include <QColor>
 #include <QEasingCurve>
@@ -17,29 +19,7 @@ class QVariantAnimation;
 
 namespace ovra {
 
-// A colour role, looked up at paint time so a light/dark switch is one repaint.
-using ColorRole = QColor (*)();
-
 namespace kit {
-
-// Where a text goes when it does not fit its box.
-enum class Fit {
-    elide,   // one line, cut with an ellipsis
-    shrink,  // one line, scaled down as a whole until it fits (never enlarged)
-    clip,    // one line, as it is
-};
-
-// Draws one line of text in `box` with `style` in `colour`, aligned by `align` (horizontal and vertical flags).
-void drawText(QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, const QColor &colour,
-              Qt::Alignment align, Fit fit = Fit::elide);
-
-// Draws text wrapped to at most `maxLines`, the last line cut with an ellipsis; returns the height used.
-double drawWrapped(QPainter &p, const QRectF &box, const QString &text, const TextStyle &style, const QColor &colour,
-                   int maxLines, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
-
-// Natural one-line width and line height of a text in a style.
-[[nodiscard]] double textWidth(const QString &text, const TextStyle &style);
-[[nodiscard]] double lineHeight(const TextStyle &style);
 
 // A value between 0 and 1 (or any two numbers) that moves over motionDuration(ms) with a curve and repaints its
 // widget on every step. Setting the same target again does nothing; a zero duration jumps.
@@ -65,43 +45,8 @@ private:
 
 }  // namespace kit
 
-// A one-line (or few-line) text painted from a text style and a colour role. Screens and tests find it by its
-// objectName and read text().
-class KitText final : public QWidget {
-    Q_OBJECT
-public:
-    explicit KitText(QWidget *parent = nullptr);
-
-    void setText(const QString &text);
-    [[nodiscard]] QString text() const { return text_; }
-    // The style's own colour is ignored; `role` gives the colour at paint time.
-    void setStyle(const TextStyle &style, ColorRole role);
-    void setColorRole(ColorRole role);
-    void setFit(kit::Fit fit);
-    void setMaxLines(int lines);  // above 1: wraps and cuts the last line
-    void setAlignment(Qt::Alignment align);
-    void setOpacity(double opacity);
-
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-    [[nodiscard]] bool hasHeightForWidth() const override { return maxLines_ > 1; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString text_;
-    TextStyle style_;
-    ColorRole role_ = &AppColors::ink;
-    kit::Fit fit_ = kit::Fit::elide;
-    int maxLines_ = 1;
-    Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignVCenter;
-    double opacity_ = 1;
-};
-
-// A square tap target holding one icon: ink when it works, another role when it does not. Its accessible name
-// is its text.
+// A square tap target holding one icon: ink when it works, another role when it does not. Its text names the
+// action: accessible name and tooltip. A round state layer shows hover, press and keyboard focus.
 class KitIconButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -109,6 +54,8 @@ public:
     void setIcon(const QString &icon);
     void setRoles(ColorRole enabled, ColorRole disabled);
     void setTargetSize(QSize size);
+    // Adds the shortcut keys to the tooltip ("Next month (PgDn)").
+    void setShortcutHint(const QString &keys);
     [[nodiscard]] QSize sizeHint() const override { return target_; }
 
 protected:

@@ -3,8 +3,10 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -43,8 +45,10 @@ public:
           selection_(new kit::Tween(this, kCircleMs, curves::easeOutQuintCurve())) {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(accessibleLabel(d, !rail));
-        if (!rail) setToolTip(d.label);
+        // The items show only an icon, so the tooltip names the section (and its shortcut) on both bars.
+        setToolTip(actionTooltip(d.label, d.keys));
         if (rail) setFixedSize(kRailWidth, kRailItemHeight);
+        trackInteraction(this);
     }
     void setSelected(bool selected) {
         if (selected == selected_) return;
@@ -68,6 +72,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(navSelectionColor(), t));
         p.drawEllipse(circle);
+        QPainterPath round;
+        round.addEllipse(circle);
+        paintInteraction(p, round, this, isDown(), kInteractionOnDock);
         const double scale = rail_ ? 1.0 : kUnselectedScale + (1 - kUnselectedScale) * t;
         const double icon = kIconPx * scale;
         QRectF iconBox(0, 0, icon, icon);
@@ -77,12 +84,12 @@ protected:
         if (destination_.badge < 1) return;
         const TextStyle style = PosType::text(11, 700);
         const QString count = QString::number(destination_.badge);
-        const double w = std::max(18.0, kit::textWidth(count, style) + 8);
+        const double w = std::max(18.0, textWidth(count, style) + 8);
         const QRectF badge = rail_ ? QRectF(circle.right() - 2 - w, circle.top() + 2, w, 18)
                                    : QRectF(iconBox.right() - w / 2, iconBox.top() - 6, w, 18);
         p.setBrush(AppColors::warning());
         p.drawRoundedRect(badge, 9, 9);
-        kit::drawText(p, badge, count, style, AppColors::dock(), Qt::AlignCenter, kit::Fit::clip);
+        paintText(p, badge, count, style, AppColors::dock(), {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 
 private:
@@ -95,7 +102,7 @@ private:
 }  // namespace
 
 QColor navSelectionColor() {
-    return AppColors::of(AppColors::Token::accent, Brightness::dark);
+    return AppColors::brand();
 }
 
 // ---- side rail ----

@@ -18,6 +18,7 @@ struct CapsuleDestination {
     QString selectedIcon = {};  // filled icon, when selected
     QString label = {};         // tooltip and accessible name
     int badge = 0;              // count shown on the item; none below 1
+    QString keys = {};          // the shortcut that opens the section, shown in the tooltip ("Ctrl 1")
 };
 
 // The selection green of the navigation items: the same in light and dark.

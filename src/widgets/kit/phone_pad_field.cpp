@@ -76,9 +76,9 @@ protected:
         const TextStyle chipStyle = PosType::money(16, 700);
         const TextStyle textStyle = PosType::money(28, 600);
         const QString chip = QStringLiteral("+1");
-        const double chipW = phone_ ? kit::textWidth(chip, chipStyle) + 2 * kChipPadX : 0;
-        const double chipH = kit::lineHeight(chipStyle) + 8;
-        const double textW = kit::textWidth(text_, textStyle);
+        const double chipW = phone_ ? textWidth(chip, chipStyle) + 2 * kChipPadX : 0;
+        const double chipH = lineHeight(chipStyle) + 8;
+        const double textW = textWidth(text_, textStyle);
         const double contentW = (phone_ ? chipW + kChipGap : 0) + textW + kCaretGap + kCaretWidth;
         const double room = box.width() - 2 * kBoxPadX;
         const double scale = contentW > room ? room / contentW : 1.0;
@@ -92,12 +92,13 @@ protected:
             p.setBrush(AppColors::sunken());
             const QRectF chipBox(0, -chipH / 2, chipW, chipH);
             p.drawRoundedRect(chipBox, chipH / 2, chipH / 2);
-            kit::drawText(p, chipBox, chip, chipStyle, AppColors::ink(), Qt::AlignCenter, kit::Fit::clip);
+            paintText(p, chipBox, chip, chipStyle, AppColors::ink(),
+                      {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
             x += chipW + kChipGap;
         }
-        const double lh = kit::lineHeight(textStyle);
-        kit::drawText(p, QRectF(x, -lh / 2, textW + 1, lh), text_, textStyle,
-                      hint_ ? AppColors::muted() : AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter, kit::Fit::clip);
+        const double lh = lineHeight(textStyle);
+        paintText(p, QRectF(x, -lh / 2, textW + 1, lh), text_, textStyle, hint_ ? AppColors::muted() : AppColors::ink(),
+                  {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
         // With no digits the caret stands before the hint.
         x += hint_ ? 0 : textW + kCaretGap;
         if (caretOpacity > 0) {
@@ -122,7 +123,7 @@ PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions
       hint_(options.hint),
       max_(options.mode == PhonePadMode::phone ? kPhoneDigitsMax : kTaxIdDigitsMax),
       box_(new NumberBox(options.mode == PhonePadMode::phone, this)),
-      warning_(new KitText),
+      warning_(new AppText),
       warningRow_(new QWidget(this)),
       keypad_(new AmountKeypad({.digitsOnly = true, .backOnLeft = false}, options.keyHeight, this)) {
     digits_ = mode_ == PhonePadMode::phone ? phoneDigitsOf(options.initial) : digitsOnly(options.initial);

@@ -57,7 +57,7 @@ private:
     QString digits_;
     int max_;
     NumberBox *box_;
-    KitText *warning_;
+    AppText *warning_;
     QWidget *warningRow_;
     AmountKeypad *keypad_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "widgets/base/interaction.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ public:
         setAccessibleName(item.label);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        trackInteraction(this);
     }
     void setChosen(bool chosen) {
         if (chosen == isChosen_) return;
@@ -45,7 +47,7 @@ public:
     }
     [[nodiscard]] QSize sizeHint() const override {
         const double icon = item_.icon.isEmpty() ? 0 : kIconPx + kIconGap;
-        return {static_cast<int>(std::ceil(2 * kPillPadX + icon + kit::textWidth(item_.label, PosType::text(15, 600)))),
+        return {static_cast<int>(std::ceil(2 * kPillPadX + icon + textWidth(item_.label, PosType::text(15, 600)))),
                 kRowHeight - 8};
     }
 
@@ -58,15 +60,16 @@ protected:
         p.setPen(QPen(kit::mix(AppColors::line(), AppColors::accentBorder(), t), 1));
         p.setBrush(kit::mix(AppColors::surfaceRaised(), AppColors::accentSoft(), t));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        paintInteraction(p, box, box.height() / 2, this, isDown() && !isChosen_);
         double x = kPillPadX;
         if (!item_.icon.isEmpty()) {
             paintIcon(p, QRectF(x, (height() - kIconPx) / 2, kIconPx, kIconPx), item_.icon,
                       isChosen_ ? AppColors::accent() : AppColors::muted(), kIconPx);
             x += kIconPx + kIconGap;
         }
-        kit::drawText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
-                      isChosen_ ? AppColors::accent() : AppColors::ink(), Qt::AlignLeft | Qt::AlignVCenter,
-                      kit::Fit::clip);
+        paintText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
+                  isChosen_ ? AppColors::accent() : AppColors::ink(),
+                  {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 
 private:

@@ -1,10 +1,12 @@
 #include "widgets/kit/range_calendar.h"
 
 #include "core/theme/app_fonts.h"
+#include "widgets/base/interaction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@ public:
         setMinimumHeight(60);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        trackInteraction(this);
     }
     [[nodiscard]] QSize sizeHint() const override { return {320, 60}; }
 
@@ -36,8 +39,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(isEnabled() ? AppColors::accent() : AppColors::sunken());
         p.drawRoundedRect(rect(), 14, 14);
-        kit::drawText(p, rect().adjusted(16, 0, -16, 0), text(), PosType::text(17, 600),
-                      isEnabled() ? AppColors::onAccent() : AppColors::muted(), Qt::AlignCenter);
+        paintInteraction(p, QRectF(rect()), 14, this, isDown(), InteractionLook{.wash = &AppColors::onAccent});
+        paintText(p, rect().adjusted(16, 0, -16, 0), text(), PosType::text(17, 600),
+                  isEnabled() ? AppColors::onAccent() : AppColors::muted(), {.alignment = Qt::AlignCenter});
     }
 };
 
@@ -49,6 +53,7 @@ public:
         setFixedHeight(kCellHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        trackInteraction(this);
     }
     void setDay(QDate date, const DayCellLook &look, const QString &accessible) {
         date_ = date;
@@ -87,7 +92,11 @@ protected:
             ink = AppColors::onAccent();
             weight = 800;
         }
-        kit::drawText(p, circle, text(), PosType::money(16, weight), ink, Qt::AlignCenter, kit::Fit::clip);
+        QPainterPath round;
+        round.addEllipse(circle);
+        paintInteraction(p, round, this, isDown());
+        paintText(p, circle, text(), PosType::money(16, weight), ink,
+                  {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 
 private:
@@ -104,7 +113,7 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
                               l10n.pick(QStringLiteral("Previous month"), QStringLiteral("Mes anterior")), this)),
       next_(new KitIconButton(QStringLiteral("chevron_right"), kChevron,
                               l10n.pick(QStringLiteral("Next month"), QStringLiteral("Mes siguiente")), this)),
-      title_(new KitText(this)),
+      title_(new AppText(this)),
       grid_(new QWidget(this)),
       warning_(new QWidget(this)) {
     prev_->setObjectName(QStringLiteral("range-prev"));
@@ -127,7 +136,7 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
     TextStyle weekdayStyle = PosType::text(12, 600);
     weekdayStyle.letterSpacing = 1.4;
     for (const QString &name : narrowWeekdayHeaders(l10n)) {
-        auto *label = new KitText(this);
+        auto *label = new AppText(this);
         label->setStyle(weekdayStyle, &AppColors::muted);
         label->setAlignment(Qt::AlignCenter);
         label->setText(name);
@@ -157,7 +166,7 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
     icon->setRoles(&AppColors::warning, &AppColors::warning);
     icon->setTargetSize({18, 20});
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *text = new KitText(warning_);
+    auto *text = new AppText(warning_);
     text->setObjectName(QStringLiteral("range-too-long"));
     text->setStyle(PosType::text(14, 600), &AppColors::warning);
     text->setText(l10n.pick(QStringLiteral("The maximum is 366 days per query."),

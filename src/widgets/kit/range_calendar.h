@@ -51,7 +51,7 @@ private:
     QDate month_;
     KitIconButton *prev_;
     KitIconButton *next_;
-    KitText *title_;
+    AppText *title_;
     QWidget *grid_;
     std::vector<DayCell *> cells_;
     QWidget *warning_;

@@ -70,12 +70,12 @@ void PaidStamp::paintEvent(QPaintEvent *) {
     const double iconPx = 0.26 * s;
     TextStyle word = PosType::title(0.15 * s, 800);
     word.letterSpacing = 0.8;
-    const double wordH = kit::lineHeight(word);
+    const double wordH = lineHeight(word);
     const double top = -(iconPx + wordH) / 2;
     paintIcon(p, QRectF(-iconPx / 2, top, iconPx, iconPx), options_.icon, colour, iconPx);
     const double room = 2 * inner - 0.2 * s;
-    kit::drawText(p, QRectF(-room / 2, top + iconPx, room, wordH), options_.label.toUpper(), word, colour,
-                  Qt::AlignCenter, kit::Fit::shrink);
+    paintText(p, QRectF(-room / 2, top + iconPx, room, wordH), options_.label.toUpper(), word, colour,
+              {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
 }
 
 }  // namespace ovra

@@ -4,11 +4,15 @@
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
 #include "core/ui_rules/kit_geometry.h"
+#include "widgets/base/interaction.h"
 #include "widgets/kit/key_chips.h"
+#include "widgets/navigation/root_navigator.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -46,6 +50,9 @@ PosSegmentedView::PosSegmentedView(QWidget *parent)
     : QWidget(parent), thumb_(new kit::Tween(this, kSlideMs, curves::easeOutQuintCurve())) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    trackInteraction(this);
 }
 
 void PosSegmentedView::setItems(std::vector<SegmentItem> items) {
@@ -107,7 +114,71 @@ void PosSegmentedView::paintEvent(QPaintEvent *) {
         p.setBrush(AppColors::surfaceRaised());
         p.drawRoundedRect(thumb, kThumbRadius, kThumbRadius);
     }
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) paintSegment(p, i, segmentRect(i));
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        const QRectF slot = segmentRect(i);
+        // Hover and press show on the options one can still choose; the ring goes round the whole track.
+        const bool choosable = i != selected_ && items_[static_cast<std::size_t>(i)].enabled && isEnabled();
+        if (choosable && (i == pressed_ || i == hovered_)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(AppColors::ink(), i == pressed_ ? 0.10 : 0.05));
+            p.drawRoundedRect(slot, kThumbRadius, kThumbRadius);
+        }
+        paintSegment(p, i, slot);
+    }
+    QPainterPath track;
+    track.addRoundedRect(rect(), kTrackRadius, kTrackRadius);
+    paintFocusRing(p, track, this);
+}
+
+int PosSegmentedView::segmentAt_(QPointF point) const {
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+        if (segmentRect(i).adjusted(0, -kInset, 0, kInset).contains(point)) return i;
+    return -1;
+}
+
+void PosSegmentedView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = segmentAt_(event->position());
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PosSegmentedView::mouseMoveEvent(QMouseEvent *event) {
+    const int at = segmentAt_(event->position());
+    if (at != hovered_) {
+        hovered_ = at;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void PosSegmentedView::leaveEvent(QEvent *event) {
+    hovered_ = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void PosSegmentedView::keyPressEvent(QKeyEvent *event) {
+    const int step = event->key() == Qt::Key_Right ? 1 : event->key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0 || items_.empty()) return QWidget::keyPressEvent(event);
+    event->accept();
+    const int n = static_cast<int>(items_.size());
+    for (int i = selected_ + step; i >= 0 && i < n; i += step) {
+        if (!items_[static_cast<std::size_t>(i)].enabled) continue;
+        emit segmentTapped(i);
+        return;
+    }
+    if (selected_ < 0) {
+        // Nothing chosen yet: the first enabled option from the end the key points away from.
+        for (int k = 0; k < n; ++k) {
+            const int i = step > 0 ? k : n - 1 - k;
+            if (items_[static_cast<std::size_t>(i)].enabled) {
+                emit segmentTapped(i);
+                return;
+            }
+        }
+    }
 }
 
 void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) const {
@@ -118,10 +189,10 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
     const QRectF box = slot.adjusted(kContentPad, 0, -kContentPad, 0);
     if (stacked_ && !item.icon.isEmpty()) {
         const TextStyle label = PosType::text(13, 600);
-        const double labelH = kit::lineHeight(label);
+        const double labelH = lineHeight(label);
         const QSizeF chip = item.keyHint.isEmpty() ? QSizeF() : KeyChip::capSize(item.keyHint);
         double contentH = kIconPx + kStackGap + labelH + (chip.isEmpty() ? 0 : kStackGap + chip.height());
-        const double contentW = std::max({kIconPx, kit::textWidth(item.label, label), chip.width()});
+        const double contentW = std::max({kIconPx, textWidth(item.label, label), chip.width()});
         // The column is scaled down as a whole when it does not fit, never enlarged.
         const double scale = std::min({1.0, box.height() / contentH, box.width() / std::max(1.0, contentW)});
         p.save();
@@ -131,7 +202,7 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
         const double w = box.width() / scale;
         paintIcon(p, QRectF(-kIconPx / 2, y, kIconPx, kIconPx), item.icon, colour, kIconPx);
         y += kIconPx + kStackGap;
-        kit::drawText(p, QRectF(-w / 2, y, w, labelH), item.label, label, colour, Qt::AlignCenter);
+        paintText(p, QRectF(-w / 2, y, w, labelH), item.label, label, colour, {.alignment = Qt::AlignCenter});
         y += labelH;
         if (!chip.isEmpty()) {
             y += kStackGap;
@@ -143,23 +214,22 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
     }
     const TextStyle label = PosType::text(15, 600);
     const double iconW = item.icon.isEmpty() ? 0 : kIconPx + kIconGap;
-    const double textW = std::min(kit::textWidth(item.label, label), box.width() - iconW);
+    const double textW = std::min(textWidth(item.label, label), box.width() - iconW);
     const double left = box.center().x() - (iconW + textW) / 2;
     if (iconW > 0)
         paintIcon(p, QRectF(left, box.center().y() - kIconPx / 2, kIconPx, kIconPx), item.icon, colour, kIconPx);
-    kit::drawText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
-                  Qt::AlignLeft | Qt::AlignVCenter);
+    paintText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
+              {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 void PosSegmentedView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) return;
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-        if (!segmentRect(i).adjusted(0, -kInset, 0, kInset).contains(event->position())) continue;
-        // The chosen option and disabled ones report nothing. (Desktop systems have no selection haptic.)
-        if (i == selected_ || !items_[static_cast<std::size_t>(i)].enabled) return;
-        emit segmentTapped(i);
-        return;
-    }
+    pressed_ = -1;
+    update();
+    const int i = segmentAt_(event->position());
+    // The chosen option and disabled ones report nothing. (Desktop systems have no selection haptic.)
+    if (i < 0 || i == selected_ || !items_[static_cast<std::size_t>(i)].enabled) return;
+    emit segmentTapped(i);
 }
 
 // ---- switch ----
@@ -169,6 +239,7 @@ PosSwitch::PosSwitch(QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
+    trackInteraction(this);
     connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!on_); });
 }
 
@@ -206,6 +277,14 @@ void PosSwitch::paintEvent(QPaintEvent *) {
                        kSwitchThumb);
     p.setBrush(kit::mix(AppColors::surfaceRaised(), AppColors::onAccent(), t));
     p.drawEllipse(thumb);
+    // Hover and press show as a halo round the thumb; keyboard focus as a ring round the track.
+    if (isEnabled() && (isDown() || isHovered(this))) {
+        p.setBrush(withOpacity(AppColors::ink(), isDown() ? 0.14 : 0.08));
+        p.drawEllipse(thumb.adjusted(-6, -6, 6, 6));
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(track, kSwitchTrack.height() / 2, kSwitchTrack.height() / 2);
+    paintFocusRing(p, outline, this);
 }
 
 // ---- radio dot ----
@@ -265,6 +344,11 @@ Stepper2::Stepper2(QWidget *parent)
         if (value_ > min_) emit changeRequested(value_ - 1);
     });
     connect(plus_, &QAbstractButton::clicked, this, [this] { emit changeRequested(value_ + 1); });
+    // The signs are what assistive technology reads; the tooltip says what a press does.
+    bindTexts(this, [this](const AppLocalizations &l10n) {
+        minus_->setToolTip(l10n.pick(QStringLiteral("One less"), QStringLiteral("Uno menos")));
+        plus_->setToolTip(l10n.pick(QStringLiteral("One more"), QStringLiteral("Uno más")));
+    });
     refresh_();
 }
 
@@ -294,8 +378,8 @@ void Stepper2::paintEvent(QPaintEvent *) {
     p.setBrush(AppColors::sunken());
     p.drawRoundedRect(rect(), kStepperRadius, kStepperRadius);
     const QRectF value(kStepperButton, 0, width() - 2 * kStepperButton, height());
-    kit::drawText(p, value, QString::number(value_), PosType::money(20), AppColors::ink(), Qt::AlignCenter,
-                  kit::Fit::shrink);
+    paintText(p, value, QString::number(value_), PosType::money(20), AppColors::ink(),
+              {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
 }
 
 }  // namespace ovra

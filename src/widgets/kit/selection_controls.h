@@ -20,7 +20,8 @@ struct SegmentItem {
 };
 
 // Picks one of a few options. Controlled: it shows the index it is given and reports taps with segmentTapped;
-// the owner decides and sets the index again. −1 shows no thumb.
+// the owner decides and sets the index again. −1 shows no thumb. Tab reaches it; Left and Right report the
+// neighbouring enabled option as a tap.
 //   ┌───────────────────────────────┐  track: sunken, radius 12, 4 px inset
 //   │ ┌─────────┐                   │  thumb: surfaceRaised, radius 9, minimal shadow
 //   │ │  Cash   │  Card    Transfer │
@@ -49,13 +50,20 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void paintSegment(QPainter &p, int index, const QRectF &slot) const;
+    [[nodiscard]] int segmentAt_(QPointF point) const;
 
     std::vector<SegmentItem> items_;
     int selected_ = -1;
+    int hovered_ = -1;
+    int pressed_ = -1;
     int height_ = 48;
     bool stacked_ = false;
     kit::Tween *thumb_;  // x position of the thumb in slots

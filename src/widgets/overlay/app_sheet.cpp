@@ -5,6 +5,7 @@
 #include "core/theme/motion.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/cards/cards.h"
 #include "widgets/navigation/root_navigator.h"
 
@@ -62,8 +63,8 @@ protected:
 // The round icon badge of a sheet header.
 class SheetBadge final : public QWidget {
 public:
-    SheetBadge(QString icon, int size, ColorFn colour, ColorFn background, QWidget *parent)
-        : QWidget(parent), icon_(std::move(icon)), colour_(std::move(colour)), background_(std::move(background)) {
+    SheetBadge(QString icon, int size, ColorRole colour, ColorRole background, QWidget *parent)
+        : QWidget(parent), icon_(std::move(icon)), colour_(colour), background_(background) {
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -80,8 +81,8 @@ protected:
 
 private:
     QString icon_;
-    ColorFn colour_;
-    ColorFn background_;
+    ColorRole colour_;
+    ColorRole background_;
 };
 
 // Fades the content's top and bottom edges into the sheet's surface: opaque surface at each edge, clear
@@ -113,6 +114,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        applyKitScrollBars(this);
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
         child->setAutoFillBackground(false);
@@ -356,12 +358,13 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         row->setContentsMargins(kSidePadding, 0, 20, 16);
         row->setSpacing(12);
         row->addWidget(new SheetBadge(options_.icon, 40, options_.iconColor, options_.iconBackground, header_));
-        title_ = new AppText(
-            options_.title, [] { return PosType::title(22, 700, AppColors::ink()); }, header_);
-        title_->setLayoutOptions({.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+        title_ = new AppText(options_.title, PosType::title(22, 700), &AppColors::ink, header_);
+        title_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title_, 1);
-        row->addWidget(new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_));
+        auto *close = new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_);
+        close->setShortcutHint(QStringLiteral("Esc"));
+        row->addWidget(close);
     } else {
         auto *col = new QVBoxLayout(header_);
         col->setContentsMargins(kSidePadding, 0, 20, 20);
@@ -371,16 +374,18 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         row->addWidget(new SheetBadge(options_.icon, 52, options_.iconColor, options_.iconBackground, header_), 0,
                        Qt::AlignTop);
         row->addStretch(1);
-        row->addWidget(new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_), 0, Qt::AlignTop);
+        auto *close = new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_);
+        close->setShortcutHint(QStringLiteral("Esc"));
+        row->addWidget(close, 0, Qt::AlignTop);
         col->addLayout(row);
         col->addSpacing(16);
-        title_ = new AppText(
-            options_.title, [] { return PosType::title(28, 700, AppColors::ink()); }, header_);
+        title_ = new AppText(options_.title, PosType::title(28, 700), &AppColors::ink, header_);
+        title_->setMaxLines(0);
         col->addWidget(title_);
         if (!options_.subtitle.isEmpty()) {
             col->addSpacing(8);
-            auto *subtitle = new AppText(
-                options_.subtitle, [] { return PosType::text(16, TextOptions{.color = AppColors::muted()}); }, header_);
+            auto *subtitle = new AppText(options_.subtitle, PosType::text(16), &AppColors::muted, header_);
+            subtitle->setMaxLines(0);
             subtitle->setObjectName(QStringLiteral("app-sheet-subtitle"));
             col->addWidget(subtitle);
         }
@@ -461,10 +466,9 @@ QCoro::Task<bool> confirmSheet(QWidget *context, QString confirmLabel, QString c
                 auto *row = new QHBoxLayout;
                 row->setSpacing(12);
                 row->addWidget(new PointIcon(point.icon, destructive, content), 0, Qt::AlignTop);
-                row->addWidget(
-                    new AppText(
-                        point.text, [] { return PosType::text(16, TextOptions{.color = AppColors::ink()}); }, content),
-                    1);
+                auto *text = new AppText(point.text, PosType::text(16), &AppColors::ink, content);
+                text->setMaxLines(0);
+                row->addWidget(text, 1);
                 column->addLayout(row);
             }
         }

@@ -105,8 +105,8 @@ struct AppSheetOptions {
     QString subtitle{};             // regular header only
     QWidget *child = nullptr;       // the content; it scrolls when the sheet is too short for it
     QList<QWidget *> actions{};     // the footer's buttons, top to bottom; no footer when empty
-    ColorFn iconColor{};            // accent when absent
-    ColorFn iconBackground{};       // accentSoft when absent
+    ColorRole iconColor{};          // accent when absent
+    ColorRole iconBackground{};     // accentSoft when absent
     double maxHeightFactor = 0.84;  // 0.84 ordinary, 0.94 keypad or calendar, 0.98 phone keypad
     bool compactHeader = false;
     std::function<void()> onClose{};  // the close button; closing with none when absent

@@ -178,9 +178,9 @@ void AppToastView::place(const QRect &area) {
     const int actionWidth = action_ ? kActionGap + action_->sizeHint().width() : 0;
     const int fixed = kPadLeft + kBadge + kBadgeGap + kPadRight + actionWidth;
     const int available = std::max(0, maxWidth - fixed);
-    const QSizeF text = measureText(message_, messageStyle(), available);
+    const QSizeF text = measureText(message_, messageStyle(), available, {.maxLines = 0});
     // A message that wraps takes all the width it was given; a short one keeps the toast narrow.
-    const bool wraps = text.height() > messageStyle().lineHeightPx() + 0.5;
+    const bool wraps = text.height() > lineHeight(messageStyle()) + 0.5;
     const int textWidth = wraps ? available : static_cast<int>(std::ceil(text.width()));
     const int width = std::min(maxWidth, fixed + textWidth);
     const int content = std::max({kBadge, static_cast<int>(std::ceil(text.height())), action_ ? 48 : 0});
@@ -247,7 +247,7 @@ void AppToastView::paintEvent(QPaintEvent *) {
     const double left = kPadLeft + kBadge + kBadgeGap;
     const double right = kPadRight + (action_ ? kActionGap + action_->width() : 0);
     paintText(p, QRectF(left, kPadV, width() - left - right, height() - 2 * kPadV), message_, messageStyle(),
-              AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
+              AppColors::ink(), {.maxLines = 0, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 void AppToastView::mousePressEvent(QMouseEvent *event) {

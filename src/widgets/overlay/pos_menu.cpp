@@ -43,6 +43,7 @@ namespace detail {
 PosMenuRoute::PosMenuRoute(QRectF anchor, std::vector<MenuEntry> entries) : OverlayEntry(Kind::route), anchor_(anchor) {
     setObjectName(QStringLiteral("pos-menu"));
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     for (const MenuEntry &e : entries)
         if (!e.destructive) all_.push_back(e);
     const int ordinary = static_cast<int>(all_.size());
@@ -130,9 +131,15 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
     for (int i = 0; i < static_cast<int>(all_.size()); ++i) {
         const MenuEntry &e = all_[static_cast<std::size_t>(i)];
         const QRectF row = entryRect(i);
+        // The keyboard highlight is the sunken fill; the pointer's row gets a lighter wash, darker while pressed.
         if (i == highlight_) {
             p.setPen(Qt::NoPen);
             p.setBrush(AppColors::sunken());
+            p.drawRoundedRect(row, 10, 10);
+        }
+        if (e.enabled && (i == hovered_ || i == pressed_)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(AppColors::ink(), i == pressed_ ? 0.10 : 0.05));
             p.drawRoundedRect(row, 10, 10);
         }
         QColor colour = e.destructive ? AppColors::danger() : AppColors::ink();
@@ -144,15 +151,30 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
         paintIcon(p, tile, e.icon, colour, 18);
         double right = row.right() - 6;
         if (!e.hint.isEmpty()) {
-            const double w = measureText(e.hint, hint, 0, {.wrap = false}).width();
+            const double w = measureText(e.hint, hint, 0, {}).width();
             paintText(p, QRectF(right - w, row.top(), w, row.height()), e.hint, hint, AppColors::muted(),
-                      {.wrap = false, .alignment = Qt::AlignRight | Qt::AlignVCenter});
+                      {.alignment = Qt::AlignRight | Qt::AlignVCenter});
             right -= w + 8;
         }
         const double x = tile.right() + 12;
         paintText(p, QRectF(x, row.top(), std::max(0.0, right - x), row.height()), e.label, label, colour,
-                  {.wrap = false, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
+                  {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
+}
+
+void PosMenuRoute::mouseMoveEvent(QMouseEvent *event) {
+    const int at = placement_.rect.contains(event->position()) ? entryAt_(event->position()) : -1;
+    if (at != hovered_) {
+        hovered_ = at;
+        update();
+    }
+    OverlayEntry::mouseMoveEvent(event);
+}
+
+void PosMenuRoute::leaveEvent(QEvent *event) {
+    hovered_ = -1;
+    update();
+    OverlayEntry::leaveEvent(event);
 }
 
 void PosMenuRoute::mousePressEvent(QMouseEvent *event) {
@@ -162,6 +184,7 @@ void PosMenuRoute::mousePressEvent(QMouseEvent *event) {
         return;
     }
     pressed_ = entryAt_(event->position());
+    update();
 }
 
 void PosMenuRoute::mouseReleaseEvent(QMouseEvent *event) {

@@ -71,6 +71,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -86,6 +88,7 @@ private:
     bool closing_ = false;
     int highlight_ = -1;
     int pressed_ = -1;
+    int hovered_ = -1;
 };
 
 QCoro::Task<std::optional<int>> openPosMenu(QWidget *anchor, std::vector<MenuEntry> entries);

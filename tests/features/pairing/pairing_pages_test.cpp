@@ -201,7 +201,7 @@ TEST_F(ScanPage, ADeniedCameraSaysSoAndCloseReturnsWithoutACode) {
     cameraOf(page).fail(ScannerFailure::permissionDenied);
     flush();
     ASSERT_EQ(page->failure(), std::optional(ScannerFailure::permissionDenied));
-    auto *text = page->findChild<KitText *>(QStringLiteral("pair-scan-unavailable-text"));
+    auto *text = page->findChild<AppText *>(QStringLiteral("pair-scan-unavailable-text"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), QStringLiteral("Allow camera access in Settings to scan codes."));
@@ -215,7 +215,7 @@ TEST_F(ScanPage, NoCameraAtAllSaysToTypeTheCode) {
     auto *page = show(scanPage(deps(), &codes));
     cameraOf(page).fail(ScannerFailure::unavailable);
     flush();
-    auto *text = page->findChild<KitText *>(QStringLiteral("pair-scan-unavailable-text"));
+    auto *text = page->findChild<AppText *>(QStringLiteral("pair-scan-unavailable-text"));
     EXPECT_EQ(text->text(), QStringLiteral("The camera is not available. Type the code instead."));
 }
 

@@ -109,7 +109,7 @@ TEST_F(Pieces, TheStepsReceiptNumbersItsStepsWithDividersBetween) {
         numbers << n->accessibleName();
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(steps->findChildren<DashedDivider *>().size(), 3);  // one under the title, two between steps
-    EXPECT_EQ(steps->findChild<KitText *>(QStringLiteral("pair-steps-title"))->text(),
+    EXPECT_EQ(steps->findChild<AppText *>(QStringLiteral("pair-steps-title"))->text(),
               QStringLiteral("HOW TO GET THE CODE"));
 }
 

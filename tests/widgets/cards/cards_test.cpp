@@ -41,6 +41,11 @@ TEST_F(Cards, ATappableCardCallsOnTapOnce) {
     card->show();
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 40));
     EXPECT_EQ(taps, 1);
+    // Tab reaches it, and Space or Enter taps it like a button.
+    EXPECT_EQ(card->focusPolicy(), Qt::TabFocus);
+    QTest::keyClick(card, Qt::Key_Space);
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(taps, 3);
 }
 
 TEST_F(Cards, StatusPillIsOneUpperCaseLineTintedByBrightness) {
@@ -80,6 +85,9 @@ TEST_F(Cards, ASmallCloseButtonKeepsAFullTapTargetAndAClosingLabel) {
     EXPECT_EQ(small->toolTip(), QStringLiteral("Close"));
     useSpanish();
     EXPECT_EQ(small->toolTip(), QStringLiteral("Cerrar"));
+    small->setShortcutHint(QStringLiteral("Esc"));
+    EXPECT_EQ(small->toolTip(), QStringLiteral("Cerrar (Esc)"));
+    EXPECT_EQ(small->accessibleName(), QStringLiteral("Cerrar"));
     QTest::mouseClick(small, Qt::LeftButton, {}, QPoint(2, 2));  // a corner of the target, outside the circle
     EXPECT_EQ(presses, 1);
 }

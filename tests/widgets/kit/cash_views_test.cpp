@@ -18,10 +18,10 @@ using Chips = std::vector<std::pair<std::int64_t, int>>;
 
 TEST(ChangePanel, ShowsTheAmountAndItsNotesAndCoins) {
     ChangePanel panel(kEs, 123456, defaultDenominations());
-    EXPECT_EQ(panel.findChild<KitText *>(QStringLiteral("change-amount"))->text(), QStringLiteral("RD$1,234.56"));
+    EXPECT_EQ(panel.findChild<AppText *>(QStringLiteral("change-amount"))->text(), QStringLiteral("RD$1,234.56"));
     EXPECT_EQ(panel.chips(), (Chips{{100000, 1}, {20000, 1}, {2500, 1}, {500, 1}, {100, 4}}));
     ChangePanel none(kEn, 0, defaultDenominations());
-    EXPECT_EQ(none.findChild<KitText *>(QStringLiteral("change-amount"))->text(), QStringLiteral("RD$0.00"));
+    EXPECT_EQ(none.findChild<AppText *>(QStringLiteral("change-amount"))->text(), QStringLiteral("RD$0.00"));
     EXPECT_TRUE(none.chips().empty());
 }
 

@@ -29,7 +29,7 @@ TEST(AmountKeypad, BlankCellHasNoKeyAndBackspaceSitsLeft) {
 TEST(AmountPadSheet, KeysEditTheTypedTextWithinItsDecimals) {
     AmountPadSheetBody body(QString(), 2, QString());
     body.show();
-    auto *display = body.findChild<KitText *>(QStringLiteral("amount-pad-sheet-value"));
+    auto *display = body.findChild<AppText *>(QStringLiteral("amount-pad-sheet-value"));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->text(), QStringLiteral("0"));  // muted zero while empty
     QSignalSpy spy(&body, &AmountPadSheetBody::typedChanged);
@@ -41,7 +41,7 @@ TEST(AmountPadSheet, KeysEditTheTypedTextWithinItsDecimals) {
 
 TEST(AmountPadSheet, WholeNumbersGetTheDoubleZeroKeyAndShowTheSuffix) {
     AmountPadSheetBody body(QString(), 0, QStringLiteral("días"));
-    auto *display = body.findChild<KitText *>(QStringLiteral("amount-pad-sheet-value"));
+    auto *display = body.findChild<AppText *>(QStringLiteral("amount-pad-sheet-value"));
     EXPECT_EQ(display->text(), QStringLiteral("0 días"));
     EXPECT_EQ(body.keypad()->keyButton(QStringLiteral(".")), nullptr);
     tap(body.keypad(), QStringLiteral("3"));
@@ -54,7 +54,7 @@ TEST(AmountPadField, WritesTheSheetResultBackAndIgnoresADismissal) {
     field.setLabel(QStringLiteral("Price"));
     field.setPlaceholder(QStringLiteral("0.00"));
     field.setSuffix(QStringLiteral("%"));
-    auto *value = field.findChild<KitText *>(QStringLiteral("amount-pad-value"));
+    auto *value = field.findChild<AppText *>(QStringLiteral("amount-pad-value"));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->text(), QStringLiteral("0.00"));  // placeholder, no suffix
 

@@ -47,14 +47,14 @@ TEST(RangeSheet, WarnsOnATooLongSpanAndKeepsTheFirstDay) {
     RangeCalendar *calendar = body.calendar();
     tapDay(calendar, 1);  // 1 Jan 2024 alone
     calendar->showMonth(QDate(2025, 1, 1));
-    EXPECT_EQ(calendar->findChild<KitText *>(QStringLiteral("range-month"))->text(), QStringLiteral("Enero de 2025"));
+    EXPECT_EQ(calendar->findChild<AppText *>(QStringLiteral("range-month"))->text(), QStringLiteral("Enero de 2025"));
     tapDay(calendar, 1);  // 367 days
     EXPECT_TRUE(calendar->selection().tooLong);
-    EXPECT_TRUE(calendar->findChild<KitText *>(QStringLiteral("range-too-long"))->isVisible());
+    EXPECT_TRUE(calendar->findChild<AppText *>(QStringLiteral("range-too-long"))->isVisible());
     EXPECT_EQ(body.applyButton()->text(), QStringLiteral("Ver el 1 ene"));
     calendar->showMonth(QDate(2024, 1, 1));
     tapDay(calendar, 2);
-    EXPECT_FALSE(calendar->findChild<KitText *>(QStringLiteral("range-too-long"))->isVisible());
+    EXPECT_FALSE(calendar->findChild<AppText *>(QStringLiteral("range-too-long"))->isVisible());
     EXPECT_EQ(body.applyButton()->text(), QStringLiteral("Ver del 1 al 2 ene"));
 }
 

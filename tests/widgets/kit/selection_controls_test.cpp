@@ -44,6 +44,21 @@ TEST_F(SegmentedFixture, AValueMatchingNoOptionShowsNoThumbAndEveryOptionReports
     EXPECT_NEAR(control.segmentRect(1).left(), 4 + 292.0 / 3, 1e-9);
 }
 
+TEST_F(SegmentedFixture, ArrowKeysReportTheNeighbouringEnabledOption) {
+    control.setSegments({{Method::cash, "Cash"},
+                         {Method::card, "Card", {}, false},
+                         {Method::transfer, "Transfer"},
+                         {Method::credit, "Credit"}});
+    control.setValue(Method::cash);
+    QTest::keyClick(&control, Qt::Key_Left);   // nothing before the first
+    QTest::keyClick(&control, Qt::Key_Right);  // skips the disabled card
+    control.setValue(Method::credit);
+    QTest::keyClick(&control, Qt::Key_Right);  // nothing after the last
+    QTest::keyClick(&control, Qt::Key_Left);
+    EXPECT_EQ(reported, (std::vector<Method>{Method::transfer, Method::transfer}));
+    EXPECT_EQ(control.focusPolicy(), Qt::StrongFocus);
+}
+
 TEST(PosSwitch, ReportsTheOppositeAndIgnoresTapsWhenDisabled) {
     PosSwitch toggle;
     toggle.resize(toggle.sizeHint());

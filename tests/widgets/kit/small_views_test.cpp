@@ -1,6 +1,7 @@
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/bank_views.h"
 #include "widgets/kit/brand_bits.h"
+#include "widgets/kit/key_chips.h"
 #include "widgets/kit/navigation_bars.h"
 #include "widgets/kit/pill_row.h"
 #include "support/languages.h"
@@ -78,6 +79,25 @@ TEST(Navigation, BadgesAreReadOnTheCapsuleOnly) {
     EXPECT_EQ(tapped.at(0).at(0).toInt(), 1);
 }
 
+TEST(Navigation, IconOnlyItemsNameTheirSectionAndShortcutInATooltip) {
+    const std::vector<CapsuleDestination> items{
+        {.icon = "point_of_sale", .selectedIcon = "point_of_sale", .label = "Register", .keys = "F1"},
+        {.icon = "receipt_long", .selectedIcon = "receipt_long", .label = "Sales", .badge = 3}};
+    SideRail rail(items, new TicketMark(40));
+    CapsuleBottomNav capsule(items);
+    EXPECT_EQ(rail.item(0)->toolTip(), QStringLiteral("Register (F1)"));
+    EXPECT_EQ(rail.item(1)->toolTip(), QStringLiteral("Sales"));
+    EXPECT_EQ(capsule.item(0)->toolTip(), QStringLiteral("Register (F1)"));
+}
+
+TEST(KeyChips, TheModifierIsCtrlOffApple) {
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(modifierKeyLabel(), QStringLiteral("\u2318"));
+#else
+    EXPECT_EQ(modifierKeyLabel(), QStringLiteral("Ctrl"));
+#endif
+}
+
 TEST(Avatars, FallBackToInitials) {
     PersonAvatar avatar(QStringLiteral(" ana  maría lópez "), 48, std::nullopt,
                         QStringLiteral("file:///nonexistent/p.jpg"));
@@ -97,9 +117,9 @@ TEST(BankTransferCard, NarrowsBelow420AndLeavesOutEmptyParts) {
     card.resize(400, 600);
     card.show();
     EXPECT_DOUBLE_EQ(card.effectiveScale(), 0.72);
-    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-bank"))->text(), QStringLiteral("Other"));
-    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-tax-id")), nullptr);
-    EXPECT_EQ(card.findChild<KitText *>(QStringLiteral("transfer-amount")), nullptr);
+    EXPECT_EQ(card.findChild<AppText *>(QStringLiteral("transfer-bank"))->text(), QStringLiteral("Other"));
+    EXPECT_EQ(card.findChild<AppText *>(QStringLiteral("transfer-tax-id")), nullptr);
+    EXPECT_EQ(card.findChild<AppText *>(QStringLiteral("transfer-amount")), nullptr);
     card.resize(500, 600);
     EXPECT_DOUBLE_EQ(card.effectiveScale(), 1.0);
     EXPECT_EQ(BankLogo::toneOf(QStringLiteral("Otro")), AppColors::categoryPalette[2]);

@@ -1,8 +1,11 @@
 // Shots of the frame elements of the kit. Each OVRA_SCREENSHOT fills a page of a 1366 x 860 navigator;
 // the test renders all of them in light and dark, Spanish and English, under <build>/screenshots/.
+#include "core/api/api_error.h"
+#include "core/theme/spacing.h"
 #include "support/screenshots/screenshots.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
@@ -46,11 +49,10 @@ void fillCards(test::ScreenshotScene &scene) {
              new StatusPill(QStringLiteral("Ovra"), StatusTone::accent)}));
     auto *cardBody =
         new AppText(l.pick(QStringLiteral("RD$ 1,284.50 in 12 sales"), QStringLiteral("RD$ 1,284.50 en 12 ventas")),
-                    [] { return PosType::money(28, 700, AppColors::money()); });
+                    PosType::money(28, 700), &AppColors::money);
     scene.column.addWidget(row(
         {new AppCard(cardBody, QMargins(20, 16, 20, 16)),
-         new AppCard(new AppText(QStringLiteral("Tinted"), [] { return PosType::text(16, 600); }),
-                     QMargins(20, 16, 20, 16),
+         new AppCard(new AppText(QStringLiteral("Tinted"), PosType::text(16, 600)), QMargins(20, 16, 20, 16),
                      {.color = [] { return AppColors::categoryTint(AppColors::categoryPalette[2]); }}),
          new IconBox(QStringLiteral("receipt_long"), 36), new IconBox(QStringLiteral("person"), 44, &AppColors::accent),
          new CloseCircleButton({}, 32), new CloseCircleButton({}, 48)}));
@@ -132,7 +134,7 @@ OVRA_SCREENSHOT(menu, "kit-menu") {
     button->setExpand(false);
     scene.column.addWidget(
         row({new AppText(l.pick(QStringLiteral("Product actions"), QStringLiteral("Acciones del producto")),
-                         [] { return PosType::title(26); }),
+                         PosType::title(26)),
              button}));
     QCoreApplication::processEvents();  // lay the button out before the menu reads its place
     (void)showPosMenu<MenuAction>(
@@ -153,9 +155,59 @@ OVRA_SCREENSHOT(menu, "kit-menu") {
                   false}});
 }
 
+// The four faces of an async section side by side, each under a caption naming it.
+OVRA_SCREENSHOT(async_section, "kit-async-section") {
+    const AppLocalizations &l = scene.l10n;
+    using Sales = std::vector<QString>;
+    auto face = [&](const QString &caption, const AsyncValue<Sales> &value) {
+        auto *list = new QWidget;
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(Space::xl, Space::s, Space::xl, Space::xl);
+        rows->setSpacing(Space::m);
+        auto *section = new AsyncSection<Sales>(
+            list,
+            {.render =
+                 [list, rows](const Sales &sales) {
+                     for (const QString &sale : sales) {
+                         auto *text = new AppText(sale, TextRole::itemTitle);
+                         rows->addWidget(new AppCard(text, QMargins(Space::l, Space::m, Space::l, Space::m)));
+                     }
+                     rows->addStretch(1);
+                 },
+             .isEmpty = [](const Sales &sales) { return sales.empty(); }},
+            {.skeletonRows = 4,
+             .skeletonRowHeight = 56,
+             .emptyIcon = QStringLiteral("receipt_long"),
+             .emptyTexts = [](const AppLocalizations &t) {
+                 return EmptyTexts{t.pick(QStringLiteral("No sales yet"), QStringLiteral("Aún no hay ventas")),
+                                   t.pick(QStringLiteral("Today's sales show here."),
+                                          QStringLiteral("Las ventas de hoy salen aquí."))};
+             }});
+        section->setValue(value);
+        auto *column = new QWidget;
+        auto *v = new QVBoxLayout(column);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(Space::s);
+        v->addWidget(new AppText(caption.toUpper(), TextRole::caps));
+        auto *frame = new AppCard(section, QMargins(0, 0, 0, 0));
+        frame->setFixedSize(300, 520);
+        v->addWidget(frame);
+        v->addStretch(1);
+        return column;
+    };
+    const Sales sales{QStringLiteral("B01-0001 · RD$ 1,250.00"), QStringLiteral("B01-0002 · RD$ 480.00"),
+                      QStringLiteral("B01-0003 · RD$ 96.50")};
+    scene.column.addWidget(
+        row({face(l.pick(QStringLiteral("Loading"), QStringLiteral("Cargando")), AsyncValue<Sales>::loading()),
+             face(l.pick(QStringLiteral("Error"), QStringLiteral("Error")),
+                  AsyncValue<Sales>::error(std::make_exception_ptr(ApiException(QStringLiteral("OFFLINE"), {}, 0)))),
+             face(l.pick(QStringLiteral("Empty"), QStringLiteral("Vacío")), AsyncValue<Sales>::data({})),
+             face(l.pick(QStringLiteral("Data"), QStringLiteral("Datos")), AsyncValue<Sales>::data(sales))}));
+}
+
 TEST(Screenshots, RenderInBothThemesAndLanguages) {
     const auto files = test::renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 7u * 4u);
+    EXPECT_EQ(files.size(), 8u * 4u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
 }
 

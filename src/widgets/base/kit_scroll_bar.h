@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QScrollBar>
+
+class QAbstractScrollArea;
+
+namespace ovra {
+
+// The kit's scroll bar: a 10-px lane with no arrows and a rounded thumb in `line` that turns `muted` under the
+// pointer and while dragged, painted from the tokens at paint time (a theme switch is one repaint).
+//   ┃ ▐▌ ┃   lane: transparent, 10 wide
+//   ┃ ▐▌ ┃   thumb: 6 wide (10 under the pointer), radius half its width, at least 32 long
+class KitScrollBar final : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit KitScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    // The thumb's rectangle in this widget.
+    [[nodiscard]] QRect thumbRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool hovered_ = false;
+};
+
+// Gives `area` the kit's scroll bars in both directions (its scroll bar policies stay as they are).
+void applyKitScrollBars(QAbstractScrollArea *area);
+
+}  // namespace ovra
