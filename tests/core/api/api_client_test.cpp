@@ -333,7 +333,7 @@ TEST(ApiClient, PathIdsStayOneSegmentAndQueryValuesArriveIntact) {
 }
 
 TEST(ApiClient, IdsThatCannotBeOneSegmentAreRefused) {
-    for (const QString id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+    for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
         try {
             (void)pathId(id);
             ADD_FAILURE() << "accepted " << id.toStdString();
