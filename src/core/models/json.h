@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -52,11 +53,14 @@ namespace detail {
     while (p < end) {
         switch (*p++) {
             case '"':
-                // The text ends at the next quote that no backslash escapes.
-                while (p < end) {
-                    const char c = *p++;
-                    if (c == '"') break;
-                    if (c == '\\' && p < end) ++p;
+                // The text ends at the next quote that is not escaped, that is one after an even run of backslashes.
+                for (;;) {
+                    const auto *quote = static_cast<const char *>(std::memchr(p, '"', std::size_t(end - p)));
+                    if (!quote) return true;  // never closed: the parser refuses it
+                    const char *run = quote;
+                    while (run > p && run[-1] == '\\') --run;
+                    p = quote + 1;
+                    if ((quote - run) % 2 == 0) break;
                 }
                 break;
             case '[':

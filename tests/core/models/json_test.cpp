@@ -332,6 +332,9 @@ TEST(ParseJson, RefusesNestingBeyondTheLimitAndNothingElse) {
         {"error_reply_3000_deep", R"({"error":{"code":"X","details":)" + nestedText(3000) + "}}", false},
         {"brackets_inside_texts_do_not_count", R"({"note":")" + std::string(500, '[') + R"("})", true},
         {"escaped_quote_keeps_the_text_open", R"({"a":"\"[[[[","b":)" + nestedText(kMaxJsonDepth - 1) + "}", true},
+        // An escaped backslash ends before the quote: what follows is counted again.
+        {"escaped_backslash_closes_the_text", R"({"a":"x\\","b":)" + nestedText(kMaxJsonDepth) + "}", false},
+        {"escaped_backslash_at_the_limit", R"({"a":"x\\","b":)" + nestedText(kMaxJsonDepth - 1) + "}", true},
         {"wide_but_shallow", wide, true},
         {"not_json", "{not json", false},
         {"empty", "", false},
