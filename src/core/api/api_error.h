@@ -53,7 +53,8 @@ private:
 };
 
 // The user's sentence for a failure, in the language of `l10n`. An ApiException is told by its code (the
-// server's message never reaches the user); any other error gives a generic sentence.
+// server's message never reaches the user), a database error by its kind (another program holds the file, it
+// cannot be written, it is damaged); any other error gives a generic sentence.
 [[nodiscard]] QString describeError(const std::exception &error, const AppLocalizations &l10n);
 [[nodiscard]] QString describeError(const std::exception_ptr &error, const AppLocalizations &l10n);
 

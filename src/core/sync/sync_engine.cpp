@@ -109,6 +109,8 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
     std::optional<ApiException> error;
     try {
         co_await retryOwed_();
+        // An item whose stored request no longer reads is failed for good, as a refused one would be.
+        result.failed += co_await db_.failUnreadable();
         items = co_await db_.pending();
         while (i < items.size()) {
             item = items[i];

@@ -1,6 +1,7 @@
 #include "core/ticket/catalog_cells.h"
 
 #include "core/db/pos_database.h"
+#include "core/money/pos_totals.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -87,7 +88,7 @@ std::vector<QString> bestSellingProductIds(const std::vector<Json> &sales, const
             const auto &id = productId.get_ref<const std::string &>();
             auto [it, added] = counts.try_emplace(id, order.size(), 0);
             if (added) order.push_back(QString::fromStdString(id));
-            it->second.second += quantity;
+            it->second.second = checkedAdd(it->second.second, quantity, "INVALID_QUANTITY");
         }
     }
     std::vector<std::pair<std::int64_t, std::size_t>> ranked;  // (count, order index)

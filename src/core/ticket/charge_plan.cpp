@@ -34,8 +34,8 @@ Json PaymentDraft::toJson() const {
 ChargePlan ChargePlan::start(const TicketState &ticket, std::int64_t totalMinor, std::int64_t tipMinor) {
     const auto deposits = ticket.activeDeposits();
     std::int64_t depositMinor = 0;
-    for (const auto &d : deposits) depositMinor += d.amountMinor;
-    return ChargePlan{.dueMinor = totalMinor + tipMinor - depositMinor,
+    for (const auto &d : deposits) depositMinor = checkedAdd(depositMinor, d.amountMinor);
+    return ChargePlan{.dueMinor = checkedSub(checkedAdd(totalMinor, tipMinor), depositMinor),
                       .payments = {},
                       .depositCount = static_cast<std::int64_t>(deposits.size())};
 }

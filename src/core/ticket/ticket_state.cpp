@@ -1,6 +1,8 @@
 #include "core/ticket/ticket_state.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -15,11 +17,28 @@ std::optional<std::int64_t> optionalNumber(const Json &j, const char *key) {
     const Json &v = field(j, key);
     if (v.is_null()) return std::nullopt;
     if (!v.is_number()) rules::refuseKind(key, "number", v);
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        rules::refuseKind(key, "number in range", v);
     if (v.is_number_integer()) return v.get<std::int64_t>();
     const double d = v.get<double>();
     // Beyond the 64-bit range no stored amount can be right.
     if (!std::isfinite(d) || std::abs(d) >= 9.2e18) rules::refuseKind(key, "number in range", v);
     return static_cast<std::int64_t>(std::trunc(d));
+}
+
+// Refuses the list under `key` when the sizes of its values (quantities, amounts) add up beyond the 64-bit range;
+// then every sum the register makes over any of them fits.
+template <typename Item, typename Value>
+void requireSummable(const char *key, const std::vector<Item> &items, Value value) {
+    __int128 total = 0;
+    for (const Item &item : items) {
+        const std::int64_t v = value(item);
+        total += v < 0 ? -static_cast<__int128>(v) : static_cast<__int128>(v);
+        if (total > std::numeric_limits<std::int64_t>::max()) {
+            throw JsonTypeError(key,
+                                std::string("JSON key \"") + key + "\": the values add up beyond the 64-bit range");
+        }
+    }
 }
 
 }  // namespace
@@ -144,7 +163,7 @@ TicketState TicketState::copyWith(TicketStateChanges c) const {
 
 std::int64_t TicketState::itemCount() const {
     std::int64_t count = 0;
-    for (const auto &line : lines) count += line.isWeighed() ? 1 : line.quantity;
+    for (const auto &line : lines) count = checkedAdd(count, line.isWeighed() ? 1 : line.quantity, "INVALID_QUANTITY");
     return count;
 }
 
@@ -189,7 +208,7 @@ std::vector<AppointmentDeposit> TicketState::activeDeposits() const {
 
 std::int64_t TicketState::depositMinor() const {
     std::int64_t sum = 0;
-    for (const auto &deposit : activeDeposits()) sum += deposit.amountMinor;
+    for (const auto &deposit : activeDeposits()) sum = checkedAdd(sum, deposit.amountMinor);
     return sum;
 }
 
@@ -228,6 +247,8 @@ TicketState TicketState::fromJson(const Json &j) {
     t.staffName = strictOptionalText(j, "staff_name");
     t.deposits = recordList<AppointmentDeposit>(j, "deposits");
     t.saleId = strictOptionalText(j, "sale_id");
+    requireSummable("lines", t.lines, [](const TicketLine &line) { return line.quantity; });
+    requireSummable("deposits", t.deposits, [](const AppointmentDeposit &deposit) { return deposit.amountMinor; });
     return t;
 }
 
