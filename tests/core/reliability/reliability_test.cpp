@@ -49,7 +49,7 @@ public:
 
 TEST_F(ReliabilityTest, OfflineSaleReachesTheServerOnceWhenTheConnectionReturns) {
     (void)sync();  // the app's sync controller, which flushes when the register comes back online
-    settle();
+    landSignInWork();
     loseServer();
     const SaleOutcome outcome = submit(saleOf("OFF1", 10000));
     ASSERT_TRUE(outcome.queued);

@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace ovra::test {
@@ -37,8 +38,7 @@ public:
         scope = std::make_unique<Scope>(std::vector<Override>{
             overrideWithValue(apiClientProvider, sharedClient),
             overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(databaseProvider, db),
-            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
+            overrideWithValue(databaseProvider, db), overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
             overrideWithValue(connectivityProvider,
                               std::shared_ptr<ConnectivityWatcher>(std::make_shared<PlatformConnectivity>(monitor)))});
         (void)scope->read(authProvider);
@@ -52,6 +52,27 @@ public:
     template <typename F>
     bool settleUntil(F done) {
         return test::settleScopeUntil(*scope, done);
+    }
+
+    // Waits until the background work of a sign-in with the sync controller running has landed (context, catalog
+    // and services, the flush, the stock), then lets the store and the loop finish what they still hold. An
+    // answer arriving later would tell the register that the server answers.
+    void landSignInWork() {
+        auto requested = [this](const char *path) {
+            return std::any_of(api.requests().begin(), api.requests().end(),
+                               [path](const FakeRequest &r) { return r.path == QLatin1String(path); });
+        };
+        const bool services = !api.data().services.empty();
+        ASSERT_TRUE(settleUntil([&] {
+            const SyncState state = syncState();
+            return context()->current().has_value() && state.catalogReady && !state.syncing &&
+                   requested("/pos/stock") && (!services || requested("/pos/services"));
+        }));
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            (void)test::waitFor(db->getKv(QStringLiteral("drain")));
+        }
+        settle();
     }
 
     AuthController &auth() { return scope->read(authProvider.notifier())->controller(); }
