@@ -37,14 +37,14 @@ struct SyncState {
     bool catalogLocalError = false;  // the last catalog refresh failed on the device (not on the server)
 
     struct Changes {
-        std::optional<std::int64_t> pending;
-        std::optional<std::int64_t> failed;
-        std::optional<bool> syncing;
-        std::optional<bool> justSynced;
-        std::optional<FlushStop> waitingFor;
-        std::optional<std::int64_t> catalogVersion;
-        std::optional<bool> catalogReady;
-        std::optional<bool> catalogLocalError;
+        std::optional<std::int64_t> pending{};
+        std::optional<std::int64_t> failed{};
+        std::optional<bool> syncing{};
+        std::optional<bool> justSynced{};
+        std::optional<FlushStop> waitingFor{};
+        std::optional<std::int64_t> catalogVersion{};
+        std::optional<bool> catalogReady{};
+        std::optional<bool> catalogLocalError{};
     };
     // Given fields replace, absent ones stay (so the catalog version never goes back to nothing).
     [[nodiscard]] SyncState copyWith(const Changes &changes) const;

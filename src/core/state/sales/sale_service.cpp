@@ -363,7 +363,10 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
                                              {"payment_method", "transfer"},
                                              {"payment_nth", spot.nth}};
             }
-            const OutboxItem owed{.id = copyId, .kind = toWire(saleKind), .payload = owedPayload};
+            OutboxItem owed;
+            owed.id = copyId;
+            owed.kind = toWire(saleKind);
+            owed.payload = owedPayload;
             ref->read(syncEngineProvider)->owe(owed, saleJson);
         }
 
