@@ -124,6 +124,7 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
     const std::weak_ptr<int> alive = alive_;
     const std::uint64_t sequence = ++sent_;
     const HttpResult result = co_await transport_->send(std::move(req));
+    if (!alive.expired()) ++returned_;
     if (!alive.expired() && sequence > reported_) {
         reported_ = sequence;
         if (onReachability) onReachability(result.answered);

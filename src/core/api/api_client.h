@@ -71,6 +71,8 @@ public:
     std::function<void(bool answered)> onReachability;
 
     [[nodiscard]] const QString &baseUrl() const { return baseUrl_; }  // base address + "/api/staff/v1"
+    // Requests handed to the transport whose result has not come back yet.
+    [[nodiscard]] std::uint64_t inFlight() const { return sent_ - returned_; }
 
     // The unwrapped "data" value (null when absent).
     QCoro::Task<Json> request(QString method, QString path, RequestOptions options = {});
@@ -99,6 +101,7 @@ private:
     std::optional<QString> registerId_;
     std::optional<QString> staffToken_;
     std::uint64_t sent_ = 0;      // requests handed to the transport
+    std::uint64_t returned_ = 0;  // of them, those whose result came back
     std::uint64_t reported_ = 0;  // the latest of them told to onReachability
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

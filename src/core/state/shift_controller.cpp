@@ -264,13 +264,11 @@ QCoro::Task<ClosedShift> ShiftController::close(std::int64_t countedMinor, Json 
     Json body{{"counted_cash_minor", countedMinor}, {"counted_denominations", std::move(denominations)}};
     if (note) body["close_note"] = toJson(*note);
     std::optional<ClosedShift> closed;
-    std::optional<ApiException> done;
     std::vector<Json> sales;
     try {
         closed = co_await api->closeShift(shiftId, body);
     } catch (const ApiException &e) {
         if (e.code() != QLatin1String("ALREADY_EXISTS")) throw;
-        done = e;
     }
     if (!closed) {
         // Closed by an earlier send whose answer was lost, and the server named nothing: the register's own figures.

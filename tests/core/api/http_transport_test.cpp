@@ -154,9 +154,11 @@ TEST(Reachability, AnOlderRequestEndingLaterDoesNotOverruleANewerAnswer) {
     api.failNext(FakeFault::hang().on("GET", "/roster"));
     auto older = client.request("GET", "/roster");  // waits for its time-out
     auto newer = client.request("GET", "/config");
+    EXPECT_EQ(client.inFlight(), 2u);
     settleTask(std::move(newer));
     settleTask(std::move(older));
     EXPECT_EQ(reports.told, std::vector<bool>{true});
+    EXPECT_EQ(client.inFlight(), 0u);
 }
 
 }  // namespace

@@ -139,15 +139,18 @@ public:
         return shift;
     }
     void sellableSaleOnServer() {
-        api.data().sales.push_back(Json{
-            {"id", "sale_r"},
-            {"code", "V-00001"},
-            {"status", "completed"},
-            {"lines",
-             Json::array({{{"id", "line_1"}, {"name", "Agua"}, {"quantity", 2}, {"unit_price_minor", 5000},
-                           {"line_total_minor", 10000}, {"refunded_quantity", 0}}})},
-            {"payments", Json::array({{{"id", "pay_9"}, {"method", "cash"}, {"amount_minor", 10000}}})},
-            {"totals", {{"total_minor", 10000}, {"refunded_minor", 0}}}});
+        api.data().sales.push_back(
+            Json{{"id", "sale_r"},
+                 {"code", "V-00001"},
+                 {"status", "completed"},
+                 {"lines", Json::array({{{"id", "line_1"},
+                                         {"name", "Agua"},
+                                         {"quantity", 2},
+                                         {"unit_price_minor", 5000},
+                                         {"line_total_minor", 10000},
+                                         {"refunded_quantity", 0}}})},
+                 {"payments", Json::array({{{"id", "pay_9"}, {"method", "cash"}, {"amount_minor", 10000}}})},
+                 {"totals", {{"total_minor", 10000}, {"refunded_minor", 0}}}});
     }
     static CreditAccountRow creditRow() {
         CreditAccountRow r;
@@ -295,8 +298,8 @@ TEST_P(LostAnswers, ServerHoldsTheWriteOnceAndTheCashierEndsWithItDone) {
     EXPECT_FALSE(keys.contains(QByteArray()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reliability, LostAnswers, ::testing::Combine(::testing::ValuesIn(kWrites),
-                                                                      ::testing::ValuesIn(kFaults)),
+INSTANTIATE_TEST_SUITE_P(Reliability, LostAnswers,
+                         ::testing::Combine(::testing::ValuesIn(kWrites), ::testing::ValuesIn(kFaults)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -54,25 +54,26 @@ public:
         return test::settleScopeUntil(*scope, done);
     }
 
-    // Waits until the background work of a sign-in with the sync controller running has landed (context, catalog
-    // and services, the flush, the stock), then lets the store and the loop finish what they still hold. An
-    // answer arriving later would tell the register that the server answers.
+    // Waits until the background work of a sign-in with the sync controller running has landed (context, catalog,
+    // the flush, the stock) and no request is still on its way: an answer arriving later would tell the register
+    // that the server answers.
     void landSignInWork() {
-        auto requested = [this](const char *path) {
-            return std::any_of(api.requests().begin(), api.requests().end(),
-                               [path](const FakeRequest &r) { return r.path == QLatin1String(path); });
-        };
-        const bool services = !api.data().services.empty();
-        ASSERT_TRUE(settleUntil([&] {
+        const auto client = scope->read(apiClientProvider);
+        const bool stockAsked = settleUntil([&] {
             const SyncState state = syncState();
             return context()->current().has_value() && state.catalogReady && !state.syncing &&
-                   requested("/pos/stock") && (!services || requested("/pos/services"));
-        }));
-        for (int round = 0; round < 3; ++round) {
-            settle();
+                   std::any_of(api.requests().begin(), api.requests().end(),
+                               [](const FakeRequest &r) { return r.path == QLatin1String("/pos/stock"); });
+        });
+        ASSERT_TRUE(stockAsked);
+        // A request may follow another once the store has taken the first answer: quiet means nothing in flight
+        // and nothing new across a round of the store's worker.
+        for (std::size_t seen = 0; seen != api.requests().size() || client->inFlight() > 0;) {
+            seen = api.requests().size();
+            ASSERT_TRUE(settleUntil([&] { return client->inFlight() == 0 && !syncState().syncing; }));
             (void)test::waitFor(db->getKv(QStringLiteral("drain")));
+            settle();
         }
-        settle();
     }
 
     AuthController &auth() { return scope->read(authProvider.notifier())->controller(); }
