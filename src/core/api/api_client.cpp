@@ -149,7 +149,13 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
     if (options.body) req.body = QByteArray::fromStdString(options.body->dump());
 
     const std::weak_ptr<int> alive = alive_;
+    const std::uint64_t sequence = ++sent_;
     const HttpResult result = co_await transport_->send(std::move(req));
+    if (!alive.expired()) ++returned_;
+    if (!alive.expired() && sequence > reported_) {
+        reported_ = sequence;
+        if (onReachability) onReachability(result.answered);
+    }
     if (alive.expired() || !result.answered) {
         throw ApiException(QStringLiteral("OFFLINE"),
                            result.failure.isEmpty() ? QStringLiteral("No connection.") : result.failure, 0);

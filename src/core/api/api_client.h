@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,8 +72,14 @@ public:
 
     // Called, before the error is raised, for "DEVICE_NOT_PAIRED", "SESSION_EXPIRED" and "EMPLOYEE_INACTIVE".
     std::function<void(const ApiException &)> onAuthFailure;
+    // Called after a request that went out, before its result is read: true when an answer came back (any status),
+    // false when none did (no connection, time-out, connection closed). Answers can come back out of order: a
+    // request that ends after one sent later has already reported is not reported, so the newest word stands.
+    std::function<void(bool answered)> onReachability;
 
     [[nodiscard]] const QString &baseUrl() const { return baseUrl_; }  // base address + "/api/staff/v1"
+    // Requests handed to the transport whose result has not come back yet.
+    [[nodiscard]] std::uint64_t inFlight() const { return sent_ - returned_; }
 
     // The unwrapped "data" value (null when absent).
     QCoro::Task<Json> request(QString method, QString path, RequestOptions options = {});
@@ -104,6 +111,9 @@ private:
     std::optional<QString> deviceSecret_;
     std::optional<QString> registerId_;
     std::optional<QString> staffToken_;
+    std::uint64_t sent_ = 0;      // requests handed to the transport
+    std::uint64_t returned_ = 0;  // of them, those whose result came back
+    std::uint64_t reported_ = 0;  // the latest of them told to onReachability
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ovra {
 
 ApiException::ApiException(QString code, QString message, int status, Json details)
@@ -192,6 +195,41 @@ QString textOf(const char *code, const AppLocalizations &l10n) {
     return row ? l10n.pick(QString::fromUtf8(row->english), QString::fromUtf8(row->spanish)) : genericText(l10n);
 }
 
+std::int64_t countIn(const ApiException &error, const char *key) {
+    const Json value = error.detail(key);
+    return value.is_number_integer() ? value.get<std::int64_t>() : 0;
+}
+
+// How many writes of the shift wait: named as sales when all of them are sales.
+QString unsentText(const ApiException &error, const AppLocalizations &l10n) {
+    const std::int64_t sales = countIn(error, "unsent_sales");
+    const std::int64_t writes = std::max(countIn(error, "unsent_writes"), sales);
+    const QString n = QString::number(writes);
+    if (writes == sales) {
+        return l10n.plural(
+            writes,
+            l10n.pick(
+                QStringLiteral("1 sale of this shift has not been sent yet. Send it before closing the register."),
+                QStringLiteral("1 venta de este turno aún no se ha enviado. Envíala antes de cerrar la caja.")),
+            l10n.pick(QStringLiteral("%1 sales of this shift have not been sent yet. Send them before closing the "
+                                     "register.")
+                          .arg(n),
+                      QStringLiteral("%1 ventas de este turno aún no se han enviado. Envíalas antes de cerrar la caja.")
+                          .arg(n)));
+    }
+    return l10n.plural(
+        writes,
+        l10n.pick(
+            QStringLiteral("1 operation of this shift has not been sent yet. Send it before closing the register."),
+            QStringLiteral("1 operación de este turno aún no se ha enviado. Envíala antes de cerrar la caja.")),
+        l10n.pick(QStringLiteral("%1 operations of this shift (sales, payments or cash movements) have not been sent "
+                                 "yet. Send them before closing the register.")
+                      .arg(n),
+                  QStringLiteral("%1 operaciones de este turno (ventas, abonos o movimientos de caja) aún no se han "
+                                 "enviado. Envíalas antes de cerrar la caja.")
+                      .arg(n)));
+}
+
 }  // namespace
 
 QString describeError(const std::exception &error, const AppLocalizations &l10n) {
@@ -205,6 +243,7 @@ QString describeError(const std::exception &error, const AppLocalizations &l10n)
     }
     const auto *api = dynamic_cast<const ApiException *>(&error);
     if (!api) return genericText(l10n);
+    if (api->code() == QLatin1String(kShiftHasUnsentSales)) return unsentText(*api, l10n);
     if (const auto *row = errorTexts().value(api->code())) {
         return l10n.pick(QString::fromUtf8(row->english), QString::fromUtf8(row->spanish));
     }

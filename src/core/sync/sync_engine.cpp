@@ -215,6 +215,14 @@ QCoro::Task<> SyncEngine::settle_(const Owed &given) {
     list.push_back(owed);
 }
 
+void SyncEngine::owe(const OutboxItem &item, const Json &answer) {
+    auto &list = *owed_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Owed &o) { return o.item.id == item.id; }),
+               list.end());
+    // Nothing waits in the queue under its id: there is nothing to mark done.
+    list.push_back(Owed{item, answer, true, false});
+}
+
 QCoro::Task<> SyncEngine::retryOwed_() {
     if (owed_->empty()) co_return;
     std::vector<Owed> owed;
