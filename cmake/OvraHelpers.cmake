@@ -125,3 +125,60 @@ function(ovra_add_subdirectories root)
     add_subdirectory("${dir}")
   endforeach()
 endfunction()
+
+# ---------------------------------------------------------------------------------------------------------------
+# Build speed. Most of a cold build is spent parsing the same heavy headers (Qt, QCoro, the JSON library,
+# GoogleTest) and generating code for the same templates in every translation unit. Two levers, both on by
+# default and both switchable for measuring:
+#   OVRA_PCH    precompiles cmake/pch/common.h (tests: cmake/pch/test.h) once per target
+#   OVRA_UNITY  compiles the sources of each core and test target in batches of OVRA_UNITY_BATCH files
+# Files of one batch share a translation unit, so two file-local helpers of the same name clash: share the helper
+# (it is usually a duplicate) or rename it. A source that really cannot share a batch is marked in its
+# CMakeLists.txt with
+#   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+option(OVRA_PCH "Precompile the common headers once per target" ON)
+option(OVRA_UNITY "Compile each target's sources in batches" ON)
+set(OVRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+function(_ovra_targets_below dir out)
+  get_property(found DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _ovra_targets_below("${sub}" below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Applies the speed levers to every C++ target of the project; called once at the end of the top-level list.
+function(ovra_tune_build)
+  _ovra_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    # Batches where the time goes: the core and the tests. Screens and the kit keep one unit per file, so their
+    # many file-local layout constants never meet.
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
+    if(OVRA_UNITY AND rel MATCHES "^(src/core|tests)(/|$)")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVRA_UNITY_BATCH})
+      # In a batch every source counts as an included file, and GCC 12 then flags each coroutine frame that
+      # holds a file-local type; the warning is only meaningful for real headers.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # A precompiled header pays for itself once a target has a few translation units of its own.
+    if(OVRA_PCH AND count GREATER_EQUAL 3)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      if(links AND ("GTest::gtest" IN_LIST links OR "ovra_test_support" IN_LIST links))
+        target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/test.h")
+      else()
+        target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/common.h")
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the register and starts it.
+# Sets up the machine, builds the register and starts it. OVRA_JOBS caps the parallel build jobs (default: every
+# core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${OVRA_BUILD_DIR:-$root/build}"
+jobs="${OVRA_JOBS:-$(nproc)}"
 
 bash "$root/scripts/setup.sh"
+source "$root/scripts/ccache_env.sh" "$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVRA_BUILD_TESTS=OFF -DOVRA_BUILD_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)" --target Ovra_POS
+cmake --build "$build" --parallel "$jobs" --target Ovra_POS
 
 launcher=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -16,7 +19,7 @@ fi
 # Without a configured API the register talks to the demo backend: the fake staff API on this machine, seeded with a
 # demo business. It stops when the register exits.
 if [ -z "${OVRA_API_BASE_URL:-}" ]; then
-  cmake --build "$build" --parallel "$(nproc)" --target ovra_fake_api_server
+  cmake --build "$build" --parallel "$jobs" --target ovra_fake_api_server
   fake_log="$(mktemp)"
   "$build/bin/ovra_fake_api_server" 0 >"$fake_log" 2>&1 &
   fake_pid=$!

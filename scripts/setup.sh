@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-image-formats-plugins
+  build-essential cmake ninja-build ccache mold pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   qtkeychain-qt6-dev libsecret-1-0
   libqrencode-dev libzxing-dev

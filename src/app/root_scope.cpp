@@ -1,7 +1,7 @@
 #include "app/root_scope.h"
 
 #include "core/db/pos_database.h"
-#include "core/hardware/printer/printer_service.h"
+#include "core/hardware/printer/configured_printer.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
 #include "core/state/settings/app_version.h"
@@ -26,10 +26,8 @@ std::vector<Override> rootOverrides(RootInputs inputs) {
     std::vector<Override> overrides;
     overrides.push_back(overrideWithValue(sharedPreferencesProvider, std::move(inputs.preferences)));
     overrides.push_back(overrideWithValue(appConfigProvider, std::move(inputs.config)));
-    // No configured printer service yet: the register prints nothing and says so.
-    overrides.push_back(overrideWith(printerServiceProvider, [](Ref &) -> std::shared_ptr<PrinterService> {
-        return std::make_shared<NoPrinterService>();
-    }));
+    // The printer the device's printer configuration names (none until one is set up).
+    overrides.push_back(overrideWith(printerServiceProvider, makeConfiguredPrinterService));
     overrides.push_back(overrideWithValue(databaseProvider, std::move(db)));
     // The version the update gate compares with the server's minimum.
     overrides.push_back(overrideWithValue(appVersionProvider, QStringLiteral(OVRA_VERSION)));

@@ -1,5 +1,7 @@
 #include "core/api/api_client.h"
 
+#include <QDebug>
+#include <QHostAddress>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -32,6 +34,14 @@ QString textOr(const Json &value, const QString &fallback) {
 
 }  // namespace
 
+bool isSecureApiAddress(const QString &address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    return url.scheme() == QLatin1String("http") && loopback;
+}
+
 QString pathId(const QString &id) {
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")) {
         throw ApiException(QStringLiteral("INVALID_REQUEST"),
@@ -52,21 +62,34 @@ ApiClient::ApiClient(QString baseAddress, TransportTimeouts timeouts)
 ApiClient::ApiClient(QString baseAddress, std::unique_ptr<HttpTransport> transport) : transport_(std::move(transport)) {
     while (baseAddress.endsWith(QLatin1Char('/'))) baseAddress.chop(1);
     baseUrl_ = baseAddress + QLatin1String(kPathPrefix);
+    // The device secret and staff tokens travel only over TLS, except to this machine.
+    unavailable_ = !isSecureApiAddress(baseAddress);
+    if (unavailable_) {
+        const QString shown = QUrl(baseAddress).toDisplayString(QUrl::RemoveUserInfo);
+        qWarning().noquote() << (baseAddress.isEmpty()
+                                     ? QStringLiteral("Staff API unavailable: no API address is configured")
+                                     : QStringLiteral(
+                                           "Staff API unavailable: the address \"%1\" was refused; it must be "
+                                           "an https address (plain http only to this machine)")
+                                           .arg(shown));
+    }
 }
 
 ApiClient::~ApiClient() = default;
 
 std::vector<std::pair<QByteArray, QByteArray>> ApiClient::headers(const std::optional<QString> &bearer, bool device,
                                                                   bool pos, const std::optional<QString> &key) const {
+    // An empty credential is no credential.
+    const auto held = [](const std::optional<QString> &value) { return value && !value->isEmpty(); };
     std::vector<std::pair<QByteArray, QByteArray>> out;
     out.emplace_back("Content-Type", "application/json");
-    if (bearer) {
+    if (held(bearer)) {
         out.emplace_back("Authorization", "Bearer " + bearer->toUtf8());
-    } else if (staffToken_) {
+    } else if (held(staffToken_)) {
         out.emplace_back("Authorization", "Staff " + staffToken_->toUtf8());
     }
-    if (device && deviceSecret_) out.emplace_back("X-Staff-Device", deviceSecret_->toUtf8());
-    if (pos && registerId_) out.emplace_back("X-Pos-Register", registerId_->toUtf8());
+    if (device && held(deviceSecret_)) out.emplace_back("X-Staff-Device", deviceSecret_->toUtf8());
+    if (pos && held(registerId_)) out.emplace_back("X-Pos-Register", registerId_->toUtf8());
     if (key) out.emplace_back("Idempotency-Key", key->toUtf8());
     return out;
 }
@@ -75,7 +98,7 @@ Json ApiClient::unwrap(int status, const QByteArray &body) const {
     Json decoded;  // null for an empty body
     bool isObject = false;
     if (!body.isEmpty()) {
-        decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, /*allow_exceptions=*/false);
+        decoded = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
         isObject = !decoded.is_discarded() && decoded.is_object();
     }
     if (isObject) {
@@ -101,6 +124,10 @@ Json ApiClient::unwrap(int status, const QByteArray &body) const {
 }
 
 QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOptions options) {
+    if (unavailable_) {
+        throw ApiException(QStringLiteral("OFFLINE"),
+                           QStringLiteral("The staff API address was refused: it must be an https address."), 0);
+    }
     HttpRequest req;
     req.method = method.toLatin1();
     QUrl url(baseUrl_ + path);
@@ -122,7 +149,13 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
     if (options.body) req.body = QByteArray::fromStdString(options.body->dump());
 
     const std::weak_ptr<int> alive = alive_;
+    const std::uint64_t sequence = ++sent_;
     const HttpResult result = co_await transport_->send(std::move(req));
+    if (!alive.expired()) ++returned_;
+    if (!alive.expired() && sequence > reported_) {
+        reported_ = sequence;
+        if (onReachability) onReachability(result.answered);
+    }
     if (alive.expired() || !result.answered) {
         throw ApiException(QStringLiteral("OFFLINE"),
                            result.failure.isEmpty() ? QStringLiteral("No connection.") : result.failure, 0);

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,18 +44,25 @@ struct GetOptions {
 // "INVALID_REQUEST" (status 0) before anything is sent.
 [[nodiscard]] QString pathId(const QString &id);
 
+// Whether `address` may carry the device secret and staff tokens: an https address with a host, or a plain http one
+// to this machine alone (tests and the demo backend).
+[[nodiscard]] bool isSecureApiAddress(const QString &address);
+
 class ApiClient {
 public:
     static constexpr const char *kPathPrefix = "/api/staff/v1";
 
-    // `baseAddress` is the API host without a path (the client appends "/api/staff/v1").
+    // `baseAddress` is the API host without a path (the client appends "/api/staff/v1"). An address that
+    // isSecureApiAddress refuses is named on the console once, and every request then fails as "OFFLINE" without
+    // anything being sent: the API is unavailable to this register.
     explicit ApiClient(QString baseAddress, TransportTimeouts timeouts = {});
     ApiClient(QString baseAddress, std::unique_ptr<HttpTransport> transport);
     ~ApiClient();
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
-    // Credentials, written only by the sign-in controller. A change applies to requests built after it.
+    // Credentials, written only by the sign-in controller. A change applies to requests built after it. An empty one
+    // is held as given but counts as none: it sends no header.
     [[nodiscard]] const std::optional<QString> &deviceSecret() const { return deviceSecret_; }
     [[nodiscard]] const std::optional<QString> &registerId() const { return registerId_; }
     [[nodiscard]] const std::optional<QString> &staffToken() const { return staffToken_; }
@@ -64,8 +72,14 @@ public:
 
     // Called, before the error is raised, for "DEVICE_NOT_PAIRED", "SESSION_EXPIRED" and "EMPLOYEE_INACTIVE".
     std::function<void(const ApiException &)> onAuthFailure;
+    // Called after a request that went out, before its result is read: true when an answer came back (any status),
+    // false when none did (no connection, time-out, connection closed). Answers can come back out of order: a
+    // request that ends after one sent later has already reported is not reported, so the newest word stands.
+    std::function<void(bool answered)> onReachability;
 
     [[nodiscard]] const QString &baseUrl() const { return baseUrl_; }  // base address + "/api/staff/v1"
+    // Requests handed to the transport whose result has not come back yet.
+    [[nodiscard]] std::uint64_t inFlight() const { return sent_ - returned_; }
 
     // The unwrapped "data" value (null when absent).
     QCoro::Task<Json> request(QString method, QString path, RequestOptions options = {});
@@ -80,19 +94,26 @@ public:
     // DELETE whose data is returned unchanged.
     QCoro::Task<Json> del(QString path, bool pos = true);
 
-    // The headers a request with these flags carries now.
+    // The headers a request with these flags carries now. An empty bearer counts as none.
     [[nodiscard]] std::vector<std::pair<QByteArray, QByteArray>> headers(const std::optional<QString> &bearer,
                                                                          bool device, bool pos,
                                                                          const std::optional<QString> &key) const;
     // Reads one answer: the "data" value, or the ApiException that it stands for (after the auth hook).
     [[nodiscard]] Json unwrap(int status, const QByteArray &body) const;
 
+    // The address was refused by isSecureApiAddress: nothing is ever sent.
+    [[nodiscard]] bool unavailable() const { return unavailable_; }
+
 private:
     QString baseUrl_;
+    bool unavailable_ = false;
     std::unique_ptr<HttpTransport> transport_;
     std::optional<QString> deviceSecret_;
     std::optional<QString> registerId_;
     std::optional<QString> staffToken_;
+    std::uint64_t sent_ = 0;      // requests handed to the transport
+    std::uint64_t returned_ = 0;  // of them, those whose result came back
+    std::uint64_t reported_ = 0;  // the latest of them told to onReachability
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,8 +1,13 @@
 #include "core/api/api_error.h"
 
+#include "core/db/db_error.h"
 #include "l10n/app_localizations.h"
 
+#include <QDir>
 #include <QHash>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace ovra {
 
@@ -141,6 +146,19 @@ constexpr ErrorText kErrorTexts[] = {
      "Más del doble de lo pendiente: solo el dueño puede pagarlo."},
     {"CREDIT_OFFLINE_LIMIT", "Offline you can't sell on credit above the limit.",
      "Sin conexión no se puede fiar por encima del límite."},
+    {"OUTBOX_ITEM_UNREADABLE",
+     "The saved data of this item is damaged, so it can't be sent. It was kept: ask for support.",
+     "Los datos guardados de este envío están dañados y no se puede enviar. Se conservó: pide ayuda a soporte."},
+    // The local database, told by the kind of its error.
+    {"DATABASE_LOCKED", "Another program is using the register's data. Close it and try again.",
+     "Otro programa está usando los datos de la caja. Ciérralo e inténtalo de nuevo."},
+    {"DATABASE_READ_ONLY", "The register can't save its data: it is read-only.",
+     "La caja no puede guardar sus datos: son de solo lectura."},
+    {"DATABASE_READ_ONLY_FOLDER", "The register can't save its data: the folder %1 is read-only.",
+     "La caja no puede guardar sus datos: la carpeta %1 es de solo lectura."},
+    {"DATABASE_DAMAGED",
+     "The register's data file is damaged. It was left as it was: ask for support before moving it.",
+     "El archivo de datos de la caja está dañado. Se dejó tal cual: pide ayuda a soporte antes de moverlo."},
 };
 
 const QHash<QString, const ErrorText *> &errorTexts() {
@@ -157,11 +175,75 @@ QString genericText(const AppLocalizations &l10n) {
                      QStringLiteral("Algo salió mal. Inténtalo de nuevo."));
 }
 
+// The row of a database error's kind; none for a kind the person can do nothing about.
+const char *databaseCode(const DbError &error) {
+    switch (error.kind()) {
+        case DbError::Kind::locked:
+            return "DATABASE_LOCKED";
+        case DbError::Kind::readOnly:
+            return error.folder().isEmpty() ? "DATABASE_READ_ONLY" : "DATABASE_READ_ONLY_FOLDER";
+        case DbError::Kind::damaged:
+            return "DATABASE_DAMAGED";
+        case DbError::Kind::other:
+            break;
+    }
+    return nullptr;
+}
+
+QString textOf(const char *code, const AppLocalizations &l10n) {
+    const ErrorText *row = errorTexts().value(QString::fromLatin1(code));
+    return row ? l10n.pick(QString::fromUtf8(row->english), QString::fromUtf8(row->spanish)) : genericText(l10n);
+}
+
+std::int64_t countIn(const ApiException &error, const char *key) {
+    const Json value = error.detail(key);
+    return value.is_number_integer() ? value.get<std::int64_t>() : 0;
+}
+
+// How many writes of the shift wait: named as sales when all of them are sales.
+QString unsentText(const ApiException &error, const AppLocalizations &l10n) {
+    const std::int64_t sales = countIn(error, "unsent_sales");
+    const std::int64_t writes = std::max(countIn(error, "unsent_writes"), sales);
+    const QString n = QString::number(writes);
+    if (writes == sales) {
+        return l10n.plural(
+            writes,
+            l10n.pick(
+                QStringLiteral("1 sale of this shift has not been sent yet. Send it before closing the register."),
+                QStringLiteral("1 venta de este turno aún no se ha enviado. Envíala antes de cerrar la caja.")),
+            l10n.pick(QStringLiteral("%1 sales of this shift have not been sent yet. Send them before closing the "
+                                     "register.")
+                          .arg(n),
+                      QStringLiteral("%1 ventas de este turno aún no se han enviado. Envíalas antes de cerrar la caja.")
+                          .arg(n)));
+    }
+    return l10n.plural(
+        writes,
+        l10n.pick(
+            QStringLiteral("1 operation of this shift has not been sent yet. Send it before closing the register."),
+            QStringLiteral("1 operación de este turno aún no se ha enviado. Envíala antes de cerrar la caja.")),
+        l10n.pick(QStringLiteral("%1 operations of this shift (sales, payments or cash movements) have not been sent "
+                                 "yet. Send them before closing the register.")
+                      .arg(n),
+                  QStringLiteral("%1 operaciones de este turno (ventas, abonos o movimientos de caja) aún no se han "
+                                 "enviado. Envíalas antes de cerrar la caja.")
+                      .arg(n)));
+}
+
 }  // namespace
 
 QString describeError(const std::exception &error, const AppLocalizations &l10n) {
+    if (const auto *db = dynamic_cast<const DbError *>(&error)) {
+        const char *code = databaseCode(*db);
+        if (!code) return genericText(l10n);
+        const QString text = textOf(code, l10n);
+        return db->kind() == DbError::Kind::readOnly && !db->folder().isEmpty()
+                   ? text.arg(QDir::toNativeSeparators(db->folder()))
+                   : text;
+    }
     const auto *api = dynamic_cast<const ApiException *>(&error);
     if (!api) return genericText(l10n);
+    if (api->code() == QLatin1String(kShiftHasUnsentSales)) return unsentText(*api, l10n);
     if (const auto *row = errorTexts().value(api->code())) {
         return l10n.pick(QString::fromUtf8(row->english), QString::fromUtf8(row->spanish));
     }

@@ -52,8 +52,14 @@ private:
     std::string what_;
 };
 
+// Made on the device: closing a shift while writes of that shift still wait to be sent. Its details hold
+// "unsent_sales" (the shift's queued sales) and "unsent_writes" (all its queued writes, sales included).
+inline constexpr const char *kShiftHasUnsentSales = "SHIFT_HAS_UNSENT_SALES";
+
 // The user's sentence for a failure, in the language of `l10n`. An ApiException is told by its code (the
-// server's message never reaches the user); any other error gives a generic sentence.
+// server's message never reaches the user; "SHIFT_HAS_UNSENT_SALES" says how many wait), a database error by its
+// kind (another program holds the file, it cannot be written, it is damaged); any other error gives a generic
+// sentence.
 [[nodiscard]] QString describeError(const std::exception &error, const AppLocalizations &l10n);
 [[nodiscard]] QString describeError(const std::exception_ptr &error, const AppLocalizations &l10n);
 

@@ -8,6 +8,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace ovra {
 namespace {
 
@@ -15,6 +18,41 @@ namespace {
 bool isConnectionFailure(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
     return (code >= 1 && code <= 99) || (code >= 101 && code <= 199);
+}
+
+// The body of a request that may change something on the server, readable once and never rewound. Qt's HTTP/1.1
+// layer sends a request a second time by itself when the connection closes before the first byte of the answer
+// (it takes the closed connection for a stale kept-alive one); to do so it rewinds the body. This body refuses,
+// so the second send never happens and the request ends as unanswered (see the header).
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    [[nodiscard]] qint64 bytesAvailable() const override { return left_() + QIODevice::bytesAvailable(); }
+    [[nodiscard]] bool atEnd() const override { return left_() == 0 && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        if (left_() == 0) return -1;
+        const qint64 n = std::min(left_(), maxSize);
+        std::memcpy(data, bytes_.constData() + read_, static_cast<std::size_t>(n));
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    [[nodiscard]] qint64 left_() const { return static_cast<qint64>(bytes_.size()) - read_; }
+
+    QByteArray bytes_;
+    qint64 read_ = 0;
+};
+
+// GET and HEAD change nothing on the server: Qt may send them again on a closed connection.
+bool isSafe(const QByteArray &method) {
+    return method == "GET" || method == "HEAD";
 }
 
 }  // namespace
@@ -34,8 +72,18 @@ QCoro::Task<HttpResult> NetworkTransport::send(HttpRequest request) {
     netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto &[name, value] : request.headers) netRequest.setRawHeader(name, value);
 
-    QNetworkReply *reply = request.body ? manager_->sendCustomRequest(netRequest, request.method, *request.body)
-                                        : manager_->sendCustomRequest(netRequest, request.method);
+    QNetworkReply *reply = nullptr;
+    if (isSafe(request.method) && !request.body) {
+        reply = manager_->sendCustomRequest(netRequest, request.method);
+    } else {
+        // Unbuffered, with its length given: Qt would otherwise copy the body into a buffer it can rewind.
+        const QByteArray bytes = request.body.value_or(QByteArray());
+        netRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        netRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new OneShotBody(bytes);
+        reply = manager_->sendCustomRequest(netRequest, request.method, body);
+        body->setParent(reply);
+    }
     QPointer<QNetworkReply> guard(reply);
     const std::weak_ptr<int> alive = alive_;
 
@@ -68,6 +116,8 @@ QCoro::Task<HttpResult> NetworkTransport::send(HttpRequest request) {
     const auto error = reply->error();
     if (*timedOut) {
         result.failure = QStringLiteral("The server did not answer in time.");
+    } else if (error == QNetworkReply::ContentReSendError && !status.isValid()) {
+        result.failure = QStringLiteral("The connection closed before the server answered.");
     } else if (error != QNetworkReply::NoError && (!status.isValid() || isConnectionFailure(error))) {
         result.failure = reply->errorString();
     } else {

@@ -50,6 +50,17 @@ public:
 };
 
 // The transport over one QNetworkAccessManager, owned here. Redirects are not followed.
+//
+// A connection that closes before the first byte of the answer:
+//   - POST, PUT, PATCH, DELETE (anything but GET and HEAD) are sent exactly once. Qt's HTTP/1.1 layer would send
+//     such a request a second time by itself, same bytes and same Idempotency-Key, and hand back the second answer
+//     (typically "ALREADY_EXISTS" for work the first one did). That re-send is stopped: the body is given to Qt
+//     as a stream it cannot rewind, so the request ends unanswered ("The connection closed before the server
+//     answered.") and the caller's own road for an unanswered write applies (the outbox, or an error the cashier
+//     sees and retries under the same key). A body-less write gets an empty body of length 0 for the same reason.
+//   - GET and HEAD keep Qt's behaviour: one silent second send on a fresh connection, whose answer is returned.
+//     They change nothing on the server, and the second send covers a kept-alive connection the server had just
+//     closed.
 class NetworkTransport final : public HttpTransport {
 public:
     explicit NetworkTransport(TransportTimeouts timeouts = {});

@@ -2,11 +2,23 @@
 
 #include "core/async/detach.h"
 
+#include <algorithm>
+
 namespace ovra {
 
+bool shouldLockForIdle(std::int64_t minutes, std::int64_t idleMs) {
+    // No limit the server may send overflows: anything beyond a year is a year.
+    const std::int64_t limitMinutes = minutes > 0 ? std::min<std::int64_t>(minutes, 366 * 24 * 60) : 15;
+    return idleMs >= limitMinutes * 60 * 1000;
+}
+
+std::int64_t idleMsSince(const QDateTime &lastWall, qint64 lastMonotonicMs, const QDateTime &nowWall,
+                         qint64 nowMonotonicMs) {
+    return std::max<std::int64_t>(nowMonotonicMs - lastMonotonicMs, lastWall.msecsTo(nowWall));
+}
+
 bool shouldLockForIdle(std::int64_t minutes, const QDateTime &last, const QDateTime &now) {
-    const std::int64_t limitMinutes = minutes > 0 ? minutes : 15;
-    return last.msecsTo(now) >= limitMinutes * 60 * 1000;
+    return shouldLockForIdle(minutes, last.msecsTo(now));
 }
 
 IdleLockController::IdleLockController(AuthController &auth, Clock &clock, QObject *parent)
@@ -21,15 +33,16 @@ IdleLockController::IdleLockController(AuthController &auth, Clock &clock, QObje
 
 void IdleLockController::noteActivity() {
     last_ = clock_.now();
+    lastMonotonicMs_ = clock_.monotonicMs();
 }
 
 void IdleLockController::check() {
     if (!auth_) return;
     const AuthState &state = auth_->state();
     if (state.phase != AuthPhase::shift || !state.session) return;
-    const QDateTime now = clock_.now();
-    if (!last_) last_ = now;
-    if (shouldLockForIdle(state.session->me.device.idleTimeoutMin, *last_, now)) {
+    if (!last_) noteActivity();
+    const std::int64_t idleMs = idleMsSince(*last_, lastMonotonicMs_, clock_.now(), clock_.monotonicMs());
+    if (shouldLockForIdle(state.session->me.device.idleTimeoutMin, idleMs)) {
         detach(auth_->endShift(AuthNotice::idleTimeout), QStringLiteral("Idle sign-out"));
     }
 }

@@ -21,11 +21,6 @@ Json inner(const Json &data, const char *key) {
 }
 
 // The object under `key` when it is one, else an empty object.
-Json underOrEmpty(const Json &data, const char *key) {
-    const Json &v = rules::field(data, key);
-    return v.is_object() ? v : Json::object();
-}
-
 // A payload member used as an idempotency key: its text, or nothing when it holds none.
 std::optional<QString> keyOf(const Json &payload, const char *key) {
     const Json &v = rules::field(payload, key);
@@ -77,7 +72,29 @@ ClosedShift readClosedShift(const Json &data) {
         throw ApiException(QStringLiteral("INVALID_RESPONSE"),
                            QStringLiteral("The server returned something unexpected."), 200);
     }
-    return ClosedShift{Shift::fromJson(shift), ShiftSummary::fromJson(underOrEmpty(data, "summary"))};
+    return ClosedShift{Shift::fromJson(shift), ShiftSummary::fromJson(rules::objectOrEmpty(data, "summary"))};
+}
+
+// A keyed write refused because the server already carried it out: an earlier send under the same key whose
+// answer never arrived. It stands for the write's success.
+bool alreadyRecorded(const ApiException &error, const std::optional<QString> &key) {
+    return key && error.code() == QLatin1String("ALREADY_EXISTS");
+}
+
+// The object a refusal names under `name` (as a conflict carries what it conflicts with), when it names one.
+std::optional<Json> namedIn(const ApiException &error, const char *name) {
+    const Json value = error.detail(name);
+    if (!value.is_object()) return std::nullopt;
+    return value;
+}
+
+// The payout with this id among those a staff detail lists.
+std::optional<StaffPayout> payoutIn(const StaffReportDetail &detail, const QString &id) {
+    for (const auto &p : detail.payouts)
+        if (p.id == id) return p;
+    for (const auto &p : detail.overlappingPayouts)
+        if (p.id == id) return p;
+    return std::nullopt;
 }
 
 QString utcText(const QDateTime &time) {
@@ -109,9 +126,19 @@ QCoro::Task<Sale> PosRepository::returnSale(QString saleId, Json body) {
     RequestOptions options101;
     options101.body = std::move(body);
     options101.idempotencyKey = key;
-    const Json data = co_await client_.postMap(
-        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/returns")), std::move(options101));
-    co_return Sale::fromJson(readSaleOf(data));
+    std::optional<Json> data;
+    std::optional<ApiException> done;
+    try {
+        data = co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/returns")),
+                                        std::move(options101));
+    } catch (const ApiException &e) {
+        if (!alreadyRecorded(e, key)) throw;
+        done = e;
+    }
+    if (data) co_return Sale::fromJson(readSaleOf(*data));
+    // Already recorded: the sale as the server now has it, with the return.
+    if (const auto named = namedIn(*done, "sale")) co_return Sale::fromJson(*named);
+    co_return co_await getSale(saleId);
 }
 
 QCoro::Task<Sale> PosRepository::voidSale(QString saleId, Json body) {
@@ -119,9 +146,18 @@ QCoro::Task<Sale> PosRepository::voidSale(QString saleId, Json body) {
     RequestOptions options102;
     options102.body = std::move(body);
     options102.idempotencyKey = key;
-    const Json data = co_await client_.postMap(
-        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/void")), std::move(options102));
-    co_return Sale::fromJson(data);
+    std::optional<Json> data;
+    std::optional<ApiException> done;
+    try {
+        data = co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/void")),
+                                        std::move(options102));
+    } catch (const ApiException &e) {
+        if (!alreadyRecorded(e, key)) throw;
+        done = e;
+    }
+    if (data) co_return Sale::fromJson(*data);
+    if (const auto named = namedIn(*done, "sale")) co_return Sale::fromJson(*named);
+    co_return co_await getSale(saleId);
 }
 
 QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, Json body) {
@@ -346,8 +382,16 @@ QCoro::Task<ClosedShift> PosRepository::closeShift(QString shiftId, Json body) {
     RequestOptions options;
     options.body = std::move(body);
     options.idempotencyKey = shiftId;
-    const Json data = co_await client_.postMap(route, std::move(options));
-    co_return readClosedShift(data);
+    std::optional<Json> data;
+    try {
+        data = co_await client_.postMap(route, std::move(options));
+    } catch (const ApiException &e) {
+        // Already closed under this key: the closed shift the refusal names, if it names one (no request gives a
+        // closed shift back; without one the refusal reaches the caller).
+        if (!alreadyRecorded(e, shiftId) || !namedIn(e, "shift")) throw;
+        data = e.details();
+    }
+    co_return readClosedShift(*data);
 }
 
 QCoro::Task<TodayReport> PosRepository::reportRange(QString from, QString to) {
@@ -459,11 +503,40 @@ QCoro::Task<CreditAccount> PosRepository::saveCreditAccount(QString customerId, 
 
 QCoro::Task<CreditPaymentResult> PosRepository::createCreditPayment(Json body) {
     const auto key = keyOf(body, "id");
+    const QString holder = jsonTextForm(rules::field(body, "client_id"));
     RequestOptions options7;
     options7.body = std::move(body);
     options7.idempotencyKey = key;
-    co_return CreditPaymentResult::fromJson(
-        co_await client_.postMap(QStringLiteral("/pos/credit/payments"), std::move(options7)));
+    std::optional<Json> data;
+    std::optional<ApiException> done;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/credit/payments"), std::move(options7));
+    } catch (const ApiException &e) {
+        if (!alreadyRecorded(e, key)) throw;
+        done = e;
+    }
+    if (data) co_return CreditPaymentResult::fromJson(*data);
+
+    // Already recorded: the payment and the account after it, as the refusal names them or as the server gives
+    // them now.
+    CreditPaymentResult result;
+    const std::optional<Json> payment = namedIn(*done, "payment");
+    const std::optional<Json> account = namedIn(*done, "account");
+    if (payment) {
+        result.payment = CreditPayment::fromJson(*payment);
+    } else {
+        result.payment = co_await creditPayment(*key);
+    }
+    if (account) {
+        result.account = CreditAccount::fromJson(*account);
+        co_return result;
+    }
+    const QString accountOf = holder.isEmpty() ? result.payment.clientId : holder;
+    std::optional<CreditAccount> fetched;
+    if (!accountOf.isEmpty()) fetched = co_await creditAccount(accountOf);
+    if (!fetched) throw *done;
+    result.account = *fetched;
+    co_return result;
 }
 
 QCoro::Task<CreditPayment> PosRepository::creditPayment(QString paymentId) {
@@ -504,12 +577,12 @@ QCoro::Task<PosSettingsSnapshot> PosRepository::updateSettings(Json changes) {
 
 QCoro::Task<BusinessInfo> PosRepository::business() {
     co_return BusinessInfo::fromJson(
-        underOrEmpty(co_await client_.getMap(QStringLiteral("/pos/business")), "business"));
+        rules::objectOrEmpty(co_await client_.getMap(QStringLiteral("/pos/business")), "business"));
 }
 
 QCoro::Task<BusinessInfo> PosRepository::updateBusiness(Json changes) {
-    co_return BusinessInfo::fromJson(
-        underOrEmpty(co_await client_.patchMap(QStringLiteral("/pos/business"), std::move(changes)), "business"));
+    co_return BusinessInfo::fromJson(rules::objectOrEmpty(
+        co_await client_.patchMap(QStringLiteral("/pos/business"), std::move(changes)), "business"));
 }
 
 QCoro::Task<QString> PosRepository::uploadBusinessLogo(QByteArray jpeg) {
@@ -525,15 +598,24 @@ QCoro::Task<std::vector<BankAccount>> PosRepository::bankAccounts() {
 }
 
 QCoro::Task<BankAccount> PosRepository::createBankAccount(Json body, std::optional<QString> idempotencyKey) {
+    const std::optional<QString> key = idempotencyKey;
     RequestOptions options9;
     options9.body = std::move(body);
     options9.idempotencyKey = std::move(idempotencyKey);
-    co_return BankAccount::fromJson(
-        underOrEmpty(co_await client_.postMap(QStringLiteral("/pos/bank-accounts"), std::move(options9)), "account"));
+    std::optional<Json> data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/bank-accounts"), std::move(options9));
+    } catch (const ApiException &e) {
+        // Already created under this key: the account the refusal names. Without one the refusal reaches the
+        // caller, which reloads the list (nothing else tells which account this key made).
+        if (!alreadyRecorded(e, key) || !namedIn(e, "account")) throw;
+        data = e.details();
+    }
+    co_return BankAccount::fromJson(rules::objectOrEmpty(*data, "account"));
 }
 
 QCoro::Task<BankAccount> PosRepository::updateBankAccount(QString accountId, Json changes) {
-    co_return BankAccount::fromJson(underOrEmpty(
+    co_return BankAccount::fromJson(rules::objectOrEmpty(
         co_await client_.patchMap(path(QStringLiteral("/pos/bank-accounts/"), pathId(accountId)), std::move(changes)),
         "account"));
 }
@@ -612,13 +694,33 @@ QCoro::Task<StaffAuditPage> PosRepository::staffAudit(std::optional<QString> cur
 
 QCoro::Task<StaffPayout> PosRepository::createPayout(QString staffId, Json body) {
     const auto key = keyOf(body, "id");
+    const Json sent = body;
     RequestOptions options109;
     options109.body = std::move(body);
     options109.idempotencyKey = key;
-    co_return StaffPayout::fromJson(
-        inner(co_await client_.postMap(path(QStringLiteral("/pos/staff/"), pathId(staffId), QStringLiteral("/payouts")),
-                                       std::move(options109)),
-              "payout"));
+    std::optional<Json> data;
+    std::optional<ApiException> done;
+    try {
+        data = co_await client_.postMap(
+            path(QStringLiteral("/pos/staff/"), pathId(staffId), QStringLiteral("/payouts")), std::move(options109));
+    } catch (const ApiException &e) {
+        if (!alreadyRecorded(e, key)) throw;
+        done = e;
+    }
+    if (data) co_return StaffPayout::fromJson(inner(*data, "payout"));
+    if (const auto named = namedIn(*done, "payout")) co_return StaffPayout::fromJson(*named);
+
+    // Already recorded: the staff member's detail for the paid period lists it. Should that fail or not list it,
+    // the payout is what was sent, which the server holds.
+    std::optional<StaffReportDetail> detail;
+    try {
+        detail = co_await staffReportDetail(staffId, jsonTextForm(rules::field(sent, "period_from")),
+                                            jsonTextForm(rules::field(sent, "period_to")), std::nullopt);
+    } catch (const ApiException &) {
+        detail.reset();
+    }
+    const std::optional<StaffPayout> listed = detail ? payoutIn(*detail, *key) : std::nullopt;
+    co_return listed ? *listed : StaffPayout::fromJson(sent);
 }
 
 QCoro::Task<VoidedPayout> PosRepository::voidPayout(QString payoutId) {

@@ -3,6 +3,12 @@
 // The typed face of the staff API: one operation per endpoint. Each builds the path, query and body, picks the
 // headers and the idempotency key, and reads the answer into records. Every failure is the client's
 // ApiException, unchanged unless an operation says otherwise. Ids placed in paths are percent-encoded.
+//
+// A write sent with an idempotency key may be refused "ALREADY_EXISTS": an earlier send under the same key was
+// carried out and only its answer was lost. The keyed writes below take that refusal as their success and give
+// what the refusal names, or fetch it when it names nothing (returnSale, voidSale, createCreditPayment,
+// createPayout); closeShift and createBankAccount can only give what the refusal names and otherwise pass the
+// refusal on. `submit` passes it on: the outbox counts it as sent.
 
 #include "core/api/api_client.h"
 #include "core/db/pos_database.h"

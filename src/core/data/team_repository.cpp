@@ -4,11 +4,6 @@ namespace ovra {
 namespace {
 
 // The object under `key` when it is one, else an empty object (never the whole answer).
-Json underOrEmpty(const Json &data, const char *key) {
-    const Json &v = rules::field(data, key);
-    return v.is_object() ? v : Json::object();
-}
-
 QString route(const QString &a, const QString &b, const QString &c = {}) {
     return a + b + c;
 }
@@ -28,13 +23,13 @@ QCoro::Task<TeamData> TeamRepository::team() {
 QCoro::Task<TeamMember> TeamRepository::createMember(Json body) {
     RequestOptions options = withBody(std::move(body));
     const Json data = co_await client_.postMap(QStringLiteral("/pos/team"), std::move(options));
-    co_return TeamMember::fromJson(underOrEmpty(data, "member"));
+    co_return TeamMember::fromJson(rules::objectOrEmpty(data, "member"));
 }
 
 QCoro::Task<TeamMember> TeamRepository::updateMember(QString memberId, Json changes) {
     const QString path = route(QStringLiteral("/pos/team/"), pathId(memberId));
     const Json data = co_await client_.patchMap(path, std::move(changes));
-    co_return TeamMember::fromJson(underOrEmpty(data, "member"));
+    co_return TeamMember::fromJson(rules::objectOrEmpty(data, "member"));
 }
 
 QCoro::Task<PinSet> TeamRepository::setPin(QString memberId, QString pin) {
@@ -43,7 +38,7 @@ QCoro::Task<PinSet> TeamRepository::setPin(QString memberId, QString pin) {
     body["pin"] = toJson(pin);
     RequestOptions options = withBody(std::move(body));
     const Json data = co_await client_.postMap(path, std::move(options));
-    co_return PinSet{TeamMember::fromJson(underOrEmpty(data, "member")),
+    co_return PinSet{TeamMember::fromJson(rules::objectOrEmpty(data, "member")),
                      rules::field(data, "signed_out") == Json(true)};
 }
 
@@ -62,19 +57,19 @@ QCoro::Task<RegisterEntry> TeamRepository::createRegister(QString name) {
     body["name"] = toJson(name);
     RequestOptions options = withBody(std::move(body));
     const Json data = co_await client_.postMap(QStringLiteral("/pos/registers"), std::move(options));
-    co_return RegisterEntry::fromJson(underOrEmpty(data, "register"));
+    co_return RegisterEntry::fromJson(rules::objectOrEmpty(data, "register"));
 }
 
 QCoro::Task<RegisterEntry> TeamRepository::updateRegister(QString registerId, Json changes) {
     const QString path = route(QStringLiteral("/pos/registers/"), pathId(registerId));
     const Json data = co_await client_.patchMap(path, std::move(changes));
-    co_return RegisterEntry::fromJson(underOrEmpty(data, "register"));
+    co_return RegisterEntry::fromJson(rules::objectOrEmpty(data, "register"));
 }
 
 QCoro::Task<RegisterEntry> TeamRepository::unpairRegister(QString registerId) {
     const QString path = route(QStringLiteral("/pos/registers/"), pathId(registerId), QStringLiteral("/unpair"));
     const Json data = co_await client_.postMap(path);
-    co_return RegisterEntry::fromJson(underOrEmpty(data, "register"));
+    co_return RegisterEntry::fromJson(rules::objectOrEmpty(data, "register"));
 }
 
 QCoro::Task<PairingCode> TeamRepository::pairingCode(QString registerId) {
@@ -89,7 +84,7 @@ QCoro::Task<CategoriesData> TeamRepository::categories() {
 QCoro::Task<CategoryEntry> TeamRepository::updateCategory(QString categoryId, Json changes) {
     const QString path = route(QStringLiteral("/pos/categories/"), pathId(categoryId));
     const Json data = co_await client_.patchMap(path, std::move(changes));
-    co_return CategoryEntry::fromJson(underOrEmpty(data, "category"));
+    co_return CategoryEntry::fromJson(rules::objectOrEmpty(data, "category"));
 }
 
 QCoro::Task<CategoryDeleted> TeamRepository::deleteCategory(QString categoryId) {

@@ -4,6 +4,8 @@
 #include "core/db/pos_database.h"
 #include "core/db/store_ops.h"
 
+#include <QDebug>
+
 #include <array>
 #include <stdexcept>
 
@@ -26,19 +28,30 @@ constexpr std::array<KindWire, 7> kKinds{{
     {OutboxKind::proofAttach, "proof.attach"},
 }};
 
+constexpr const char *kUnreadableCode = "OUTBOX_ITEM_UNREADABLE";
+
 constexpr const char *kItemColumns =
     R"("id", "kind", "payload", "created_at", "attempts", "status", "last_error_code")";
 
-std::vector<OutboxItem> readItems(SqlStatement &st) {
+// The stored payload as a JSON object, or nothing when it no longer reads as one.
+std::optional<Json> payloadOf(std::string_view text) {
+    Json value = parseJson(text);
+    if (value.is_discarded() || !value.is_object()) return std::nullopt;
+    return value;
+}
+
+// The items of the statement's rows. A row whose payload no longer reads is left out of what is to be sent
+// (`sendable`); in the lists a person sees it stays, with an empty payload, so it is never lost from view.
+std::vector<OutboxItem> readItems(SqlStatement &st, bool sendable) {
     std::vector<OutboxItem> out;
     while (st.step()) {
         const QString id = st.text(0);
-        auto payload = store::readObject(st.bytes(2), "outbox", id);
-        if (!payload) continue;
+        auto payload = payloadOf(st.bytes(2));
+        if (!payload && sendable) continue;
         out.push_back(OutboxItem{
             .id = id,
             .kind = st.text(1),
-            .payload = std::move(*payload),
+            .payload = payload ? std::move(*payload) : Json::object(),
             .createdAt = fromDbSeconds(st.integer(3)),
             .attempts = st.integer(4),
             .status = st.text(5),
@@ -48,11 +61,11 @@ std::vector<OutboxItem> readItems(SqlStatement &st) {
     return out;
 }
 
-std::vector<OutboxItem> itemsWhere(SqlConnection &c, const char *statusFilter) {
+std::vector<OutboxItem> itemsWhere(SqlConnection &c, const char *statusFilter, bool sendable) {
     const std::string sql =
         std::string("SELECT ") + kItemColumns + R"( FROM "outbox" WHERE )" + statusFilter + R"( ORDER BY "seq")";
     auto st = c.query(sql);
-    return readItems(st);
+    return readItems(st, sendable);
 }
 
 }  // namespace
@@ -78,7 +91,7 @@ QCoro::Task<> PosDatabase::enqueue(const QString &id, const QString &kind, const
 }
 
 QCoro::Task<std::vector<OutboxItem>> PosDatabase::pending() {
-    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" = 'pending')"); });
+    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" = 'pending')", true); });
 }
 
 QCoro::Task<std::int64_t> PosDatabase::pendingCount() {
@@ -94,11 +107,35 @@ DbWatch *PosDatabase::watchPendingCount(QObject *context, std::function<void(std
 }
 
 QCoro::Task<std::vector<OutboxItem>> PosDatabase::failed() {
-    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" = 'failed')"); });
+    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" = 'failed')", false); });
 }
 
 QCoro::Task<std::vector<OutboxItem>> PosDatabase::unfinished() {
-    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" IN ('pending', 'failed'))"); });
+    return worker_->run([](SqlConnection &c) { return itemsWhere(c, R"("status" IN ('pending', 'failed'))", false); });
+}
+
+QCoro::Task<std::int64_t> PosDatabase::failUnreadable() {
+    return worker_->run([](SqlConnection &c) -> std::int64_t {
+        std::vector<QString> unreadable;
+        {
+            auto st = c.query(R"(SELECT "id", "payload" FROM "outbox" WHERE "status" = 'pending' ORDER BY "seq")");
+            while (st.step()) {
+                if (!payloadOf(st.bytes(1))) unreadable.push_back(st.text(0));
+            }
+        }
+        if (unreadable.empty()) return 0;  // the usual case writes nothing
+        c.transaction([&] {
+            for (const QString &id : unreadable) {
+                c.exec(R"(UPDATE "outbox" SET "status" = 'failed', "last_error_code" = ?2, "last_error" = ?3 )"
+                       R"(WHERE "id" = ?1 AND "status" = 'pending')",
+                       id, kUnreadableCode,
+                       "The stored request no longer reads as a JSON object; it was kept, but it cannot be sent.");
+            }
+        });
+        for (const QString &id : unreadable)
+            qWarning().noquote() << "Outbox item" << id << "was marked failed: its stored request no longer reads";
+        return static_cast<std::int64_t>(unreadable.size());
+    });
 }
 
 QCoro::Task<> PosDatabase::markDone(const QString &id) {

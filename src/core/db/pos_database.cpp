@@ -15,6 +15,7 @@ SqlWorker::Options workerOptions(const PosDatabase::Options &options) {
         .tempDirectory = options.tempDirectory,
         .trackedTables = PosSchema::tableNames(),
         .prepareSchema = [](SqlConnection &c) { PosSchema::migrate(c); },
+        .busyTimeoutMs = options.busyTimeoutMs,
     };
 }
 
@@ -29,7 +30,7 @@ std::string dumpObject(const Json &object) {
 namespace store {
 
 std::optional<Json> readObject(std::string_view text, const char *table, const QString &rowId) {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    Json value = parseJson(text);
     if (value.is_discarded() || !value.is_object()) {
         qWarning().noquote() << "Skipped a stored row of" << table << rowId << "because its JSON no longer reads";
         return std::nullopt;
@@ -102,7 +103,7 @@ QCoro::Task<std::optional<Json>> PosDatabase::getJson(const QString &key) {
         auto st = c.query(R"(SELECT "value" FROM "kv_entries" WHERE "key" = ?1)", key);
         if (!st.step()) return std::nullopt;
         const std::string_view text = st.bytes(0);
-        Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+        Json value = parseJson(text);
         if (value.is_discarded()) {
             qWarning().noquote() << "Skipped the stored entry" << key << "because its JSON no longer reads";
             return std::nullopt;

@@ -122,6 +122,7 @@ public:
         QString path;                    // the database file; created when missing
         QString tempDirectory;           // SQLite's temporary files (set once per process, before the first connection)
         std::function<QDateTime()> now;  // the current local time; the system clock when empty
+        int busyTimeoutMs = 5000;        // how long a statement waits while another program holds the file
     };
 
     explicit PosDatabase(Options options, QObject *parent = nullptr);
@@ -166,11 +167,17 @@ public:
 
     // ---- Outbox ----
     QCoro::Task<> enqueue(const QString &id, const QString &kind, const Json &payload);
+    // The pending items to send. An item whose stored payload no longer reads as a JSON object is never among them;
+    // failUnreadable gives it its place with the failed ones.
     QCoro::Task<std::vector<OutboxItem>> pending();
     QCoro::Task<std::int64_t> pendingCount();
     DbWatch *watchPendingCount(QObject *context, std::function<void(std::int64_t)> onCount);
+    // These two also list items whose payload no longer reads, with an empty payload.
     QCoro::Task<std::vector<OutboxItem>> failed();
     QCoro::Task<std::vector<OutboxItem>> unfinished();
+    // Marks every pending item whose payload no longer reads as a JSON object failed, with the code
+    // "OUTBOX_ITEM_UNREADABLE" and a reason; the rows stay. Gives how many it marked.
+    QCoro::Task<std::int64_t> failUnreadable();
     QCoro::Task<> markDone(const QString &id);
     QCoro::Task<> bumpAttempt(const QString &id, const std::optional<QString> &error);
     QCoro::Task<> markFailed(const QString &id, const QString &code, const QString &error);

@@ -1,6 +1,12 @@
 #include "core/db/sql_connection.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -118,45 +124,101 @@ void SqlConnection::close_() {
     db_ = nullptr;
 }
 
+namespace {
+
+static_assert(DbError::kindOf(SQLITE_BUSY) == DbError::Kind::locked &&
+              DbError::kindOf(SQLITE_LOCKED) == DbError::Kind::locked);
+static_assert(DbError::kindOf(SQLITE_READONLY_DIRECTORY) == DbError::Kind::readOnly);
+static_assert(DbError::kindOf(SQLITE_CORRUPT) == DbError::Kind::damaged &&
+              DbError::kindOf(SQLITE_NOTADB) == DbError::Kind::damaged);
+
+// Whether this process may create and write files in `folder`, judged with the rights it acts with now.
+bool folderWritable(const QString &folder) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
 void SqlConnection::open() {
     if (db_) return;
     const QByteArray path = options_.path.toUtf8();
+    const std::string where = path.toStdString();
+    const QString folder = QFileInfo(options_.path).absolutePath();
+    const auto readOnlyError = [&](int rc, const std::string &message) {
+        return DbError(rc,
+                       "The data folder " + folder.toStdString() + " (or the database file " + where +
+                           " in it) cannot be written: " + message +
+                           ". Make it writable, or point OVRA_DATA_DIR to a writable folder.",
+                       DbError::Kind::readOnly, folder);
+    };
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        throw DbError(rc, "Cannot open the database file " + path.toStdString() + ": " + message);
+        // A file that cannot be created in an existing folder: the folder is read-only for this process.
+        if ((rc & 0xff) == SQLITE_CANTOPEN && QFileInfo(folder).isDir() && !folderWritable(folder)) {
+            throw readOnlyError(rc, message);
+        }
+        throw DbError(rc, "Cannot open the database file " + where + ": " + message);
     }
     db_ = db;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_set_authorizer(db_, &sqlAuthorizer, this);
+    // Before the first read: a file another program holds for a moment is waited for, not taken for damaged.
+    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
 
     // Read the header and the schema before anything could write: a file that is not SQLite, or whose first page is
     // damaged, fails here and stays exactly as it was.
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    // A committed sale or queue item must survive a power cut, not only a crash.
+    bool wal = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(
+            db_, "PRAGMA journal_mode=WAL",
+            [](void *out, int, char **values, char **) {
+                *static_cast<bool *>(out) = values[0] && sqlite3_stricmp(values[0], "wal") == 0;
+                return 0;
+            },
+            &wal, nullptr);
+    }
     if (rc != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db_);
         close_();
+        switch (DbError::kindOf(rc)) {
+            case DbError::Kind::locked:
+                throw DbError(rc,
+                              "Another program holds the database file " + where + " (" + message + "; waited " +
+                                  std::to_string(options_.busyTimeoutMs) +
+                                  " ms). Close the other program using it and try again; the file was left as it was.",
+                              DbError::Kind::locked);
+            case DbError::Kind::readOnly:
+                throw readOnlyError(rc, message);
+            case DbError::Kind::damaged:
+            case DbError::Kind::other:
+                break;
+        }
+        if ((rc & 0xff) == SQLITE_CANTOPEN && !folderWritable(folder)) throw readOnlyError(rc, message);
         const bool foreign = (rc & 0xff) == SQLITE_NOTADB;
-        throw DbError(rc, "The database file " + path.toStdString() +
-                              (foreign ? " is not a SQLite database (" : " is damaged (") + message +
-                              "); it was left untouched. Move it away or restore a copy to start again.");
+        throw DbError(rc,
+                      "The database file " + where + (foreign ? " is not a SQLite database (" : " is damaged (") +
+                          message +
+                          "); it was left untouched. It may hold sales not yet sent: keep a copy of it before moving "
+                          "it away or restoring a backup.",
+                      DbError::Kind::damaged);
     }
 
+    if (!wal) {
+        close_();
+        throw DbError(0, "The database file " + where + " cannot use write-ahead logging");
+    }
     try {
-        // A committed sale or queue item must survive a power cut, not only a crash.
-        const auto mode = scalarText("PRAGMA journal_mode=WAL");
-        if (!mode || mode->compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
-            throw DbError(0, "The database file " + path.toStdString() + " cannot use write-ahead logging");
-        }
         execScript("PRAGMA synchronous=FULL");
         // Reads through a memory map and a larger page cache: a search over a large catalog then costs no system
         // call per page.
         execScript("PRAGMA mmap_size=268435456");
         execScript("PRAGMA cache_size=-32768");
-        sqlite3_busy_timeout(db_, 5000);
     } catch (...) {
         close_();
         throw;

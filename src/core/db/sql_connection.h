@@ -7,6 +7,8 @@
 // also learns, while it prepares a statement, which tables that statement writes, so the store can tell watchers
 // which tables a commit touched without anyone listing them by hand.
 
+#include "core/db/db_error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,17 +26,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ovra {
-
-// The one error type of the database layer: SQLite's result code and its message.
-class DbError : public std::runtime_error {
-public:
-    DbError(int code, const std::string &message) : std::runtime_error(message), code_(code) {}
-    // SQLite's (extended) result code; 0 for errors made by this layer itself.
-    [[nodiscard]] int code() const noexcept { return code_; }
-
-private:
-    int code_;
-};
 
 // A set of tables, one bit each, in the order the store declares them.
 using DbTables = std::uint32_t;
@@ -98,6 +89,7 @@ public:
     struct Options {
         QString path;                            // the database file
         std::vector<std::string> trackedTables;  // bit i of DbTables stands for trackedTables[i]
+        int busyTimeoutMs = 5000;                // how long a statement waits for another program's lock
     };
 
     explicit SqlConnection(Options options);
@@ -105,8 +97,9 @@ public:
     SqlConnection &operator=(const SqlConnection &) = delete;
     ~SqlConnection();
 
-    // Opens the file. A file that is not a SQLite database, or whose header or schema is damaged, raises a DbError
-    // that says so before anything is written to it.
+    // Opens the file. A file that another program holds locked, that cannot be written (or whose folder cannot), that
+    // is not a SQLite database or whose header or schema is damaged raises a DbError of that kind, which says so,
+    // before anything is written to it.
     void open();
     [[nodiscard]] bool isOpen() const { return db_ != nullptr; }
 

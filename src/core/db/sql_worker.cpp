@@ -53,12 +53,18 @@ SqlConnection *SqlWorker::connection_(std::exception_ptr &error) {
     if (!conn_) {
         try {
             setTemporaryDirectoryOnce(options_.tempDirectory);
-            auto connection = std::make_unique<SqlConnection>(
-                SqlConnection::Options{.path = options_.path, .trackedTables = options_.trackedTables});
+            auto connection =
+                std::make_unique<SqlConnection>(SqlConnection::Options{.path = options_.path,
+                                                                       .trackedTables = options_.trackedTables,
+                                                                       .busyTimeoutMs = options_.busyTimeoutMs});
             connection->open();
             if (options_.prepareSchema) options_.prepareSchema(*connection);
             connection->takeCommittedChanges();  // creating tables is no change anyone watches
             conn_ = std::move(connection);
+        } catch (const DbError &failure) {
+            error = std::current_exception();
+            if (failure.kind() != DbError::Kind::locked) openError_ = error;
+            return nullptr;
         } catch (...) {
             openError_ = std::current_exception();
             error = openError_;

@@ -6,7 +6,8 @@
 // thread that made the worker once the worker has carried it out. The worker runs one operation at a time in the order
 // received. The connection opens at the first operation (not before), brings the schema up to date, and from then on
 // lives as long as the worker. When opening fails, that operation and every later one fail with the same error; the
-// file is not opened a second time.
+// file is not opened a second time. The one exception is a file that another program held locked: that passes, so
+// the next operation tries to open it again.
 
 #include "core/db/sql_connection.h"
 
@@ -74,6 +75,7 @@ public:
         QString tempDirectory;                   // SQLite's temporary files go here; empty keeps SQLite's choice
         std::vector<std::string> trackedTables;  // bit i of DbTables is trackedTables[i]
         std::function<void(SqlConnection &)> prepareSchema;  // runs once, right after the file opens
+        int busyTimeoutMs = 5000;  // how long a statement waits for another program's lock on the file
     };
 
     explicit SqlWorker(Options options, QObject *parent = nullptr);

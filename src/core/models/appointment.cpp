@@ -1,5 +1,7 @@
 #include "core/models/appointment.h"
 
+#include "core/money/pos_totals.h"
+
 namespace ovra {
 
 using namespace rules;
@@ -20,7 +22,7 @@ AppointmentItem AppointmentItem::fromJson(const Json &j) {
 
 std::int64_t AppointmentItem::totalMinor() const {
     std::int64_t sum = priceMinor;
-    for (const auto &extra : extras) sum += extra.priceMinor;
+    for (const auto &extra : extras) sum = checkedAdd(sum, extra.priceMinor);
     return sum;
 }
 
@@ -42,7 +44,7 @@ TodayAppointment TodayAppointment::fromJson(const Json &j) {
 std::int64_t TodayAppointment::totalMinor() const {
     if (givenTotalMinor) return *givenTotalMinor;
     std::int64_t sum = 0;
-    for (const auto &item : items) sum += item.totalMinor();
+    for (const auto &item : items) sum = checkedAdd(sum, item.totalMinor());
     return sum;
 }
 

@@ -272,6 +272,18 @@ std::optional<QDateTime> timeOrNothing(const Json &j, const char *key) {
     return readDate(field(j, key));
 }
 
+void refuseKind(const char *key, const char *expected, const Json &got) {
+    fail(key, expected, got);
+}
+
+Json orNull(const std::optional<std::int64_t> &v) {
+    return v ? Json(*v) : Json();
+}
+
+QDateTime timeOrNow(const Json &j, const char *key) {
+    return timeOrNothing(j, key).value_or(QDateTime::currentDateTime());
+}
+
 const Json &objectOrEmpty(const Json &j, const char *key) {
     const Json &v = field(j, key);
     return v.is_object() ? v : emptyObject();

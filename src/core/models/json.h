@@ -13,10 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -34,6 +36,56 @@ public:
 private:
     std::string key_;
 };
+
+// ---- Parsing outside text ----
+
+// The deepest nesting of lists and objects the register reads. Deeper text is refused when it is parsed, so no
+// reader, writer or comparison of a value ever recurses further than this.
+inline constexpr int kMaxJsonDepth = 64;
+
+namespace detail {
+// Whether the lists and objects written in `text` nest at most `limit` deep; brackets inside texts do not count.
+// Exact for valid JSON; for anything else the parser decides.
+[[nodiscard]] inline bool jsonNestsWithin(std::string_view text, int limit) {
+    int depth = 0;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        switch (*p++) {
+            case '"':
+                // The text ends at the next quote that is not escaped, that is one after an even run of backslashes.
+                for (;;) {
+                    const auto *quote = static_cast<const char *>(std::memchr(p, '"', std::size_t(end - p)));
+                    if (!quote) return true;  // never closed: the parser refuses it
+                    const char *run = quote;
+                    while (run > p && run[-1] == '\\') --run;
+                    p = quote + 1;
+                    if ((quote - run) % 2 == 0) break;
+                }
+                break;
+            case '[':
+            case '{':
+                if (++depth > limit) return false;
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+}  // namespace detail
+
+// The JSON value written in `text`, or a discarded value (is_discarded()) when the text is not JSON or nests lists
+// and objects deeper than kMaxJsonDepth. Every reading of text from outside (API replies, stored rows, the
+// preferences file) parses through here.
+[[nodiscard]] inline Json parseJson(std::string_view text) {
+    if (!detail::jsonNestsWithin(text, kMaxJsonDepth)) return Json(Json::value_t::discarded);
+    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+}
 
 // ---- The reader functions: they never fail on any JSON value. ----
 
@@ -122,6 +174,12 @@ namespace rules {
 [[nodiscard]] std::vector<QString> textList(const Json &j, const char *key);
 // readDate.
 [[nodiscard]] std::optional<QDateTime> timeOrNothing(const Json &j, const char *key);
+// Throws the JsonTypeError of a value under `key` that is not the kind `expected` names.
+[[noreturn]] void refuseKind(const char *key, const char *expected, const Json &got);
+// The number, or JSON null when there is none.
+[[nodiscard]] Json orNull(const std::optional<std::int64_t> &v);
+// The time under `key`, or now when it is absent or unreadable.
+[[nodiscard]] QDateTime timeOrNow(const Json &j, const char *key);
 
 // The object under `key`, or an empty object for any other kind (so a nested record takes its defaults).
 [[nodiscard]] const Json &objectOrEmpty(const Json &j, const char *key);

@@ -1,5 +1,7 @@
 #include "core/models/sale.h"
 
+#include "core/money/pos_totals.h"
+
 #include <algorithm>
 #include <array>
 
@@ -10,10 +12,6 @@ using namespace rules;
 namespace {
 
 constexpr qint64 kDefaultExpirySecs = 600;
-
-QDateTime timeOrNow(const Json &j, const char *key) {
-    return timeOrNothing(j, key).value_or(QDateTime::currentDateTime());
-}
 
 QDateTime expiryOrDefault(const Json &j, const char *key) {
     return timeOrNothing(j, key).value_or(QDateTime::currentDateTime().addSecs(kDefaultExpirySecs));
@@ -224,24 +222,24 @@ bool Sale::hasCash() const {
 
 std::int64_t Sale::tipsMinor() const {
     std::int64_t sum = 0;
-    for (const auto &t : tips) sum += t.amountMinor;
+    for (const auto &t : tips) sum = checkedAdd(sum, t.amountMinor);
     return sum;
 }
 
 std::int64_t Sale::paidTotalMinor() const {
-    return totalMinor + tipsMinor();
+    return checkedAdd(totalMinor, tipsMinor());
 }
 
 std::int64_t Sale::depositsMinor() const {
     std::int64_t sum = 0;
     for (const auto &p : payments) {
-        if (p.isDeposit) sum += p.amountMinor;
+        if (p.isDeposit) sum = checkedAdd(sum, p.amountMinor);
     }
     return sum;
 }
 
 std::int64_t Sale::voidRefundMinor() const {
-    return std::max<std::int64_t>(0, totalMinor + tipsMinor() - depositsMinor());
+    return std::max<std::int64_t>(0, checkedSub(paidTotalMinor(), depositsMinor()));
 }
 
 SaleSummary SaleSummary::fromJson(const Json &j) {

@@ -120,6 +120,7 @@ struct Sale {
 
     [[nodiscard]] bool hasProof() const;  // the pending form included
     [[nodiscard]] bool hasCash() const;
+    // Sums of the server's amounts; one beyond 64 bits is refused with PosTotalsError "INVALID_AMOUNT".
     [[nodiscard]] std::int64_t tipsMinor() const;
     [[nodiscard]] std::int64_t paidTotalMinor() const;  // total plus tips
     [[nodiscard]] std::int64_t depositsMinor() const;

@@ -6,10 +6,6 @@ using namespace rules;
 
 namespace {
 
-QDateTime timeOrNow(const Json &j, const char *key) {
-    return timeOrNothing(j, key).value_or(QDateTime::currentDateTime());
-}
-
 // The value's text form; missing or null gives the empty text.
 QString textFormOrEmpty(const Json &j, const char *key) {
     const Json &v = field(j, key);

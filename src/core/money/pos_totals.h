@@ -30,6 +30,21 @@ private:
     std::string what_;
 };
 
+// a + b, refused with PosTotalsError(`code`) when the sum does not fit 64 bits: counts and amounts read from outside
+// (a parked ticket, a server reply) are added with this rather than wrapped.
+[[nodiscard]] inline std::int64_t checkedAdd(std::int64_t a, std::int64_t b, const char *code = "INVALID_AMOUNT") {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) throw PosTotalsError(QString::fromLatin1(code));
+    return sum;
+}
+
+// a - b, refused the same way.
+[[nodiscard]] inline std::int64_t checkedSub(std::int64_t a, std::int64_t b, const char *code = "INVALID_AMOUNT") {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) throw PosTotalsError(QString::fromLatin1(code));
+    return difference;
+}
+
 // p / q rounded to the nearest integer, halves up: floor((2p + q) / (2q)). q must be positive;
 // a q of zero or below gives 0. Never overflows.
 [[nodiscard]] std::int64_t roundHalfUp(std::int64_t p, std::int64_t q);

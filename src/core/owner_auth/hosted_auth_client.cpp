@@ -31,7 +31,8 @@ QByteArray base64Url(const QByteArray &bytes) {
 // The service speaks two error shapes: {"error_code", "msg"} and the older {"error", "error_description"};
 // a gateway in front of it may answer {"message"} or something that is not JSON at all.
 HostedAuthException refusalOf(const HttpResult &result) {
-    const Json body = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+    const Json body =
+        parseJson(std::string_view(result.body.constData(), static_cast<std::size_t>(result.body.size())));
     QString code = text(body, "error_code");
     if (code.isEmpty()) code = text(body, "code");
     if (code.isEmpty()) code = text(body, "error");
@@ -125,8 +126,8 @@ QCoro::Task<> HostedAuthClient::initialize() {
             if (alive.expired()) co_return;
             if (stored) {
                 const QByteArray raw = stored->toUtf8();
-                kept =
-                    HostedAuthSession::fromJson(Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false), now_());
+                kept = HostedAuthSession::fromJson(
+                    parseJson(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size()))), now_());
             }
         } catch (const std::exception &e) {
             if (alive.expired()) co_return;
@@ -170,7 +171,8 @@ QCoro::Task<Json> HostedAuthClient::post_(QString path, Json body, std::optional
     if (!result.answered) throw ApiException(u"OFFLINE"_s, result.failure, 0);
     if (result.status < 200 || result.status >= 300) throw refusalOf(result);
     if (result.body.trimmed().isEmpty()) co_return Json();
-    const Json json = Json::parse(result.body.constBegin(), result.body.constEnd(), nullptr, false);
+    const Json json =
+        parseJson(std::string_view(result.body.constData(), static_cast<std::size_t>(result.body.size())));
     co_return json.is_discarded() ? Json() : json;
 }
 

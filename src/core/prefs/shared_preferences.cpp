@@ -14,7 +14,7 @@ SharedPreferences SharedPreferences::load(QString filePath) {
         return SharedPreferences(std::move(filePath), Json::object());
     const QByteArray bytes = file.readAll();
     file.close();
-    Json values = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    Json values = parseJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (values.is_discarded() || !values.is_object()) {
         const QString aside = filePath + QStringLiteral(".bad");
         QFile::remove(aside);

@@ -4,12 +4,15 @@
 #include "core/async/detach.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
+#include "core/state/shift_summary.h"
 #include "core/state/sync_controller.h"
 #include "core/state/sync_links.h"
+#include "l10n/app_localizations.h"
 
 #include <QDebug>
 #include <QUuid>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -41,7 +44,72 @@ QCoro::Task<> flushOnce(const std::shared_ptr<SyncController> &sync) {
     }
 }
 
+// Sends the outbox as a user action does, asking the server first when it is believed unreachable.
+QCoro::Task<> sendNowOnce(const std::shared_ptr<SyncController> &sync) {
+    try {
+        (void)co_await sync->sendNow();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Sending the outbox failed:" << e.what();
+    }
+}
+
+std::optional<QString> textAt(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return toQString(*it);
+}
+
+bool opensShift(const OutboxItem &item, const QString &shiftId) {
+    return item.kind == toWire(OutboxKind::shiftOpen) && (item.id == shiftId || textAt(item.payload, "id") == shiftId);
+}
+
+// A shift the server closed while its answer was lost, as far as the register knows it: its local sales make the
+// summary, the counted cash is what was sent.
+ClosedShift closedLocally(const Shift &open, std::int64_t countedMinor, const std::vector<Json> &sales,
+                          const QDateTime &now) {
+    ClosedShift out;
+    out.summary = localShiftSummary(open, sales);
+    out.shift = open;
+    out.shift.isOpen = false;
+    out.shift.closedAt = now;
+    out.shift.countedCashMinor = countedMinor;
+    out.shift.expectedCashMinor = out.summary.expectedCashMinor;
+    out.shift.differenceMinor = countedMinor - out.summary.expectedCashMinor;
+    out.shift.summary = out.summary;
+    return out;
+}
+
 }  // namespace
+
+UnsentShiftError::UnsentShiftError(std::int64_t sales, std::int64_t writes)
+    : ApiException(QString::fromLatin1(kShiftHasUnsentSales),
+                   QStringLiteral("Writes of this shift still wait to be sent."), 409,
+                   Json{{"unsent_sales", sales}, {"unsent_writes", writes}}),
+      sales_(sales),
+      writes_(writes) {}
+
+QString sendNowLabel(const AppLocalizations &l10n) {
+    return l10n.pick(QStringLiteral("Send now"), QStringLiteral("Enviar ahora"));
+}
+
+UnsentWrites unsentWritesOf(const std::vector<OutboxItem> &pending, const QString &shiftId) {
+    UnsentWrites out;
+    for (const auto &item : pending) {
+        if (item.failed()) continue;
+        const OutboxKind kind = outboxKindFromWire(item.kind);
+        const bool ofShift = textAt(item.payload, "shift_id") == shiftId;
+        if (kind == OutboxKind::saleCreate && ofShift) {
+            ++out.sales;
+            ++out.writes;
+        } else if ((kind == OutboxKind::cashMovement || kind == OutboxKind::creditPaymentCreate) && ofShift) {
+            ++out.writes;
+        } else if (opensShift(item, shiftId)) {
+            ++out.writes;
+        }
+    }
+    return out;
+}
 
 void ShiftController::start(Ref &ref) {
     ref_ = &ref;
@@ -53,15 +121,19 @@ void ShiftController::start(Ref &ref) {
             if (!self || !self->mounted()) return;
             const auto &context = next.value();
             if (context && *context)
-                ovra::detach(self->adopt_((*context)->bootstrap.openShift), QStringLiteral("Adopting the open shift"));
+                ovra::detach(self->adopt_((*context)->bootstrap.openShift, !(*context)->fromCache),
+                             QStringLiteral("Adopting the open shift"));
         },
         true);
 }
 
-QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift) {
+QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift, bool fresh) {
     auto self = shared_from_this();
     const auto db = ref_->read(databaseProvider);
+    const auto api = ref_->read(posApiProvider);
     if (openShift) {
+        // Start-up data read before this register closed that shift.
+        if (closedHere_ == openShift->id) co_return;
         co_await db->clearShifts();
         co_await db->saveShift(*openShift);
         co_await db->setKv(kNumberHint, QString::number(openShift->number));
@@ -69,7 +141,40 @@ QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift) {
         co_return;
     }
     const std::optional<Shift> local = co_await db->openShift();
-    if (local) setState(local);
+    if (!local) co_return;
+    if (!fresh) {
+        setState(local);
+        co_return;
+    }
+
+    // The server, asked just now, has no open shift for this register, yet one is kept here. Unless its opening
+    // still waits in the outbox, the server has closed it (a close whose answer was lost, or one made elsewhere):
+    // holding on to it would have every sale refused. The server says which shift is open now.
+    const std::vector<OutboxItem> unfinished = co_await db->unfinished();
+    const bool openingWaits = std::any_of(unfinished.begin(), unfinished.end(),
+                                          [&local](const OutboxItem &item) { return opensShift(item, local->id); });
+    std::optional<Shift> current;
+    bool answered = false;
+    if (!openingWaits) {
+        try {
+            current = co_await api->currentShift();
+            answered = true;
+        } catch (const ApiException &e) {
+            qWarning().noquote() << QStringLiteral("Could not ask the server for the open shift: %1").arg(e.code());
+        }
+    }
+    if (!answered) {
+        setState(local);
+        co_return;
+    }
+    if (current) {
+        co_await store_(*current);
+        co_return;
+    }
+    qWarning().noquote()
+        << QStringLiteral("The server no longer has shift %1 open; the register lets it go.").arg(local->id);
+    co_await db->clearShifts();
+    if (state() && state()->id == local->id) setState(std::nullopt);
 }
 
 QCoro::Task<> ShiftController::store_(Shift shift) {
@@ -92,6 +197,7 @@ QCoro::Task<Shift> ShiftController::open(std::int64_t openingFloatMinor) {
     std::optional<Shift> shift;
     std::optional<ApiException> refused;
     std::optional<QString> hint;
+    std::optional<Shift> current;
     try {
         const Json reply = co_await api->submit(OutboxKind::shiftOpen, body);
         if (reply.is_object() && reply.contains("id") && reply["id"].is_string()) {
@@ -108,6 +214,15 @@ QCoro::Task<Shift> ShiftController::open(std::int64_t openingFloatMinor) {
         const Json already = refused->detail("shift");
         if (refused->code() == QLatin1String("SHIFT_ALREADY_OPEN") && already.is_object()) {
             shift = Shift::fromJson(already);
+        } else if (refused->code() == QLatin1String("ALREADY_EXISTS")) {
+            // An earlier send of this opening was carried out and only its answer was lost: the shift is open.
+            if (already.is_object()) {
+                shift = Shift::fromJson(already);
+            } else {
+                current = co_await api->currentShift();
+                if (!current) throw *refused;
+                shift = current;
+            }
         } else if (refused->isTransient()) {
             hint = co_await db->getKv(kNumberHint);
             Shift local;
@@ -132,19 +247,43 @@ QCoro::Task<ClosedShift> ShiftController::close(std::int64_t countedMinor, Json 
                                                 std::optional<QString> note) {
     if (!state()) throw StateError(kNoShift);
     auto self = shared_from_this();
-    const QString shiftId = state()->id;
+    const Shift open = *state();
+    const QString shiftId = open.id;
     const auto api = ref_->read(posApiProvider);
     const auto db = ref_->read(databaseProvider);
     const auto sync = ref_->read(syncControllerProvider.notifier());
-    co_await flushOnce(sync);
+    const QDateTime now = ref_->read(clockProvider)->now();
+
+    // What the shift still has queued goes first; whatever could not be sent keeps the shift open, since the server
+    // would count it in a closed shift.
+    co_await sendNowOnce(sync);
+    const std::vector<OutboxItem> pending = co_await db->pending();
+    const UnsentWrites unsent = unsentWritesOf(pending, shiftId);
+    if (unsent.writes > 0) throw UnsentShiftError(unsent.sales, unsent.writes);
 
     Json body{{"counted_cash_minor", countedMinor}, {"counted_denominations", std::move(denominations)}};
     if (note) body["close_note"] = toJson(*note);
-    const ClosedShift closed = co_await api->closeShift(shiftId, body);
+    std::optional<ClosedShift> closed;
+    std::vector<Json> sales;
+    try {
+        closed = co_await api->closeShift(shiftId, body);
+    } catch (const ApiException &e) {
+        if (e.code() != QLatin1String("ALREADY_EXISTS")) throw;
+    }
+    if (!closed) {
+        // Closed by an earlier send whose answer was lost, and the server named nothing: the register's own figures.
+        qWarning().noquote() << QStringLiteral(
+                                    "Shift %1 was already closed on the server; its report uses the "
+                                    "register's own figures.")
+                                    .arg(shiftId);
+        sales = co_await db->localSales(shiftId);
+        closed = closedLocally(open, countedMinor, sales, now);
+    }
+    closedHere_ = shiftId;
     co_await db->clearShifts();
     co_await db->setKv(kLastCounted, QString::number(countedMinor));
     setState(std::nullopt);
-    co_return closed;
+    co_return *closed;
 }
 
 QCoro::Task<> ShiftController::addCashMovement(std::int64_t amountMinor, QString kind, QString reason) {

@@ -8,6 +8,7 @@
 #include "core/platform/online_state.h"
 #include "core/state/sync_links.h"
 #include "core/sync/app_lifecycle.h"
+#include "core/sync/reachability.h"
 
 #include <QDebug>
 
@@ -69,10 +70,30 @@ void SyncController::start(Ref &ref) {
     });
     ref.listen(onlineProvider, [alive](const std::optional<bool> &previous, bool online) {
         auto self = alive();
-        if (!self || !previous || *previous || !online) return;
+        if (!self || !previous || *previous == online) return;
+        if (!online) {
+            // Whoever found the server unreachable, the register keeps asking it until it answers. A probe already
+            // set (after a stopped flush, on the queue's own back-off) stays.
+            if (!self->probeTimer_.active()) self->scheduleProbe_(backoffFor(self->probeMisses_));
+            return;
+        }
+        self->probeTimer_.cancel();
+        self->probeMisses_ = 0;
         self->startDetached_(self->flush(), "Sync on reconnection");
         self->startDetached_(self->refreshCatalog(), "Catalog refresh on reconnection");
     });
+    // Any request tells whether the server answered: a dead server shows as soon as a request finds it dead, and
+    // the next answer clears it.
+    ref.read(apiClientProvider)->onReachability =
+        [weakOnline = std::weak_ptr<OnlineController>(ref.read(onlineProvider.notifier()))](bool answered) {
+            const auto online = weakOnline.lock();
+            if (!online) return;
+            if (answered) {
+                online->reportReachable();
+            } else {
+                online->reportUnreachable();
+            }
+        };
     ref.listen(authProvider, [alive](const std::optional<AuthState> &previous, const AuthState &next) {
         auto self = alive();
         if (!self || !previous || previous->phase == next.phase) return;
@@ -99,7 +120,7 @@ void SyncController::start(Ref &ref) {
 void SyncController::dispose_() {
     catalogTimer_.cancel();
     stockTimer_.cancel();
-    retryTimer_.cancel();
+    probeTimer_.cancel();
     context_.reset();
 }
 
@@ -128,6 +149,8 @@ QCoro::Task<> SyncController::init_() {
     const std::optional<std::int64_t> version = co_await db->catalogVersion();
     if (!mounted()) co_return;
     update_({.catalogVersion = version, .catalogReady = hasCatalog});
+    // Started while the server was already believed unreachable: no change will come to set the first probe.
+    if (!online_() && !probeTimer_.active()) scheduleProbe_(backoffFor(probeMisses_));
     co_await refreshFailed_();
     if (canTalk_()) {
         startDetached_(refreshCatalog(), "Catalog refresh at start");
@@ -165,13 +188,8 @@ QCoro::Task<FlushResult> SyncController::flush() {
     const auto online = ref_->read(onlineProvider.notifier());
     if (result.stop == FlushStop::network) {
         online->reportUnreachable();
-        std::weak_ptr<NotifierBase> weak = weak_from_this();
-        retryTimer_ = clock_->singleShot(delay, context_.get(), [weak] {
-            auto me = std::static_pointer_cast<SyncController>(weak.lock());
-            if (!me || !me->mounted()) return;
-            me->ref_->read(onlineProvider.notifier())->reportReachable();
-            me->startDetached_(me->flush(), "Sync retry");
-        });
+        // The server is asked again on the queue's back-off; its answer brings the register online and flushes.
+        scheduleProbe_(delay);
     } else if (result.sent > 0 || result.stop == FlushStop::none) {
         online->reportReachable();
     }
@@ -185,6 +203,44 @@ QCoro::Task<FlushResult> SyncController::flush() {
     update_({.syncing = false, .justSynced = result.allSent && state().failed == 0, .waitingFor = result.stop});
     if (error) std::rethrow_exception(error);
     co_return result;
+}
+
+QCoro::Task<FlushResult> SyncController::sendNow() {
+    if (!canTalk_()) co_return FlushResult{};
+    auto self = shared_from_this();
+    if (!online_()) {
+        const bool answered = co_await probe_();
+        if (!answered) co_return FlushResult{.stop = FlushStop::network};
+    }
+    co_return co_await flush();
+}
+
+QCoro::Task<bool> SyncController::probe_() {
+    if (!mounted()) co_return false;
+    auto self = shared_from_this();
+    const std::shared_ptr<ApiClient> client = ref_->read(apiClientProvider);
+    const bool answered = co_await serverAnswers(client);
+    if (!mounted()) co_return answered;
+    if (answered) ref_->read(onlineProvider.notifier())->reportReachable();
+    co_return answered;
+}
+
+QCoro::Task<> SyncController::probeOnTimer_() {
+    if (!mounted() || online_()) co_return;
+    auto self = shared_from_this();
+    const bool answered = co_await probe_();
+    if (answered || !mounted() || online_()) co_return;
+    ++probeMisses_;
+    if (!probeTimer_.active()) scheduleProbe_(backoffFor(probeMisses_));
+}
+
+void SyncController::scheduleProbe_(std::chrono::seconds delay) {
+    std::weak_ptr<NotifierBase> weak = weak_from_this();
+    probeTimer_ = clock_->singleShot(delay, context_.get(), [weak] {
+        auto me = std::static_pointer_cast<SyncController>(weak.lock());
+        if (!me || !me->mounted()) return;
+        me->startDetached_(me->probeOnTimer_(), "Asking whether the server answers");
+    });
 }
 
 QCoro::Task<> SyncController::retry(QString itemId) {

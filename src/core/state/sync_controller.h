@@ -2,7 +2,9 @@
 
 // Decides when the register talks to the server in the background: it flushes the outbox and refreshes the
 // catalog, stock and services on sign-in, when the connection returns, when the app comes back to the
-// foreground and on fixed timers, and retries a flush that stopped for want of a network after a growing delay.
+// foreground and on fixed timers. While the server is believed unreachable it asks the server, after a growing
+// delay, whether it answers again, and the answer brings the register back online (which flushes the queue).
+// Every request of the API client tells the online state whether it got an answer.
 // Its SyncState feeds the connection banner, the queue badge and sheet, and the cells that reload after queued
 // writes reach the server.
 
@@ -17,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,14 +37,14 @@ struct SyncState {
     bool catalogLocalError = false;  // the last catalog refresh failed on the device (not on the server)
 
     struct Changes {
-        std::optional<std::int64_t> pending;
-        std::optional<std::int64_t> failed;
-        std::optional<bool> syncing;
-        std::optional<bool> justSynced;
-        std::optional<FlushStop> waitingFor;
-        std::optional<std::int64_t> catalogVersion;
-        std::optional<bool> catalogReady;
-        std::optional<bool> catalogLocalError;
+        std::optional<std::int64_t> pending{};
+        std::optional<std::int64_t> failed{};
+        std::optional<bool> syncing{};
+        std::optional<bool> justSynced{};
+        std::optional<FlushStop> waitingFor{};
+        std::optional<std::int64_t> catalogVersion{};
+        std::optional<bool> catalogReady{};
+        std::optional<bool> catalogLocalError{};
     };
     // Given fields replace, absent ones stay (so the catalog version never goes back to nothing).
     [[nodiscard]] SyncState copyWith(const Changes &changes) const;
@@ -57,6 +60,9 @@ public:
 
     // Sends the outbox when a staff member is signed in and the register is online; the empty result otherwise.
     QCoro::Task<FlushResult> flush();
+    // Sends the outbox because someone asked for it now: when the register believes the server unreachable it
+    // first asks the server once and sends only if it answered (else the result stops for the network).
+    QCoro::Task<FlushResult> sendNow();
     QCoro::Task<> retry(QString itemId);
     QCoro::Task<> discard(QString itemId, QString reason);
     void ackSynced();
@@ -74,6 +80,11 @@ private:
     [[nodiscard]] bool online_() const;
     [[nodiscard]] bool paired_() const;
     QCoro::Task<> init_();
+    // Asks the server whether it answers; on an answer the register is online again. False without an answer.
+    QCoro::Task<bool> probe_();
+    // The timed probe: a miss sets the next one, a little later each time.
+    QCoro::Task<> probeOnTimer_();
+    void scheduleProbe_(std::chrono::seconds delay);
     QCoro::Task<> refreshFailed_();
     void update_(const SyncState::Changes &changes);
     void dispose_();
@@ -87,7 +98,8 @@ private:
     std::unique_ptr<QObject> context_;  // owns connections and watches; deleted on dispose
     TimerHandle catalogTimer_;
     TimerHandle stockTimer_;
-    TimerHandle retryTimer_;
+    TimerHandle probeTimer_;        // set while the server is believed unreachable
+    std::int64_t probeMisses_ = 0;  // probes in a row that got no answer
 };
 
 // The one engine, with the sent hook that brings local copies in line with the server.

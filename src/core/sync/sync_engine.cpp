@@ -109,6 +109,8 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
     std::optional<ApiException> error;
     try {
         co_await retryOwed_();
+        // An item whose stored request no longer reads is failed for good, as a refused one would be.
+        result.failed += co_await db_.failUnreadable();
         items = co_await db_.pending();
         while (i < items.size()) {
             item = items[i];
@@ -211,6 +213,14 @@ QCoro::Task<> SyncEngine::settle_(const Owed &given) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Owed &o) { return o.item.id == owed.item.id; }),
                list.end());
     list.push_back(owed);
+}
+
+void SyncEngine::owe(const OutboxItem &item, const Json &answer) {
+    auto &list = *owed_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Owed &o) { return o.item.id == item.id; }),
+               list.end());
+    // Nothing waits in the queue under its id: there is nothing to mark done.
+    list.push_back(Owed{item, answer, true, false});
 }
 
 QCoro::Task<> SyncEngine::retryOwed_() {

@@ -61,6 +61,9 @@ public:
     [[nodiscard]] bool busy() const { return *busy_; }
     // Items the server accepted whose local bookkeeping (marking done, the sent hook) failed and is still owed.
     [[nodiscard]] std::size_t owedBookkeeping() const { return owed_->size(); }
+    // A write the server accepted outside the queue (an online sale, `item` standing for it) whose local
+    // bookkeeping failed: the sent hook runs for it again at the start of every flush until it succeeds.
+    void owe(const OutboxItem &item, const Json &answer);
 
 private:
     struct Owed {

@@ -1,6 +1,7 @@
 #include "core/ticket/catalog_cells.h"
 
 #include "core/db/pos_database.h"
+#include "core/money/pos_totals.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,11 +36,6 @@ private:
     std::shared_ptr<PosDatabase> owner_;
     PosDatabase &db_;
 };
-
-[[noreturn]] void refuse(const char *key, const char *expected, const Json &got) {
-    throw JsonTypeError(key, std::string("JSON key \"") + key + "\": expected " + expected + ", got " +
-                                 (got.is_null() ? "null" : got.type_name()));
-}
 
 bool textIs(const Json &v, const char *text) {
     return v.is_string() && v.get_ref<const std::string &>() == text;
@@ -81,18 +77,18 @@ std::vector<QString> bestSellingProductIds(const std::vector<Json> &sales, const
         if (textIs(status, "voided") || textIs(status, "cancelled")) continue;
         const Json &lines = rules::field(sale, "lines");
         if (lines.is_null()) continue;
-        if (!lines.is_array()) refuse("lines", "list", lines);
+        if (!lines.is_array()) rules::refuseKind("lines", "list", lines);
         for (const Json &line : lines) {
             if (!line.is_object()) continue;
             const Json &productId = rules::field(line, "product_id");
             if (productId.is_null()) continue;
-            if (!productId.is_string()) refuse("product_id", "text", productId);
+            if (!productId.is_string()) rules::refuseKind("product_id", "text", productId);
             const Json &q = rules::field(line, "quantity");
             const std::int64_t quantity = readIntOrNull(q).value_or(1);
             const auto &id = productId.get_ref<const std::string &>();
             auto [it, added] = counts.try_emplace(id, order.size(), 0);
             if (added) order.push_back(QString::fromStdString(id));
-            it->second.second += quantity;
+            it->second.second = checkedAdd(it->second.second, quantity, "INVALID_QUANTITY");
         }
     }
     std::vector<std::pair<std::int64_t, std::size_t>> ranked;  // (count, order index)

@@ -7,13 +7,7 @@
 
 namespace ovra {
 
-namespace {
-
-Json orNull(const std::optional<std::int64_t> &v) {
-    return v ? Json(*v) : Json();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- PaymentDraft ----
 
@@ -40,8 +34,8 @@ Json PaymentDraft::toJson() const {
 ChargePlan ChargePlan::start(const TicketState &ticket, std::int64_t totalMinor, std::int64_t tipMinor) {
     const auto deposits = ticket.activeDeposits();
     std::int64_t depositMinor = 0;
-    for (const auto &d : deposits) depositMinor += d.amountMinor;
-    return ChargePlan{.dueMinor = totalMinor + tipMinor - depositMinor,
+    for (const auto &d : deposits) depositMinor = checkedAdd(depositMinor, d.amountMinor);
+    return ChargePlan{.dueMinor = checkedSub(checkedAdd(totalMinor, tipMinor), depositMinor),
                       .payments = {},
                       .depositCount = static_cast<std::int64_t>(deposits.size())};
 }
@@ -154,7 +148,7 @@ Json saleLineJson(const TicketLine &line) {
     j["tax_exempt"] = line.taxExempt;
     j["measure"] = line.measure ? *line.measure : Json();
     j["line_discount"] = line.lineDiscount ? line.lineDiscount->toJson() : Json();
-    j["price_override_minor"] = orNull(line.priceOverrideMinor);
+    j["price_override_minor"] = rules::orNull(line.priceOverrideMinor);
     j["note"] = ovra::toJson(line.note);
     return j;
 }

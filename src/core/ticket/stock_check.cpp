@@ -22,7 +22,8 @@ std::int64_t quantityInTicket(const std::vector<TicketLine> &lines, const QStrin
                               const std::optional<QString> &variantId) {
     std::int64_t sum = 0;
     for (const auto &line : lines) {
-        if (!line.isWeighed() && line.productId == productId && line.variantId == variantId) sum += line.quantity;
+        if (!line.isWeighed() && line.productId == productId && line.variantId == variantId)
+            sum = checkedAdd(sum, line.quantity, "INVALID_QUANTITY");
     }
     return sum;
 }

@@ -76,7 +76,7 @@ void TicketNotifier::addProduct(const CatalogProduct &product, const std::option
     auto match = std::find_if(lines.begin(), lines.end(),
                               [&](const TicketLine &line) { return line.mergesWith(product.id, variantId); });
     if (match != lines.end()) {
-        match->quantity += 1;
+        match->quantity = checkedAdd(match->quantity, 1, "INVALID_QUANTITY");
     } else {
         lines.push_back(TicketLine{.key = newClientId(),
                                    .productId = product.id,

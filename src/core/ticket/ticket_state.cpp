@@ -1,6 +1,8 @@
 #include "core/ticket/ticket_state.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -10,25 +12,33 @@ namespace {
 
 using namespace rules;
 
-[[noreturn]] void refuse(const char *key, const std::string &expected, const Json &got) {
-    throw JsonTypeError(key, std::string("JSON key \"") + key + "\": expected " + expected + ", got " +
-                                 (got.is_null() ? "null" : got.type_name()));
-}
-
 // A number cut to its integer part; absent or null gives nothing; any other kind fails.
 std::optional<std::int64_t> optionalNumber(const Json &j, const char *key) {
     const Json &v = field(j, key);
     if (v.is_null()) return std::nullopt;
-    if (!v.is_number()) refuse(key, "number", v);
+    if (!v.is_number()) rules::refuseKind(key, "number", v);
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        rules::refuseKind(key, "number in range", v);
     if (v.is_number_integer()) return v.get<std::int64_t>();
     const double d = v.get<double>();
     // Beyond the 64-bit range no stored amount can be right.
-    if (!std::isfinite(d) || std::abs(d) >= 9.2e18) refuse(key, "number in range", v);
+    if (!std::isfinite(d) || std::abs(d) >= 9.2e18) rules::refuseKind(key, "number in range", v);
     return static_cast<std::int64_t>(std::trunc(d));
 }
 
-Json orNull(const std::optional<std::int64_t> &v) {
-    return v ? Json(*v) : Json();
+// Refuses the list under `key` when the sizes of its values (quantities, amounts) add up beyond the 64-bit range;
+// then every sum the register makes over any of them fits.
+template <typename Item, typename Value>
+void requireSummable(const char *key, const std::vector<Item> &items, Value value) {
+    __int128 total = 0;
+    for (const Item &item : items) {
+        const std::int64_t v = value(item);
+        total += v < 0 ? -static_cast<__int128>(v) : static_cast<__int128>(v);
+        if (total > std::numeric_limits<std::int64_t>::max()) {
+            throw JsonTypeError(key,
+                                std::string("JSON key \"") + key + "\": the values add up beyond the 64-bit range");
+        }
+    }
 }
 
 }  // namespace
@@ -71,7 +81,7 @@ Json TicketLine::toJson() const {
     j["quantity"] = quantity;
     j["tax_exempt"] = taxExempt;
     j["line_discount"] = lineDiscount ? lineDiscount->toJson() : Json();
-    j["price_override_minor"] = orNull(priceOverrideMinor);
+    j["price_override_minor"] = rules::orNull(priceOverrideMinor);
     j["note"] = ovra::toJson(note);
     j["measure"] = measure ? *measure : Json();
     j["service_id"] = ovra::toJson(serviceId);
@@ -104,7 +114,7 @@ TicketLine TicketLine::fromJson(const Json &j) {
     line.serviceVariantId = strictOptionalText(j, "service_variant_id");
     const Json &extras = field(j, "service_extra_ids");
     if (!extras.is_null()) {
-        if (!extras.is_array()) refuse("service_extra_ids", "list", extras);
+        if (!extras.is_array()) rules::refuseKind("service_extra_ids", "list", extras);
         for (const Json &id : extras) line.serviceExtraIds.push_back(id.is_string() ? toQString(id) : jsonTextForm(id));
     }
     line.staffId = strictOptionalText(j, "staff_id");
@@ -153,7 +163,7 @@ TicketState TicketState::copyWith(TicketStateChanges c) const {
 
 std::int64_t TicketState::itemCount() const {
     std::int64_t count = 0;
-    for (const auto &line : lines) count += line.isWeighed() ? 1 : line.quantity;
+    for (const auto &line : lines) count = checkedAdd(count, line.isWeighed() ? 1 : line.quantity, "INVALID_QUANTITY");
     return count;
 }
 
@@ -198,7 +208,7 @@ std::vector<AppointmentDeposit> TicketState::activeDeposits() const {
 
 std::int64_t TicketState::depositMinor() const {
     std::int64_t sum = 0;
-    for (const auto &deposit : activeDeposits()) sum += deposit.amountMinor;
+    for (const auto &deposit : activeDeposits()) sum = checkedAdd(sum, deposit.amountMinor);
     return sum;
 }
 
@@ -221,10 +231,10 @@ TicketState TicketState::fromJson(const Json &j) {
     TicketState t;
     const Json &lines = field(j, "lines");
     if (!lines.is_null()) {
-        if (!lines.is_array()) refuse("lines", "list", lines);
+        if (!lines.is_array()) rules::refuseKind("lines", "list", lines);
         t.lines.reserve(lines.size());
         for (const Json &line : lines) {
-            if (!line.is_object()) refuse("lines", "object", line);
+            if (!line.is_object()) rules::refuseKind("lines", "object", line);
             t.lines.push_back(TicketLine::fromJson(line));
         }
     }
@@ -237,6 +247,8 @@ TicketState TicketState::fromJson(const Json &j) {
     t.staffName = strictOptionalText(j, "staff_name");
     t.deposits = recordList<AppointmentDeposit>(j, "deposits");
     t.saleId = strictOptionalText(j, "sale_id");
+    requireSummable("lines", t.lines, [](const TicketLine &line) { return line.quantity; });
+    requireSummable("deposits", t.deposits, [](const AppointmentDeposit &deposit) { return deposit.amountMinor; });
     return t;
 }
 

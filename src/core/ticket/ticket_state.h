@@ -144,7 +144,8 @@ struct TicketState {
 
     // No lines (deposits, customer and discounts do not count).
     [[nodiscard]] bool isEmpty() const { return lines.empty(); }
-    // Sum of quantities, a weighed line counting 1 whatever its quantity.
+    // Sum of quantities, a weighed line counting 1 whatever its quantity. A sum beyond 64 bits is refused with
+    // PosTotalsError "INVALID_QUANTITY", as the totals engine refuses its own; fromJson refuses such a ticket whole.
     [[nodiscard]] std::int64_t itemCount() const;
     [[nodiscard]] bool hasServices() const;
     [[nodiscard]] std::vector<TicketLine> servicesWithoutStaff() const;
@@ -152,6 +153,7 @@ struct TicketState {
     [[nodiscard]] std::vector<StaffRef> serviceStaff() const;
     // The deposits whose appointment still has a line in the ticket, in deposit order.
     [[nodiscard]] std::vector<AppointmentDeposit> activeDeposits() const;
+    // Their amounts added up; beyond 64 bits refused with PosTotalsError "INVALID_AMOUNT".
     [[nodiscard]] std::int64_t depositMinor() const;
 
     // The parked form: the ten stored keys in order, optional values as null (approvals and undo are not stored).

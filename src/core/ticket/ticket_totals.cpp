@@ -33,7 +33,8 @@ std::map<QString, std::int64_t> ticketQuantities(const TicketState &ticket) {
     std::map<QString, std::int64_t> out;
     for (const auto &line : ticket.lines) {
         if (!line.productId) continue;
-        out[*line.productId] += line.isWeighed() ? 1 : line.quantity;
+        std::int64_t &count = out[*line.productId];
+        count = checkedAdd(count, line.isWeighed() ? 1 : line.quantity, "INVALID_QUANTITY");
     }
     return out;
 }

@@ -76,6 +76,12 @@ TEST_P(ApiFailure, BecomesOneApiException) {
     }
 }
 
+// An error reply whose details nest 3,000 lists deep (6 KB).
+FakeFault deeplyNestedError() {
+    const QByteArray details = QByteArray(3000, '[') + QByteArray(3000, ']');
+    return FakeFault::raw(422, R"({"error":{"code":"X","details":)" + details + "}}", "application/json");
+}
+
 FakeFault redirect() {
     FakeFault f = FakeFault::raw(302, "", "");
     f.headers = {{"Location", "/api/staff/v1/config"}};
@@ -112,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "The server returned something unexpected.", 200, false, 0},
         FailureCase{"text_that_is_not_json", FakeFault::raw(200, "ok", "text/plain"), "INVALID_RESPONSE",
                     "The server returned something unexpected.", 200, false, 0},
+        FailureCase{"deeply_nested_error_reply", deeplyNestedError(), "INVALID_RESPONSE",
+                    "The server returned something unexpected.", 422, false, 0},
         FailureCase{"redirect_is_an_answer_not_followed", redirect(), "INVALID_RESPONSE",
                     "The server returned something unexpected.", 302, false, 0},
         FailureCase{"silent_server_times_out", FakeFault::hang(), "OFFLINE", nullptr, 0, true, 0},
@@ -259,6 +267,45 @@ INSTANTIATE_TEST_SUITE_P(
                    "k-1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An empty credential is no credential: it sends no header at all (not "Staff " with nothing after it).
+TEST(ApiClient, EmptyCredentialsSendNoHeader) {
+    struct Case {
+        const char *name;
+        QString device, registerId, staff;
+        RequestOptions options;
+        const char *authorization;  // nullptr: absent
+        bool deviceHeader, registerHeader;
+    };
+    const Case cases[] = {
+        {"all_empty", "", "", "", {}, nullptr, false, false},
+        {"empty_staff_token", "secret-1", "reg-1", "", {}, nullptr, true, true},
+        {"empty_device_secret", "", "reg-1", "tok-1", {}, "Staff tok-1", false, true},
+        {"empty_bearer_leaves_the_staff_token",
+         "secret-1",
+         "reg-1",
+         "tok-1",
+         {.bearer = QString()},
+         "Staff tok-1",
+         true,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.client.setDeviceSecret(c.device);
+        f.client.setRegisterId(c.registerId);
+        f.client.setStaffToken(c.staff);
+        test::waitFor(f.client.request("GET", "/config", c.options));
+        const auto &r = f.api.lastRequest();
+        EXPECT_EQ(r.hasHeader("Authorization"), c.authorization != nullptr);
+        if (c.authorization) {
+            EXPECT_EQ(r.header("Authorization"), QByteArray(c.authorization));
+        }
+        EXPECT_EQ(r.hasHeader("X-Staff-Device"), c.deviceHeader);
+        EXPECT_EQ(r.hasHeader("X-Pos-Register"), c.registerHeader);
+    }
+}
+
 TEST(ApiClient, CredentialWithLineBreakIsNeverSent) {
     Fixture f;
     f.client.setStaffToken(QStringLiteral("tok\r\nX-Evil: 1"));
@@ -286,7 +333,7 @@ TEST(ApiClient, PathIdsStayOneSegmentAndQueryValuesArriveIntact) {
 }
 
 TEST(ApiClient, IdsThatCannotBeOneSegmentAreRefused) {
-    for (const QString id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+    for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
         try {
             (void)pathId(id);
             ADD_FAILURE() << "accepted " << id.toStdString();
@@ -296,6 +343,56 @@ TEST(ApiClient, IdsThatCannotBeOneSegmentAreRefused) {
         }
     }
     EXPECT_EQ(pathId(QStringLiteral("sale_12")), "sale_12");
+}
+
+// The device secret and staff tokens go only over TLS, or to this machine.
+TEST(ApiClient, AddressMustBeHttpsExceptForThisMachine) {
+    const std::pair<const char *, bool> table[] = {
+        {"https://api.example.test", true},
+        {"https://api.example.test:8443/", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:8080", true},
+        {"http://[::1]:8080", true},
+        {"http://api.example.test", false},
+        {"http://192.168.1.20:8080", false},
+        {"ftp://api.example.test", false},
+        {"api.example.test", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const auto &[address, allowed] : table) {
+        EXPECT_EQ(isSecureApiAddress(QString::fromLatin1(address)), allowed) << address;
+    }
+}
+
+// A transport that counts what it is asked to send and answers every request.
+class CountingTransport final : public HttpTransport {
+public:
+    explicit CountingTransport(int &sent) : sent_(sent) {}
+    QCoro::Task<HttpResult> send(HttpRequest) override {
+        ++sent_;
+        co_return HttpResult{.answered = true, .status = 200, .body = R"({"data":{}})", .failure = {}};
+    }
+
+private:
+    int &sent_;
+};
+
+TEST(ApiClient, PlainHttpAddressIsUnavailableAndSendsNothing) {
+    int sent = 0;
+    ApiClient client(QStringLiteral("http://api.example.test"), std::make_unique<CountingTransport>(sent));
+    client.setDeviceSecret(QStringLiteral("secret-1"));
+    client.setStaffToken(QStringLiteral("tok-1"));
+    EXPECT_TRUE(client.unavailable());
+    const auto error = failureOf(client.request("GET", "/config"));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), "OFFLINE");
+    EXPECT_EQ(sent, 0);
+
+    ApiClient secure(QStringLiteral("https://api.example.test"), std::make_unique<CountingTransport>(sent));
+    EXPECT_FALSE(secure.unavailable());
+    test::waitFor(secure.request("GET", "/config"));
+    EXPECT_EQ(sent, 1);
 }
 
 TEST(ApiClient, BaseAddressGetsThePrefixOnce) {

@@ -1,5 +1,6 @@
 #include "core/async/clock.h"
 #include "support/clock/fake_clock.h"
+#include "support/test_text.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,9 +18,7 @@ using namespace std::chrono_literals;
 namespace ovra {
 namespace {
 
-std::string joined(const QStringList &log) {
-    return log.join(QStringLiteral(", ")).toStdString();
-}
+using test::joined;
 
 QCoro::Task<> sleeper(Clock &clock, std::chrono::milliseconds delay, QString name, QStringList &log) {
     co_await clock.sleep(delay);

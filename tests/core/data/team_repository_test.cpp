@@ -8,12 +8,12 @@
 namespace ovra {
 namespace {
 
-struct Fixture {
+struct TeamFixture {
     test::FakeApi api;
     ApiClient client{api.baseAddress()};
     TeamRepository team{client};
 
-    Fixture() {
+    TeamFixture() {
         api.seedDemo();
         client.setDeviceSecret(api.addDevice("reg_1"));
         client.setRegisterId(QStringLiteral("reg_1"));
@@ -22,7 +22,7 @@ struct Fixture {
 };
 
 TEST(TeamRepository, SetPinSendsThePinAndReadsSignedOutStrictly) {
-    Fixture f;
+    TeamFixture f;
     f.api.addSession("emp_cashier");
     const PinSet done = test::waitFor(f.team.setPin("emp_cashier", "8642"));
     const auto &r = f.api.lastRequest();
@@ -41,7 +41,7 @@ TEST(TeamRepository, SetPinSendsThePinAndReadsSignedOutStrictly) {
 }
 
 TEST(TeamRepository, RegistersAndReorderedCategories) {
-    Fixture f;
+    TeamFixture f;
     f.api.respondWith("GET", "/pos/registers", 200, Json::parse(R"({"data":{"registers":[{"id":"r1"},5]}})"));
     EXPECT_EQ(test::waitFor(f.team.registers()).size(), 1u);
     f.api.respondWith("GET", "/pos/registers", 200, Json::parse(R"({"data":{}})"));

@@ -124,6 +124,48 @@ TEST_F(DbTest, UnreadablePayloadIsSkipped) {
     EXPECT_EQ(ids(await(db->pending())), (std::vector<QString>{"a", "b"}));
 }
 
+TEST_F(DbTest, UnreadablePayloadsAreFailedWithAReasonAndStayInView) {
+    const std::string deep = std::string(3000, '[') + std::string(3000, ']');
+    const std::vector<std::pair<QString, std::string>> damaged = {
+        {"not_json", "nope"}, {"list", "[1]"}, {"cut_off", R"({"client_sale_id": "x)"}, {"too_deep", deep}};
+    await(db->enqueue("a", "sale.create", {{"n", 1}}));
+    for (const auto &row : damaged) {
+        await(db->run([row](SqlConnection &c) {
+            c.exec(R"(INSERT INTO "outbox" ("id", "kind", "payload", "created_at") VALUES (?1, 'sale.create', ?2, 0))",
+                   row.first, row.second);
+        }));
+    }
+    await(db->enqueue("b", "sale.create", {{"n", 2}}));
+
+    EXPECT_EQ(await(db->failUnreadable()), 4);
+    EXPECT_EQ(await(db->failUnreadable()), 0);
+    EXPECT_EQ(ids(await(db->pending())), (std::vector<QString>{"a", "b"}));
+    const auto failed = await(db->failed());
+    EXPECT_EQ(ids(failed), (std::vector<QString>{"not_json", "list", "cut_off", "too_deep"}));
+    for (const auto &item : failed) {
+        EXPECT_EQ(item.lastErrorCode, QString("OUTBOX_ITEM_UNREADABLE"));
+        EXPECT_EQ(item.payload, Json::object());
+    }
+    EXPECT_EQ(ids(await(db->unfinished())),
+              (std::vector<QString>{"a", "not_json", "list", "cut_off", "too_deep", "b"}));
+    // The rows are kept as they were, with the reason beside them.
+    const auto stored = await(db->run([](SqlConnection &c) {
+        std::vector<std::string> out;
+        auto st = c.query(R"(SELECT "payload", "last_error" FROM "outbox" WHERE "status" = 'failed' ORDER BY "seq")");
+        while (st.step()) {
+            out.emplace_back(st.bytes(0));
+            EXPECT_FALSE(st.isNull(1));
+        }
+        return out;
+    }));
+    EXPECT_EQ(stored, (std::vector<std::string>{"nope", "[1]", R"({"client_sale_id": "x)", deep}));
+
+    // Retried, it fails again at the next look rather than being sent.
+    await(db->retryFailed("list"));
+    EXPECT_EQ(await(db->failUnreadable()), 1);
+    EXPECT_EQ(await(db->pendingCount()), 2);
+}
+
 TEST_F(DbTest, PendingCountWatchFollowsEveryChange) {
     std::vector<std::int64_t> counts;
     QObject context;

@@ -263,6 +263,24 @@ TEST_F(DbTest, LocalSalesFilterByShiftNewestFirstAndSkipUnreadableRows) {
     EXPECT_EQ(await(db->localSale("b")), (Json{{"n", 20}}));
 }
 
+// A stored value nested thousands of levels deep would overflow the stack of whoever reads it further; it reads as
+// a row that no longer reads.
+TEST_F(DbTest, DeeplyNestedStoredJsonIsSkippedLikeUnreadableJson) {
+    const std::string deep = R"({"id":"deep","lines":)" + std::string(3000, '[') + std::string(3000, ']') + "}";
+    await(db->saveLocalSale("a", {{"n", 1}}, std::nullopt, clock));
+    await(db->parkSale("p", {{"n", 1}}, std::nullopt));
+    await(db->run([deep](SqlConnection &c) {
+        c.exec(R"(INSERT INTO "sales_local" ("id", "sold_at", "json") VALUES ('deep', 0, ?1))", deep);
+        c.exec(R"(INSERT INTO "parked_sales" ("id", "created_at", "json") VALUES ('deep', 0, ?1))", deep);
+        c.exec(R"(INSERT INTO "kv_entries" ("key", "value") VALUES ('bootstrap', ?1))", deep);
+    }));
+    EXPECT_EQ(await(db->localSales()), std::vector<Json>{(Json{{"n", 1}})});
+    EXPECT_EQ(await(db->localSale("deep")), std::nullopt);
+    ASSERT_EQ(await(db->parked()).size(), 1u);
+    EXPECT_EQ(await(db->parked()).at(0).id, "p");
+    EXPECT_EQ(await(db->getJson("bootstrap")), std::nullopt);
+}
+
 TEST_F(DbTest, OpenShiftIsTheOpenRowOnly) {
     await(db->saveShiftJson("s1", false, {{"id", "s1"}}));
     EXPECT_EQ(await(db->openShiftJson()), std::nullopt);

@@ -1,4 +1,5 @@
 #include "core/models/appointment.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 struct TotalCase {
     const char *name;

@@ -1,4 +1,5 @@
 #include "core/models/bank.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 TEST(BankAccount, RoundTripsEveryKeyInOrder) {
     const BankAccount account{.id = "7",
@@ -49,13 +48,13 @@ TEST(BankRecords, ReadTransferTotalsAndProofLinks) {
     EXPECT_FALSE(picture.isPdf());
 }
 
-struct LenientCase {
+struct BankLenientCase {
     const char *name;
     const char *json;
     std::function<void(const Json &)> check;
 };
 
-class BankLenientReading : public ::testing::TestWithParam<LenientCase> {};
+class BankLenientReading : public ::testing::TestWithParam<BankLenientCase> {};
 
 TEST_P(BankLenientReading, TakesTheRuleOrFails) {
     GetParam().check(parse(GetParam().json));
@@ -64,39 +63,39 @@ TEST_P(BankLenientReading, TakesTheRuleOrFails) {
 INSTANTIATE_TEST_SUITE_P(
     Bank, BankLenientReading,
     ::testing::Values(
-        LenientCase{"missing_kind_is_savings", R"({})",
-                    [](const Json &j) {
-                        const auto a = BankAccount::fromJson(j);
-                        EXPECT_EQ(a.kind, BankAccountKind::savings);
-                        EXPECT_EQ(a.bankName, "Otro");
-                        EXPECT_EQ(a.currencyCode, "DOP");
-                        EXPECT_TRUE(a.showToCustomer);
-                        EXPECT_TRUE(a.active);
-                    }},
-        LenientCase{"unknown_kind_is_savings", R"({"kind": "brokerage"})",
-                    [](const Json &j) { EXPECT_EQ(BankAccount::fromJson(j).kind, BankAccountKind::savings); }},
-        LenientCase{"null_show_to_customer_shows", R"({"show_to_customer": null})",
-                    [](const Json &j) { EXPECT_TRUE(BankAccount::fromJson(j).showToCustomer); }},
-        LenientCase{"text_true_is_not_default", R"({"is_default": "true"})",
-                    [](const Json &j) { EXPECT_FALSE(BankAccount::fromJson(j).isDefault); }},
-        LenientCase{"numeric_text_position", R"({"position": " 4 "})",
-                    [](const Json &j) { EXPECT_EQ(BankAccount::fromJson(j).position, 4); }},
-        LenientCase{"number_for_bank_name_fails", R"({"bank_name": 5})",
-                    [](const Json &j) { EXPECT_THROW((void)BankAccount::fromJson(j), JsonTypeError); }},
-        LenientCase{"number_for_kind_fails", R"({"kind": 1})",
-                    [](const Json &j) { EXPECT_THROW((void)BankAccount::fromJson(j), JsonTypeError); }},
-        LenientCase{"number_for_id_fails", R"({"id": 12})",
-                    [](const Json &j) { EXPECT_THROW((void)BankAccount::fromJson(j), JsonTypeError); }},
-        LenientCase{"adoptable_without_kind_has_none", R"({"id": "a", "name": "Nómina"})",
-                    [](const Json &j) { EXPECT_EQ(AdoptableAccount::fromJson(j).kind, std::nullopt); }},
-        LenientCase{"adoptable_unknown_kind_is_savings", R"({"kind": "other"})",
-                    [](const Json &j) { EXPECT_EQ(AdoptableAccount::fromJson(j).kind, BankAccountKind::savings); }},
-        LenientCase{"adoptable_number_kind_has_none", R"({"kind": 2})",
-                    [](const Json &j) { EXPECT_EQ(AdoptableAccount::fromJson(j).kind, std::nullopt); }},
-        LenientCase{"adoptable_dropped_currency_still_checked", R"({"currency_code": 1})",
-                    [](const Json &j) { EXPECT_THROW((void)AdoptableAccount::fromJson(j), JsonTypeError); }},
-        LenientCase{"proof_mime_null_is_jpeg", R"({"mime": null})",
-                    [](const Json &j) { EXPECT_EQ(PaymentProof::fromJson(j).mime, "image/jpeg"); }}),
+        BankLenientCase{"missing_kind_is_savings", R"({})",
+                        [](const Json &j) {
+                            const auto a = BankAccount::fromJson(j);
+                            EXPECT_EQ(a.kind, BankAccountKind::savings);
+                            EXPECT_EQ(a.bankName, "Otro");
+                            EXPECT_EQ(a.currencyCode, "DOP");
+                            EXPECT_TRUE(a.showToCustomer);
+                            EXPECT_TRUE(a.active);
+                        }},
+        BankLenientCase{"unknown_kind_is_savings", R"({"kind": "brokerage"})",
+                        [](const Json &j) { EXPECT_EQ(BankAccount::fromJson(j).kind, BankAccountKind::savings); }},
+        BankLenientCase{"null_show_to_customer_shows", R"({"show_to_customer": null})",
+                        [](const Json &j) { EXPECT_TRUE(BankAccount::fromJson(j).showToCustomer); }},
+        BankLenientCase{"text_true_is_not_default", R"({"is_default": "true"})",
+                        [](const Json &j) { EXPECT_FALSE(BankAccount::fromJson(j).isDefault); }},
+        BankLenientCase{"numeric_text_position", R"({"position": " 4 "})",
+                        [](const Json &j) { EXPECT_EQ(BankAccount::fromJson(j).position, 4); }},
+        BankLenientCase{"number_for_bank_name_fails", R"({"bank_name": 5})",
+                        [](const Json &j) { EXPECT_THROW((void)BankAccount::fromJson(j), JsonTypeError); }},
+        BankLenientCase{"number_for_kind_fails", R"({"kind": 1})",
+                        [](const Json &j) { EXPECT_THROW((void)BankAccount::fromJson(j), JsonTypeError); }},
+        BankLenientCase{"number_for_id_fails", R"({"id": 12})",
+                        [](const Json &j) { EXPECT_THROW((void)BankAccount::fromJson(j), JsonTypeError); }},
+        BankLenientCase{"adoptable_without_kind_has_none", R"({"id": "a", "name": "Nómina"})",
+                        [](const Json &j) { EXPECT_EQ(AdoptableAccount::fromJson(j).kind, std::nullopt); }},
+        BankLenientCase{"adoptable_unknown_kind_is_savings", R"({"kind": "other"})",
+                        [](const Json &j) { EXPECT_EQ(AdoptableAccount::fromJson(j).kind, BankAccountKind::savings); }},
+        BankLenientCase{"adoptable_number_kind_has_none", R"({"kind": 2})",
+                        [](const Json &j) { EXPECT_EQ(AdoptableAccount::fromJson(j).kind, std::nullopt); }},
+        BankLenientCase{"adoptable_dropped_currency_still_checked", R"({"currency_code": 1})",
+                        [](const Json &j) { EXPECT_THROW((void)AdoptableAccount::fromJson(j), JsonTypeError); }},
+        BankLenientCase{"proof_mime_null_is_jpeg", R"({"mime": null})",
+                        [](const Json &j) { EXPECT_EQ(PaymentProof::fromJson(j).mime, "image/jpeg"); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct TextCase {

@@ -1,4 +1,5 @@
 #include "core/models/bootstrap.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 TEST(PosSettings, EmptyObjectGivesTheDefaults) {
     const auto s = PosSettings::fromJson(Json::object());

@@ -1,4 +1,5 @@
 #include "core/models/credit.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 QDateTime utc(const char *iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
@@ -98,13 +97,13 @@ TEST(CreditRecords, ReadPagesAndReportTotals) {
     EXPECT_EQ(CreditDayTotals::fromJson(parse(R"({"sold_minor": null})")), (CreditDayTotals{0, 0}));
 }
 
-struct LenientCase {
+struct CreditLenientCase {
     const char *name;
     const char *json;
     std::function<void(const Json &)> check;
 };
 
-class CreditLenientReading : public ::testing::TestWithParam<LenientCase> {};
+class CreditLenientReading : public ::testing::TestWithParam<CreditLenientCase> {};
 
 TEST_P(CreditLenientReading, TakesTheRuleOrFails) {
     GetParam().check(parse(GetParam().json));
@@ -113,63 +112,66 @@ TEST_P(CreditLenientReading, TakesTheRuleOrFails) {
 INSTANTIATE_TEST_SUITE_P(
     Credit, CreditLenientReading,
     ::testing::Values(
-        LenientCase{"return_method", R"({"method": "return"})",
-                    [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).method, CreditPayMethod::returned); }},
-        LenientCase{"returned_is_not_a_wire_text", R"({"method": "returned"})",
-                    [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).method, CreditPayMethod::cash); }},
-        LenientCase{"missing_method_is_cash", R"({})",
-                    [](const Json &j) {
-                        const auto p = CreditPayment::fromJson(j);
-                        EXPECT_EQ(p.method, CreditPayMethod::cash);
-                        EXPECT_EQ(p.status, CreditPayStatus::captured);
-                        EXPECT_EQ(p.employeeName, std::nullopt);
-                        EXPECT_LE(qAbs(p.createdAt.secsTo(QDateTime::currentDateTime())), 5);
-                    }},
-        LenientCase{"unknown_status_is_captured", R"({"status": "refunded"})",
-                    [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).status, CreditPayStatus::captured); }},
-        LenientCase{"number_for_id_fails", R"({"id": 7})",
-                    [](const Json &j) { EXPECT_THROW((void)CreditPayment::fromJson(j), JsonTypeError); }},
-        LenientCase{"allocation_with_number_order_id_fails", R"({"allocations": [{"order_id": 3}]})",
-                    [](const Json &j) { EXPECT_THROW((void)CreditPayment::fromJson(j), JsonTypeError); }},
-        LenientCase{"cash_received_text_is_nothing", R"({"cash_received_minor": "500"})",
-                    [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).cashReceivedMinor, std::nullopt); }},
-        LenientCase{"unknown_block_reason_is_nothing_while_blocked", R"({"blocked": true, "block_reason": "fraud"})",
-                    [](const Json &j) {
-                        const auto row = CreditAccountRow::fromJson(j);
-                        EXPECT_TRUE(row.blocked);
-                        EXPECT_EQ(row.blockReason, std::nullopt);
-                    }},
-        LenientCase{"blocked_text_true_is_not_blocked", R"({"blocked": "true", "block_reason": "manual"})",
-                    [](const Json &j) {
-                        const auto row = CreditAccountRow::fromJson(j);
-                        EXPECT_FALSE(row.blocked);
-                        EXPECT_EQ(row.blockReason, CreditBlockReason::manual);
-                    }},
-        LenientCase{"ill_formed_times_are_nothing", R"({"last_purchase_at": "yesterday", "last_payment_at": 17})",
-                    [](const Json &j) {
-                        const auto row = CreditAccountRow::fromJson(j);
-                        EXPECT_EQ(row.lastPurchaseAt, std::nullopt);
-                        EXPECT_EQ(row.lastPaymentAt, std::nullopt);
-                    }},
-        LenientCase{"null_ovra_pay_has_no_charge", R"({"ovra_pay": null})",
-                    [](const Json &j) { EXPECT_EQ(CreditPaymentResult::fromJson(j).ovraPay, std::nullopt); }},
-        LenientCase{"empty_ovra_pay_expires_in_ten_minutes", R"({"ovra_pay": {}})",
-                    [](const Json &j) {
-                        const auto charge = CreditPaymentResult::fromJson(j).ovraPay;
-                        ASSERT_TRUE(charge.has_value());
-                        EXPECT_EQ(charge->paymentUrl, "");
-                        const qint64 secs = QDateTime::currentDateTime().secsTo(charge->expiresAt);
-                        EXPECT_GE(secs, 595);
-                        EXPECT_LE(secs, 600);
-                    }},
-        LenientCase{"charge_token_number_fails", R"({"ovra_pay": {"charge_token": 1}})",
-                    [](const Json &j) { EXPECT_THROW((void)CreditPaymentResult::fromJson(j), JsonTypeError); }},
-        LenientCase{"payment_list_as_object_is_empty", R"({"payments": {"id": "p"}, "open_sales": "none"})",
-                    [](const Json &j) {
-                        const auto a = CreditAccount::fromJson(j);
-                        EXPECT_TRUE(a.payments.empty());
-                        EXPECT_TRUE(a.openSales.empty());
-                    }}),
+        CreditLenientCase{
+            "return_method", R"({"method": "return"})",
+            [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).method, CreditPayMethod::returned); }},
+        CreditLenientCase{"returned_is_not_a_wire_text", R"({"method": "returned"})",
+                          [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).method, CreditPayMethod::cash); }},
+        CreditLenientCase{"missing_method_is_cash", R"({})",
+                          [](const Json &j) {
+                              const auto p = CreditPayment::fromJson(j);
+                              EXPECT_EQ(p.method, CreditPayMethod::cash);
+                              EXPECT_EQ(p.status, CreditPayStatus::captured);
+                              EXPECT_EQ(p.employeeName, std::nullopt);
+                              EXPECT_LE(qAbs(p.createdAt.secsTo(QDateTime::currentDateTime())), 5);
+                          }},
+        CreditLenientCase{
+            "unknown_status_is_captured", R"({"status": "refunded"})",
+            [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).status, CreditPayStatus::captured); }},
+        CreditLenientCase{"number_for_id_fails", R"({"id": 7})",
+                          [](const Json &j) { EXPECT_THROW((void)CreditPayment::fromJson(j), JsonTypeError); }},
+        CreditLenientCase{"allocation_with_number_order_id_fails", R"({"allocations": [{"order_id": 3}]})",
+                          [](const Json &j) { EXPECT_THROW((void)CreditPayment::fromJson(j), JsonTypeError); }},
+        CreditLenientCase{"cash_received_text_is_nothing", R"({"cash_received_minor": "500"})",
+                          [](const Json &j) { EXPECT_EQ(CreditPayment::fromJson(j).cashReceivedMinor, std::nullopt); }},
+        CreditLenientCase{"unknown_block_reason_is_nothing_while_blocked",
+                          R"({"blocked": true, "block_reason": "fraud"})",
+                          [](const Json &j) {
+                              const auto row = CreditAccountRow::fromJson(j);
+                              EXPECT_TRUE(row.blocked);
+                              EXPECT_EQ(row.blockReason, std::nullopt);
+                          }},
+        CreditLenientCase{"blocked_text_true_is_not_blocked", R"({"blocked": "true", "block_reason": "manual"})",
+                          [](const Json &j) {
+                              const auto row = CreditAccountRow::fromJson(j);
+                              EXPECT_FALSE(row.blocked);
+                              EXPECT_EQ(row.blockReason, CreditBlockReason::manual);
+                          }},
+        CreditLenientCase{"ill_formed_times_are_nothing", R"({"last_purchase_at": "yesterday", "last_payment_at": 17})",
+                          [](const Json &j) {
+                              const auto row = CreditAccountRow::fromJson(j);
+                              EXPECT_EQ(row.lastPurchaseAt, std::nullopt);
+                              EXPECT_EQ(row.lastPaymentAt, std::nullopt);
+                          }},
+        CreditLenientCase{"null_ovra_pay_has_no_charge", R"({"ovra_pay": null})",
+                          [](const Json &j) { EXPECT_EQ(CreditPaymentResult::fromJson(j).ovraPay, std::nullopt); }},
+        CreditLenientCase{"empty_ovra_pay_expires_in_ten_minutes", R"({"ovra_pay": {}})",
+                          [](const Json &j) {
+                              const auto charge = CreditPaymentResult::fromJson(j).ovraPay;
+                              ASSERT_TRUE(charge.has_value());
+                              EXPECT_EQ(charge->paymentUrl, "");
+                              const qint64 secs = QDateTime::currentDateTime().secsTo(charge->expiresAt);
+                              EXPECT_GE(secs, 595);
+                              EXPECT_LE(secs, 600);
+                          }},
+        CreditLenientCase{"charge_token_number_fails", R"({"ovra_pay": {"charge_token": 1}})",
+                          [](const Json &j) { EXPECT_THROW((void)CreditPaymentResult::fromJson(j), JsonTypeError); }},
+        CreditLenientCase{"payment_list_as_object_is_empty", R"({"payments": {"id": "p"}, "open_sales": "none"})",
+                          [](const Json &j) {
+                              const auto a = CreditAccount::fromJson(j);
+                              EXPECT_TRUE(a.payments.empty());
+                              EXPECT_TRUE(a.openSales.empty());
+                          }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

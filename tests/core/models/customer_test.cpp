@@ -1,4 +1,5 @@
 #include "core/models/customer.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 QDateTime instant(const char *iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
@@ -89,13 +88,13 @@ TEST(CustomerSalesPage, ReadsSummariesAndCursor) {
     EXPECT_EQ(wire(CustomerFilter::overdue), "overdue");
 }
 
-struct LenientCase {
+struct CustomerLenientCase {
     const char *name;
     const char *json;
     std::function<void(const Json &)> check;
 };
 
-class CustomerLenientReading : public ::testing::TestWithParam<LenientCase> {};
+class CustomerLenientReading : public ::testing::TestWithParam<CustomerLenientCase> {};
 
 TEST_P(CustomerLenientReading, TakesTheRuleOrFails) {
     GetParam().check(parse(GetParam().json));
@@ -104,34 +103,35 @@ TEST_P(CustomerLenientReading, TakesTheRuleOrFails) {
 INSTANTIATE_TEST_SUITE_P(
     Customers, CustomerLenientReading,
     ::testing::Values(
-        LenientCase{"null_credit_is_no_account", R"({"id": "c", "credit": null})",
-                    [](const Json &j) { EXPECT_EQ(CustomerRow::fromJson(j).credit, std::nullopt); }},
-        LenientCase{"empty_credit_is_an_empty_account_of_this_customer", R"({"id": "c", "name": "Ana", "credit": {}})",
-                    [](const Json &j) {
-                        const auto row = CustomerRow::fromJson(j);
-                        ASSERT_TRUE(row.credit.has_value());
-                        EXPECT_EQ(row.credit->client, row.creditClient());
-                        EXPECT_EQ(row.credit->balanceMinor, 0);
-                        EXPECT_FALSE(row.credit->blocked);
-                    }},
-        LenientCase{"credit_list_is_no_account", R"({"credit": []})",
-                    [](const Json &j) { EXPECT_EQ(Customer::fromJson(j).credit, std::nullopt); }},
-        LenientCase{"linked_account_one_is_false", R"({"linked_account": 1})",
-                    [](const Json &j) { EXPECT_FALSE(Customer::fromJson(j).linkedAccount); }},
-        LenientCase{"loyalty_text_is_none", R"({"loyalty": "card_1"})",
-                    [](const Json &j) { EXPECT_EQ(Customer::fromJson(j).loyalty, std::nullopt); }},
-        LenientCase{"missing_stats_take_defaults", R"({"stats": "x"})",
-                    [](const Json &j) { EXPECT_EQ(CustomerRow::fromJson(j).stats, CustomerStats{}); }},
-        LenientCase{"number_for_id_fails", R"({"id": 9})",
-                    [](const Json &j) { EXPECT_THROW((void)CustomerRow::fromJson(j), JsonTypeError); }},
-        LenientCase{"empty_phone_is_nothing", R"({"phone": "", "tax_id": 5})",
-                    [](const Json &j) {
-                        const auto row = CustomerRow::fromJson(j);
-                        EXPECT_EQ(row.phone, std::nullopt);
-                        EXPECT_EQ(row.taxId, std::nullopt);
-                    }},
-        LenientCase{"bad_row_fails_the_page", R"({"items": [{"id": "a"}, {"name": false}]})",
-                    [](const Json &j) { EXPECT_THROW((void)CustomersResult::fromJson(j), JsonTypeError); }}),
+        CustomerLenientCase{"null_credit_is_no_account", R"({"id": "c", "credit": null})",
+                            [](const Json &j) { EXPECT_EQ(CustomerRow::fromJson(j).credit, std::nullopt); }},
+        CustomerLenientCase{"empty_credit_is_an_empty_account_of_this_customer",
+                            R"({"id": "c", "name": "Ana", "credit": {}})",
+                            [](const Json &j) {
+                                const auto row = CustomerRow::fromJson(j);
+                                ASSERT_TRUE(row.credit.has_value());
+                                EXPECT_EQ(row.credit->client, row.creditClient());
+                                EXPECT_EQ(row.credit->balanceMinor, 0);
+                                EXPECT_FALSE(row.credit->blocked);
+                            }},
+        CustomerLenientCase{"credit_list_is_no_account", R"({"credit": []})",
+                            [](const Json &j) { EXPECT_EQ(Customer::fromJson(j).credit, std::nullopt); }},
+        CustomerLenientCase{"linked_account_one_is_false", R"({"linked_account": 1})",
+                            [](const Json &j) { EXPECT_FALSE(Customer::fromJson(j).linkedAccount); }},
+        CustomerLenientCase{"loyalty_text_is_none", R"({"loyalty": "card_1"})",
+                            [](const Json &j) { EXPECT_EQ(Customer::fromJson(j).loyalty, std::nullopt); }},
+        CustomerLenientCase{"missing_stats_take_defaults", R"({"stats": "x"})",
+                            [](const Json &j) { EXPECT_EQ(CustomerRow::fromJson(j).stats, CustomerStats{}); }},
+        CustomerLenientCase{"number_for_id_fails", R"({"id": 9})",
+                            [](const Json &j) { EXPECT_THROW((void)CustomerRow::fromJson(j), JsonTypeError); }},
+        CustomerLenientCase{"empty_phone_is_nothing", R"({"phone": "", "tax_id": 5})",
+                            [](const Json &j) {
+                                const auto row = CustomerRow::fromJson(j);
+                                EXPECT_EQ(row.phone, std::nullopt);
+                                EXPECT_EQ(row.taxId, std::nullopt);
+                            }},
+        CustomerLenientCase{"bad_row_fails_the_page", R"({"items": [{"id": "a"}, {"name": false}]})",
+                            [](const Json &j) { EXPECT_THROW((void)CustomersResult::fromJson(j), JsonTypeError); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

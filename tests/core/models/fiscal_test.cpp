@@ -1,4 +1,5 @@
 #include "core/models/fiscal.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 // Pins the NCF clock for one test and puts the real one back afterwards.
 class NcfClock : public ::testing::Test {

@@ -1,4 +1,6 @@
 #include "core/models/json.h"
+#include "support/test_text.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +11,9 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
-std::string nameOf(const char *name) {
-    return std::string(name);
-}
+using test::nameOf;
 
 // ---- readString / readIntOrNull / readInt ----
 
@@ -303,6 +301,47 @@ TEST(Rules, NestedObjectsTakeDefaultsForOtherKinds) {
     EXPECT_TRUE(rules::recordList<Inner>(j, "obj").empty());
     // A record read from something that is no object reads every key as absent.
     EXPECT_EQ(rules::integer(Json("x"), "n", 3), 3);
+}
+
+// ---- Parsing outside text ----
+
+// `depth` lists (or objects) inside each other around `core`.
+std::string nestedText(int depth, const std::string &core = "1", bool objects = false) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += objects ? "{\"k\":" : "[";
+    text += core;
+    for (int i = 0; i < depth; ++i) text += objects ? "}" : "]";
+    return text;
+}
+
+TEST(ParseJson, RefusesNestingBeyondTheLimitAndNothingElse) {
+    struct Case {
+        const char *name;
+        std::string text;
+        bool reads;
+    };
+    std::string wide = "[[1]";
+    for (int i = 0; i < 1000; ++i) wide += ",[1]";
+    wide += "]";
+    const Case cases[] = {
+        {"lists_at_the_limit", nestedText(kMaxJsonDepth), true},
+        {"lists_one_deeper", nestedText(kMaxJsonDepth + 1), false},
+        {"objects_one_deeper", nestedText(kMaxJsonDepth + 1, "1", true), false},
+        {"error_reply_3000_deep", R"({"error":{"code":"X","details":)" + nestedText(3000) + "}}", false},
+        {"brackets_inside_texts_do_not_count", R"({"note":")" + std::string(500, '[') + R"("})", true},
+        {"escaped_quote_keeps_the_text_open", R"({"a":"\"[[[[","b":)" + nestedText(kMaxJsonDepth - 1) + "}", true},
+        // An escaped backslash ends before the quote: what follows is counted again.
+        {"escaped_backslash_closes_the_text", R"({"a":"x\\","b":)" + nestedText(kMaxJsonDepth) + "}", false},
+        {"escaped_backslash_at_the_limit", R"({"a":"x\\","b":)" + nestedText(kMaxJsonDepth - 1) + "}", true},
+        {"wide_but_shallow", wide, true},
+        {"not_json", "{not json", false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!parseJson(c.text).is_discarded(), c.reads);
+    }
+    EXPECT_EQ(parseJson(R"({"a":[1,{"b":null}]})"), Json::parse(R"({"a":[1,{"b":null}]})"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/models/pos_models.h"
 #include "core/models/staff_models.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 struct LenientCase {
     const char *name;

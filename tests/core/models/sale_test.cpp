@@ -1,15 +1,16 @@
 #include "core/models/sale.h"
+#include "core/money/pos_totals.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 TEST(Sale, ReadsAFullServerReply) {
     const auto sale = Sale::fromJson(parse(R"({
@@ -136,6 +137,27 @@ INSTANTIATE_TEST_SUITE_P(Sale, SaleAmounts,
                                            VoidCase{"deposits_below_total", 1000, {100}, 300, 1100, 800},
                                            VoidCase{"two_tips", 5000, {500, 250}, 0, 5750, 5750}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Sale, AmountsThatAddUpBeyond64BitsAreRefused) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const Sale tips = Sale::fromJson(Json::parse(
+        R"({"id": "s", "totals": {"total_minor": 1}, "tips": [{"staff_id": "a", "amount_minor": 9223372036854775807},
+                                                              {"staff_id": "b", "amount_minor": 1}]})"));
+    EXPECT_THROW((void)tips.tipsMinor(), PosTotalsError);
+    EXPECT_THROW((void)tips.voidRefundMinor(), PosTotalsError);
+    Sale total;
+    total.totalMinor = kMax;
+    total.tips = {TipEntry{QString("s"), std::nullopt, 1}};
+    EXPECT_THROW((void)total.paidTotalMinor(), PosTotalsError);
+    Sale deposits;
+    for (const std::int64_t amount : {kMax, kMax}) {
+        SalePayment p;
+        p.isDeposit = true;
+        p.amountMinor = amount;
+        deposits.payments.push_back(p);
+    }
+    EXPECT_THROW((void)deposits.depositsMinor(), PosTotalsError);
+}
 
 struct SummaryCase {
     const char *name;

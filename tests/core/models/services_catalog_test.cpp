@@ -1,4 +1,5 @@
 #include "core/models/services_catalog.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 std::vector<QString> names(const std::vector<Professional> &staff) {
     std::vector<QString> out;
@@ -82,13 +81,13 @@ TEST(ServicesCatalog, ActiveListsLookupsAndEmptiness) {
     EXPECT_FALSE(ServicesCatalog::fromJson(parse(R"({"staff": [{"id": "p"}]})")).isEmpty());
 }
 
-struct LenientCase {
+struct ServicesCatalogLenientCase {
     const char *name;
     const char *json;
     std::function<void(const PosService &)> check;
 };
 
-class ServiceLenientReading : public ::testing::TestWithParam<LenientCase> {};
+class ServiceLenientReading : public ::testing::TestWithParam<ServicesCatalogLenientCase> {};
 
 TEST_P(ServiceLenientReading, TakesTheRule) {
     GetParam().check(PosService::fromJson(parse(GetParam().json)));
@@ -96,30 +95,37 @@ TEST_P(ServiceLenientReading, TakesTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Services, ServiceLenientReading,
-    ::testing::Values(
-        LenientCase{"integer_zero_rate", R"({"tax_rate": 0})", [](const PosService &s) { EXPECT_EQ(s.taxRate, 0.0); }},
-        LenientCase{"real_zero_rate", R"({"tax_rate": 0.0})", [](const PosService &s) { EXPECT_EQ(s.taxRate, 0.0); }},
-        LenientCase{"text_rate_is_nothing", R"({"tax_rate": "0"})",
-                    [](const PosService &s) { EXPECT_EQ(s.taxRate, std::nullopt); }},
-        LenientCase{"number_id_as_digits", R"({"id": 42})", [](const PosService &s) { EXPECT_EQ(s.id, "42"); }},
-        LenientCase{"real_id_keeps_fraction", R"({"id": 3.0})", [](const PosService &s) { EXPECT_EQ(s.id, "3.0"); }},
-        LenientCase{"missing_id_reads_null", R"({})", [](const PosService &s) { EXPECT_EQ(s.id, "null"); }},
-        LenientCase{"extra_number_id_is_nothing", R"({"extras": [{"id": 5, "name": "Lavado"}, {"id": ""}]})",
-                    [](const PosService &s) {
-                        ASSERT_EQ(s.extras.size(), 2u);
-                        EXPECT_EQ(s.extras[0].id, std::nullopt);
-                        EXPECT_EQ(s.extras[1].id, std::nullopt);
-                    }},
-        LenientCase{"null_active_is_active", R"({"active": null})", [](const PosService &s) { EXPECT_TRUE(s.active); }},
-        LenientCase{"text_price_read_as_integer", R"({"price_minor": "1500", "duration_min": "30"})",
-                    [](const PosService &s) {
-                        EXPECT_EQ(s.priceMinor, 1500);
-                        EXPECT_EQ(s.durationMin, std::nullopt);
-                    }},
-        LenientCase{"staff_ids_keep_only_texts", R"({"staff_ids": ["a", 2, null, ""]})",
-                    [](const PosService &s) {
-                        EXPECT_EQ(s.staffIds, (std::vector<QString>{"a", ""}));
-                    }}),
+    ::testing::Values(ServicesCatalogLenientCase{"integer_zero_rate", R"({"tax_rate": 0})",
+                                                 [](const PosService &s) { EXPECT_EQ(s.taxRate, 0.0); }},
+                      ServicesCatalogLenientCase{"real_zero_rate", R"({"tax_rate": 0.0})",
+                                                 [](const PosService &s) { EXPECT_EQ(s.taxRate, 0.0); }},
+                      ServicesCatalogLenientCase{"text_rate_is_nothing", R"({"tax_rate": "0"})",
+                                                 [](const PosService &s) { EXPECT_EQ(s.taxRate, std::nullopt); }},
+                      ServicesCatalogLenientCase{"number_id_as_digits", R"({"id": 42})",
+                                                 [](const PosService &s) { EXPECT_EQ(s.id, "42"); }},
+                      ServicesCatalogLenientCase{"real_id_keeps_fraction", R"({"id": 3.0})",
+                                                 [](const PosService &s) { EXPECT_EQ(s.id, "3.0"); }},
+                      ServicesCatalogLenientCase{"missing_id_reads_null", R"({})",
+                                                 [](const PosService &s) { EXPECT_EQ(s.id, "null"); }},
+                      ServicesCatalogLenientCase{"extra_number_id_is_nothing",
+                                                 R"({"extras": [{"id": 5, "name": "Lavado"}, {"id": ""}]})",
+                                                 [](const PosService &s) {
+                                                     ASSERT_EQ(s.extras.size(), 2u);
+                                                     EXPECT_EQ(s.extras[0].id, std::nullopt);
+                                                     EXPECT_EQ(s.extras[1].id, std::nullopt);
+                                                 }},
+                      ServicesCatalogLenientCase{"null_active_is_active", R"({"active": null})",
+                                                 [](const PosService &s) { EXPECT_TRUE(s.active); }},
+                      ServicesCatalogLenientCase{"text_price_read_as_integer",
+                                                 R"({"price_minor": "1500", "duration_min": "30"})",
+                                                 [](const PosService &s) {
+                                                     EXPECT_EQ(s.priceMinor, 1500);
+                                                     EXPECT_EQ(s.durationMin, std::nullopt);
+                                                 }},
+                      ServicesCatalogLenientCase{"staff_ids_keep_only_texts", R"({"staff_ids": ["a", 2, null, ""]})",
+                                                 [](const PosService &s) {
+                                                     EXPECT_EQ(s.staffIds, (std::vector<QString>{"a", ""}));
+                                                 }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PosService, NumberForNameFailsTheWholeCatalog) {

@@ -1,4 +1,5 @@
 #include "core/models/shift.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 TEST(Shift, StatusAndOpenerFallbacks) {
     EXPECT_TRUE(Shift::fromJson(parse(R"({"id": "1"})")).isOpen);

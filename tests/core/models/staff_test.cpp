@@ -1,14 +1,13 @@
 #include "core/models/staff.h"
 #include "core/models/staff_report.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 TEST(StaffPlan, RoundTripsAndZeroesTheFixedAmountUnderCommission) {
     const StaffPlan rent{PayModel::chairRent, 4000, 1000, 5000, FixedPeriod::biweekly};

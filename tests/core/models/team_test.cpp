@@ -1,4 +1,5 @@
 #include "core/models/team.h"
+#include "model_json.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace ovra {
 namespace {
 
-Json parse(const char *text) {
-    return Json::parse(text);
-}
+using test::parse;
 
 TEST(TeamData, ReadsTheTeamPage) {
     const auto team = TeamData::fromJson(parse(R"({
@@ -61,12 +60,12 @@ TEST(RegisterRecords, ReadRegistersCodesAndCategories) {
     EXPECT_TRUE(categories.supportsColor);
 }
 
-struct LenientCase {
+struct TeamLenientCase {
     const char *name;
     std::function<void()> check;
 };
 
-class TeamLenientReading : public ::testing::TestWithParam<LenientCase> {};
+class TeamLenientReading : public ::testing::TestWithParam<TeamLenientCase> {};
 
 TEST_P(TeamLenientReading, TakesTheRuleOrFails) {
     GetParam().check();
@@ -75,52 +74,55 @@ TEST_P(TeamLenientReading, TakesTheRuleOrFails) {
 INSTANTIATE_TEST_SUITE_P(
     Team, TeamLenientReading,
     ::testing::Values(
-        LenientCase{"role_without_key_is_custom",
-                    [] {
-                        const auto role = TeamRole::fromJson(parse(R"({"missing_permissions": ["pos.void"]})"));
-                        EXPECT_EQ(role.key, "custom");
-                        EXPECT_FALSE(role.isTemplate());
-                        EXPECT_FALSE(role.isOutdated());
-                    }},
-        LenientCase{"role_number_key_fails",
-                    [] { EXPECT_THROW((void)TeamRole::fromJson(parse(R"({"key": 3})")), JsonTypeError); }},
-        LenientCase{"member_role_number_key_fails_the_member",
-                    [] { EXPECT_THROW((void)TeamMember::fromJson(parse(R"({"role": {"key": 3}})")), JsonTypeError); }},
-        LenientCase{"member_role_not_an_object_takes_defaults",
-                    [] { EXPECT_EQ(TeamMember::fromJson(parse(R"({"role": []})")).role, TeamRole{}); }},
-        LenientCase{"has_pin_text_is_no_pin",
-                    [] { EXPECT_FALSE(TeamMember::fromJson(parse(R"({"has_pin": "yes"})")).hasPin); }},
-        LenientCase{"number_for_member_id_fails",
-                    [] { EXPECT_THROW((void)TeamMember::fromJson(parse(R"({"id": 1})")), JsonTypeError); }},
-        LenientCase{"template_number_name_fails",
-                    [] { EXPECT_THROW((void)TeamTemplate::fromJson(parse(R"({"name": 1})")), JsonTypeError); }},
-        LenientCase{
+        TeamLenientCase{"role_without_key_is_custom",
+                        [] {
+                            const auto role = TeamRole::fromJson(parse(R"({"missing_permissions": ["pos.void"]})"));
+                            EXPECT_EQ(role.key, "custom");
+                            EXPECT_FALSE(role.isTemplate());
+                            EXPECT_FALSE(role.isOutdated());
+                        }},
+        TeamLenientCase{"role_number_key_fails",
+                        [] { EXPECT_THROW((void)TeamRole::fromJson(parse(R"({"key": 3})")), JsonTypeError); }},
+        TeamLenientCase{
+            "member_role_number_key_fails_the_member",
+            [] { EXPECT_THROW((void)TeamMember::fromJson(parse(R"({"role": {"key": 3}})")), JsonTypeError); }},
+        TeamLenientCase{"member_role_not_an_object_takes_defaults",
+                        [] { EXPECT_EQ(TeamMember::fromJson(parse(R"({"role": []})")).role, TeamRole{}); }},
+        TeamLenientCase{"has_pin_text_is_no_pin",
+                        [] { EXPECT_FALSE(TeamMember::fromJson(parse(R"({"has_pin": "yes"})")).hasPin); }},
+        TeamLenientCase{"number_for_member_id_fails",
+                        [] { EXPECT_THROW((void)TeamMember::fromJson(parse(R"({"id": 1})")), JsonTypeError); }},
+        TeamLenientCase{"template_number_name_fails",
+                        [] { EXPECT_THROW((void)TeamTemplate::fromJson(parse(R"({"name": 1})")), JsonTypeError); }},
+        TeamLenientCase{
             "open_shift_null_has_no_number",
             [] { EXPECT_EQ(RegisterEntry::fromJson(parse(R"({"open_shift": null})")).openShiftNumber, std::nullopt); }},
-        LenientCase{
+        TeamLenientCase{
             "open_shift_empty_has_no_number",
             [] { EXPECT_EQ(RegisterEntry::fromJson(parse(R"({"open_shift": {}})")).openShiftNumber, std::nullopt); }},
-        LenientCase{"device_list_is_no_device",
-                    [] { EXPECT_EQ(RegisterEntry::fromJson(parse(R"({"device": []})")).device, std::nullopt); }},
-        LenientCase{"register_number_code_fails",
-                    [] { EXPECT_THROW((void)RegisterEntry::fromJson(parse(R"({"code": 1234})")), JsonTypeError); }},
-        LenientCase{"pairing_code_without_expiry_lasts_ten_minutes",
-                    [] {
-                        const auto code = PairingCode::fromJson(parse(R"({"code": "AB12CD34"})"));
-                        const qint64 secs = QDateTime::currentDateTime().secsTo(code.expiresAt);
-                        EXPECT_GE(secs, 595);
-                        EXPECT_LE(secs, 600);
-                    }},
-        LenientCase{"supports_color_null_offers_colours",
-                    [] { EXPECT_TRUE(CategoriesData::fromJson(parse(R"({"supports_color": null})")).supportsColor); }},
-        LenientCase{
+        TeamLenientCase{"device_list_is_no_device",
+                        [] { EXPECT_EQ(RegisterEntry::fromJson(parse(R"({"device": []})")).device, std::nullopt); }},
+        TeamLenientCase{"register_number_code_fails",
+                        [] { EXPECT_THROW((void)RegisterEntry::fromJson(parse(R"({"code": 1234})")), JsonTypeError); }},
+        TeamLenientCase{"pairing_code_without_expiry_lasts_ten_minutes",
+                        [] {
+                            const auto code = PairingCode::fromJson(parse(R"({"code": "AB12CD34"})"));
+                            const qint64 secs = QDateTime::currentDateTime().secsTo(code.expiresAt);
+                            EXPECT_GE(secs, 595);
+                            EXPECT_LE(secs, 600);
+                        }},
+        TeamLenientCase{
+            "supports_color_null_offers_colours",
+            [] { EXPECT_TRUE(CategoriesData::fromJson(parse(R"({"supports_color": null})")).supportsColor); }},
+        TeamLenientCase{
             "supports_color_false_does_not",
             [] { EXPECT_FALSE(CategoriesData::fromJson(parse(R"({"supports_color": false})")).supportsColor); }},
-        LenientCase{"role_upgrade_checks_its_role",
-                    [] {
-                        EXPECT_NO_THROW((void)RoleUpgrade::fromJson(parse(R"({"role": {"key": "x"}, "added": [1]})")));
-                        EXPECT_THROW((void)RoleUpgrade::fromJson(parse(R"({"role": {"name": 1}})")), JsonTypeError);
-                    }}),
+        TeamLenientCase{"role_upgrade_checks_its_role",
+                        [] {
+                            EXPECT_NO_THROW(
+                                (void)RoleUpgrade::fromJson(parse(R"({"role": {"key": "x"}, "added": [1]})")));
+                            EXPECT_THROW((void)RoleUpgrade::fromJson(parse(R"({"role": {"name": 1}})")), JsonTypeError);
+                        }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/money/denominations.h"
 #include "core/money/money.h"
+#include "support/test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@
 namespace ovra {
 namespace {
 
-std::string nameOf(const char *name) {
-    return name;
-}
+using test::nameOf;
 
 // --- formatting -------------------------------------------------------------------------------------
 

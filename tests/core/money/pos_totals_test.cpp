@@ -1,5 +1,6 @@
 #include "core/money/denominations.h"
 #include "core/money/pos_totals.h"
+#include "support/test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-std::string nameOf(const char *name) {
-    return name;
-}
+using test::nameOf;
 
 PosLineInput line(const char *key, std::int64_t price, std::int64_t quantity = 1) {
     return PosLineInput{.key = QString::fromLatin1(key), .unitPriceMinor = price, .quantity = quantity};
@@ -45,10 +44,9 @@ TEST(RoundHalfUp, RoundsToTheNearestWithHalvesUp) {
         std::int64_t p, q, expected;
     };
     for (const Case c :
-         {Case{10, 5, 2}, Case{5, 2, 3}, Case{4, 3, 1}, Case{-5, 2, -2}, Case{-7, 2, -3}, Case{-3, 4, -1}, Case{-1, 4, 0}, Case{-4, 1, -4},
-          Case{kMax, 2, kMax / 2 + 1}, Case{kMax, kMax, 1},
-          Case{std::numeric_limits<std::int64_t>::min(), 1, std::numeric_limits<std::int64_t>::min()},
-          Case{3, 0, 0}}) {
+         {Case{10, 5, 2}, Case{5, 2, 3}, Case{4, 3, 1}, Case{-5, 2, -2}, Case{-7, 2, -3}, Case{-3, 4, -1},
+          Case{-1, 4, 0}, Case{-4, 1, -4}, Case{kMax, 2, kMax / 2 + 1}, Case{kMax, kMax, 1},
+          Case{std::numeric_limits<std::int64_t>::min(), 1, std::numeric_limits<std::int64_t>::min()}, Case{3, 0, 0}}) {
         EXPECT_EQ(roundHalfUp(c.p, c.q), c.expected) << c.p << " / " << c.q;
     }
 }

@@ -74,6 +74,24 @@ TEST(SharedPreferences, UnreadableFileIsKeptAsideNotLost) {
     EXPECT_EQ(SharedPreferences::load(path).getString("locale"), "es");
 }
 
+// A value nested thousands of levels deep would overflow the stack at the next write; the file is refused as
+// unreadable when it is loaded, and kept aside like any other.
+TEST(SharedPreferences, DeeplyNestedFileIsKeptAsideAndTheNextWriteWorks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.json");
+    const QByteArray deep = R"({"locale":"es","printer_config":)" + QByteArray(3000, '[') + QByteArray(3000, ']') + "}";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deep);
+    }
+    auto prefs = SharedPreferences::load(path);
+    EXPECT_FALSE(prefs.contains("printer_config"));
+    EXPECT_EQ(readAll(path + ".bad"), deep);
+    test::waitFor(prefs.setString("locale", "en"));
+    EXPECT_EQ(SharedPreferences::load(path).getString("locale"), "en");
+}
+
 }  // namespace
 }  // namespace ovra
 

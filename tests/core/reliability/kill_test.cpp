@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -45,6 +46,7 @@ namespace ovra {
 namespace {
 
 constexpr const char *kChildVar = "OVRA_RELIABILITY_CHILD";
+constexpr const char *kSeedVar = "OVRA_KILL_SEED";
 
 QString env(const char *name) {
     return qEnvironmentVariable(name);
@@ -230,7 +232,17 @@ TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
         lanes[l].journalPath = dir.filePath(QStringLiteral("%1/journal.txt").arg(l));
     }
 
-    std::mt19937 random(20260105);
+    // The kill delays (and each register's mix of sales) follow one seed: the fixed one by default, so every run
+    // draws the same; OVRA_KILL_SEED picks another, so that longer runs reach other kill points.
+    constexpr std::uint32_t kDefaultSeed = 20260105;
+    std::uint32_t seed = kDefaultSeed;
+    if (const QString given = env(kSeedVar).trimmed(); !given.isEmpty()) {
+        bool ok = false;
+        seed = given.toUInt(&ok);
+        ASSERT_TRUE(ok) << kSeedVar << " must be a whole number from 0 to 4294967295, not " << given.toStdString();
+    }
+    std::cout << "Kill test seed: " << seed << " (" << kSeedVar << " chooses another)" << std::endl;
+    std::mt19937 random(seed);
     int killedStarting = 0;
     int killedCharging = 0;
     int endedAlone = 0;
@@ -250,7 +262,9 @@ TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
             environment.insert("OVRA_RELIABILITY_DB", lane.dbPath);
             environment.insert("OVRA_RELIABILITY_TMP", tmp);
             environment.insert("OVRA_RELIABILITY_JOURNAL", lane.journalPath);
-            environment.insert("OVRA_RELIABILITY_SEED", QString::number(round * kLanes + l));
+            // Counted from the default seed, so a default run gives each child the seed it always had.
+            const std::uint32_t childSeed = seed - kDefaultSeed + static_cast<std::uint32_t>(round * kLanes + l);
+            environment.insert("OVRA_RELIABILITY_SEED", QString::number(childSeed));
             environment.insert("OVRA_DATA_DIR", dir.filePath(QString::number(l)));
             lane.child->setProcessEnvironment(environment);
             QObject::connect(lane.child.get(), &QProcess::readyReadStandardOutput, lane.child.get(),
@@ -289,8 +303,11 @@ TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
             },
             60000);
         ASSERT_TRUE(allOver) << "a register never became ready";
-        for (Lane &lane : lanes)
-            if (lane.child->state() != QProcess::NotRunning) ASSERT_TRUE(lane.child->waitForFinished(10000));
+        for (Lane &lane : lanes) {
+            if (lane.child->state() != QProcess::NotRunning) {
+                ASSERT_TRUE(lane.child->waitForFinished(10000));
+            }
+        }
         for (Lane &lane : lanes) recover(lane, tmp, repository, api);
     }
     qsizetype journaled = 0;

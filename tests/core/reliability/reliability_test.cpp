@@ -49,7 +49,7 @@ public:
 
 TEST_F(ReliabilityTest, OfflineSaleReachesTheServerOnceWhenTheConnectionReturns) {
     (void)sync();  // the app's sync controller, which flushes when the register comes back online
-    settle();
+    landSignInWork();
     loseServer();
     const SaleOutcome outcome = submit(saleOf("OFF1", 10000));
     ASSERT_TRUE(outcome.queued);
@@ -135,7 +135,7 @@ struct FaultCase {
     FakeFault fault;
     bool transient;    // the sale waits in the queue
     const char *code;  // the error code the register records or shows
-    int times = 1;     // requests that fail so (the network layer tries a dropped request again by itself)
+    int times = 1;     // requests that fail so
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) {
@@ -146,7 +146,7 @@ const FaultCase kFaults[] = {
     {"server_error", FakeFault::error("INTERNAL", 500), true, "INTERNAL"},
     {"bad_gateway_html_page", FakeFault::raw(502, "<html><body>Bad gateway</body></html>"), true, "SERVER_ERROR"},
     {"too_many_requests", FakeFault::error("RATE_LIMITED", 429), true, "RATE_LIMITED"},
-    {"connection_dropped", FakeFault::dropBeforeAnswer(), true, "OFFLINE", 4},
+    {"connection_dropped", FakeFault::dropBeforeAnswer(), true, "OFFLINE"},
     {"html_page_with_ok_status", FakeFault::raw(200, "<html>Sign in to the Wi-Fi</html>"), false, "INVALID_RESPONSE"},
     {"malformed_json", FakeFault::raw(201, R"({"data": {"id": "sale_)", "application/json"), false, "INVALID_RESPONSE"},
     {"approval_required", FakeFault::error("APPROVAL_REQUIRED", 403, Json{{"actions", Json::array({"discount"})}}),

@@ -10,6 +10,7 @@
 #include "clock/fake_clock.h"
 #include "fake_api/fake_api.h"
 #include "support/wait.h"
+#include "report_dates.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,9 +31,7 @@ using test::FakeApi;
 using test::FakeClock;
 using test::FakeFault;
 
-QDate day(const char *text) {
-    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+using test::day;
 
 // A device with its preferences file, a clock the test moves, and a paired, signed-in register on the fake API.
 class ReportCellsTest : public ::testing::Test {
@@ -118,7 +117,7 @@ TEST_F(ReportCellsTest, TheRangeDoesNotMoveAtMidnightWhileTheAppRuns) {
 }
 
 TEST_F(ReportCellsTest, UnreadableStoredValuesGiveToday) {
-    for (const Json stored : {Json("custom:2024-02-30:2024-03-01"), Json(42), Json("custom:2023-01-01:2024-03-01")}) {
+    for (const Json &stored : {Json("custom:2024-02-30:2024-03-01"), Json(42), Json("custom:2023-01-01:2024-03-01")}) {
         SharedPreferences file = SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json")));
         test::waitFor(file.set(PreferenceKeys::reportRange, stored));
         start();

@@ -1,4 +1,5 @@
 #include "core/state/reports/report_range.h"
+#include "report_dates.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,7 @@
 namespace ovra {
 namespace {
 
-QDate day(const char *text) {
-    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+using test::day;
 
 QDateTime at(const char *text, int hour = 10) {
     return QDateTime(day(text), QTime(hour, 0));

@@ -77,7 +77,9 @@ TEST_P(Match, FindsTheRouteAndItsParameter) {
     const auto m = matchLocation(QString::fromLatin1(c.location));
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->route->id, c.route);
-    if (c.paramName) EXPECT_EQ(m->param(QString::fromLatin1(c.paramName)), QString::fromUtf8(c.paramValue));
+    if (c.paramName) {
+        EXPECT_EQ(m->param(QString::fromLatin1(c.paramName)), QString::fromUtf8(c.paramValue));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

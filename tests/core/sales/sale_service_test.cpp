@@ -336,6 +336,14 @@ TEST_F(SaleServiceTest, ProofFilesAreNamedByTheirSaleAndType) {
     // An id that is not a plain id never names a file.
     EXPECT_THROW(test::waitFor(store.save("../escape", ProofFile{.bytes = "x"})), std::invalid_argument);
     EXPECT_FALSE(QFile::exists(dir.filePath("data/escape.jpg")));
+    // The whole id must be plain: a line break at its end (or anywhere) is no exception.
+    const QStringList before = QDir(dir.filePath("data/proofs")).entryList(QDir::Files);
+    for (const char *id : {"a\n", "a\r\n", "\na", "a b", ""}) {
+        SCOPED_TRACE(QByteArray(id).toPercentEncoding().toStdString());
+        EXPECT_THROW(test::waitFor(store.save(QString::fromLatin1(id), ProofFile{.bytes = "x"})),
+                     std::invalid_argument);
+    }
+    EXPECT_EQ(QDir(dir.filePath("data/proofs")).entryList(QDir::Files), before);
 }
 
 }  // namespace

@@ -220,6 +220,14 @@ TEST_F(SalesListTest, WithoutAShiftEveryLocalCopyAndNoServerRows) {
     EXPECT_EQ(lastRequestTo("/pos/sales").path, "");
 }
 
+TEST_F(SalesListTest, SaleWhoseQueuedRequestNoLongerReadsShowsAsRefused) {
+    openShift();
+    saveCopy("S5", "C1-1-005", 5, 5000, true, shift.id);
+    sql(R"(INSERT INTO outbox (id, kind, payload, created_at) VALUES ('S5', 'sale.create', '{"client_sale_id": "S', 0);)");
+    (void)test::waitFor(db->failUnreadable());  // as every flush does first
+    EXPECT_EQ(list(), QStringList({"S5 5000 error=OUTBOX_ITEM_UNREADABLE"}));
+}
+
 TEST_F(SalesListTest, UnreadableLocalCopyFailsTheList) {
     openShift();
     test::waitFor(db->saveLocalSale("S9", Json{{"code", "no id"}}, shift.id, kBase));

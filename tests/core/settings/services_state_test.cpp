@@ -273,8 +273,12 @@ TEST_F(ServicesStateTest, StaffSettingsSendOnlyWhatIsGivenAndReachTheContext) {
         settle(2);
         const PosSettings settings = current()->bootstrap.settings;
         EXPECT_EQ(settings.tipPresetsBp, c.presets);
-        if (c.tips) EXPECT_EQ(settings.tipsEnabled, *c.tips);
-        if (c.requireStaff) EXPECT_EQ(settings.requireStaffOnServices, *c.requireStaff);
+        if (c.tips) {
+            EXPECT_EQ(settings.tipsEnabled, *c.tips);
+        }
+        if (c.requireStaff) {
+            EXPECT_EQ(settings.requireStaffOnServices, *c.requireStaff);
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace ovra::test {
@@ -37,8 +38,7 @@ public:
         scope = std::make_unique<Scope>(std::vector<Override>{
             overrideWithValue(apiClientProvider, sharedClient),
             overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(databaseProvider, db),
-            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
+            overrideWithValue(databaseProvider, db), overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
             overrideWithValue(connectivityProvider,
                               std::shared_ptr<ConnectivityWatcher>(std::make_shared<PlatformConnectivity>(monitor)))});
         (void)scope->read(authProvider);
@@ -52,6 +52,28 @@ public:
     template <typename F>
     bool settleUntil(F done) {
         return test::settleScopeUntil(*scope, done);
+    }
+
+    // Waits until the background work of a sign-in with the sync controller running has landed (context, catalog,
+    // the flush, the stock) and no request is still on its way: an answer arriving later would tell the register
+    // that the server answers.
+    void landSignInWork() {
+        const auto client = scope->read(apiClientProvider);
+        const bool stockAsked = settleUntil([&] {
+            const SyncState state = syncState();
+            return context()->current().has_value() && state.catalogReady && !state.syncing &&
+                   std::any_of(api.requests().begin(), api.requests().end(),
+                               [](const FakeRequest &r) { return r.path == QLatin1String("/pos/stock"); });
+        });
+        ASSERT_TRUE(stockAsked);
+        // A request may follow another once the store has taken the first answer: quiet means nothing in flight
+        // and nothing new across a round of the store's worker.
+        for (std::size_t seen = 0; seen != api.requests().size() || client->inFlight() > 0;) {
+            seen = api.requests().size();
+            ASSERT_TRUE(settleUntil([&] { return client->inFlight() == 0 && !syncState().syncing; }));
+            (void)test::waitFor(db->getKv(QStringLiteral("drain")));
+            settle();
+        }
     }
 
     AuthController &auth() { return scope->read(authProvider.notifier())->controller(); }

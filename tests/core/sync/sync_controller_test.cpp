@@ -138,14 +138,24 @@ TEST_F(SyncControllerTest, TwoTriggersAtOnceSendOnce) {
 
 TEST_F(SyncControllerTest, ReconnectionFlushesAndTimersRefresh) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
+    api.clearRequests();
+    // The server stops answering: for six minutes every probe of the register finds nobody.
+    api.failNext(FakeFault::dropBeforeAnswer().on("GET", "/config"), 1000);
     scope->read(onlineProvider.notifier())->reportUnreachable();
-    settle();
+    ASSERT_TRUE(settleUntil([&] { return clock.pendingTimers() == 3; }));  // catalog, stock, probe
     queueSale("A");
-    clock.advance(300s);
-    settle();
+    for (int i = 0; i < 3; ++i) {
+        const auto asked = seen("GET /config").size();
+        clock.advance(120s);  // the longest wait between probes
+        ASSERT_TRUE(settleUntil([&] { return seen("GET /config").size() > asked && clock.pendingTimers() == 3; }));
+    }
     EXPECT_TRUE(seen("POST /pos/sales").isEmpty());  // offline: nothing is sent
+    EXPECT_TRUE(seen("GET /pos/catalog").isEmpty());
+    EXPECT_FALSE(seen("GET /config").isEmpty());
+    EXPECT_FALSE(online());
 
+    api.clearFaults();
     api.clearRequests();
     scope->read(onlineProvider.notifier())->reportReachable();
     ASSERT_TRUE(settleUntil([&] { return !seen("POST /pos/sales").isEmpty() && !seen("GET /pos/catalog").isEmpty(); }));

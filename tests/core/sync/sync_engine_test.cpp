@@ -130,6 +130,16 @@ const FlushCase kFlushCases[] = {
      {"POST /pos/sales B"},
      {"X failed 0 UNKNOWN"},
      FlushResult{.sent = 1, .failed = 1}},
+    {"damaged_item_fails_without_a_request_and_the_rest_are_sent",
+     [](SyncEngineTest &t) {
+         t.queueSale("A");
+         t.queueSale("B");
+         t.queueSale("C");
+         t.sql(R"(UPDATE outbox SET payload = '{"client_sale_id": "B", "lines": [' WHERE id = 'B';)");
+     },
+     {"POST /pos/sales A", "POST /pos/sales C"},
+     {"B failed 0 OUTBOX_ITEM_UNREADABLE"},
+     FlushResult{.sent = 2, .failed = 1}},
 };
 
 class FlushRules : public SyncEngineTest, public ::testing::WithParamInterface<FlushCase> {};

@@ -38,7 +38,7 @@ TEST_P(ResolveStaff, FillsInBarbersAndSellers) {
     EXPECT_EQ(resolveStaff(after, c.defaults), after);
 }
 
-const std::optional<QString> none = std::nullopt;
+const std::optional<QString> unassigned = std::nullopt;
 const std::optional<QString> A = QStringLiteral("A");
 const std::optional<QString> B = QStringLiteral("B");
 
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Staff, ResolveStaff,
                                                     return ticketOf(
                                                         {serviceLine("s", "x", 1), productLine("p", "p", 1)});
                                                 },
-                                                {none, none}},
+                                                {unassigned, unassigned}},
                                     ResolveCase{
                                         "single_barber_takes_service_and_sells",
                                         StaffDefaults{.staff = {pro("A")}, .employeeId = QStringLiteral("not-a-pro")},
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Staff, ResolveStaff,
                                         [] {
                                             return ticketOf({serviceLine("s", "x", 1), productLine("p", "p", 1)});
                                         },
-                                        {none, none}},
+                                        {unassigned, unassigned}},
                                     ResolveCase{
                                         "cashier_professional_is_barber_and_seller",
                                         StaffDefaults{.staff = {pro("A"), pro("B", QStringLiteral("emp"))},
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Staff, ResolveStaff,
                                             t.staffId = QStringLiteral("B");
                                             return t;
                                         },
-                                        {none, B}},
+                                        {unassigned, B}},
                                     ResolveCase{"services_of_A_make_A_the_seller",
                                                 StaffDefaults{.staff = {pro("A"), pro("B")}},
                                                 [] {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Staff, ResolveStaff,
                                                     return ticketOf(
                                                         {manual, cleared, TicketLine{.key = "f", .name = "Libre"}});
                                                 },
-                                                {none, none, none}},
+                                                {unassigned, unassigned, unassigned}},
                                     ResolveCase{"product_line_loses_a_seller_that_is_gone",
                                                 StaffDefaults{.staff = {pro("A"), pro("B")}},
                                                 [] {
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Staff, ResolveStaff,
                                                     p.staffId = QStringLiteral("A");
                                                     return ticketOf({p});
                                                 },
-                                                {none}}),
+                                                {unassigned}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Staff, UnchangedTicketIsReturnedAsIs) {

@@ -6,6 +6,8 @@
 
 #include <QUuid>
 
+#include <limits>
+
 namespace ovra {
 namespace {
 
@@ -25,6 +27,16 @@ protected:
 
     TicketNotifier notifier;
 };
+
+TEST_F(Controller, AUnitBeyondTheLargestQuantityIsRefusedAndTheTicketStays) {
+    const auto p = product("p", 0);
+    notifier.addProduct(p);
+    notifier.setQuantity(keyAt(0), std::numeric_limits<std::int64_t>::max());
+    const TicketState before = ticket();
+    ASSERT_EQ(before.lines.at(0).quantity, std::numeric_limits<std::int64_t>::max());
+    EXPECT_THROW(notifier.addProduct(p), PosTotalsError);
+    EXPECT_EQ(ticket(), before);
+}
 
 TEST_F(Controller, SameProductMergesUntilTheLineIsEdited) {
     const auto p = product("p", 1000);

@@ -1,8 +1,14 @@
 #include "core/ticket/ticket_state.h"
 
+#include "core/ticket/charge_plan.h"
+#include "core/ticket/stock_check.h"
+#include "core/ticket/ticket_totals.h"
 #include "ticket_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace ovra {
 namespace {
@@ -159,7 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadParkCase{"price_text", R"({"lines": [{"key": "k", "unit_price_minor": "100"}]})"},
                       BadParkCase{"note_number", R"({"lines": [{"key": "k", "unit_price_minor": 1, "note": 3}]})"},
                       BadParkCase{"coupon_number", R"({"coupon_code": 12})"},
-                      BadParkCase{"sale_id_object", R"({"sale_id": {}})"}),
+                      BadParkCase{"sale_id_object", R"({"sale_id": {}})"},
+                      // Quantities and deposits that cannot be added up in 64 bits.
+                      BadParkCase{"quantities_add_up_beyond_64_bits",
+                                  R"({"lines": [{"key": "a", "unit_price_minor": 0, "quantity": 9223372036854775807},
+                                                {"key": "b", "unit_price_minor": 0, "quantity": 1}]})"},
+                      BadParkCase{"negative_quantities_add_up_beyond_64_bits",
+                                  R"({"lines": [{"key": "a", "unit_price_minor": 0, "quantity": -9223372036854775807},
+                                                {"key": "b", "unit_price_minor": 0, "quantity": -2}]})"},
+                      BadParkCase{
+                          "quantity_beyond_64_bits",
+                          R"({"lines": [{"key": "a", "unit_price_minor": 0, "quantity": 18446744073709551615}]})"},
+                      BadParkCase{"deposits_add_up_beyond_64_bits",
+                                  R"({"deposits": [{"appointment_id": "a1", "amount_minor": 9223372036854775807},
+                                                   {"appointment_id": "a2", "amount_minor": 1}]})"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TicketDerived, ItemCountCountsAWeighedLineOnce) {
@@ -169,6 +188,40 @@ TEST(TicketDerived, ItemCountCountsAWeighedLineOnce) {
     EXPECT_EQ(t.itemCount(), 4);
     t.lines[0].quantity = 5;
     EXPECT_EQ(t.itemCount(), 4);
+}
+
+TEST(TicketParking, LargestQuantitiesThatStillAddUpAreRead) {
+    const TicketState t = TicketState::fromJson(Json::parse(
+        R"({"lines": [{"key": "a", "product_id": "p", "unit_price_minor": 0, "quantity": 9223372036854775806},
+                      {"key": "b", "product_id": "p", "unit_price_minor": 0, "quantity": 1}]})"));
+    EXPECT_EQ(t.itemCount(), 9223372036854775807);
+    EXPECT_EQ(ticketQuantities(t).at("p"), 9223372036854775807);
+}
+
+// A ticket made on the register can still grow past 64 bits (one unit more on the largest line); each sum refuses
+// it the way the totals engine refuses its own, rather than wrapping.
+TEST(TicketDerived, SumsBeyond64BitsAreRefusedAsTheTotalsEngineDoes) {
+    const auto codeOf = [](const std::function<void()> &sum) {
+        try {
+            sum();
+        } catch (const PosTotalsError &error) {
+            return error.code();
+        }
+        return QStringLiteral("none");
+    };
+    TicketLine a = serviceLine("a", "s", 0);
+    a.appointmentId = QStringLiteral("a1");
+    TicketState t = ticketOf(
+        {productLine("big", "p", 0, std::numeric_limits<std::int64_t>::max()), productLine("one", "p", 0, 1), a});
+    t.deposits = {AppointmentDeposit{QStringLiteral("a1"), std::nullopt, std::numeric_limits<std::int64_t>::max()},
+                  AppointmentDeposit{QStringLiteral("a1"), std::nullopt, 1}};
+    EXPECT_EQ(codeOf([&] { (void)t.itemCount(); }), "INVALID_QUANTITY");
+    EXPECT_EQ(codeOf([&] { (void)ticketQuantities(t); }), "INVALID_QUANTITY");
+    EXPECT_EQ(codeOf([&] { (void)quantityInTicket(t.lines, QStringLiteral("p"), std::nullopt); }), "INVALID_QUANTITY");
+    EXPECT_EQ(codeOf([&] { (void)t.depositMinor(); }), "INVALID_AMOUNT");
+    EXPECT_EQ(codeOf([&] { (void)ChargePlan::start(t, 0, 0); }), "INVALID_AMOUNT");
+    t.deposits.pop_back();
+    EXPECT_EQ(codeOf([&] { (void)ChargePlan::start(t, -2, 0); }), "INVALID_AMOUNT");  // due below the 64-bit range
 }
 
 TEST(TicketDerived, ServiceStaffInOrderOfFirstAppearance) {

@@ -1,12 +1,13 @@
 #include "core/ui_rules/calendar_rules.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
 namespace ovra {
 namespace {
 
-const AppLocalizationsEn kEn;
-const AppLocalizationsEs kEs;
+using test::kEn;
+using test::kEs;
 
 QDate d(int y, int m, int day) {
     return QDate(y, m, day);

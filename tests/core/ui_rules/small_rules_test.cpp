@@ -1,14 +1,15 @@
 #include "core/ui_rules/bank_rules.h"
 #include "core/ui_rules/capsule_rules.h"
 #include "core/ui_rules/initials.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
 namespace ovra {
 namespace {
 
-const AppLocalizationsEn kEn;
-const AppLocalizationsEs kEs;
+using test::kEn;
+using test::kEs;
 
 TEST(CapsuleState, CollapsesGoingDownAndAccumulatesSmallMoves) {
     std::vector<CapsuleScrollState> log;

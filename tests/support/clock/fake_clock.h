@@ -41,7 +41,7 @@ private:
         std::uint64_t order = 0;
         qint64 intervalMs = 0;
         std::function<void()> fn;
-        std::shared_ptr<detail::TimerState> state;
+        std::shared_ptr<ovra::detail::TimerState> state;
     };
     using Timers = std::map<std::uint64_t, Entry>;
 

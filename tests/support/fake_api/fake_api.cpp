@@ -136,6 +136,12 @@ FakeFault FakeFault::dropAfterCommit() {
     return f;
 }
 
+FakeFault FakeFault::closeAfterCommit() {
+    FakeFault f;
+    f.kind = Kind::CloseAfterCommit;
+    return f;
+}
+
 FakeFault FakeFault::on(QString m, QString prefix) const {
     FakeFault f = *this;
     f.method = std::move(m);
@@ -296,6 +302,7 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
                 socket->abort();
                 return true;
             case FakeFault::Kind::DropAfterCommit:
+            case FakeFault::Kind::CloseAfterCommit:
                 break;  // handled below, after the work is done
         }
     }
@@ -351,6 +358,10 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
                          answer.body.left(answer.body.size() / 2);
         socket->write(out);
         socket->flush();
+        socket->disconnectFromHost();
+        return true;
+    }
+    if (fault && fault->kind == FakeFault::Kind::CloseAfterCommit) {
         socket->disconnectFromHost();
         return true;
     }

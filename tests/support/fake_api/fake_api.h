@@ -57,6 +57,7 @@ struct FakeFault {
         Hang,              // never answer: the client's time-out must end it
         DropBeforeAnswer,  // close the connection without doing anything
         DropAfterCommit,   // do the work (and keep the idempotency key), then cut the answer short
+        CloseAfterCommit,  // do the work (and keep the idempotency key), then close before any byte of the answer
     };
     Kind kind = Kind::ErrorEnvelope;
     int status = 500;
@@ -74,6 +75,7 @@ struct FakeFault {
     static FakeFault hang();
     static FakeFault dropBeforeAnswer();
     static FakeFault dropAfterCommit();
+    static FakeFault closeAfterCommit();
     FakeFault on(QString method, QString pathPrefix) const;
 };
 

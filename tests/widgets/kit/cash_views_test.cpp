@@ -1,6 +1,7 @@
 #include "core/money/denominations.h"
 #include "widgets/kit/banknotes.h"
 #include "widgets/kit/receipt_paper.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 namespace ovra {
 namespace {
 
-const AppLocalizationsEn kEn;
-const AppLocalizationsEs kEs;
+using test::kEn;
+using test::kEs;
 
 using Chips = std::vector<std::pair<std::int64_t, int>>;
 

@@ -1,5 +1,6 @@
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/phone_pad_field.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace ovra {
 namespace {
 
-const AppLocalizationsEn kEn;
+using test::kEn;
 
 void tap(AmountKeypad *pad, const QString &key) {
     QAbstractButton *button = pad->keyButton(key);

@@ -1,4 +1,5 @@
 #include "widgets/kit/range_calendar.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 namespace ovra {
 namespace {
 
-const AppLocalizationsEn kEn;
-const AppLocalizationsEs kEs;
+using test::kEn;
+using test::kEs;
 
 void tapDay(RangeCalendar *calendar, int day) {
     QAbstractButton *cell = calendar->dayButton(day);

@@ -4,6 +4,7 @@
 #include "widgets/kit/key_chips.h"
 #include "widgets/kit/navigation_bars.h"
 #include "widgets/kit/pill_row.h"
+#include "support/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace ovra {
 namespace {
 
-const AppLocalizationsEn kEn;
+using test::kEn;
 
 TEST(ReasonPicker, AnotherReasonWinsOverAPresetAndUnknownTextsSelectNothing) {
     ReasonPicker picker(kEn, {QStringLiteral("Damaged"), QStringLiteral("Wrong size")});

@@ -3,6 +3,7 @@
 // The one way the register prints (sale, return and credit-payment receipts, shift reports) and opens the cash
 // drawer. Printing never throws: every operation ends in a PrintOutcome.
 
+#include "core/hardware/printer/receipt_data.h"
 #include "core/models/sale.h"
 #include "core/models/shift.h"
 #include "core/state/cells/cells.h"
@@ -13,8 +14,6 @@
 #include <memory>
 
 namespace ovra {
-
-struct CreditPaymentReceipt;  // the laid-out receipt of a payment on a credit account
 
 enum class PrintOutcome {
     ok,             // the bytes went to the printer, or a drawer was asked of a printer that has none
@@ -57,7 +56,7 @@ public:
 };
 
 // The installed printer service, kept for the process. Its own builder gives a NoPrinterService; the app
-// entry replaces the builder with one that makes the configured service.
+// entry replaces the builder with makeConfiguredPrinterService (configured_printer.h).
 extern const Cell<std::shared_ptr<PrinterService>> printerServiceProvider;
 
 }  // namespace ovra

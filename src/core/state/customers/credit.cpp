@@ -7,6 +7,7 @@
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 #include "core/state/sync_links.h"
+#include "core/state/customers/offline.h"
 
 #include <algorithm>
 #include <limits>
@@ -42,9 +43,7 @@ std::int64_t ceilDiv_(std::int64_t value, std::int64_t by) {
     return (value % by != 0 && value > 0) ? q + 1 : q;
 }
 
-[[noreturn]] void throwOffline_() {
-    throw ApiException(QStringLiteral("OFFLINE"), QString(), 0);
-}
+using customers_detail::throwOffline;
 [[noreturn]] void throwOvraPayUnavailable_() {
     throw ApiException(QStringLiteral("OVRA_PAY_UNAVAILABLE"), QString(), 409);
 }
@@ -86,7 +85,7 @@ QCoro::Task<std::optional<CreditAccount>> loadAccount_(std::shared_ptr<PosDataba
         }
     }
     const auto row = co_await loadCreditRow(*db, clientId);
-    if (!row) throwOffline_();
+    if (!row) throwOffline();
     co_return accountFromRow_(*row);
 }
 

@@ -8,6 +8,7 @@
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/sync_controller.h"
+#include "core/state/customers/offline.h"
 
 #include <algorithm>
 #include <set>
@@ -27,9 +28,7 @@ QString digitsOf_(const QString &text) {
     return out;
 }
 
-[[noreturn]] void throwOffline_() {
-    throw ApiException(QStringLiteral("OFFLINE"), QString(), 0);
-}
+using customers_detail::throwOffline;
 
 std::int64_t pendingOf_(const SyncState &s) {
     return s.pending;
@@ -45,7 +44,7 @@ std::optional<CustomerRow> rowWithId_(const std::vector<CustomerRow> &rows, cons
 QCoro::Task<std::vector<CustomerRow>> cachedRows_(std::shared_ptr<PosDatabase> db, CustomerFilter filter,
                                                   QString query) {
     const auto cached = co_await loadCustomersCache(*db, filter);
-    if (!cached) throwOffline_();
+    if (!cached) throwOffline();
     std::vector<CustomerRow> rows;
     for (const auto &row : *cached)
         if (customerMatches(row, query)) rows.push_back(row);
@@ -91,7 +90,7 @@ QCoro::Task<CustomerDetail> loadCustomer_(std::shared_ptr<PosDatabase> db, std::
         cached = co_await loadCustomersCache(*db, order[i]);
         if (cached) found = rowWithId_(*cached, id);
     }
-    if (!found) throwOffline_();
+    if (!found) throwOffline();
     Customer customer;
     customer.row = *found;
     co_return CustomerDetail{.customer = customer, .fromCache = true};

@@ -51,7 +51,8 @@ QString DiskProofStore::extensionFor(const QString &mime) {
 }
 
 QCoro::Task<QString> DiskProofStore::save(QString saleId, ProofFile proof) const {
-    static const QRegularExpression kPlainId(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    // Anchored to the whole text: "$" alone would also match before a final line break.
+    static const QRegularExpression kPlainId(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
     if (!kPlainId.match(saleId).hasMatch())
         throw std::invalid_argument("A proof is stored under a plain sale id (letters, digits, '-' and '_').");
     const QString name = saleId + QLatin1Char('.') + extensionFor(proof.mime);

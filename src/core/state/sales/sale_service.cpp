@@ -9,10 +9,14 @@
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
 #include "core/state/sync_links.h"
 #include "core/sync/sync_engine.h"
 
+#include <QDebug>
+
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace ovra {
@@ -164,6 +168,16 @@ Json localCopyJson(const Json &body, const LocalCopyInput &in) {
     return out;
 }
 
+QString whatOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 std::optional<QString> textAt(const Json &object, const char *key) {
     if (!object.is_object()) return std::nullopt;
     const auto it = object.find(key);
@@ -306,45 +320,77 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
         copy = saleJson.is_object() ? saleJson : Json::object();
         copy["pending_sync"] = false;
         const QString copyId = s.clientSaleId;
-        co_await db->saveLocalSale(copyId, copy, shiftId, soldAt);
         if (!qr) onlineState->reportReachable();
 
-        // A proof that could not be uploaded is attached once the sale is on the server.
-        if (proofPath && !serverPath) {
-            const Json &payments =
-                saleJson.is_object() && saleJson.contains("payments") ? saleJson["payments"] : Json();
-            const int at = payments.is_array() ? indexOfNthMethod(payments, kTransfer, spot.nth) : -1;
-            const Json paymentId = at >= 0 && payments[static_cast<std::size_t>(at)].is_object()
-                                       ? payments[static_cast<std::size_t>(at)].value("id", Json())
-                                       : Json();
-            const std::optional<QString> serverSaleId = textAt(saleJson, "id");
-            if (paymentId.is_string() && serverSaleId) {
-                const QString itemId = s.clientSaleId + QStringLiteral("-proof");
-                const QString kind = toWire(OutboxKind::proofAttach);
-                const Json payload{{"id", toJson(itemId)},
-                                   {"sale_id", toJson(*serverSaleId)},
-                                   {"payment_id", paymentId},
-                                   {"file", toJson(*proofPath)},
-                                   {"mime", toJson(proofMime)}};
-                co_await db->enqueue(itemId, kind, payload);
+        // The server has the sale: from here on the road has succeeded whatever happens on the device. A local
+        // step that fails (disk full, store locked by another process) is logged and left to the sync engine,
+        // which does it again at its next flush; the cashier is never told the sale failed.
+        std::exception_ptr bookkeeping;
+        try {
+            co_await db->saveLocalSale(copyId, copy, shiftId, soldAt);
+
+            // A proof that could not be uploaded is attached once the sale is on the server.
+            if (proofPath && !serverPath) {
+                const Json &payments =
+                    saleJson.is_object() && saleJson.contains("payments") ? saleJson["payments"] : Json();
+                const int at = payments.is_array() ? indexOfNthMethod(payments, kTransfer, spot.nth) : -1;
+                const Json paymentId = at >= 0 && payments[static_cast<std::size_t>(at)].is_object()
+                                           ? payments[static_cast<std::size_t>(at)].value("id", Json())
+                                           : Json();
+                const std::optional<QString> serverSaleId = textAt(saleJson, "id");
+                if (paymentId.is_string() && serverSaleId) {
+                    const QString itemId = s.clientSaleId + QStringLiteral("-proof");
+                    const QString kind = toWire(OutboxKind::proofAttach);
+                    const Json payload{{"id", toJson(itemId)},
+                                       {"sale_id", toJson(*serverSaleId)},
+                                       {"payment_id", paymentId},
+                                       {"file", toJson(*proofPath)},
+                                       {"mime", toJson(proofMime)}};
+                    co_await db->enqueue(itemId, kind, payload);
+                }
             }
+        } catch (...) {
+            bookkeeping = std::current_exception();
+        }
+        if (bookkeeping) {
+            qWarning().noquote() << QStringLiteral("Sale %1 is on the server; keeping it on this device failed: %2")
+                                        .arg(copyId, whatOf(bookkeeping));
+            Json owedPayload = onlineBody;
+            if (proofPath && !serverPath) {
+                owedPayload["_proof"] = Json{{"file", toJson(*proofPath)},
+                                             {"mime", toJson(proofMime)},
+                                             {"payment_index", spot.index},
+                                             {"payment_method", "transfer"},
+                                             {"payment_nth", spot.nth}};
+            }
+            OutboxItem owed;
+            owed.id = copyId;
+            owed.kind = toWire(saleKind);
+            owed.payload = owedPayload;
+            ref->read(syncEngineProvider)->owe(owed, saleJson);
         }
 
         if (qrSale) co_return SaleOutcome{.sale = *qrSale, .queued = false, .changeMinor = 0, .customerPhone = phone};
         const Sale sale = Sale::fromJson(saleJson);
 
-        if (creditCustomer) {
-            const QString customerId = *creditCustomer;
-            const std::optional<std::int64_t> balanceAfter =
-                sale.credit ? sale.credit->balanceAfterMinor : std::optional<std::int64_t>();
-            if (balanceAfter && creditRow) {
-                const CreditAccountRow updated =
-                    creditRow->copyWith(creditRow->limitMinor - *balanceAfter, *balanceAfter);
-                co_await saveCreditRow(*db, updated);
-            } else {
-                const std::int64_t amount = s.plan.creditMinor();
-                (void)co_await applyCreditToCache(*db, customerId, amount);
+        // The cached credit row only mirrors the server's account, which the next online read replaces.
+        try {
+            if (creditCustomer) {
+                const QString customerId = *creditCustomer;
+                const std::optional<std::int64_t> balanceAfter =
+                    sale.credit ? sale.credit->balanceAfterMinor : std::optional<std::int64_t>();
+                if (balanceAfter && creditRow) {
+                    const CreditAccountRow updated =
+                        creditRow->copyWith(creditRow->limitMinor - *balanceAfter, *balanceAfter);
+                    co_await saveCreditRow(*db, updated);
+                } else {
+                    const std::int64_t amount = s.plan.creditMinor();
+                    (void)co_await applyCreditToCache(*db, customerId, amount);
+                }
             }
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("Sale %1 is on the server; updating the cached credit failed: %2")
+                                        .arg(copyId, whatOf(std::current_exception()));
         }
         co_return SaleOutcome{
             .sale = sale, .queued = false, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};

@@ -1,4 +1,5 @@
 #include "core/state/cells/cells.h"
+#include "support/test_text.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -11,9 +12,7 @@
 namespace ovra {
 namespace {
 
-std::string joined(const QStringList &log) {
-    return log.join(QStringLiteral(", ")).toStdString();
-}
+using test::joined;
 
 // Counts builds of the cells below; reset by the fixture.
 struct Counters {

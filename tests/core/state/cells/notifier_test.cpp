@@ -1,5 +1,6 @@
 #include "core/state/cells/cells.h"
 #include "support/clock/fake_clock.h"
+#include "support/test_text.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,9 +12,7 @@ using namespace std::chrono_literals;
 namespace ovra {
 namespace {
 
-std::string joined(const QStringList &log) {
-    return log.join(QStringLiteral(", ")).toStdString();
-}
+using test::joined;
 
 struct Cart {
     QStringList items;
