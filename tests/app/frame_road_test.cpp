@@ -3,6 +3,8 @@
 
 #include "frame_fixture.h"
 #include "app/app_main.h"
+#include "app/main_window.h"
+#include "app/process_secret_store.h"
 
 #include "core/state/services_state.h"
 #include "core/state/shift_controller.h"
@@ -301,6 +303,48 @@ TEST(FrameRoad, AnUnpairedRegisterOpenedByAPairingLinkStartsOnTheFilledCodeEntry
     rig.startServices();
     ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pair/code")); }))
         << rig.location().toStdString();
+}
+
+TEST(FrameRoad, TheProgramsEntryPairsWithTheDemoCodeThenReachesTheRosterAndTheShell) {
+    // As the run command starts it against the demo backend: the silent demo pairing, secrets kept in memory.
+    FakeApi api;
+    const QString code = api.seedDemo();
+    QTemporaryDir dir;
+    qputenv("OVRA_DEMO_PAIRING_CODE", code.toUtf8());
+    auto preferences =
+        std::make_shared<SharedPreferences>(SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
+    AppConfig config;
+    config.apiBaseUrl = api.baseAddress();
+    std::vector<Override> overrides = app::rootOverrides({.preferences = preferences,
+                                                          .config = config,
+                                                          .dataDirectory = dir.filePath(QStringLiteral("data")),
+                                                          .now = {}});
+    overrides.push_back(
+        overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(std::make_shared<ProcessSecretStore>())));
+    auto scope = std::make_unique<Scope>(std::move(overrides));
+    auto window = std::make_unique<app::MainWindow>();
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    app::startApp(*window, *scope, {QStringLiteral("Ovra_POS")});
+    qunsetenv("OVRA_DEMO_PAIRING_CODE");
+    auto find = [&](const QString &name) -> QWidget * {
+        for (QWidget *w : window->findChildren<QWidget *>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    };
+    auto click = [&](QWidget *w) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    };
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("roster-tile-emp_owner")) != nullptr; }));
+    click(find(QStringLiteral("roster-tile-emp_owner")));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("pin-page")) != nullptr; }));
+    QTest::keyClicks(find(QStringLiteral("pin-page")), QStringLiteral("2580"));
+    QTest::keyClick(find(QStringLiteral("pin-page")), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("pos-shell")) != nullptr; }));
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scope.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST(FrameRoad, TheShellKeepsTheTicketsStaffDefaultsWithThePersonSignedIn) {
