@@ -130,7 +130,7 @@ endfunction()
 # Build speed. Most of a cold build is spent parsing the same heavy headers (Qt, QCoro, the JSON library,
 # GoogleTest) and generating code for the same templates in every translation unit. Two levers, both on by
 # default and both switchable for measuring:
-#   OVRA_PCH    precompiles cmake/pch/common.h (tests: cmake/pch/test.h) once per target
+#   OVRA_PCH    precompiles cmake/pch/common.h (tests: cmake/pch/test.h) once per target that is not batched
 #   OVRA_UNITY  compiles the sources of each core and test target in batches of OVRA_UNITY_BATCH files
 # Files of one batch share a translation unit, so two file-local helpers of the same name clash: share the helper
 # (it is usually a duplicate) or rename it. A source that really cannot share a batch is marked in its
@@ -165,14 +165,18 @@ function(ovra_tune_build)
     # many file-local layout constants never meet.
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
+    set(batched OFF)
     if(OVRA_UNITY AND rel MATCHES "^(src/core|tests)(/|$)")
+      set(batched ON)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVRA_UNITY_BATCH})
       # In a batch every source counts as an included file, and GCC 12 then flags each coroutine frame that
       # holds a file-local type; the warning is only meaningful for real headers.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    # A precompiled header pays for itself once a target has a few translation units of its own.
-    if(OVRA_PCH AND count GREATER_EQUAL 3)
+    # A precompiled header pays for itself where every file is its own translation unit and there are a few of
+    # them. In a batch the headers are parsed once anyway, and the header would cost more to build (and ~200 MB
+    # of disk per target) than it saves.
+    if(OVRA_PCH AND NOT batched AND count GREATER_EQUAL 3)
       get_target_property(links ${target} LINK_LIBRARIES)
       if(links AND ("GTest::gtest" IN_LIST links OR "ovra_test_support" IN_LIST links))
         target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/test.h")

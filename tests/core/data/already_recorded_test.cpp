@@ -18,12 +18,12 @@ namespace {
 using test::FakeApi;
 using test::FakeFault;
 
-struct Fixture {
+struct RecordedFixture {
     FakeApi api;
     ApiClient client{api.baseAddress()};
     PosRepository repo{client};
 
-    Fixture() {
+    RecordedFixture() {
         api.seedDemo();
         client.setDeviceSecret(api.addDevice("reg_1"));
         client.setRegisterId(QStringLiteral("reg_1"));
@@ -51,7 +51,7 @@ struct RecordedCase {
     const char *name;
     const char *route;
     Json details;
-    std::function<QString(Fixture &)> write;
+    std::function<QString(RecordedFixture &)> write;
     const char *result;  // what the write gives, or "refused <code>"
     QStringList asked;   // the requests it made to learn it
 };
@@ -60,24 +60,24 @@ void PrintTo(const RecordedCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-QString returnSale(Fixture &f) {
+QString returnSale(RecordedFixture &f) {
     const Json body{{"refund_id", "RF1"}, {"lines", Json::array({{{"line_id", "line_1"}, {"quantity", 1}}})}};
     const Sale sale = test::waitFor(f.repo.returnSale("sale_r", body));
     return QStringLiteral("%1 %2 %3").arg(sale.id, wire(sale.status)).arg(sale.refundedMinor);
 }
 
-QString voidSale(Fixture &f) {
+QString voidSale(RecordedFixture &f) {
     const Sale sale = test::waitFor(f.repo.voidSale("sale_r", Json{{"refund_id", "VD1"}}));
     return QStringLiteral("%1 %2").arg(sale.id, wire(sale.status));
 }
 
-QString creditPayment(Fixture &f) {
+QString creditPayment(RecordedFixture &f) {
     const CreditPaymentResult r = test::waitFor(f.repo.createCreditPayment(
         Json{{"id", "CP1"}, {"client_id", "cust_1"}, {"amount_minor", 1500}, {"method", "cash"}}));
     return QStringLiteral("%1 %2").arg(r.payment.id).arg(r.account.row.balanceMinor);
 }
 
-QString payout(Fixture &f) {
+QString payout(RecordedFixture &f) {
     const StaffPayout p = test::waitFor(f.repo.createPayout("pro_pedro", Json{{"id", "PO1"},
                                                                               {"period_from", "2024-03-01"},
                                                                               {"period_to", "2024-03-15"},
@@ -86,22 +86,22 @@ QString payout(Fixture &f) {
     return QStringLiteral("%1 %2").arg(p.id).arg(p.amountMinor);
 }
 
-QString closeShift(Fixture &f) {
+QString closeShift(RecordedFixture &f) {
     const ClosedShift c = test::waitFor(f.repo.closeShift("sh_1", Json{{"counted_cash_minor", 500}}));
     return QStringLiteral("%1 %2").arg(c.shift.id).arg(c.shift.isOpen);
 }
 
-QString bankAccount(Fixture &f) {
+QString bankAccount(RecordedFixture &f) {
     const BankAccount a = test::waitFor(f.repo.createBankAccount(Json{{"bank", "BHD"}}, QStringLiteral("BK1")));
     return a.id;
 }
 
-QString unkeyedReturn(Fixture &f) {
+QString unkeyedReturn(RecordedFixture &f) {
     const Sale sale = test::waitFor(f.repo.returnSale("sale_r", Json{{"lines", Json::array()}}));
     return sale.id;
 }
 
-QString queuedSale(Fixture &f) {
+QString queuedSale(RecordedFixture &f) {
     (void)test::waitFor(f.repo.submit(OutboxKind::saleCreate, Json{{"client_sale_id", "S1"}}));
     return QStringLiteral("sent");
 }
@@ -110,7 +110,7 @@ class AlreadyRecorded : public ::testing::TestWithParam<RecordedCase> {};
 
 TEST_P(AlreadyRecorded, CountsAsTheWritesSuccess) {
     const auto &c = GetParam();
-    Fixture f;
+    RecordedFixture f;
     f.api.failNext(FakeFault::error("ALREADY_EXISTS", 409, c.details).on("POST", c.route));
     QString result;
     try {

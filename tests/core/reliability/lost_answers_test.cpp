@@ -51,12 +51,12 @@ void reopenPort(test::FakeApi &api) {
 
 enum class Fault { none, answerLost, serverError, unavailable, deadPort };
 
-struct FaultCase {
+struct TransportFault {
     const char *name;
     Fault fault;
 };
 
-const FaultCase kFaults[] = {
+const TransportFault kTransportFaults[] = {
     {"clean", Fault::none},
     {"answer_lost_after_commit", Fault::answerLost},
     {"server_error_500", Fault::serverError},
@@ -77,12 +77,12 @@ struct WriteCase {
     std::function<void(LostAnswers &, const QString &shown)> check;
 };
 
-void PrintTo(const std::tuple<WriteCase, FaultCase> &c, std::ostream *os) {
+void PrintTo(const std::tuple<WriteCase, TransportFault> &c, std::ostream *os) {
     *os << std::get<0>(c).name << '/' << std::get<1>(c).name;
 }
 
 class LostAnswers : public test::SignedInFixture,
-                    public ::testing::WithParamInterface<std::tuple<WriteCase, FaultCase>> {
+                    public ::testing::WithParamInterface<std::tuple<WriteCase, TransportFault>> {
 public:
     void inject(Fault fault, const char *method, const char *route) {
         switch (fault) {
@@ -299,7 +299,7 @@ TEST_P(LostAnswers, ServerHoldsTheWriteOnceAndTheCashierEndsWithItDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, LostAnswers,
-                         ::testing::Combine(::testing::ValuesIn(kWrites), ::testing::ValuesIn(kFaults)),
+                         ::testing::Combine(::testing::ValuesIn(kWrites), ::testing::ValuesIn(kTransportFaults)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
