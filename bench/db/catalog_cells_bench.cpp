@@ -218,8 +218,9 @@ int main(int argc, char **argv) {
     std::vector<double> afterBump;
     std::int64_t revision = 0;
     scope.set(searchQueryProvider, QStringLiteral("arroz"));
-    spinUntil([&] { return scope.read(visibleProductsProvider).hasValue() &&
-                           !scope.read(visibleProductsProvider).isLoading(); });
+    spinUntil([&] {
+        return scope.read(visibleProductsProvider).hasValue() && !scope.read(visibleProductsProvider).isLoading();
+    });
     for (int round = 0; round < 5; ++round) {
         for (auto &item : stock) item.stock = 30 + round;
         QCoro::waitFor(db->applyStock(stock));
@@ -233,10 +234,12 @@ int main(int argc, char **argv) {
 
     std::printf("\nCatalog of %zu products, %zu variants; first load of both cells %.0f ms\n", productCount,
                 variantCount, firstLoadMs);
-    std::printf("\n| measure                                  | figure     | baseline   | ratio | goal              |\n");
+    std::printf(
+        "\n| measure                                  | figure     | baseline   | ratio | goal              |\n");
     std::printf("|------------------------------------------|------------|------------|-------|-------------------|\n");
     const auto row = [](const char *label, double figure, double baseline, const char *goal) {
-        std::printf("| %-40s | %7.2f ms | %7.2f ms | %5.1f | %-17s |\n", label, figure, baseline, figure / baseline, goal);
+        std::printf("| %-40s | %7.2f ms | %7.2f ms | %5.1f | %-17s |\n", label, figure, baseline, figure / baseline,
+                    goal);
     };
     row("keystroke through the cells, median", median(cells), median(scan), "");
     row("keystroke through the cells, p99", percentile(cells, 0.99), percentile(scan, 0.99), "< 16 ms, <= 3x");
@@ -252,8 +255,8 @@ int main(int argc, char **argv) {
     const Resident bare = memory["bare"], store = memory["store"], both = memory["cells"];
     std::printf("| baseline: a bare Qt window               | %10.1f | %10.1f | %10.1f |\n", bare.total, bare.anon,
                 bare.file);
-    std::printf("| + the store's decoded catalog            | %+10.1f | %+10.1f | %+10.1f |\n", store.total - bare.total,
-                store.anon - bare.anon, store.file - bare.file);
+    std::printf("| + the store's decoded catalog            | %+10.1f | %+10.1f | %+10.1f |\n",
+                store.total - bare.total, store.anon - bare.anon, store.file - bare.file);
     std::printf("| + both catalog cells (goal <= +100)      | %+10.1f | %+10.1f | %+10.1f |\n", both.total - bare.total,
                 both.anon - bare.anon, both.file - bare.file);
     std::printf(

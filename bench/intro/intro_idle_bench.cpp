@@ -95,7 +95,8 @@ int main(int argc, char **argv) {
         w.intro->start();
         QElapsedTimer waited;
         waited.start();
-        while (w.intro->showing() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (w.intro->showing() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         after = idleCpuMs(seconds);
     }
 

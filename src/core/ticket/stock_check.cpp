@@ -18,7 +18,7 @@ std::optional<std::int64_t> trackedStock(const CatalogProduct &product, const st
     return std::nullopt;
 }
 
-std::int64_t quantityInTicket(const std::vector<TicketLine> &lines, const QString &productId,
+std::int64_t quantityInTicket(const TicketLines &lines, const QString &productId,
                               const std::optional<QString> &variantId) {
     std::int64_t sum = 0;
     for (const auto &line : lines) {
@@ -28,7 +28,7 @@ std::int64_t quantityInTicket(const std::vector<TicketLine> &lines, const QStrin
     return sum;
 }
 
-std::vector<Overstock> overstockOf(const std::vector<TicketLine> &lines, const ProductLookup &lookup) {
+std::vector<Overstock> overstockOf(const TicketLines &lines, const ProductLookup &lookup) {
     std::vector<Overstock> out;
     std::set<QString> handled;
     for (const auto &line : lines) {
