@@ -150,7 +150,7 @@ int main(int argc, char **argv) {
     const double residentBefore = residentMb("VmRSS");
     QElapsedTimer firstList;
     firstList.start();
-    const auto all = QCoro::waitFor(db.allProducts());  // the grid's first full list
+    const auto all = QCoro::waitFor(db.productList());  // the grid's first full list
     const double firstListMs = msSince(firstList);
     // What the decoded catalog costs: the store's memo and the list handed back (which shares the memo's products).
     const double memoMb = residentMb("VmRSS") - residentBefore;
@@ -167,7 +167,7 @@ int main(int argc, char **argv) {
     std::size_t oursResults = 0, scanResults = 0;
     std::vector<QString> names;
     names.reserve(all.size());
-    for (const auto &p : all) names.push_back(normalizeText(p.name));
+    for (const auto &p : all) names.push_back(normalizeText(p.name().toString()));
     for (int round = 0; round < 3; ++round) {
         for (const auto &query : typed) {
             QElapsedTimer timer;
@@ -177,7 +177,7 @@ int main(int argc, char **argv) {
             oursResults += found.size();
 
             timer.restart();
-            const auto refs = QCoro::waitFor(db.searchProductRefs(query));
+            const auto refs = QCoro::waitFor(db.searchProductList(query));
             refSearch.push_back(msSince(timer));
             if (round == 2) slowest.push_back({refSearch.back(), query, refs.size()});
 
@@ -198,12 +198,12 @@ int main(int argc, char **argv) {
     std::vector<Keystroke> gridSlowest;
     {
         PosDatabase grid(storeAt(dir.filePath(QStringLiteral("ours-0.sqlite"))));
-        QCoro::waitFor(grid.allProducts());
+        QCoro::waitFor(grid.productList());
         for (int round = 0; round < 3; ++round) {
             for (const auto &query : typed) {
                 QElapsedTimer timer;
                 timer.start();
-                const auto refs = QCoro::waitFor(grid.searchProductRefs(query));
+                const auto refs = QCoro::waitFor(grid.searchProductList(query));
                 gridSearch.push_back(msSince(timer));
                 if (round == 2) gridSlowest.push_back({gridSearch.back(), query, refs.size()});
             }
@@ -253,7 +253,8 @@ int main(int argc, char **argv) {
     printSlowest("grid", gridSlowest);
     std::printf("peak resident memory: %.0f MB\n", residentMb("VmHWM"));
     std::printf(
-        "\nstore: end to end through the worker; shared hands back the memo's products (searchProductRefs), copies a "
+        "\nstore: end to end through the worker; shared hands back the memo's packed products (searchProductList), "
+        "copies a "
         "copy of each (searchProducts) right before it with the same query, grid the shared search alone on a second "
         "store; baseline write: raw sqlite3 "
         "prepared inserts of precomputed rows, same schema and pragmas; baseline search: substring scan over "

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ struct Heard {
 
 // The store's shared search, as the cells call it.
 std::size_t sharedSearch(PosDatabase &db, const QString &query) {
-    return QCoro::waitFor(db.searchProductRefs(query)).size();
+    return QCoro::waitFor(db.searchProductList(query)).size();
 }
 
 // ---- Memory, in a process of its own ----
@@ -166,12 +167,14 @@ int main(int argc, char **argv) {
         return msSince(timer);
     };
     std::vector<double> cells, scan;
+    std::vector<std::pair<double, QString>> slowest;  // of the last round
     std::size_t cellResults = 0, scanResults = 0;
     for (int round = 0; round < 3; ++round) {
         for (const auto &query : typed) {
             // The box cleared for the next word.
             if (query.size() == 1 && !scope.read(searchQueryProvider).isEmpty()) cells.push_back(keystroke(QString()));
             cells.push_back(keystroke(query));
+            if (round == 2) slowest.emplace_back(cells.back(), query);
             cellResults += heard.visibleSize;
 
             QElapsedTimer timer;
@@ -187,9 +190,10 @@ int main(int argc, char **argv) {
     }
     const double warmCells = median(cells);
 
-    // The first search after a write, through the store, beside the same search again with nothing written.
-    std::vector<double> afterStockLetter, afterStockWord, afterSaveLetter, afterSaveWord, warmLetter, warmWord;
-    const QString letter = QStringLiteral("a"), word = QStringLiteral("arroz");
+    // The first search after a write, through the store, beside the same search with nothing written before it.
+    // Both follow a query they do not extend, so both scan the whole catalog.
+    std::vector<double> afterStockLetter, afterStockWord, afterSaveLetter, afterSaveWord, freshLetter, freshWord;
+    const QString letter = QStringLiteral("a"), word = QStringLiteral("arroz"), other = QStringLiteral("zzz");
     const auto timed = [&](const QString &query) {
         QElapsedTimer timer;
         timer.start();
@@ -199,19 +203,26 @@ int main(int argc, char **argv) {
     std::vector<StockItem> stock;
     for (int i = 0; i < 20; ++i) stock.push_back({QStringLiteral("prod-%1").arg(i * 997 % productCount), {}, 0});
     CatalogProduct edited = QCoro::waitFor(db->productByCode(barcodeOf(productCount / 2)))->product;
-    for (int round = 0; round < 5; ++round) {
-        for (auto &item : stock) item.stock = 10 + round;
+    const auto afterWrite = [&](const std::function<void()> &write, const QString &query) {
+        sharedSearch(*db, other);
+        write();
+        return timed(query);
+    };
+    const auto writeStock = [&] {
+        for (auto &item : stock) ++item.stock;
         QCoro::waitFor(db->applyStock(stock));
-        afterStockLetter.push_back(timed(letter));
-        warmLetter.push_back(timed(letter));
-        QCoro::waitFor(db->applyStock(stock));
-        afterStockWord.push_back(timed(word));
-        warmWord.push_back(timed(word));
+    };
+    const auto saveProduct = [&] {
         edited.priceMinor += 100;
         QCoro::waitFor(db->saveProduct(edited));
-        afterSaveLetter.push_back(timed(letter));
-        QCoro::waitFor(db->saveProduct(edited));
-        afterSaveWord.push_back(timed(word));
+    };
+    for (int round = 0; round < 7; ++round) {
+        afterStockLetter.push_back(afterWrite(writeStock, letter));
+        afterStockWord.push_back(afterWrite(writeStock, word));
+        afterSaveLetter.push_back(afterWrite(saveProduct, letter));
+        afterSaveWord.push_back(afterWrite(saveProduct, word));
+        freshLetter.push_back(afterWrite([] {}, letter));
+        freshWord.push_back(afterWrite([] {}, word));
     }
 
     // The cells after a write and its revision bump: until both have settled again.
@@ -237,19 +248,27 @@ int main(int argc, char **argv) {
     std::printf(
         "\n| measure                                  | figure     | baseline   | ratio | goal              |\n");
     std::printf("|------------------------------------------|------------|------------|-------|-------------------|\n");
+    const auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
     const auto row = [](const char *label, double figure, double baseline, const char *goal) {
         std::printf("| %-40s | %7.2f ms | %7.2f ms | %5.1f | %-17s |\n", label, figure, baseline, figure / baseline,
                     goal);
     };
     row("keystroke through the cells, median", median(cells), median(scan), "");
     row("keystroke through the cells, p99", percentile(cells, 0.99), percentile(scan, 0.99), "< 16 ms, <= 3x");
-    row("first 1-letter search after stock write", median(afterStockLetter), median(warmLetter), "< 16 ms");
-    row("  worst of 5", *std::max_element(afterStockLetter.begin(), afterStockLetter.end()),
-        *std::max_element(warmLetter.begin(), warmLetter.end()), "< 16 ms");
-    row("first word search after stock write", median(afterStockWord), median(warmWord), "< 16 ms");
-    row("first 1-letter search after product save", median(afterSaveLetter), median(warmLetter), "< 16 ms");
-    row("first word search after product save", median(afterSaveWord), median(warmWord), "< 16 ms");
+    row("first 1-letter search after stock write", median(afterStockLetter), median(freshLetter), "< 16 ms");
+    row("  worst of 7", worst(afterStockLetter), worst(freshLetter), "< 16 ms");
+    row("first word search after stock write", median(afterStockWord), median(freshWord), "< 16 ms");
+    row("  worst of 7", worst(afterStockWord), worst(freshWord), "< 16 ms");
+    row("first 1-letter search after product save", median(afterSaveLetter), median(freshLetter), "< 16 ms");
+    row("  worst of 7", worst(afterSaveLetter), worst(freshLetter), "< 16 ms");
+    row("first word search after product save", median(afterSaveWord), median(freshWord), "< 16 ms");
+    row("  worst of 7", worst(afterSaveWord), worst(freshWord), "< 16 ms");
     row("both cells again after a revision bump", median(afterBump), warmCells, "no full reload");
+    std::sort(slowest.begin(), slowest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::printf("\nslowest keystrokes through the cells (last round):");
+    for (std::size_t i = 0; i < 6 && i < slowest.size(); ++i)
+        std::printf(" \"%s\" %.1f ms;", slowest[i].second.toUtf8().constData(), slowest[i].first);
+    std::printf("\n");
     std::printf("\n| memory (MB, from /proc)                  | resident   | anonymous  | file pages |\n");
     std::printf("|------------------------------------------|------------|------------|------------|\n");
     const Resident bare = memory["bare"], store = memory["store"], both = memory["cells"];
@@ -263,7 +282,8 @@ int main(int argc, char **argv) {
         "\ncells: from setting the search text to the listener hearing the settled list (a grid's own road), the box "
         "cleared before each word; baseline: substring scan over the folded names in memory (indices only). Search "
         "after write: the store's shared search, end to end through its worker, right after a stock refresh of 20 "
-        "products or a saved product; baseline: the same search at once again. Results per round: cells %zu, scan "
+        "products or a saved product; baseline: the same search with nothing written (both after a query they do not "
+        "extend). Results per round: cells %zu, scan "
         "%zu.\n",
         cellResults / 3, scanResults / 3);
     return 0;
