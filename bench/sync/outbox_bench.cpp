@@ -3,7 +3,8 @@
 //     with the app's sent hook (each sent sale's local copy becomes the server's sale, the item is marked done), on a
 //     store in a folder under the working directory (on disk, not in memory);
 //   - baseline: the same number of sale bodies POSTed one after the other with QNetworkAccessManager to the same
-//     in-process fake server, with the same headers, nothing stored.
+//     in-process fake server, with the same headers, nothing stored;
+//   - for reference, the same requests through the API client the engine sends with, nothing stored.
 // The figure is the flush's rate against the raw loop's (1.0: as fast as the raw loop).
 // Usage: bench_outbox_flush [sales per round]   (default 300; 3 rounds)
 
@@ -106,7 +107,15 @@ int main(int argc, char **argv) {
     // A few of each first, so that connections and statements are warm on both sides.
     for (int i = 0; i < 5; ++i) rawPost(newId(), QByteArray::fromStdString(saleBody(newId(), i).dump()));
 
-    std::vector<double> flushMs, rawMs, ratios;
+    // The API client alone: the same requests through the repository the engine sends with, nothing stored.
+    std::vector<Json> clientBodies;
+    const auto clientLoop = [&]() -> QCoro::Task<> {
+        for (std::size_t i = 0; i < clientBodies.size(); ++i) {
+            (void)co_await repository.submit(OutboxKind::saleCreate, clientBodies[i]);
+        }
+    };
+
+    std::vector<double> flushMs, rawMs, clientMs, ratios;
     std::int64_t sent = 0;
     for (int round = 0; round < 4; ++round) {
         for (int i = 0; i < count; ++i) {
@@ -133,9 +142,16 @@ int main(int argc, char **argv) {
         timer.restart();
         for (const auto &[id, body] : bodies) rawPost(id, body);
         const double raw = msSince(timer);
+
+        clientBodies.clear();
+        for (int i = 0; i < count; ++i) clientBodies.push_back(saleBody(newId(), i));
+        timer.restart();
+        QCoro::waitFor(clientLoop());
+        const double client = msSince(timer);
         if (round == 0) continue;  // the first round warms up
         flushMs.push_back(flush);
         rawMs.push_back(raw);
+        clientMs.push_back(client);
         ratios.push_back(raw / flush);
     }
 
@@ -143,8 +159,13 @@ int main(int argc, char **argv) {
                 qPrintable(dir.path()));
     std::printf("%-44s %12s %12s\n", "", "ms / round", "ms / sale");
     std::printf("%-44s %12.1f %12.2f\n", "baseline: raw loopback POST loop", median(rawMs), median(rawMs) / count);
+    std::printf("%-44s %12.1f %12.2f\n", "the API client alone (send, nothing stored)", median(clientMs),
+                median(clientMs) / count);
     std::printf("%-44s %12.1f %12.2f\n", "flush (send, local copy, done mark)", median(flushMs),
                 median(flushMs) / count);
-    std::printf("flush rate against the raw loop: %.2fx (median of rounds; goal >= 0.8)\n", median(ratios));
+    std::printf(
+        "flush rate against the raw loop: %.2fx (median of rounds; goal >= 0.8); against the API client "
+        "alone: %.2fx\n",
+        median(ratios), median(clientMs) / median(flushMs));
     return sent > 0 ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 
 // Sends the outbox to the server, one item after the other in queue order, and decides for every answer whether
 // the item is done, failed for good, moved to the back of the queue, or whether the flush has to stop and wait.
-// After each accepted item a sent hook brings the local store in line with the server's answer.
+// After each accepted item a sent hook brings the local store in line with the server's answer, in the same
+// transaction that marks the item done. Those transactions run while the next items are sent; items accepted while
+// the store is still busy with the last one are committed together in the next.
 
 #include "core/data/pos_repository.h"
 #include "core/db/pos_database.h"
@@ -41,9 +43,13 @@ struct FlushResult {
 // The wait before the next try after a network stop: 2 << min(max(attempts, 0), 6) seconds, at most 120.
 [[nodiscard]] std::chrono::seconds backoffFor(std::int64_t attempts);
 
-// Runs after an item was accepted, with the server's answer, before the item is marked done; it may run again for
-// the same item (after a crash, the server answers the re-sent item with what it already has).
-using SentHook = std::function<QCoro::Task<>(const OutboxItem &item, const Json &answer)>;
+// What the store is to write for a sent item; empty when nothing.
+using SentWrites = std::function<void(SqlConnection &)>;
+// Runs on the engine's thread after an item was accepted, with the server's answer, and gives the writes that bring
+// the store in line with it; they commit in the transaction that marks the item done (after a crash, both are there
+// or neither is). It may run again for the same item (after a crash, the server answers the re-sent item with what
+// it already has). A hook that throws leaves the item done and its writes owed.
+using SentHook = std::function<SentWrites(const OutboxItem &item, const Json &answer)>;
 
 class SyncEngine final {
 public:
@@ -72,8 +78,23 @@ private:
         bool markedDone = false;
         bool hookDone = false;
     };
+    // The local steps of the items sent in one flush: at most one transaction at a time is with the store.
+    struct Bookkeeping {
+        std::vector<Owed> waiting;  // sent, not handed to the store yet
+        std::vector<Owed> inFlight;
+        std::vector<Owed> unbuilt;                // sent, but the hook failed: settled on their own
+        std::optional<QCoro::Task<>> committing;  // the transaction of `inFlight`
+    };
 
-    // Runs the local steps after an accepted send; a failure is logged and kept to be tried again.
+    // Hands the local steps of the items sent since to the store, once it is done with the last ones. While it is
+    // busy, items sent wait in `waiting` and go together in the next transaction.
+    QCoro::Task<> commitNext_(Bookkeeping &books);
+    void commit_(Bookkeeping &books);
+    // Waits for the transaction with the store; when it failed, its items are settled one by one.
+    QCoro::Task<> collect_(Bookkeeping &books);
+    // Everything sent so far is recorded (or owed).
+    QCoro::Task<> drain_(Bookkeeping &books);
+    // Runs the local steps of one accepted send on their own; a failure is logged and kept to be tried again.
     QCoro::Task<> settle_(const Owed &given);
     QCoro::Task<> retryOwed_();
 

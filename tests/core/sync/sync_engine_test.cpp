@@ -296,6 +296,25 @@ TEST_F(SyncEngineTest, SentShiftOpeningBecomesTheServersShift) {
     EXPECT_EQ(shift->number, 1);  // the server's number replaces the local guess
 }
 
+// Each sent sale's local copy and its done mark commit together: never two commits for one sale (sales sent while
+// the store is still busy with the last commit share the next one).
+TEST_F(SyncEngineTest, EachSentSaleCostsAtMostOneCommit) {
+    for (const char *id : {"A", "B", "C", "D", "E"}) {
+        test::waitFor(db->saveLocalSaleAndEnqueue(
+            LocalSaleCopy{
+                .id = id, .json = Json{{"id", id}, {"pending_sync", true}}, .shiftId = "shift_x", .soldAt = now},
+            OutboxEntry{.id = id, .kind = "sale.create", .payload = saleBody(id)}));
+    }
+    int commits = 0;
+    QObject::connect(db.get(), &PosDatabase::tablesChanged, db.get(), [&](DbTables) { ++commits; });
+    EXPECT_EQ(test::waitFor(engine->flush()), (FlushResult{.sent = 5, .allSent = true}));
+    EXPECT_GE(commits, 1);
+    EXPECT_LE(commits, 5);
+    for (const char *id : {"A", "B", "C", "D", "E"})
+        EXPECT_EQ(test::waitFor(db->localSale(id))->at("pending_sync"), false);
+    EXPECT_EQ(queue(), QStringList());
+}
+
 // ---- Local bookkeeping failures after the server accepted ----
 
 TEST_F(SyncEngineTest, FailedBookkeepingAfterASendKeepsTheItemSentAndIsRetried) {
