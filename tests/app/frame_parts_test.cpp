@@ -26,6 +26,7 @@
 #include "../widgets/widget_fixture.h"
 
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 namespace ovra::test {
 namespace {
@@ -651,6 +652,22 @@ TEST_F(IntroTest, ATapSkipsToTheTear) {
     EXPECT_FALSE(intro->showing());
     never.open();
     flush();
+}
+
+TEST_F(IntroTest, AHiddenIntroStandsStillAndGoesOnWhenShownAgain) {
+    Gatekeeper ready(true);
+    auto *intro = make(ready.prepare());
+    intro->start();
+    ASSERT_EQ(intro->timeline()->state(), QAbstractAnimation::Running);
+    intro->hide();  // minimised, or another window over it
+    EXPECT_EQ(intro->timeline()->state(), QAbstractAnimation::Paused);
+    intro->skip();  // what starts while hidden waits too
+    EXPECT_EQ(intro->timeline()->state(), QAbstractAnimation::Paused);
+    intro->show();
+    EXPECT_EQ(intro->timeline()->state(), QAbstractAnimation::Running);
+    intro->timeline()->setCurrentTime(intro->timeline()->totalDuration());
+    flush();
+    EXPECT_FALSE(intro->showing());
 }
 
 // ---- owner sign-in start-up ----
