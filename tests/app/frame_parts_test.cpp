@@ -436,12 +436,14 @@ TEST_F(BannerTest, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
                     .kind = "sale.create",
                     .payload = Json{{"local_code", "L-0001"}},
                     .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 5)),
-                    .status = "pending"};
+                    .status = "pending",
+                    .lastErrorCode = std::nullopt};
     OutboxItem failed{.id = "2",
                       .kind = "shift.close",
                       .payload = Json::object(),
                       .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 7)),
-                      .status = "failed"};
+                      .status = "failed",
+                      .lastErrorCode = std::nullopt};
     sync.items = {sale, failed};
     sync.set({.pending = 1, .failed = 1, .online = false});
     EXPECT_EQ(banner->kind(), BannerKind::offline);

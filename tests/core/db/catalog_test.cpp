@@ -284,6 +284,44 @@ TEST_F(DbTest, TypedSearchesOnALargerCatalogMatchTheStoresQuery) {
     }
 }
 
+// Rewriting most of the catalog leaves the replaced products unused; the decoded catalog then starts afresh with the
+// live ones only. Lists handed out before keep reading what they held.
+TEST_F(DbTest, RewrittenProductsAreDroppedAndEarlierListsStillRead) {
+    std::vector<CatalogProduct> products;
+    for (int i = 0; i < 5000; ++i) {
+        CatalogProduct p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.name = QStringLiteral("Producto %1").arg(i);
+        p.barcode = QStringLiteral("%1").arg(700000 + i);
+        products.push_back(p);
+    }
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 1,
+                                        .full = true,
+                                        .categories = {},
+                                        .products = products,
+                                        .removedProductIds = {}}));
+    const ProductList before = await(db->searchProductList("producto 1"));
+    for (auto &p : products) p.name += QStringLiteral(" nuevo");
+    products.erase(products.begin() + 3);  // p3 goes
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 2,
+                                        .full = false,
+                                        .categories = {},
+                                        .products = products,
+                                        .removedProductIds = {"p3"}}));
+    ASSERT_EQ(before.size(), 1111u);
+    EXPECT_EQ(before[0].name(), QStringLiteral("Producto 1"));
+    EXPECT_EQ(before.find(u"p1999")->barcode(), QStringLiteral("701999"));
+
+    PosDatabase fresh(PosDatabase::Options{
+        .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-fresh")), .now = [this] { return clock; }});
+    for (const QString &query : {QString(), QString("nuevo"), QString("producto 4"), QString("70499")}) {
+        EXPECT_EQ(await(db->searchProducts(query)), await(fresh.searchProducts(query))) << query.toStdString();
+    }
+    EXPECT_EQ(await(db->productList()).size(), 4999u);
+}
+
 struct CodeCase {
     const char *name;
     const char *code;
