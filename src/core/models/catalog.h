@@ -6,7 +6,7 @@
 
 #include "core/models/bootstrap.h"
 #include "core/models/credit.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 
 #include <QString>

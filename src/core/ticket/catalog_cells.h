@@ -5,7 +5,7 @@
 // only, never the network, and build again whenever the catalog change counter moves.
 
 #include "core/models/catalog.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/state/cells/cells.h"
 
 #include <QDateTime>

@@ -2,6 +2,7 @@
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
+#include "core/models/json.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"

@@ -12,7 +12,7 @@
 
 #include "core/models/attributes.h"
 #include "core/models/catalog.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/team.h"
 #include "core/state/cells/cells.h"
 
