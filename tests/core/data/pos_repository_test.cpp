@@ -76,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "POST", "/pos/sales/sale_x/returns", true, true, true, "rf-1",
             Json::parse(R"({"refund_id":"rf-1","lines":[],"refund_method":"cash","restock":true,"reason":"Roto"})")},
+        RequestCase{"sales_void_keyed_by_refund_id",
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        const SaleVoidRequest request{.refundId = "rf-2", .reason = "Duplicada"};
+                        try {
+                            co_await r.voidSale("sale_x", request);
+                        } catch (const ApiException &) {
+                        }
+                    },
+                    "POST", "/pos/sales/sale_x/void", true, true, true, "rf-2",
+                    Json::parse(R"({"refund_id":"rf-2","reason":"Duplicada","refund_method":"cash"})")},
+        RequestCase{"customer_create_keyed_by_id",
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        const NewCustomer customer{.id = "c-7", .name = "Rosa"};
+                        co_await r.createCustomer(customer);
+                    },
+                    "POST", "/pos/customers", true, true, true, "c-7", Json::parse(R"({"id":"c-7","name":"Rosa"})")},
         RequestCase{"session_open_has_no_register",
                     [](PosRepository &r) -> QCoro::Task<> { co_await r.openSession("emp_cashier", "4826"); }, "POST",
                     "/sessions", true, false, true, nullptr,
