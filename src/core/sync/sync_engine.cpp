@@ -44,38 +44,6 @@ std::optional<QString> textAt(const Json &object, const char *key) {
     return toQString(*it);
 }
 
-// The proof upload for a sent sale, when the sale carried a proof and the answer names its payment.
-std::optional<Json> proofItemFor(const QString &itemId, const Json &proof, const Json &answer) {
-    const Json &payments = answer.is_object() && answer.contains("payments") ? answer["payments"] : Json();
-    const Json nthValue = proof.value("payment_nth", Json());
-    std::int64_t index = 0;
-    if (!nthValue.is_number() || !payments.is_array()) {
-        const Json indexValue = proof.value("payment_index", Json());
-        index = indexValue.is_number() ? static_cast<std::int64_t>(indexValue.get<double>()) : 0;
-    } else {
-        const QString method = textAt(proof, "payment_method").value_or(QStringLiteral("transfer"));
-        const double nth = nthValue.get<double>();
-        index = nth >= 0 && nth <= std::numeric_limits<int>::max()
-                    ? indexOfNthMethod(payments, method, static_cast<int>(nth))
-                    : -1;
-    }
-    Json paymentId;
-    if (payments.is_array() && index >= 0 && index < static_cast<std::int64_t>(payments.size()) &&
-        payments[static_cast<std::size_t>(index)].is_object()) {
-        paymentId = payments[static_cast<std::size_t>(index)].value("id", Json());
-    }
-    const auto saleId = textAt(answer, "id");
-    if (!paymentId.is_string() || !saleId) return std::nullopt;
-    const QString proofId = itemId + QStringLiteral("-proof");
-    Json payload = Json::object();
-    payload["id"] = toJson(proofId);
-    payload["sale_id"] = toJson(*saleId);
-    payload["payment_id"] = paymentId;
-    payload["file"] = proof.value("file", Json());
-    payload["mime"] = proof.value("mime", Json());
-    return payload;
-}
-
 // The server's copy of a sale it refused as already recorded, when the refusal carries it under "sale".
 std::optional<Json> existingSaleOf(const OutboxItem &item, const ApiException &error) {
     if (item.kind != toWire(OutboxKind::saleCreate)) return std::nullopt;
@@ -89,6 +57,48 @@ std::optional<Json> existingSaleOf(const OutboxItem &item, const ApiException &e
 std::chrono::seconds backoffFor(std::int64_t attempts) {
     const std::int64_t n = std::clamp<std::int64_t>(attempts, 0, 6);
     return std::chrono::seconds(std::min<std::int64_t>(std::int64_t{2} << n, 120));
+}
+
+Json pendingProofJson(const QString &file, const QString &mime, int paymentIndex, int paymentNth) {
+    return Json{{"file", toJson(file)},
+                {"mime", toJson(mime)},
+                {"payment_index", paymentIndex},
+                {"payment_method", "transfer"},
+                {"payment_nth", paymentNth}};
+}
+
+QString proofAttachItemId(const QString &saleItemId) {
+    return saleItemId + QStringLiteral("-proof");
+}
+
+std::optional<Json> proofAttachPayload(const QString &saleItemId, const Json &pendingProof, const Json &sale) {
+    const Json &payments = sale.is_object() && sale.contains("payments") ? sale["payments"] : Json();
+    const Json nthValue = pendingProof.value("payment_nth", Json());
+    std::int64_t index = 0;
+    if (!nthValue.is_number() || !payments.is_array()) {
+        const Json indexValue = pendingProof.value("payment_index", Json());
+        index = indexValue.is_number() ? static_cast<std::int64_t>(indexValue.get<double>()) : 0;
+    } else {
+        const QString method = textAt(pendingProof, "payment_method").value_or(QStringLiteral("transfer"));
+        const double nth = nthValue.get<double>();
+        index = nth >= 0 && nth <= std::numeric_limits<int>::max()
+                    ? indexOfNthMethod(payments, method, static_cast<int>(nth))
+                    : -1;
+    }
+    Json paymentId;
+    if (payments.is_array() && index >= 0 && index < static_cast<std::int64_t>(payments.size()) &&
+        payments[static_cast<std::size_t>(index)].is_object()) {
+        paymentId = payments[static_cast<std::size_t>(index)].value("id", Json());
+    }
+    const auto saleId = textAt(sale, "id");
+    if (!paymentId.is_string() || !saleId) return std::nullopt;
+    Json payload = Json::object();
+    payload["id"] = toJson(proofAttachItemId(saleItemId));
+    payload["sale_id"] = toJson(*saleId);
+    payload["payment_id"] = paymentId;
+    payload["file"] = pendingProof.value("file", Json());
+    payload["mime"] = pendingProof.value("mime", Json());
+    return payload;
 }
 
 SyncEngine::SyncEngine(PosApi &api, PosDatabase &db, SentHook hook) : api_(api), db_(db), hook_(std::move(hook)) {}
@@ -350,7 +360,7 @@ SentWrites storeSent(PosDatabase &db, const QDateTime &now, const OutboxItem &it
         const Json soldAt = item.payload.is_object() ? item.payload.value("sold_at", Json()) : Json();
         std::optional<Json> proofItem;
         if (item.payload.is_object() && item.payload.contains("_proof") && item.payload["_proof"].is_object()) {
-            proofItem = proofItemFor(item.id, item.payload["_proof"], copy);
+            proofItem = proofAttachPayload(item.id, item.payload["_proof"], copy);
         }
         // The texts are made by the store's worker, while the next items are sent.
         return [id = item.id, copy = std::move(copy), shiftId = textAt(item.payload, "shift_id"),
@@ -358,7 +368,7 @@ SentWrites storeSent(PosDatabase &db, const QDateTime &now, const OutboxItem &it
                 queuedAt = db.now()](SqlConnection &c) {
             store::saveLocalSale(c, id, copy.dump(), shiftId, soldAt);
             if (proof) {
-                store::enqueue(c, id + QStringLiteral("-proof"), toWire(OutboxKind::proofAttach), proof->dump(),
+                store::enqueue(c, proofAttachItemId(id), toWire(OutboxKind::proofAttach), proof->dump(),
                                queuedAt);
             }
         };

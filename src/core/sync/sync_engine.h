@@ -110,15 +110,28 @@ private:
 // for upload); a shift opened offline becomes the server's shift.
 [[nodiscard]] SentHook storeSentHook(PosDatabase &db, std::function<QDateTime()> now);
 
+// A sale's transfer proof that still has to be attached once the sale is on the server: the stored file, its type,
+// and where its payment sits among the sale's payments (the nth payment of its method, else its position). A sale
+// queued offline carries it in its body under "_proof".
+[[nodiscard]] Json pendingProofJson(const QString &file, const QString &mime, int paymentIndex, int paymentNth);
+// The outbox id of the "proof.attach" item that follows the sale kept under `saleItemId`.
+[[nodiscard]] QString proofAttachItemId(const QString &saleItemId);
+// The payload of that "proof.attach" item once `sale` is the server's copy of the sale: the item's id, the sale's id,
+// the id of the proof's payment, the file and its type. Nothing when the sale or that payment has no id. The sale
+// service (a sale recorded online whose proof could not be uploaded) and the sync engine (a queued sale once sent)
+// both build it here.
+[[nodiscard]] std::optional<Json> proofAttachPayload(const QString &saleItemId, const Json &pendingProof,
+                                                     const Json &sale);
+
 // The facts of a sale charged offline, besides its request body, that its local copy shows.
 struct LocalSaleFacts {
     std::int64_t changeMinor = 0;
-    std::optional<Json> credit;
+    std::optional<Json> credit{};
     QString currencyCode = QStringLiteral("DOP");
-    std::optional<QString> customerId;
-    std::optional<QString> customerName;
-    std::optional<QString> customerTaxId;
-    std::optional<QString> customerPhone;
+    std::optional<QString> customerId{};
+    std::optional<QString> customerName{};
+    std::optional<QString> customerTaxId{};
+    std::optional<QString> customerPhone{};
     QString sellerName;
     std::int64_t grossMinor = 0;
     std::int64_t lineDiscountsMinor = 0;
@@ -127,7 +140,7 @@ struct LocalSaleFacts {
     std::int64_t taxMinor = 0;
     std::int64_t totalMinor = 0;
     Json lines = Json::array();
-    std::optional<QString> ncfType;
+    std::optional<QString> ncfType{};
     QString receiptUrl;
 };
 

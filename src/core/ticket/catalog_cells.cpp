@@ -1,6 +1,7 @@
 #include "core/ticket/catalog_cells.h"
 
 #include "core/db/pos_database.h"
+#include "core/models/json.h"
 #include "core/money/pos_totals.h"
 
 #include <algorithm>

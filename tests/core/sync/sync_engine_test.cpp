@@ -286,6 +286,52 @@ TEST_F(SyncEngineTest, AlreadyExistingSaleKeepsItsPendingCopyAndQueuesNoProof) {
     EXPECT_TRUE(test::waitFor(db->unfinished()).empty());
 }
 
+// The proof's payment in the server's sale, as both the sale service and the sync engine find it.
+struct ProofAttachCase {
+    const char *name;
+    Json pending;
+    Json sale;
+    Json paymentId;  // null: no item
+};
+
+class ProofAttach : public ::testing::TestWithParam<ProofAttachCase> {};
+
+TEST_P(ProofAttach, NamesTheProofsPaymentInTheServersSale) {
+    const auto &c = GetParam();
+    const std::optional<Json> payload = proofAttachPayload(QStringLiteral("S"), c.pending, c.sale);
+    if (c.paymentId.is_null()) {
+        EXPECT_FALSE(payload.has_value());
+        return;
+    }
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(*payload, (Json{{"id", "S-proof"},
+                              {"sale_id", c.sale.at("id")},
+                              {"payment_id", c.paymentId},
+                              {"file", "/p/S.jpg"},
+                              {"mime", "image/png"}}));
+}
+
+const Json kMixedPayments = Json::array({{{"id", "p1"}, {"method", "transfer"}},
+                                         {{"id", "p2"}, {"method", "cash"}},
+                                         {{"id", "p3"}, {"method", "transfer"}}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, ProofAttach,
+    ::testing::Values(ProofAttachCase{"second_transfer_after_cash", pendingProofJson("/p/S.jpg", "image/png", 0, 1),
+                                      Json{{"id", "sale_1"}, {"payments", kMixedPayments}}, "p3"},
+                      ProofAttachCase{"position_without_an_nth",
+                                      Json{{"file", "/p/S.jpg"}, {"mime", "image/png"}, {"payment_index", 1}},
+                                      Json{{"id", "sale_1"}, {"payments", kMixedPayments}}, "p2"},
+                      ProofAttachCase{"more_transfers_than_the_sale_has",
+                                      pendingProofJson("/p/S.jpg", "image/png", 0, 2),
+                                      Json{{"id", "sale_1"}, {"payments", kMixedPayments}}, nullptr},
+                      ProofAttachCase{"payment_without_id", pendingProofJson("/p/S.jpg", "image/png", 0, 0),
+                                      Json{{"id", "sale_1"}, {"payments", Json::array({{{"method", "transfer"}}})}},
+                                      nullptr},
+                      ProofAttachCase{"sale_without_id", pendingProofJson("/p/S.jpg", "image/png", 0, 0),
+                                      Json{{"payments", kMixedPayments}}, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SyncEngineTest, SentShiftOpeningBecomesTheServersShift) {
     test::waitFor(db->saveShift(Shift{.id = "O", .number = 42, .openedAt = now, .openingFloatMinor = 50000}));
     queueShiftOpen("O");

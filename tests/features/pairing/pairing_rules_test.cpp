@@ -3,6 +3,7 @@
 
 #include "features/pairing/pair_choice.h"
 #include "features/pairing/pairing_code.h"
+#include "fake_api/fake_api.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,18 @@ TEST(PairingGrammar, ExactlyEightOfAToZAndDigitsIsACode) {
     EXPECT_TRUE(isPairingCode(QStringLiteral("ZZ99AA00")));
     EXPECT_FALSE(isPairingCode(QStringLiteral("ab12cd34")));  // not normalised
     EXPECT_FALSE(isPairingCode(QStringLiteral("AB12 D34")));
+}
+
+// The demo server's codes are read off a screen and typed by hand: each is a code of this grammar and holds no
+// character that reads as another (O and 0, I and 1).
+TEST(PairingGrammar, DemoServerCodesAreCodesWithoutLookAlikes) {
+    FakeApi api;
+    QStringList codes{api.seedDemo()};
+    for (int i = 0; i < 200; ++i) codes << api.addPairingCode(QStringLiteral("reg_1"));
+    for (const QString &code : codes) {
+        EXPECT_TRUE(isPairingCode(code)) << code.toStdString();
+        for (const QChar c : code) EXPECT_FALSE(QStringLiteral("O0I1").contains(c)) << code.toStdString();
+    }
 }
 
 struct ScanCase {

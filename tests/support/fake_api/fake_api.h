@@ -184,6 +184,29 @@ private:
 
     void addRoute(const QString &method, const QString &pattern, Guard guard, Handler handler);
     void installRoutes();
+
+    // The routes, one group per resource (fake_api_<resource>.cpp).
+    void installPairingRoutes();   // configuration, device pairing and unpairing
+    void installSessionRoutes();   // roster, staff sign-in and approvals
+    void installSetupRoutes();     // start-up data, settings, business, bank accounts, fiscal sequences
+    void installShiftRoutes();     // the open shift, opening, cash movements, closing
+    void installReportRoutes();    // the sales summary and staff pay reports
+    void installSaleRoutes();      // sales, returns, voids, invoices, proofs, receipts
+    void installCatalogRoutes();   // catalog, stock, products, attributes, categories
+    void installServiceRoutes();   // services and appointments
+    void installCustomerRoutes();  // customers and credit
+    void installStaffRoutes();     // professionals, their payouts and audit
+    void installTeamRoutes();      // team members and registers
+
+    // What several groups share.
+    static Answer ok(const Json &data, int status = 200);
+    Answer fail(int status, const char *code, Json details = nullptr);
+    Json registerJson(const QString &id);
+    Json *openShiftOf(const QString &registerId);
+    // Checks an employee id and PIN in a request body; an answer when refused.
+    std::optional<Answer> employeeAuth(const Json &body, FakeEmployee *&who);
+    Json settingsSnapshot();
+
     std::optional<Answer> checkGuard(Guard guard, Call &call);
     std::optional<FakeFault> takeFault(const FakeRequest &request);
     static void writeAnswer(QTcpSocket *socket, const Answer &answer);

@@ -1,0 +1,150 @@
+// The fake server's catalog routes: the catalog download, stock, products, attributes and categories.
+
+#include "fake_api/fake_api_internal.h"
+
+#include <algorithm>
+
+namespace ovra::test {
+
+using namespace fake;
+
+void FakeApi::installCatalogRoutes() {
+    addRoute("GET", "/pos/catalog", Guard::Device, [this](Call &c) {
+        const auto since = c.request.queryValue(QStringLiteral("since_version"));
+        const bool upToDate = since && since->toLongLong() == data_.catalogVersion;
+        Json out = settingsSnapshot();
+        out["version"] = data_.catalogVersion;
+        out["full"] = !upToDate;
+        out["categories"] = upToDate ? Json::array() : listOf(data_.categories);
+        out["products"] = upToDate ? Json::array() : listOf(data_.products);
+        out["removed_product_ids"] = Json::array();
+        return ok(out);
+    });
+    addRoute("GET", "/pos/stock", Guard::Pos, [this](Call &) {
+        Json items = Json::array();
+        for (const auto &p : data_.products) {
+            if (member(p, "track_stock") != Json(true)) continue;
+            items.push_back({{"product_id", member(p, "id")}, {"variant_id", nullptr}, {"stock", member(p, "stock")}});
+        }
+        return ok({{"items", items}});
+    });
+    auto bumpCatalog = [this] { ++data_.catalogVersion; };
+    auto savedProduct = [this](const Json &product) {
+        return Json{{"product", product}, {"catalog_version", data_.catalogVersion}};
+    };
+    addRoute("POST", "/pos/products", Guard::Pos, [this, bumpCatalog, savedProduct](Call &c) {
+        Json product = c.body();
+        if (!product.contains("id")) product["id"] = js(data_.nextId("prod"));
+        if (!product.contains("variants")) product["variants"] = Json::array();
+        data_.products.push_back(product);
+        bumpCatalog();
+        return ok(savedProduct(product), 201);
+    });
+    addRoute("PATCH", "/pos/products/:id", Guard::Pos, [this, bumpCatalog, savedProduct](Call &c) {
+        Json *product = data_.find(data_.products, c.param("id"));
+        if (!product) return fail(404, "PRODUCT_NOT_FOUND");
+        mergeInto(*product, c.body());
+        bumpCatalog();
+        return ok(savedProduct(*product));
+    });
+    addRoute("PUT", "/pos/products/:id/variants", Guard::Pos, [this, bumpCatalog, savedProduct](Call &c) {
+        Json *product = data_.find(data_.products, c.param("id"));
+        if (!product) return fail(404, "PRODUCT_NOT_FOUND");
+        Json variants = Json::array();
+        for (auto v : member(c.body(), "variants")) {
+            if (!v.contains("id")) v["id"] = js(data_.nextId("var"));
+            variants.push_back(v);
+        }
+        (*product)["variants"] = variants;
+        bumpCatalog();
+        return ok(savedProduct(*product));
+    });
+    addRoute("DELETE", "/pos/products/:id", Guard::Pos, [this, bumpCatalog](Call &c) {
+        auto &list = data_.products;
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const Json &p) { return str(member(p, "id")) == c.param("id"); });
+        if (it == list.end()) return fail(404, "PRODUCT_NOT_FOUND");
+        list.erase(it);
+        bumpCatalog();
+        return ok({{"catalog_version", data_.catalogVersion}});
+    });
+    addRoute("POST", "/pos/products/photo", Guard::Pos, [this](Call &) {
+        return ok({{"url", js(QStringLiteral("https://files.invalid/photos/") + data_.nextId("photo") + ".jpg")}}, 201);
+    });
+    addRoute("PATCH", "/pos/products/:id/stock", Guard::Pos, [this, bumpCatalog](Call &c) {
+        Json *product = data_.find(data_.products, c.param("id"));
+        if (!product) return fail(404, "PRODUCT_NOT_FOUND");
+        const Json body = c.body();
+        if (member(body, "variant_id").is_string()) {
+            for (auto &v : (*product)["variants"])
+                if (member(v, "id") == member(body, "variant_id")) v["stock"] = member(body, "stock");
+        } else {
+            (*product)["stock"] = member(body, "stock");
+        }
+        bumpCatalog();
+        return ok({{"ok", true}});
+    });
+    addRoute("GET", "/pos/attributes", Guard::Pos, [this](Call &) {
+        return ok({{"attributes", listOf(data_.attributes)}});
+    });
+    addRoute("POST", "/pos/attributes", Guard::Pos, [this](Call &c) {
+        Json attribute = {
+            {"id", js(data_.nextId("attr"))}, {"name", member(c.body(), "name")}, {"values", Json::array()}};
+        for (const auto &v : member(c.body(), "values"))
+            attribute["values"].push_back({{"id", js(data_.nextId("val"))}, {"value", member(v, "value")}});
+        data_.attributes.push_back(attribute);
+        return ok({{"attribute", attribute}}, 201);
+    });
+    addRoute("PATCH", "/pos/attributes/:id", Guard::Pos, [this](Call &c) {
+        Json *attribute = data_.find(data_.attributes, c.param("id"));
+        if (!attribute) return fail(404, "ATTRIBUTE_NOT_FOUND");
+        mergeInto(*attribute, c.body());
+        return ok({{"attribute", *attribute}});
+    });
+    addRoute("GET", "/pos/categories", Guard::Pos, [this](Call &) {
+        return ok({{"categories", listOf(data_.categories)}});
+    });
+    addRoute("POST", "/pos/categories", Guard::Pos, [this, bumpCatalog](Call &c) {
+        Json category = {{"id", js(data_.nextId("cat"))},
+                         {"name", member(c.body(), "name")},
+                         {"position", data_.categories.size()},
+                         {"color", nullptr}};
+        data_.categories.push_back(category);
+        bumpCatalog();
+        return ok({{"category", category}, {"catalog_version", data_.catalogVersion}}, 201);
+    });
+    addRoute("PATCH", "/pos/categories/:id", Guard::Pos, [this, bumpCatalog](Call &c) {
+        Json *category = data_.find(data_.categories, c.param("id"));
+        if (!category) return fail(404, "CATEGORY_NOT_FOUND");
+        mergeInto(*category, c.body());
+        bumpCatalog();
+        return ok({{"category", *category}});
+    });
+    addRoute("DELETE", "/pos/categories/:id", Guard::Pos, [this, bumpCatalog](Call &c) {
+        auto &list = data_.categories;
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const Json &p) { return str(member(p, "id")) == c.param("id"); });
+        if (it == list.end()) return fail(404, "CATEGORY_NOT_FOUND");
+        list.erase(it);
+        int moved = 0;
+        for (auto &p : data_.products)
+            if (str(member(p, "category_id")) == c.param("id")) {
+                p["category_id"] = nullptr;
+                ++moved;
+            }
+        bumpCatalog();
+        return ok({{"deleted", true}, {"products_moved", moved}});
+    });
+    addRoute("PUT", "/pos/categories/order", Guard::Pos, [this, bumpCatalog](Call &c) {
+        int position = 0;
+        for (const auto &id : member(c.body(), "ids"))
+            if (Json *category = data_.find(data_.categories, str(id))) (*category)["position"] = position++;
+        std::stable_sort(data_.categories.begin(), data_.categories.end(), [](const Json &a, const Json &b) {
+            return num(member(a, "position")) < num(member(b, "position"));
+        });
+        bumpCatalog();
+        return ok({{"categories", listOf(data_.categories)}});
+    });
+}
+
+}  // namespace ovra::test

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the fake server's route files share: the request a handler works on and small JSON helpers.
+// Not part of the fake's public face; only its own .cpp files include this.
+
+#include "fake_api/fake_api.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace ovra::test {
+
+struct FakeApi::Call {
+    FakeRequest &request;
+    FakeData &data;
+    std::map<QString, QString> params;
+    QString registerId;  // the device's register, for staff routes
+    FakeEmployee *employee = nullptr;
+
+    [[nodiscard]] QString param(const char *name) const { return params.at(QString::fromLatin1(name)); }
+    // The request's JSON object, or an empty one; a reference, so members read from it stay valid.
+    [[nodiscard]] const Json &body() const {
+        static const Json kEmpty = Json::object();
+        return request.body.is_object() ? request.body : kEmpty;
+    }
+};
+
+namespace fake {
+
+inline QString str(const Json &v) {
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_null()) return {};
+    return QString::fromStdString(v.dump());
+}
+
+inline Json js(const QString &s) {
+    return s.toStdString();
+}
+
+inline const Json &member(const Json &o, const char *key) {
+    static const Json kNull;
+    if (!o.is_object()) return kNull;
+    const auto it = o.find(key);
+    return it == o.end() ? kNull : *it;
+}
+
+inline std::int64_t num(const Json &v, std::int64_t fallback = 0) {
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
+    if (v.is_string()) {
+        bool ok = false;
+        const auto n = str(v).trimmed().toLongLong(&ok);
+        return ok ? n : fallback;
+    }
+    return fallback;
+}
+
+inline QString nowText() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+inline void mergeInto(Json &target, const Json &changes) {
+    if (!changes.is_object()) return;
+    for (auto it = changes.begin(); it != changes.end(); ++it) target[it.key()] = it.value();
+}
+
+inline Json listOf(const std::vector<Json> &items) {
+    Json out = Json::array();
+    for (const auto &i : items) out.push_back(i);
+    return out;
+}
+
+inline Json permissionsOf(const FakeEmployee &e) {
+    Json out = Json::array();
+    for (const auto &p : e.permissions) out.push_back(js(p));
+    return out;
+}
+
+}  // namespace fake
+}  // namespace ovra::test

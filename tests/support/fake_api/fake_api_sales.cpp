@@ -1,0 +1,156 @@
+// The fake server's sale routes: new sales, the sales list, returns, voids, invoices, payment proofs, receipts.
+
+#include "fake_api/fake_api_internal.h"
+
+namespace ovra::test {
+
+using namespace fake;
+
+void FakeApi::installSaleRoutes() {
+    addRoute("POST", "/pos/sales", Guard::Pos, [this](Call &c) {
+        const Json body = c.body();
+        Json lines = Json::array();
+        std::int64_t total = 0;
+        for (const auto &l : member(body, "lines")) {
+            const std::int64_t qty = num(member(l, "quantity"), 1);
+            const std::int64_t unit = member(l, "price_override_minor").is_null()
+                                          ? num(member(l, "unit_price_minor"))
+                                          : num(member(l, "price_override_minor"));
+            QString name = str(member(l, "name"));
+            if (const Json *p = data_.find(data_.products, str(member(l, "product_id"))))
+                name = str(member(*p, "name"));
+            if (const Json *s = data_.find(data_.services, str(member(l, "service_id"))))
+                name = str(member(*s, "name"));
+            const std::int64_t lineTotal = qty * unit;
+            total += lineTotal;
+            lines.push_back({{"id", js(data_.nextId("line"))},
+                             {"product_id", member(l, "product_id")},
+                             {"service_id", member(l, "service_id")},
+                             {"staff_id", member(l, "staff_id")},
+                             {"name", js(name)},
+                             {"quantity", qty},
+                             {"unit_price_minor", unit},
+                             {"line_total_minor", lineTotal},
+                             {"tax_minor", lineTotal - lineTotal * 100 / 118},
+                             {"refunded_quantity", 0}});
+        }
+        Json payments = Json::array();
+        bool awaiting = false;
+        for (const auto &p : member(body, "payments")) {
+            Json pay = p;
+            pay["id"] = js(data_.nextId("pay"));
+            if (str(member(p, "method")) == QLatin1String("ovra_pay")) awaiting = true;
+            payments.push_back(pay);
+        }
+        const QString id = data_.nextId(QStringLiteral("sale"));
+        Json sale = {
+            {"id", js(id)},
+            {"code", js(QStringLiteral("V-%1").arg(data_.sales.size() + 1, 5, 10, QLatin1Char('0')))},
+            {"client_sale_id", member(body, "client_sale_id")},
+            {"status", awaiting ? "awaiting_payment" : "completed"},
+            {"sold_at", member(body, "sold_at").is_null() ? js(nowText()) : member(body, "sold_at")},
+            {"shift_id", member(body, "shift_id")},
+            {"employee", {{"id", js(c.employee->id)}, {"name", js(c.employee->name)}}},
+            {"customer", nullptr},
+            {"lines", lines},
+            {"payments", payments},
+            {"totals",
+             {{"line_discounts_minor", 0},
+              {"ticket_discount_minor", 0},
+              {"subtotal_minor", total * 100 / 118},
+              {"tax_minor", total - total * 100 / 118},
+              {"total_minor", total},
+              {"refunded_minor", 0}}},
+            {"change_minor", 0},
+            {"fiscal", member(body, "fiscal")},
+            {"receipt_url", js(QStringLiteral("https://receipts.invalid/r/") + str(member(body, "receipt_token")))},
+            {"currency_code", member(data_.business, "currency_code")},
+            {"warnings", Json::array()}};
+        if (const Json *customer = data_.find(data_.customers, str(member(body, "customer_id"))))
+            sale["customer"] = {{"id", member(*customer, "id")},
+                                {"name", member(*customer, "name")},
+                                {"tax_id", member(*customer, "tax_id")}};
+        data_.sales.push_back(sale);
+        return ok(sale, 201);
+    });
+    addRoute("GET", "/pos/sales", Guard::Pos, [this](Call &c) {
+        const QString shiftId = c.request.queryValue(QStringLiteral("shift_id")).value_or(QString());
+        const QString q = c.request.queryValue(QStringLiteral("q")).value_or(QString()).toLower();
+        Json items = Json::array();
+        for (auto it = data_.sales.rbegin(); it != data_.sales.rend(); ++it) {
+            if (!shiftId.isEmpty() && str(member(*it, "shift_id")) != shiftId) continue;
+            if (!q.isEmpty() && !str(member(*it, "code")).toLower().contains(q)) continue;
+            items.push_back(*it);
+        }
+        return ok({{"items", items}, {"next_cursor", nullptr}});
+    });
+    addRoute("GET", "/pos/sales/:id", Guard::Pos, [this](Call &c) {
+        const Json *sale = data_.find(data_.sales, c.param("id"));
+        return sale ? ok(*sale) : fail(404, "SALE_NOT_FOUND");
+    });
+    auto refund = [this](Call &c, bool isVoid) {
+        Json *sale = data_.find(data_.sales, c.param("id"));
+        if (!sale) return fail(404, "SALE_NOT_FOUND");
+        if (isVoid) {
+            (*sale)["status"] = "voided";
+            (*sale)["totals"]["refunded_minor"] = (*sale)["totals"]["total_minor"];
+            return ok(*sale);
+        }
+        std::int64_t refunded = num(member(member(*sale, "totals"), "refunded_minor"));
+        for (const auto &item : member(c.body(), "lines")) {
+            for (auto &line : (*sale)["lines"]) {
+                if (str(member(line, "id")) != str(member(item, "order_item_id"))) continue;
+                const std::int64_t qty = num(member(item, "quantity"), 1);
+                if (num(member(line, "refunded_quantity")) + qty > num(member(line, "quantity")))
+                    return fail(409, "RETURN_EXCEEDS_SOLD");
+                line["refunded_quantity"] = num(member(line, "refunded_quantity")) + qty;
+                refunded += qty * num(member(line, "unit_price_minor"));
+            }
+        }
+        (*sale)["totals"]["refunded_minor"] = refunded;
+        (*sale)["status"] =
+            refunded >= num(member(member(*sale, "totals"), "total_minor")) ? "refunded" : "partially_refunded";
+        return ok({{"sale", *sale}});
+    };
+    addRoute("POST", "/pos/sales/:id/returns", Guard::Pos, [refund](Call &c) { return refund(c, false); });
+    addRoute("POST", "/pos/sales/:id/void", Guard::Pos, [refund](Call &c) { return refund(c, true); });
+    addRoute("POST", "/pos/sales/:id/invoice", Guard::Pos, [this](Call &c) {
+        Json *sale = data_.find(data_.sales, c.param("id"));
+        if (!sale) return fail(404, "SALE_NOT_FOUND");
+        (*sale)["fiscal"] = {{"ncf_type", "B01"},
+                             {"ncf", js(QStringLiteral("B01%1").arg(data_.sequence, 8, 10, QLatin1Char('0')))}};
+        return ok(*sale);
+    });
+    addRoute("POST", "/pos/sales/:id/cancel-payment", Guard::Pos, [this](Call &c) {
+        Json *sale = data_.find(data_.sales, c.param("id"));
+        if (!sale) return fail(404, "SALE_NOT_FOUND");
+        (*sale)["status"] = "cancelled";
+        return ok(*sale);
+    });
+    addRoute("PATCH", "/pos/sales/:id/lines/:lineId/staff", Guard::Pos, [this](Call &c) {
+        Json *sale = data_.find(data_.sales, c.param("id"));
+        if (!sale) return fail(404, "SALE_NOT_FOUND");
+        for (auto &line : (*sale)["lines"])
+            if (str(member(line, "id")) == c.param("lineId")) line["staff_id"] = member(c.body(), "staff_id");
+        return ok({{"sale", *sale}, {"warnings", Json::array()}});
+    });
+    addRoute("GET", "/pos/sales/:id/payments/:paymentId/proof", Guard::Pos, [](Call &c) {
+        return ok({{"url", js(QStringLiteral("https://files.invalid/proofs/") + c.param("paymentId"))},
+                   {"mimetype", "image/jpeg"}});
+    });
+    addRoute("PUT", "/pos/sales/:id/payments/:paymentId/proof", Guard::Pos, [this](Call &c) {
+        Json *sale = data_.find(data_.sales, c.param("id"));
+        if (!sale) return fail(404, "SALE_NOT_FOUND");
+        for (auto &p : (*sale)["payments"])
+            if (str(member(p, "id")) == c.param("paymentId"))
+                p["proof"] = {{"path", member(c.body(), "proof_path")}, {"mimetype", "image/jpeg"}};
+        return ok({{"sale", *sale}});
+    });
+    addRoute("POST", "/pos/receipts", Guard::Pos, [this](Call &c) {
+        return ok(
+            {{"path", js(QStringLiteral("receipts/") + data_.nextId("file"))}, {"mime", member(c.body(), "mimetype")}},
+            201);
+    });
+}
+
+}  // namespace ovra::test

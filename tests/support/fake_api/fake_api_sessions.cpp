@@ -1,0 +1,56 @@
+// The fake server's sign-in routes: the roster of a paired device, staff sessions by PIN, manager approvals.
+
+#include "fake_api/fake_api_internal.h"
+
+namespace ovra::test {
+
+using namespace fake;
+
+void FakeApi::installSessionRoutes() {
+    addRoute("GET", "/roster", Guard::Device, [this](Call &) {
+        Json staff = Json::array();
+        for (const auto &e : data_.employees) {
+            if (!e.active) continue;
+            staff.push_back({{"id", js(e.id)},
+                             {"name", js(e.name)},
+                             {"photo_url", nullptr},
+                             {"role", {{"name", js(e.roleName)}, {"color", js(e.roleColor)}}},
+                             {"pin_length", e.pin.size()},
+                             {"locked_until", nullptr},
+                             {"permissions", permissionsOf(e)}});
+        }
+        return ok({{"staff", staff}});
+    });
+    addRoute("POST", "/sessions", Guard::Device, [this](Call &c) {
+        FakeEmployee *who = nullptr;
+        if (auto refused = employeeAuth(c.body(), who)) return *refused;
+        const QString token = addSession(who->id);
+        Json me = {
+            {"is_owner", who->owner},
+            {"employee", {{"id", js(who->id)}, {"name", js(who->name)}, {"is_owner", who->owner}}},
+            {"business",
+             {{"name", member(data_.business, "name")}, {"currency_code", member(data_.business, "currency_code")}}},
+            {"role", {{"name", js(who->roleName)}, {"color", js(who->roleColor)}}},
+            {"permissions", permissionsOf(*who)},
+            {"device", {{"name", "Register device"}, {"idle_timeout_min", 15}}}};
+        return ok({{"token", js(token)}, {"me", me}});
+    });
+    addRoute("DELETE", "/sessions/current", Guard::Staff, [this](Call &c) {
+        data_.sessions.erase(QString::fromUtf8(c.request.header("Authorization").mid(6)));
+        return ok(nullptr);
+    });
+    addRoute("POST", "/pos/approvals", Guard::Pos, [this](Call &c) {
+        FakeEmployee *who = nullptr;
+        if (auto refused = employeeAuth(c.body(), who)) return *refused;
+        if (!who->owner && !who->permissions.contains(QStringLiteral("pos.void"))) return fail(403, "FORBIDDEN");
+        Json actions = member(c.body(), "actions").is_array() ? member(c.body(), "actions")
+                                                              : Json::array({member(c.body(), "action")});
+        return ok({{"approval_token", js(data_.nextId("approval"))},
+                   {"approved_by", {{"id", js(who->id)}, {"name", js(who->name)}}},
+                   {"expires_at", js(QDateTime::currentDateTimeUtc().addSecs(600).toString(Qt::ISODateWithMs))},
+                   {"actions", actions}},
+                  201);
+    });
+}
+
+}  // namespace ovra::test
