@@ -9,6 +9,8 @@
 #include "core/db/pos_database.h"
 #include "core/text/normalize_text.h"
 
+#include "generated_catalog.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,103 +28,9 @@
 #include <vector>
 
 using namespace ovra;
+using namespace ovra::bench;
 
 namespace {
-
-// ---- The generated catalog ----
-
-const char *const kItems[] = {
-    "Café",   "Arroz", "Habichuelas", "Azúcar",   "Leche", "Jugo",        "Galletas", "Salami", "Queso",   "Pan",
-    "Aceite", "Jabón", "Detergente",  "Papel",    "Agua",  "Refresco",    "Cerveza",  "Ron",    "Malta",   "Avena",
-    "Harina", "Sal",   "Pasta",       "Sardinas", "Atún",  "Mantequilla", "Yogur",    "Huevos", "Plátano", "Salsa"};
-const char *const kBrands[] = {"Santo Domingo", "Induveca",  "La Famosa",   "Rica",      "Goya",
-                               "Baldom",        "Carbonell", "Presidente",  "Brugal",    "Barceló",
-                               "Mazola",        "Nestlé",    "Campo Verde", "Del Valle", "La Española"};
-const char *const kKinds[] = {"molido",  "integral", "light",    "picante",  "dulce",
-                              "clásico", "premium",  "familiar", "orgánico", "sin azúcar"};
-const char *const kSizes[] = {"250 g", "454 g", "1 lb", "2 L", "500 ml", "12 oz", "1 kg"};
-
-template <typename T, std::size_t N>
-const T &pick(const T (&list)[N], std::mt19937 &rng) {
-    return list[rng() % N];
-}
-
-QString barcodeOf(std::size_t n) {
-    return QStringLiteral("746%1").arg(n, 10, 10, QLatin1Char('0'));
-}
-
-CatalogDelta generate(std::size_t products, std::size_t variants) {
-    std::mt19937 rng(20240501);
-    CatalogDelta delta{.settings = std::nullopt,
-                       .version = 1,
-                       .full = true,
-                       .categories = {},
-                       .products = {},
-                       .removedProductIds = {}};
-    for (int c = 0; c < 40; ++c) {
-        delta.categories.push_back(
-            CatalogCategory{QStringLiteral("cat-%1").arg(c), QStringLiteral("Categoría %1").arg(c), c, std::nullopt});
-    }
-    delta.products.reserve(products);
-    std::size_t variantCount = 0;
-    for (std::size_t i = 0; i < products; ++i) {
-        CatalogProduct p;
-        p.id = QStringLiteral("prod-%1").arg(i);
-        p.name = QStringLiteral("%1 %2 %3 %4")
-                     .arg(QString::fromUtf8(pick(kItems, rng)), QString::fromUtf8(pick(kBrands, rng)),
-                          QString::fromUtf8(pick(kKinds, rng)), QString::fromUtf8(pick(kSizes, rng)));
-        p.categoryId = QStringLiteral("cat-%1").arg(rng() % 40);
-        p.priceMinor = 2500 + static_cast<std::int64_t>(rng() % 200000);
-        p.barcode = barcodeOf(i);
-        p.sku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
-        p.stock = static_cast<std::int64_t>(rng() % 300);
-        p.trackStock = true;
-        // Every other product of the first part carries two variants, up to the asked number.
-        if (i % 2 == 0 && variantCount + 2 <= variants) {
-            for (int v = 0; v < 2; ++v) {
-                CatalogVariant variant;
-                variant.id = QStringLiteral("var-%1-%2").arg(i).arg(v);
-                variant.label = v == 0 ? QStringLiteral("Pequeño") : QStringLiteral("Grande");
-                variant.priceMinor = p.priceMinor + v * 1500;
-                variant.barcode = barcodeOf(products + variantCount);
-                variant.sku = QStringLiteral("%1-%2").arg(*p.sku).arg(v);
-                p.variants.push_back(variant);
-                ++variantCount;
-            }
-        }
-        delta.products.push_back(std::move(p));
-    }
-    return delta;
-}
-
-// ---- Timing helpers ----
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return 0;
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(index, v.size() - 1)];
-}
-
-double msSince(const QElapsedTimer &timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// A figure of the process's memory from /proc in MB: "VmRSS" now, "VmHWM" the peak so far (0 where it cannot be read).
-double residentMb(const QByteArray &key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // ---- Baseline: the same rows through raw sqlite3 ----
 
@@ -207,22 +115,6 @@ void makeEmptyStore(const QString &path) {
     QCoro::waitFor(db.getKv(QStringLiteral("x")));
 }
 
-// ---- Search keystrokes ----
-
-const char *const kTyped[] = {
-    "cafe santo domingo", "arroz la famosa", "leche rica", "habichuelas goya", "jabon", "ron brugal",
-    "galletas",           "aceite mazola 2", "agua",       "salami induveca",  "queso", "azucar",
-    "pasta baldom",       "cerveza presi",   "sku-0421",   "7460000123"};
-
-std::vector<QString> keystrokes() {
-    std::vector<QString> out;
-    for (const char *typed : kTyped) {
-        const QString text = QString::fromUtf8(typed);
-        for (qsizetype n = 1; n <= text.size(); ++n) out.push_back(text.left(n));
-    }
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -258,7 +150,7 @@ int main(int argc, char **argv) {
     const double residentBefore = residentMb("VmRSS");
     QElapsedTimer firstList;
     firstList.start();
-    const auto all = QCoro::waitFor(db.allProducts());  // the grid's first full list
+    const auto all = QCoro::waitFor(db.productList());  // the grid's first full list
     const double firstListMs = msSince(firstList);
     // What the decoded catalog costs: the store's memo and the list handed back (which shares the memo's products).
     const double memoMb = residentMb("VmRSS") - residentBefore;
@@ -275,7 +167,7 @@ int main(int argc, char **argv) {
     std::size_t oursResults = 0, scanResults = 0;
     std::vector<QString> names;
     names.reserve(all.size());
-    for (const auto &p : all) names.push_back(normalizeText(p.name));
+    for (const auto &p : all) names.push_back(normalizeText(p.name().toString()));
     for (int round = 0; round < 3; ++round) {
         for (const auto &query : typed) {
             QElapsedTimer timer;
@@ -285,7 +177,7 @@ int main(int argc, char **argv) {
             oursResults += found.size();
 
             timer.restart();
-            const auto refs = QCoro::waitFor(db.searchProductRefs(query));
+            const auto refs = QCoro::waitFor(db.searchProductList(query));
             refSearch.push_back(msSince(timer));
             if (round == 2) slowest.push_back({refSearch.back(), query, refs.size()});
 
@@ -306,12 +198,12 @@ int main(int argc, char **argv) {
     std::vector<Keystroke> gridSlowest;
     {
         PosDatabase grid(storeAt(dir.filePath(QStringLiteral("ours-0.sqlite"))));
-        QCoro::waitFor(grid.allProducts());
+        QCoro::waitFor(grid.productList());
         for (int round = 0; round < 3; ++round) {
             for (const auto &query : typed) {
                 QElapsedTimer timer;
                 timer.start();
-                const auto refs = QCoro::waitFor(grid.searchProductRefs(query));
+                const auto refs = QCoro::waitFor(grid.searchProductList(query));
                 gridSearch.push_back(msSince(timer));
                 if (round == 2) gridSlowest.push_back({gridSearch.back(), query, refs.size()});
             }
@@ -361,7 +253,8 @@ int main(int argc, char **argv) {
     printSlowest("grid", gridSlowest);
     std::printf("peak resident memory: %.0f MB\n", residentMb("VmHWM"));
     std::printf(
-        "\nstore: end to end through the worker; shared hands back the memo's products (searchProductRefs), copies a "
+        "\nstore: end to end through the worker; shared hands back the memo's packed products (searchProductList), "
+        "copies a "
         "copy of each (searchProducts) right before it with the same query, grid the shared search alone on a second "
         "store; baseline write: raw sqlite3 "
         "prepared inserts of precomputed rows, same schema and pragmas; baseline search: substring scan over "

@@ -1,10 +1,11 @@
 // The open ticket at 200 lines, each figure beside a baseline measured in the same run:
 //   - add one line to a ticket of 199 lines through the ticket cell (controller, staff assignment, publish) and read
 //     the live totals of the 200 lines, against the totals engine alone on the same 200 lines;
-//   - the same with staff assignment on (professionals active, service lines on the ticket).
+//   - the same with staff assignment on (professionals active, service lines on the ticket);
+//   - the same at 50, 100, 200 and 400 lines, to see the cost grow with the ticket.
 // Usage: bench_ticket [iterations]   (default 3000)
-// Each operation copies the line list (about 100 KB at 200 lines) and frees the old one; where glibc trims the heap
-// top after such a free, the next copy pays page faults. Compare with
+// Each operation copies the list of line pointers (the lines themselves are shared) and the totals' line list; where
+// glibc trims the heap top after a free, the next allocation pays page faults. Compare with
 //   MALLOC_TRIM_THRESHOLD_=1000000000 MALLOC_MMAP_THRESHOLD_=1000000000 bench_ticket
 // to tell the allocator's share from the ticket's own.
 
@@ -44,8 +45,9 @@ CatalogProduct productNumber(int i) {
     return p;
 }
 
-// One row: add a line to 199 lines and read the totals, iterations times; the added line is removed again untimed.
-Figures addAndTotal(int iterations, bool withStaff) {
+// One row: add a line to size - 1 lines and read the totals, iterations times; the added line is removed again
+// untimed.
+Figures addAndTotal(int iterations, bool withStaff, int size = 200) {
     Scope scope;
     scope.set(ticketTaxProvider, std::optional<TicketTax>(TicketTax{18, true}));
     auto ticket = scope.read(ticketProvider.notifier());
@@ -60,7 +62,7 @@ Figures addAndTotal(int iterations, bool withStaff) {
         PosService cut{.id = QStringLiteral("cut"), .name = QStringLiteral("Corte"), .priceMinor = 50000};
         for (int i = 0; i < 20; ++i) ticket->addService(cut, {.staff = defaults.staff[i % 6]});
     }
-    for (int i = static_cast<int>(ticket->state().lines.size()); i < 199; ++i) {
+    for (int i = static_cast<int>(ticket->state().lines.size()); i < size - 1; ++i) {
         ticket->addProduct(productNumber(i));
         if (i % 5 == 0) ticket->setLineDiscount(ticket->state().lines.back().key, Discount{DiscountType::percent, 5});
     }
@@ -78,7 +80,7 @@ Figures addAndTotal(int iterations, bool withStaff) {
         const TicketTotals totals = scope.read(ticketTotalsProvider);
         ns.push_back(timer.nsecsElapsed());
         check += totals.totals.totalMinor;
-        if (totals.totals.lines.size() != 200) std::fprintf(stderr, "unexpected line count\n");
+        if (totals.totals.lines.size() != static_cast<std::size_t>(size)) std::fprintf(stderr, "unexpected count\n");
         ticket->remove(ticket->state().lines.back().key);
         scope.flush();
     }
@@ -86,11 +88,11 @@ Figures addAndTotal(int iterations, bool withStaff) {
     return summarise(std::move(ns));
 }
 
-Figures engineAlone(int iterations) {
+Figures engineAlone(int iterations, int size = 200) {
     PosTotalsInput input;
     input.taxRate = 18;
     input.ticketDiscount = Discount{DiscountType::fixed, 1500};
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < size; ++i) {
         input.lines.push_back(PosLineInput{.key = QStringLiteral("k%1").arg(i), .unitPriceMinor = 1000 + 37 * i});
     }
     std::vector<qint64> ns;
@@ -125,5 +127,15 @@ int main(int argc, char **argv) {
     row("baseline: totals engine alone", baseline);
     row("add a line + live totals (through the ticket cell)", plain);
     row("the same with staff assignment on", staffed);
+    std::printf("goal: median < 25, p99 < 100, staff assignment included\n");
+
+    // How the cost grows with the ticket: each size beside the engine alone at that size.
+    std::printf("\n%-12s %12s %12s %12s %12s\n", "lines", "engine med", "ticket med", "ticket p99", "per line");
+    for (const int size : {50, 100, 200, 400}) {
+        const Figures engine = engineAlone(iterations / 2, size);
+        const Figures ticket = addAndTotal(iterations / 2, true, size);
+        std::printf("%-12d %12.1f %12.1f %12.1f %12.3f\n", size, engine.medianUs, ticket.medianUs, ticket.p99Us,
+                    ticket.medianUs / size);
+    }
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "support/screen_rig/screen_rig.h"
 
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 namespace ovra::test {
 namespace {
@@ -452,13 +453,13 @@ TEST(Banner, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
                     .payload = Json{{"local_code", "L-0001"}},
                     .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 5)),
                     .status = "pending",
-                    .lastErrorCode = {}};
+                    .lastErrorCode = std::nullopt};
     OutboxItem failed{.id = "2",
                       .kind = "shift.close",
                       .payload = Json::object(),
                       .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 7)),
                       .status = "failed",
-                      .lastErrorCode = {}};
+                      .lastErrorCode = std::nullopt};
     scope.set(scriptedQueue, std::vector<OutboxItem>{sale, failed});
     set({.pending = 1, .failed = 1, .online = false});
     EXPECT_EQ(banner->kind(), BannerKind::offline);
@@ -681,6 +682,22 @@ TEST_F(IntroTest, TheTearShowsEachHalfOnceAndNothingInTheGapBetweenThem) {
     EXPECT_EQ(painted, 0) << "rows " << gapTop << " to " << gapBottom;
     intro->timeline()->setCurrentTime(total);
     flush();
+}
+
+TEST_F(IntroTest, AHiddenIntroStandsStillAndGoesOnWhenShownAgain) {
+    Gatekeeper ready(true);
+    auto *intro = make(ready.prepare());
+    intro->start();
+    ASSERT_EQ(intro->timeline()->state(), QAbstractAnimation::Running);
+    intro->hide();  // minimised, or another window over it
+    EXPECT_EQ(intro->timeline()->state(), QAbstractAnimation::Paused);
+    intro->skip();  // what starts while hidden waits too
+    EXPECT_EQ(intro->timeline()->state(), QAbstractAnimation::Paused);
+    intro->show();
+    EXPECT_EQ(intro->timeline()->state(), QAbstractAnimation::Running);
+    intro->timeline()->setCurrentTime(intro->timeline()->totalDuration());
+    flush();
+    EXPECT_FALSE(intro->showing());
 }
 
 // ---- owner sign-in start-up ----

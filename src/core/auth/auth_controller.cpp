@@ -6,13 +6,6 @@
 
 namespace ovra {
 
-AuthState AuthState::copyWith(std::optional<QString> newRegisterName, bool clear) const {
-    AuthState next = *this;
-    if (newRegisterName) next.registerName = std::move(newRegisterName);
-    if (clear) next.notice.reset();
-    return next;
-}
-
 AuthController::AuthController(ApiClient &client, PosApi &repository, SecretStore &secrets, QObject *parent)
     : QObject(parent), client_(client), repository_(repository), secrets_(secrets) {
     client_.onAuthFailure = [this](const ApiException &error) { onAuthFailure_(error); };

@@ -5,6 +5,7 @@
 // that survives restarts, and the API client's credentials. Nothing else writes the device credentials.
 
 #include "core/api/api_client.h"
+#include "core/auth/auth_state.h"
 #include "core/data/pos_repository.h"
 #include "core/data/secret_store.h"
 #include "core/models/staff.h"
@@ -18,25 +19,6 @@
 #include <optional>
 
 namespace ovra {
-
-enum class AuthPhase { loading, unpaired, roster, shift };
-
-// Why the last forced change happened; the roster page shows it and clears it.
-enum class AuthNotice { sessionExpired, idleTimeout, employeeInactive, deviceRevoked, registerDisabled };
-
-struct AuthState {
-    AuthPhase phase = AuthPhase::loading;
-    std::optional<StaffSession> session;  // present in phase shift only
-    std::optional<QString> businessName;
-    std::optional<QString> registerName;
-    QString currencyCode = QStringLiteral("DOP");
-    std::optional<AuthNotice> notice;
-
-    // A copy with the register name replaced when one is given, and the notice removed when asked.
-    [[nodiscard]] AuthState copyWith(std::optional<QString> registerName = std::nullopt,
-                                     bool clearNotice = false) const;
-    bool operator==(const AuthState &) const = default;
-};
 
 // The keychain keys of the pairing, in the order they are read and deleted.
 namespace SecretKeys {

@@ -121,10 +121,11 @@ QCoro::Task<Sale> PosRepository::getSale(QString saleId) {
     co_return Sale::fromJson(co_await client_.getMap(path(QStringLiteral("/pos/sales/"), pathId(saleId))));
 }
 
-QCoro::Task<Sale> PosRepository::returnSale(QString saleId, Json body) {
+QCoro::Task<Sale> PosRepository::returnSale(QString saleId, SaleReturnRequest request) {
+    const Json body = request.toJson();
     const auto key = keyOf(body, "refund_id");
     RequestOptions options101;
-    options101.body = std::move(body);
+    options101.body = body;
     options101.idempotencyKey = key;
     std::optional<Json> data;
     std::optional<ApiException> done;
@@ -141,10 +142,11 @@ QCoro::Task<Sale> PosRepository::returnSale(QString saleId, Json body) {
     co_return co_await getSale(saleId);
 }
 
-QCoro::Task<Sale> PosRepository::voidSale(QString saleId, Json body) {
+QCoro::Task<Sale> PosRepository::voidSale(QString saleId, SaleVoidRequest request) {
+    const Json body = request.toJson();
     const auto key = keyOf(body, "refund_id");
     RequestOptions options102;
-    options102.body = std::move(body);
+    options102.body = body;
     options102.idempotencyKey = key;
     std::optional<Json> data;
     std::optional<ApiException> done;
@@ -160,9 +162,9 @@ QCoro::Task<Sale> PosRepository::voidSale(QString saleId, Json body) {
     co_return co_await getSale(saleId);
 }
 
-QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, Json body) {
+QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, SaleInvoiceRequest request) {
     RequestOptions options1;
-    options1.body = std::move(body);
+    options1.body = request.toJson();
     co_return Sale::fromJson(co_await client_.postMap(
         path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/invoice")), std::move(options1)));
 }
@@ -555,10 +557,11 @@ QCoro::Task<std::vector<PosCustomer>> PosRepository::searchCustomers(QString sea
     co_return readList(list, [](const Json &j) { return PosCustomer::fromJson(j); });
 }
 
-QCoro::Task<PosCustomer> PosRepository::createCustomer(Json body) {
+QCoro::Task<PosCustomer> PosRepository::createCustomer(NewCustomer customer) {
+    const Json body = customer.toJson();
     const auto key = keyOf(body, "id");
     RequestOptions options8;
-    options8.body = std::move(body);
+    options8.body = body;
     options8.idempotencyKey = key;
     co_return PosCustomer::fromJson(co_await client_.postMap(QStringLiteral("/pos/customers"), std::move(options8)));
 }
@@ -570,9 +573,9 @@ QCoro::Task<PosSettingsSnapshot> PosRepository::settings() {
     co_return PosSettingsSnapshot::fromJson(co_await client_.getMap(QStringLiteral("/pos/settings")));
 }
 
-QCoro::Task<PosSettingsSnapshot> PosRepository::updateSettings(Json changes) {
-    co_return PosSettingsSnapshot::fromJson(
-        co_await client_.patchMap(QStringLiteral("/pos/settings"), std::move(changes)));
+QCoro::Task<PosSettingsSnapshot> PosRepository::updateSettings(PosSettingsChanges changes) {
+    const Json body = changes.toJson();
+    co_return PosSettingsSnapshot::fromJson(co_await client_.patchMap(QStringLiteral("/pos/settings"), body));
 }
 
 QCoro::Task<BusinessInfo> PosRepository::business() {
@@ -580,9 +583,10 @@ QCoro::Task<BusinessInfo> PosRepository::business() {
         rules::objectOrEmpty(co_await client_.getMap(QStringLiteral("/pos/business")), "business"));
 }
 
-QCoro::Task<BusinessInfo> PosRepository::updateBusiness(Json changes) {
-    co_return BusinessInfo::fromJson(rules::objectOrEmpty(
-        co_await client_.patchMap(QStringLiteral("/pos/business"), std::move(changes)), "business"));
+QCoro::Task<BusinessInfo> PosRepository::updateBusiness(BusinessChanges changes) {
+    const Json body = changes.toJson();
+    co_return BusinessInfo::fromJson(
+        rules::objectOrEmpty(co_await client_.patchMap(QStringLiteral("/pos/business"), body), "business"));
 }
 
 QCoro::Task<QString> PosRepository::uploadBusinessLogo(QByteArray jpeg) {
@@ -646,25 +650,26 @@ QCoro::Task<CreditSettings> PosRepository::creditSettings() {
     co_return CreditSettings::fromJson(co_await client_.getMap(QStringLiteral("/pos/settings/credit")));
 }
 
-QCoro::Task<CreditSettings> PosRepository::updateCreditSettings(Json changes) {
-    co_return CreditSettings::fromJson(
-        co_await client_.patchMap(QStringLiteral("/pos/settings/credit"), std::move(changes)));
+QCoro::Task<CreditSettings> PosRepository::updateCreditSettings(CreditSettingsChanges changes) {
+    const Json body = changes.toJson();
+    co_return CreditSettings::fromJson(co_await client_.patchMap(QStringLiteral("/pos/settings/credit"), body));
 }
 
 QCoro::Task<StaffDirectory> PosRepository::staffDirectory() {
     co_return StaffDirectory::fromJson(co_await client_.getMap(QStringLiteral("/pos/staff")));
 }
 
-QCoro::Task<StaffMember> PosRepository::createStaff(Json body) {
+QCoro::Task<StaffMember> PosRepository::createStaff(StaffMemberRequest member) {
     RequestOptions options10;
-    options10.body = std::move(body);
+    options10.body = member.toJson();
     co_return StaffMember::fromJson(
         inner(co_await client_.postMap(QStringLiteral("/pos/staff"), std::move(options10)), "member"));
 }
 
-QCoro::Task<StaffMember> PosRepository::updateStaff(QString staffId, Json changes) {
-    co_return StaffMember::fromJson(inner(
-        co_await client_.patchMap(path(QStringLiteral("/pos/staff/"), pathId(staffId)), std::move(changes)), "member"));
+QCoro::Task<StaffMember> PosRepository::updateStaff(QString staffId, StaffMemberRequest member) {
+    const Json body = member.toJson();
+    co_return StaffMember::fromJson(
+        inner(co_await client_.patchMap(path(QStringLiteral("/pos/staff/"), pathId(staffId)), body), "member"));
 }
 
 QCoro::Task<StaffReport> PosRepository::staffReport(QString from, QString to) {
@@ -769,15 +774,16 @@ QCoro::Task<SavedCategory> PosRepository::createCategory(QString name) {
     co_return SavedCategory::fromJson(co_await client_.postMap(QStringLiteral("/pos/categories"), std::move(options)));
 }
 
-QCoro::Task<SavedProduct> PosRepository::createProduct(Json body) {
+QCoro::Task<SavedProduct> PosRepository::createProduct(NewProduct product) {
     RequestOptions options;
-    options.body = std::move(body);
+    options.body = product.toJson();
     co_return SavedProduct::fromJson(co_await client_.postMap(QStringLiteral("/pos/products"), std::move(options)));
 }
 
-QCoro::Task<SavedProduct> PosRepository::updateProduct(QString productId, Json changes) {
+QCoro::Task<SavedProduct> PosRepository::updateProduct(QString productId, ProductChanges changes) {
     const QString route = QStringLiteral("/pos/products/") + pathId(productId);
-    co_return SavedProduct::fromJson(co_await client_.patchMap(route, std::move(changes)));
+    const Json body = changes.toJson();
+    co_return SavedProduct::fromJson(co_await client_.patchMap(route, body));
 }
 
 QCoro::Task<SavedProduct> PosRepository::putVariants(QString productId, Json body) {
@@ -812,9 +818,10 @@ QCoro::Task<CustomerSalesPage> PosRepository::customerSales(QString customerId, 
     co_return CustomerSalesPage::fromJson(co_await client_.getMap(route, std::move(options)));
 }
 
-QCoro::Task<Customer> PosRepository::updateCustomer(QString customerId, Json changes) {
+QCoro::Task<Customer> PosRepository::updateCustomer(QString customerId, CustomerChanges changes) {
     const QString route = QStringLiteral("/pos/customers/") + pathId(customerId);
-    co_return Customer::fromJson(co_await client_.patchMap(route, std::move(changes)));
+    const Json body = changes.toJson();
+    co_return Customer::fromJson(co_await client_.patchMap(route, body));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "core/models/credit.h"
 #include "core/models/customer.h"
 #include "core/models/fiscal.h"
+#include "core/models/requests.h"
 #include "core/models/sale.h"
 #include "core/models/services_catalog.h"
 #include "core/models/shift.h"
@@ -70,9 +71,9 @@ public:
     // ---- Sales, returns, proofs, approvals, outbox routes ----
     virtual QCoro::Task<std::vector<SaleSummary>> listSales(QString search, QString shiftId) = 0;
     virtual QCoro::Task<Sale> getSale(QString saleId) = 0;
-    virtual QCoro::Task<Sale> returnSale(QString saleId, Json body) = 0;
-    virtual QCoro::Task<Sale> voidSale(QString saleId, Json body) = 0;
-    virtual QCoro::Task<Sale> invoiceSale(QString saleId, Json body) = 0;
+    virtual QCoro::Task<Sale> returnSale(QString saleId, SaleReturnRequest request) = 0;
+    virtual QCoro::Task<Sale> voidSale(QString saleId, SaleVoidRequest request) = 0;
+    virtual QCoro::Task<Sale> invoiceSale(QString saleId, SaleInvoiceRequest request) = 0;
     virtual QCoro::Task<Sale> cancelPayment(QString saleId) = 0;
     virtual QCoro::Task<CorrectedSale> correctLineStaff(QString saleId, QString lineId, QString reason,
                                                         std::optional<QString> staffId) = 0;
@@ -108,8 +109,8 @@ public:
     virtual QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values) = 0;
     virtual QCoro::Task<SavedAttribute> updateAttribute(QString attributeId, Json changes) = 0;
     virtual QCoro::Task<SavedCategory> createCategory(QString name) = 0;
-    virtual QCoro::Task<SavedProduct> createProduct(Json body) = 0;
-    virtual QCoro::Task<SavedProduct> updateProduct(QString productId, Json changes) = 0;
+    virtual QCoro::Task<SavedProduct> createProduct(NewProduct product) = 0;
+    virtual QCoro::Task<SavedProduct> updateProduct(QString productId, ProductChanges changes) = 0;
     virtual QCoro::Task<SavedProduct> putVariants(QString productId, Json body) = 0;
     virtual QCoro::Task<std::int64_t> deleteProduct(QString productId) = 0;
     virtual QCoro::Task<QString> uploadProductPhoto(QByteArray jpeg) = 0;
@@ -128,15 +129,15 @@ public:
     virtual QCoro::Task<Customer> customer(QString customerId) = 0;
     virtual QCoro::Task<CustomerSalesPage> customerSales(QString customerId,
                                                          std::optional<QString> cursor = std::nullopt) = 0;
-    virtual QCoro::Task<Customer> updateCustomer(QString customerId, Json changes) = 0;
+    virtual QCoro::Task<Customer> updateCustomer(QString customerId, CustomerChanges changes) = 0;
     virtual QCoro::Task<std::vector<PosCustomer>> searchCustomers(QString search) = 0;
-    virtual QCoro::Task<PosCustomer> createCustomer(Json body) = 0;
+    virtual QCoro::Task<PosCustomer> createCustomer(NewCustomer customer) = 0;
 
     // ---- Business set-up, staff, staff reports ----
     virtual QCoro::Task<PosSettingsSnapshot> settings() = 0;
-    virtual QCoro::Task<PosSettingsSnapshot> updateSettings(Json changes) = 0;
+    virtual QCoro::Task<PosSettingsSnapshot> updateSettings(PosSettingsChanges changes) = 0;
     virtual QCoro::Task<BusinessInfo> business() = 0;
-    virtual QCoro::Task<BusinessInfo> updateBusiness(Json changes) = 0;
+    virtual QCoro::Task<BusinessInfo> updateBusiness(BusinessChanges changes) = 0;
     virtual QCoro::Task<QString> uploadBusinessLogo(QByteArray jpeg) = 0;
     virtual QCoro::Task<std::vector<BankAccount>> bankAccounts() = 0;
     // `idempotencyKey`, when given, goes out as "Idempotency-Key": a repeat of one form's save creates one account.
@@ -148,14 +149,14 @@ public:
     virtual QCoro::Task<std::vector<std::int64_t>> cashDenominations() = 0;
     virtual QCoro::Task<std::vector<std::int64_t>> updateCashDenominations(std::vector<std::int64_t> list) = 0;
     virtual QCoro::Task<CreditSettings> creditSettings() = 0;
-    virtual QCoro::Task<CreditSettings> updateCreditSettings(Json changes) = 0;
+    virtual QCoro::Task<CreditSettings> updateCreditSettings(CreditSettingsChanges changes) = 0;
     virtual QCoro::Task<NcfOverview> ncfSequences() = 0;
     virtual QCoro::Task<NcfOverview> saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
                                                      std::optional<std::int64_t> max, std::int64_t next,
                                                      bool expiryChanged) = 0;
     virtual QCoro::Task<StaffDirectory> staffDirectory() = 0;
-    virtual QCoro::Task<StaffMember> createStaff(Json body) = 0;
-    virtual QCoro::Task<StaffMember> updateStaff(QString staffId, Json changes) = 0;
+    virtual QCoro::Task<StaffMember> createStaff(StaffMemberRequest member) = 0;
+    virtual QCoro::Task<StaffMember> updateStaff(QString staffId, StaffMemberRequest member) = 0;
     virtual QCoro::Task<StaffReport> staffReport(QString from, QString to) = 0;
     virtual QCoro::Task<StaffReportDetail> staffReportDetail(QString staffId, QString from, QString to,
                                                              std::optional<QString> cursor) = 0;
@@ -175,9 +176,9 @@ public:
 
     QCoro::Task<std::vector<SaleSummary>> listSales(QString search, QString shiftId) override;
     QCoro::Task<Sale> getSale(QString saleId) override;
-    QCoro::Task<Sale> returnSale(QString saleId, Json body) override;
-    QCoro::Task<Sale> voidSale(QString saleId, Json body) override;
-    QCoro::Task<Sale> invoiceSale(QString saleId, Json body) override;
+    QCoro::Task<Sale> returnSale(QString saleId, SaleReturnRequest request) override;
+    QCoro::Task<Sale> voidSale(QString saleId, SaleVoidRequest request) override;
+    QCoro::Task<Sale> invoiceSale(QString saleId, SaleInvoiceRequest request) override;
     QCoro::Task<Sale> cancelPayment(QString saleId) override;
     QCoro::Task<CorrectedSale> correctLineStaff(QString saleId, QString lineId, QString reason,
                                                 std::optional<QString> staffId) override;
@@ -211,8 +212,8 @@ public:
     QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values) override;
     QCoro::Task<SavedAttribute> updateAttribute(QString attributeId, Json changes) override;
     QCoro::Task<SavedCategory> createCategory(QString name) override;
-    QCoro::Task<SavedProduct> createProduct(Json body) override;
-    QCoro::Task<SavedProduct> updateProduct(QString productId, Json changes) override;
+    QCoro::Task<SavedProduct> createProduct(NewProduct product) override;
+    QCoro::Task<SavedProduct> updateProduct(QString productId, ProductChanges changes) override;
     QCoro::Task<SavedProduct> putVariants(QString productId, Json body) override;
     QCoro::Task<std::int64_t> deleteProduct(QString productId) override;
     QCoro::Task<QString> uploadProductPhoto(QByteArray jpeg) override;
@@ -230,14 +231,14 @@ public:
     QCoro::Task<Customer> customer(QString customerId) override;
     QCoro::Task<CustomerSalesPage> customerSales(QString customerId,
                                                  std::optional<QString> cursor = std::nullopt) override;
-    QCoro::Task<Customer> updateCustomer(QString customerId, Json changes) override;
+    QCoro::Task<Customer> updateCustomer(QString customerId, CustomerChanges changes) override;
     QCoro::Task<std::vector<PosCustomer>> searchCustomers(QString search) override;
-    QCoro::Task<PosCustomer> createCustomer(Json body) override;
+    QCoro::Task<PosCustomer> createCustomer(NewCustomer customer) override;
 
     QCoro::Task<PosSettingsSnapshot> settings() override;
-    QCoro::Task<PosSettingsSnapshot> updateSettings(Json changes) override;
+    QCoro::Task<PosSettingsSnapshot> updateSettings(PosSettingsChanges changes) override;
     QCoro::Task<BusinessInfo> business() override;
-    QCoro::Task<BusinessInfo> updateBusiness(Json changes) override;
+    QCoro::Task<BusinessInfo> updateBusiness(BusinessChanges changes) override;
     QCoro::Task<QString> uploadBusinessLogo(QByteArray jpeg) override;
     QCoro::Task<std::vector<BankAccount>> bankAccounts() override;
     QCoro::Task<BankAccount> createBankAccount(Json body,
@@ -248,14 +249,14 @@ public:
     QCoro::Task<std::vector<std::int64_t>> cashDenominations() override;
     QCoro::Task<std::vector<std::int64_t>> updateCashDenominations(std::vector<std::int64_t> list) override;
     QCoro::Task<CreditSettings> creditSettings() override;
-    QCoro::Task<CreditSettings> updateCreditSettings(Json changes) override;
+    QCoro::Task<CreditSettings> updateCreditSettings(CreditSettingsChanges changes) override;
     QCoro::Task<NcfOverview> ncfSequences() override;
     QCoro::Task<NcfOverview> saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
                                              std::optional<std::int64_t> max, std::int64_t next,
                                              bool expiryChanged) override;
     QCoro::Task<StaffDirectory> staffDirectory() override;
-    QCoro::Task<StaffMember> createStaff(Json body) override;
-    QCoro::Task<StaffMember> updateStaff(QString staffId, Json changes) override;
+    QCoro::Task<StaffMember> createStaff(StaffMemberRequest member) override;
+    QCoro::Task<StaffMember> updateStaff(QString staffId, StaffMemberRequest member) override;
     QCoro::Task<StaffReport> staffReport(QString from, QString to) override;
     QCoro::Task<StaffReportDetail> staffReportDetail(QString staffId, QString from, QString to,
                                                      std::optional<QString> cursor) override;

@@ -20,15 +20,16 @@ QCoro::Task<TeamData> TeamRepository::team() {
     co_return TeamData::fromJson(co_await client_.getMap(QStringLiteral("/pos/team")));
 }
 
-QCoro::Task<TeamMember> TeamRepository::createMember(Json body) {
-    RequestOptions options = withBody(std::move(body));
+QCoro::Task<TeamMember> TeamRepository::createMember(NewTeamMember member) {
+    RequestOptions options = withBody(member.toJson());
     const Json data = co_await client_.postMap(QStringLiteral("/pos/team"), std::move(options));
     co_return TeamMember::fromJson(rules::objectOrEmpty(data, "member"));
 }
 
-QCoro::Task<TeamMember> TeamRepository::updateMember(QString memberId, Json changes) {
+QCoro::Task<TeamMember> TeamRepository::updateMember(QString memberId, TeamMemberChanges changes) {
     const QString path = route(QStringLiteral("/pos/team/"), pathId(memberId));
-    const Json data = co_await client_.patchMap(path, std::move(changes));
+    const Json body = changes.toJson();
+    const Json data = co_await client_.patchMap(path, body);
     co_return TeamMember::fromJson(rules::objectOrEmpty(data, "member"));
 }
 

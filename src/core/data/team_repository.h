@@ -5,6 +5,7 @@
 // headers. Ids placed in paths are percent-encoded.
 
 #include "core/api/api_client.h"
+#include "core/models/requests.h"
 #include "core/models/team.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,8 +24,8 @@ class TeamApi {
 public:
     virtual ~TeamApi() = default;
     virtual QCoro::Task<TeamData> team() = 0;
-    virtual QCoro::Task<TeamMember> createMember(Json body) = 0;
-    virtual QCoro::Task<TeamMember> updateMember(QString memberId, Json changes) = 0;
+    virtual QCoro::Task<TeamMember> createMember(NewTeamMember member) = 0;
+    virtual QCoro::Task<TeamMember> updateMember(QString memberId, TeamMemberChanges changes) = 0;
     virtual QCoro::Task<PinSet> setPin(QString memberId, QString pin) = 0;
     virtual QCoro::Task<RoleUpgrade> upgradeRole(QString roleId) = 0;
     virtual QCoro::Task<std::vector<RegisterEntry>> registers() = 0;
@@ -43,8 +44,8 @@ public:
     explicit TeamRepository(ApiClient &client) : client_(client) {}
 
     QCoro::Task<TeamData> team() override;
-    QCoro::Task<TeamMember> createMember(Json body) override;
-    QCoro::Task<TeamMember> updateMember(QString memberId, Json changes) override;
+    QCoro::Task<TeamMember> createMember(NewTeamMember member) override;
+    QCoro::Task<TeamMember> updateMember(QString memberId, TeamMemberChanges changes) override;
     QCoro::Task<PinSet> setPin(QString memberId, QString pin) override;
     QCoro::Task<RoleUpgrade> upgradeRole(QString roleId) override;
     QCoro::Task<std::vector<RegisterEntry>> registers() override;

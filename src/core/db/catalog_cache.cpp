@@ -1,6 +1,7 @@
 // The catalog cache: products (with their variants inside their JSON), the variants' codes, categories, services
-// and professionals. Lists and searches compare the plain columns and decode JSON only for the rows they return;
-// every apply is one transaction, so a reader never sees half of it.
+// and professionals. Lists and searches are answered from the decoded catalog the worker keeps (catalog_memo.h),
+// which every write here brings up to date in its own transaction; lookups by code go through the code indexes.
+// Every apply is one transaction, so a reader never sees half of it.
 
 #include "core/db/catalog_memo.h"
 #include "core/db/pos_database.h"
@@ -9,168 +10,30 @@
 
 #include <QDebug>
 
-#include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 namespace ovra {
 
-namespace detail {
-
-namespace {
-
-// LIKE folds ASCII letters only; every other character is compared as it is.
-QString asciiLower(const std::optional<QString> &text) {
-    if (!text) return {};
-    QString out = *text;
-    for (QChar &ch : out) {
-        if (ch.unicode() >= 'A' && ch.unicode() <= 'Z') ch = QChar(ch.unicode() + ('a' - 'A'));
-    }
-    return out;
-}
-
-// Whether `haystack` holds `needle` unit for unit (what QString::contains does, without its set-up per call). The
-// texts are short, so a plain scan wins; from two units on, each place is first checked by its first two units at once.
-bool holds(QStringView haystack, QStringView needle) {
-    const qsizetype n = needle.size();
-    if (n == 0) return true;
-    if (n > haystack.size()) return false;
-    const char16_t *at = haystack.utf16();
-    const char16_t *const last = at + (haystack.size() - n);
-    const char16_t *const want = needle.utf16();
-    if (n == 1) {
-        for (; at <= last; ++at) {
-            if (*at == want[0]) return true;
-        }
-        return false;
-    }
-    std::uint32_t head;
-    std::memcpy(&head, want, sizeof head);
-    for (; at <= last; ++at) {
-        std::uint32_t here;
-        std::memcpy(&here, at, sizeof here);
-        if (here != head) continue;
-        qsizetype i = 2;
-        while (i < n && at[i] == want[i]) ++i;
-        if (i == n) return true;
-    }
-    return false;
-}
-
-// How many decoded products one shared block holds.
-constexpr std::size_t kBlockSize = 1024;
-
-}  // namespace
-
-void ProductMemo::sync(SqlConnection &c) {
-    const std::uint64_t epoch = c.writeEpoch(PosTables::catalogProducts | PosTables::catalogVariants);
-    if (epoch == epoch_) return;
-    slotOf_.clear();
-    entries_.clear();
-    text_.clear();
-    block_.reset();  // products handed out keep their block alive
-    lastQuery.reset();
-    lastRows.clear();
-    complete = false;
-    searchable.reset();
-    epoch_ = epoch;
-}
-
-ProductRef ProductMemo::keep_(CatalogProduct product) {
-    if (!block_ || block_->size() == block_->capacity()) {
-        block_ = std::make_shared<std::vector<CatalogProduct>>();
-        block_->reserve(kBlockSize);
-    }
-    block_->push_back(std::move(product));
-    return ProductRef(block_, &block_->back());
-}
-
-ProductMemo::Slot ProductMemo::fill_(std::int64_t rowid, const SqlStatement &row) {
-    Entry entry;
-    std::optional<CatalogProduct> product;
-    if (auto json = store::readObject(row.bytes(5), "catalog_products", row.text(1))) {
-        try {
-            product = CatalogProduct::fromJson(*json);
-        } catch (const std::exception &error) {
-            qWarning().noquote() << "Skipped the stored product" << row.text(1)
-                                 << "because it no longer reads:" << error.what();
-        }
-    }
-    entry.textBegin = static_cast<std::uint32_t>(text_.size());
-    const auto append = [this](const QString &field) {
-        text_.insert(text_.end(), field.utf16(), field.utf16() + field.size());
-        text_.push_back(u'\0');
-    };
-    append(row.text(2));
-    append(asciiLower(row.optionalText(3)));
-    append(asciiLower(row.optionalText(4)));
-    if (product) {
-        // The variant rows of a product are exactly the variants of its stored JSON.
-        for (const auto &variant : product->variants) {
-            if (variant.barcode) append(asciiLower(variant.barcode));
-            if (variant.sku) append(asciiLower(variant.sku));
-        }
-        entry.active = product->isActive;
-        entry.product = keep_(std::move(*product));
-    }
-    entry.textLength = static_cast<std::uint32_t>(text_.size() - entry.textBegin);
-    const auto slot = static_cast<Slot>(entries_.size());
-    entries_.push_back(std::move(entry));
-    slotOf_.insert_or_assign(rowid, slot);
-    return slot;
-}
-
-std::optional<ProductMemo::Slot> ProductMemo::slot(SqlConnection &c, std::int64_t rowid, const SqlStatement *row) {
-    if (auto it = slotOf_.find(rowid); it != slotOf_.end()) return it->second;
-    if (row) return fill_(rowid, *row);
-    auto st = c.query(R"(SELECT rowid, "id", "name_norm", "barcode", "sku", "json" FROM "catalog_products" )"
-                      R"(WHERE rowid = ?1)",
-                      rowid);
-    if (!st.step()) return std::nullopt;
-    return fill_(rowid, st);
-}
-
-bool ProductMemo::matches(Slot slot, QStringView folded) const {
-    const QStringView haystack = text(slot);
-    if (!folded.contains(QChar::Null)) return holds(haystack, folded);
-    // A query holding the separator itself is compared field by field.
-    const auto fields = haystack.split(QChar::Null);
-    return std::any_of(fields.begin(), fields.end(), [&](QStringView field) { return field.contains(folded); });
-}
-
-}  // namespace detail
-
 namespace {
 
 using detail::ProductMemo;
-
-// The query as a LIKE pattern that finds it anywhere: its own % and _ (and the escape character) match themselves.
-QString containsPattern(const QString &folded) {
-    QString escaped;
-    escaped.reserve(folded.size() + 2);
-    escaped += QLatin1Char('%');
-    for (const QChar ch : folded) {
-        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\')) escaped += QLatin1Char('\\');
-        escaped += ch;
-    }
-    escaped += QLatin1Char('%');
-    return escaped;
-}
 
 void deleteVariantsOf(SqlConnection &c, const QString &productId) {
     c.exec(R"(DELETE FROM "catalog_variants" WHERE "product_id" = ?1)", productId);
 }
 
 // Every write of a product first drops its variant rows, then stores the product and its current variants.
-void upsertProducts(SqlConnection &c, const std::vector<CatalogProduct> &products) {
+void upsertProducts(SqlConnection &c, ProductMemo &memo, const std::vector<CatalogProduct> &products) {
     for (const auto &product : products) deleteVariantsOf(c, product.id);
     for (const auto &product : products) {
+        const QString nameNorm = normalizeText(product.name);
         c.exec(R"(INSERT INTO "catalog_products" ("id", "name", "name_norm", "category_id", "barcode", "sku", "json") )"
                R"(VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT ("id") DO UPDATE SET "name" = excluded."name", )"
                R"("name_norm" = excluded."name_norm", "category_id" = excluded."category_id", )"
                R"("barcode" = excluded."barcode", "sku" = excluded."sku", "json" = excluded."json")",
-               product.id, product.name, normalizeText(product.name), product.categoryId, product.barcode, product.sku,
+               product.id, product.name, nameNorm, product.categoryId, product.barcode, product.sku,
                product.toJson().dump());
+        memo.put(product, nameNorm);
     }
     for (const auto &product : products) {
         for (const auto &variant : product.variants) {
@@ -205,96 +68,34 @@ void upsertProfessional(SqlConnection &c, const Professional &professional) {
            professional.id, professional.position, professional.toJson().dump());
 }
 
-constexpr const char *kProductColumns = R"(rowid, "id", "name_norm", "barcode", "sku", "json")";
-
-std::vector<ProductRef> activeOf(const ProductMemo &memo, const std::vector<ProductMemo::Slot> &rows) {
-    std::vector<ProductRef> out;
-    out.reserve(rows.size());
-    for (const auto slot : rows) {
-        const auto &entry = memo.at(slot);
-        if (entry.active) out.push_back(entry.product);
+// The stored product of a row whose columns are "id", "json": the memo's when it holds every product, otherwise
+// decoded from the row; nothing when its JSON no longer reads.
+std::optional<CatalogProduct> productOfRow(const ProductMemo &memo, const SqlStatement &row) {
+    const QString id = row.text(0);
+    if (memo.complete()) {
+        const ProductRecord *record = memo.find(id);
+        if (!record) return std::nullopt;
+        return record->toProduct();
     }
-    return out;
-}
-
-std::vector<ProductRef> allActive(SqlConnection &c, ProductMemo &memo) {
-    memo.sync(c);
-    std::vector<ProductMemo::Slot> rows;
-    auto st = c.query(std::string("SELECT ") + kProductColumns + R"( FROM "catalog_products" ORDER BY "name_norm")");
-    while (st.step()) {
-        if (const auto slot = memo.slot(c, st.integer(0), &st)) rows.push_back(*slot);
+    const auto json = store::readObject(row.bytes(1), "catalog_products", id);
+    if (!json) return std::nullopt;
+    try {
+        return CatalogProduct::fromJson(*json);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Skipped the stored product" << id << "because it no longer reads:" << error.what();
+        return std::nullopt;
     }
-    memo.complete = true;
-    return activeOf(memo, rows);
-}
-
-// The rows whose name or one of whose codes holds `folded` (every row with any searched text for an empty one), in
-// name order, as the store's LIKE finds them.
-std::vector<ProductMemo::Slot> rowsHolding(SqlConnection &c, ProductMemo &memo, const QString &folded) {
-    // Reads the search index alone (it holds every compared column); the variant codes are matched once.
-    auto st =
-        c.query(R"(SELECT rowid FROM "catalog_products" )"
-                R"(WHERE "name_norm" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\' OR "barcode" LIKE ?1 ESCAPE '\' )"
-                R"(OR "id" IN (SELECT "product_id" FROM "catalog_variants" )"
-                R"(WHERE "barcode" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\') )"
-                R"(ORDER BY "name_norm")",
-                containsPattern(folded));
-    std::vector<ProductMemo::Slot> rows;
-    while (st.step()) {
-        if (const auto slot = memo.slot(c, st.integer(0))) rows.push_back(*slot);
-    }
-    return rows;
-}
-
-// The rows among `candidates` that hold `folded`, in the same order.
-std::vector<ProductMemo::Slot> narrowed(const ProductMemo &memo, const std::vector<ProductMemo::Slot> &candidates,
-                                        const QString &folded) {
-    std::vector<ProductMemo::Slot> rows;
-    rows.reserve(candidates.size());
-    for (const auto slot : candidates) {
-        if (memo.matches(slot, folded)) rows.push_back(slot);
-    }
-    return rows;
-}
-
-std::vector<ProductRef> searchRefs(SqlConnection &c, ProductMemo &memo, const QString &folded) {
-    if (folded.isEmpty()) return allActive(c, memo);
-    memo.sync(c);
-    std::vector<ProductMemo::Slot> rows;
-    if (memo.lastQuery && folded.contains(*memo.lastQuery)) {
-        // One more keystroke: whatever matches now matched the last query too, so only its rows are checked.
-        rows = narrowed(memo, memo.lastRows, folded);
-    } else if (memo.complete && !folded.contains(QChar::Null)) {
-        // Every row is decoded: a new query is checked against the searchable rows, read in order once.
-        if (!memo.searchable) memo.searchable = rowsHolding(c, memo, QString());
-        rows = narrowed(memo, *memo.searchable, folded);
-    } else {
-        rows = rowsHolding(c, memo, folded);
-    }
-    auto out = activeOf(memo, rows);
-    memo.lastQuery = folded;
-    memo.lastRows = std::move(rows);
-    return out;
-}
-
-std::vector<CatalogProduct> copies(const std::vector<ProductRef> &refs) {
-    std::vector<CatalogProduct> out;
-    out.reserve(refs.size());
-    for (const auto &ref : refs) out.push_back(*ref);
-    return out;
 }
 
 // The product of a variant row, with the variant its JSON holds under that id; nothing when the product is gone.
-std::optional<ProductMatch> matchThroughVariant(SqlConnection &c, ProductMemo &memo, const QString &productId,
+std::optional<ProductMatch> matchThroughVariant(SqlConnection &c, const ProductMemo &memo, const QString &productId,
                                                 const QString &variantId) {
-    auto st =
-        c.query(std::string("SELECT ") + kProductColumns + R"( FROM "catalog_products" WHERE "id" = ?1)", productId);
+    auto st = c.query(R"(SELECT "id", "json" FROM "catalog_products" WHERE "id" = ?1)", productId);
     if (!st.step()) return std::nullopt;
-    const auto slot = memo.slot(c, st.integer(0), &st);
-    if (!slot || !memo.at(*slot).product) return std::nullopt;
-    const CatalogProduct &product = *memo.at(*slot).product;
-    ProductMatch match{product, std::nullopt};
-    for (const auto &variant : product.variants) {
+    auto product = productOfRow(memo, st);
+    if (!product) return std::nullopt;
+    ProductMatch match{std::move(*product), std::nullopt};
+    for (const auto &variant : match.product.variants) {
         if (variant.id == variantId) {
             match.variant = variant;
             break;
@@ -303,14 +104,14 @@ std::optional<ProductMatch> matchThroughVariant(SqlConnection &c, ProductMemo &m
     return match;
 }
 
-std::optional<ProductMatch> productWhere(SqlConnection &c, ProductMemo &memo, const char *column, const QString &code) {
+std::optional<ProductMatch> productWhere(SqlConnection &c, const ProductMemo &memo, const char *column,
+                                         const QString &code) {
     auto st = c.query(
-        std::string("SELECT ") + kProductColumns + R"( FROM "catalog_products" WHERE ")" + column + R"(" = ?1 LIMIT 1)",
-        code);
+        std::string(R"(SELECT "id", "json" FROM "catalog_products" WHERE ")") + column + R"(" = ?1 LIMIT 1)", code);
     if (!st.step()) return std::nullopt;
-    const auto slot = memo.slot(c, st.integer(0), &st);
-    if (!slot || !memo.at(*slot).product) return std::nullopt;
-    return ProductMatch{*memo.at(*slot).product, std::nullopt};
+    auto product = productOfRow(memo, st);
+    if (!product) return std::nullopt;
+    return ProductMatch{std::move(*product), std::nullopt};
 }
 
 std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const char *sql, const QString &code) {
@@ -324,24 +125,29 @@ std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const 
 // ---- Applying server data ----
 
 QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
-    return worker_->transaction([delta = std::move(delta)](SqlConnection &c) {
+    return worker_->transaction([memo = memo_, delta = std::move(delta)](SqlConnection &c) {
+        memo->sync(c);
         if (delta.full) {
             c.exec(R"(DELETE FROM "catalog_products")");
             c.exec(R"(DELETE FROM "catalog_variants")");
             c.exec(R"(DELETE FROM "catalog_categories")");
+            memo->clear();
         }
         for (const auto &category : delta.categories) upsertCategory(c, category);
         for (const auto &id : delta.removedProductIds) {
             c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", id);
             deleteVariantsOf(c, id);
+            memo->remove(id);
         }
-        upsertProducts(c, delta.products);
+        upsertProducts(c, *memo, delta.products);
         store::setKv(c, QStringLiteral("catalog_version"), QString::number(delta.version));
+        memo->written(c);
     });
 }
 
 QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
-    return worker_->transaction([items = std::move(items)](SqlConnection &c) {
+    return worker_->transaction([memo = memo_, items = std::move(items)](SqlConnection &c) {
+        memo->sync(c);
         // Grouped by product, in the order product ids first appear.
         std::vector<QString> order;
         std::unordered_map<QString, std::vector<const StockItem *>> groups;
@@ -358,11 +164,15 @@ QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
                 json = store::readObject(st.bytes(0), "catalog_products", productId);
             }
             if (!json) continue;
+            std::optional<std::int64_t> stock;
+            std::vector<std::pair<QString, std::int64_t>> variantStock;
             for (const StockItem *item : groups[productId]) {
                 if (!item->variantId) {
                     (*json)["stock"] = item->stock;
+                    stock = item->stock;
                     continue;
                 }
+                variantStock.emplace_back(*item->variantId, item->stock);
                 auto variants = json->find("variants");
                 if (variants == json->end() || !variants->is_array()) continue;
                 for (auto &variant : *variants) {
@@ -374,7 +184,9 @@ QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
                 }
             }
             c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
+            memo->restock(productId, stock, variantStock);
         }
+        memo->written(c);
     });
 }
 
@@ -404,15 +216,21 @@ QCoro::Task<> PosDatabase::replaceCategories(std::vector<CatalogCategory> catego
 // ---- Mirroring edits made on the register ----
 
 QCoro::Task<> PosDatabase::saveProduct(CatalogProduct product) {
-    return worker_->transaction([products = std::vector<CatalogProduct>{std::move(product)}](SqlConnection &c) {
-        upsertProducts(c, products);
-    });
+    return worker_->transaction(
+        [memo = memo_, products = std::vector<CatalogProduct>{std::move(product)}](SqlConnection &c) {
+            memo->sync(c);
+            upsertProducts(c, *memo, products);
+            memo->written(c);
+        });
 }
 
 QCoro::Task<> PosDatabase::deleteProduct(const QString &productId) {
-    return worker_->transaction([productId](SqlConnection &c) {
+    return worker_->transaction([memo = memo_, productId](SqlConnection &c) {
+        memo->sync(c);
         c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", productId);
         deleteVariantsOf(c, productId);
+        memo->remove(productId);
+        memo->written(c);
     });
 }
 
@@ -421,9 +239,11 @@ QCoro::Task<> PosDatabase::saveCategory(const CatalogCategory &category) {
 }
 
 QCoro::Task<> PosDatabase::removeCategory(const QString &categoryId) {
-    return worker_->transaction([categoryId](SqlConnection &c) {
+    return worker_->transaction([memo = memo_, categoryId](SqlConnection &c) {
+        memo->sync(c);
         c.exec(R"(DELETE FROM "catalog_categories" WHERE "id" = ?1)", categoryId);
         std::vector<std::pair<std::int64_t, std::string>> rewritten;
+        std::vector<QString> ids;
         {
             auto st =
                 c.query(R"(SELECT rowid, "id", "json" FROM "catalog_products" WHERE "category_id" = ?1)", categoryId);
@@ -432,12 +252,21 @@ QCoro::Task<> PosDatabase::removeCategory(const QString &categoryId) {
                 if (!json) continue;
                 (*json)["category_id"] = nullptr;  // the key stays, with no category
                 rewritten.emplace_back(st.integer(0), json->dump());
+                ids.push_back(st.text(1));
             }
         }
         for (const auto &[rowid, json] : rewritten) {
             c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE rowid = ?1)", rowid, json);
         }
         c.exec(R"(UPDATE "catalog_products" SET "category_id" = NULL WHERE "category_id" = ?1)", categoryId);
+        for (const QString &id : ids) {
+            const ProductRecord *record = memo->find(id);
+            if (!record) continue;
+            CatalogProduct product = record->toProduct();
+            product.categoryId.reset();
+            memo->put(product, normalizeText(product.name));
+        }
+        memo->written(c);
     });
 }
 
@@ -485,7 +314,19 @@ QCoro::Task<bool> PosDatabase::hasCatalog() {
 }
 
 QCoro::Task<std::vector<CatalogProduct>> PosDatabase::allProducts() {
-    return worker_->run([memo = memo_](SqlConnection &c) { return copies(allActive(c, *memo)); });
+    return worker_->run([memo = memo_](SqlConnection &c) {
+        memo->sync(c);
+        memo->load(c);
+        return memo->all().toProducts();
+    });
+}
+
+QCoro::Task<ProductList> PosDatabase::productList() {
+    return worker_->run([memo = memo_](SqlConnection &c) {
+        memo->sync(c);
+        memo->load(c);
+        return memo->all();
+    });
 }
 
 QCoro::Task<std::vector<CatalogCategory>> PosDatabase::categories() {
@@ -509,13 +350,18 @@ QCoro::Task<std::vector<CatalogCategory>> PosDatabase::categories() {
 
 QCoro::Task<std::vector<CatalogProduct>> PosDatabase::searchProducts(const QString &query) {
     return worker_->run([memo = memo_, folded = normalizeText(query)](SqlConnection &c) {
-        return copies(searchRefs(c, *memo, folded));
+        memo->sync(c);
+        memo->load(c);
+        return memo->search(folded).toProducts();
     });
 }
 
-QCoro::Task<std::vector<ProductRef>> PosDatabase::searchProductRefs(const QString &query) {
-    return worker_->run(
-        [memo = memo_, folded = normalizeText(query)](SqlConnection &c) { return searchRefs(c, *memo, folded); });
+QCoro::Task<ProductList> PosDatabase::searchProductList(const QString &query) {
+    return worker_->run([memo = memo_, folded = normalizeText(query)](SqlConnection &c) {
+        memo->sync(c);
+        memo->load(c);
+        return memo->search(folded);
+    });
 }
 
 QCoro::Task<std::optional<ProductMatch>> PosDatabase::productByCode(const QString &code) {

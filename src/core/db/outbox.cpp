@@ -70,6 +70,10 @@ std::vector<OutboxItem> itemsWhere(SqlConnection &c, const char *statusFilter, b
 
 }  // namespace
 
+void store::markDone(SqlConnection &c, const QString &id) {
+    c.exec(R"(UPDATE "outbox" SET "status" = 'done' WHERE "id" = ?1)", id);
+}
+
 QString toWire(OutboxKind kind) {
     for (const auto &entry : kKinds) {
         if (entry.kind == kind) return QString::fromLatin1(entry.wire);
@@ -139,8 +143,7 @@ QCoro::Task<std::int64_t> PosDatabase::failUnreadable() {
 }
 
 QCoro::Task<> PosDatabase::markDone(const QString &id) {
-    return worker_->run(
-        [id](SqlConnection &c) { c.exec(R"(UPDATE "outbox" SET "status" = 'done' WHERE "id" = ?1)", id); });
+    return worker_->run([id](SqlConnection &c) { store::markDone(c, id); });
 }
 
 QCoro::Task<> PosDatabase::bumpAttempt(const QString &id, const std::optional<QString> &error) {

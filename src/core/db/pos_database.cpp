@@ -64,6 +64,12 @@ void enqueue(SqlConnection &c, const QString &id, const QString &kind, const std
            kind, payload, toDbSeconds(createdAt));
 }
 
+void saveShift(SqlConnection &c, const QString &id, bool open, const std::string &json) {
+    c.exec(R"(INSERT INTO "shift_local" ("id", "open", "json") VALUES (?1, ?2, ?3) )"
+           R"(ON CONFLICT ("id") DO UPDATE SET "open" = excluded."open", "json" = excluded."json")",
+           id, open, json);
+}
+
 }  // namespace store
 
 // ---- PosDatabase ----
@@ -180,11 +186,7 @@ QCoro::Task<std::optional<Shift>> PosDatabase::openShift() {
 }
 
 QCoro::Task<> PosDatabase::saveShiftJson(const QString &id, bool open, const Json &json) {
-    return worker_->run([id, open, text = dumpObject(json)](SqlConnection &c) {
-        c.exec(R"(INSERT INTO "shift_local" ("id", "open", "json") VALUES (?1, ?2, ?3) )"
-               R"(ON CONFLICT ("id") DO UPDATE SET "open" = excluded."open", "json" = excluded."json")",
-               id, open, text);
-    });
+    return worker_->run([id, open, text = dumpObject(json)](SqlConnection &c) { store::saveShift(c, id, open, text); });
 }
 
 QCoro::Task<std::optional<Json>> PosDatabase::openShiftJson() {

@@ -11,6 +11,7 @@
 #include "core/db/sql_worker.h"
 #include "core/models/catalog.h"
 #include "core/models/json.h"
+#include "core/models/product_list.h"
 #include "core/models/services_catalog.h"
 #include "core/models/shift.h"
 
@@ -97,11 +98,8 @@ struct ProductMatch {
     bool operator==(const ProductMatch &) const = default;
 };
 
-// A stored product shared with the store's memo: handing out many of them copies nothing.
-using ProductRef = std::shared_ptr<const CatalogProduct>;
-
 namespace detail {
-struct ProductMemo;
+class ProductMemo;
 }
 
 // A watch on the store: dies with its context object, or when deleted.
@@ -204,15 +202,18 @@ public:
     QCoro::Task<std::optional<QString>> servicesVersion();
     // A catalog version is stored and at least one product exists.
     QCoro::Task<bool> hasCatalog();
-    // The active products by folded name.
+    // The active products by folded name (equal names by barcode, SKU and id).
     QCoro::Task<std::vector<CatalogProduct>> allProducts();
+    // The same products packed and shared with the store's decoded catalog: for the sell screen's cells, which hold
+    // the whole list. The first read of a store decodes every product once; writes keep that up to date.
+    QCoro::Task<ProductList> productList();
     QCoro::Task<std::vector<CatalogCategory>> categories();
     // Active products whose folded name, code or one of whose variants' codes holds the folded query, by folded
     // name; every active product for a blank query.
     QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query);
-    // The same search handing out shared products: for the sell grid, which re-runs it on every keystroke and may
-    // get most of a large catalog back for a short query.
-    QCoro::Task<std::vector<ProductRef>> searchProductRefs(const QString &query);
+    // The same search handing out packed, shared products: for the sell grid, which re-runs it on every keystroke
+    // and may get most of a large catalog back for a short query.
+    QCoro::Task<ProductList> searchProductList(const QString &query);
     // The product (and variant) whose barcode, or else SKU, is exactly the trimmed code; inactive products included.
     QCoro::Task<std::optional<ProductMatch>> productByCode(const QString &code);
     QCoro::Task<ServicesCatalog> servicesCatalog();

@@ -250,6 +250,14 @@ std::uint64_t SqlConnection::writeEpoch(DbTables tables) const {
     return sum;
 }
 
+void SqlConnection::releaseReadMemory() {
+    if (!db_) return;
+    const std::string mapped = scalarText("PRAGMA mmap_size").value_or(QStringLiteral("0")).toStdString();
+    execScript("PRAGMA mmap_size=0");
+    execScript(("PRAGMA mmap_size=" + std::to_string(std::stoll(mapped))).c_str());
+    execScript("PRAGMA shrink_memory");
+}
+
 DbTables SqlConnection::takeCommittedChanges() {
     return std::exchange(committed_, 0);
 }

@@ -142,6 +142,10 @@ public:
     }
     [[nodiscard]] bool inTransaction() const { return !pendingByDepth_.empty(); }
 
+    // Lets go of what a read of a large part of the file brought into memory: the page cache is shrunk, and the
+    // memory map of the file is dropped and made again, so that its pages count again only as they are read.
+    void releaseReadMemory();
+
     // Tables changed by work that is committed and not yet reported; clears the record.
     DbTables takeCommittedChanges();
     // A number that grows with every write to any of `tables`, committed or not: a cache of rows of those tables that

@@ -20,5 +20,9 @@ void saveLocalSale(SqlConnection &c, const QString &id, const std::string &json,
 // Inserts a pending item unless one with the same id exists (in any status).
 void enqueue(SqlConnection &c, const QString &id, const QString &kind, const std::string &payload,
              const QDateTime &createdAt);
+// Marks the outbox item sent.
+void markDone(SqlConnection &c, const QString &id);
+// Stores the shift's JSON under its id, open or not.
+void saveShift(SqlConnection &c, const QString &id, bool open, const std::string &json);
 
 }  // namespace ovra::store

@@ -1,5 +1,6 @@
 #include "core/models/appointment.h"
 
+#include "core/models/json.h"
 #include "core/money/pos_totals.h"
 
 namespace ovra {

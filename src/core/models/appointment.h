@@ -3,7 +3,7 @@
 // Today's appointments of a service business as the appointments endpoint returns them, and the deposit that an
 // appointment paid ahead carries onto the open ticket.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/services_catalog.h"
 
 #include <QDateTime>

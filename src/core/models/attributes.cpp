@@ -1,5 +1,7 @@
 #include "core/models/attributes.h"
 
+#include "core/models/json.h"
+
 #include <QStringList>
 
 #include <algorithm>

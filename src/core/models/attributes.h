@@ -4,7 +4,7 @@
 // replies of the catalog management endpoints that save an attribute, a product or a category.
 
 #include "core/models/catalog.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QString>
 

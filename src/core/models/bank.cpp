@@ -1,5 +1,7 @@
 #include "core/models/bank.h"
 
+#include "core/models/json.h"
+
 #include <QRegularExpression>
 
 namespace ovra {

@@ -3,7 +3,7 @@
 // Bank transfers: the business's transfer accounts, the account and proof named on a payment, the transfers of a
 // shift by account, stored and picked proofs, accounts that can be adopted, and the small helpers that name a bank.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/models/bootstrap.h"
 
+#include "core/models/json.h"
+
 #include <QHashFunctions>
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 // below, and reading that cache back gives the same values.
 
 #include "core/models/bank.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 #include "core/models/shift.h"
 #include "core/money/denominations.h"

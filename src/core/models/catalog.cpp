@@ -1,5 +1,7 @@
 #include "core/models/catalog.h"
 
+#include "core/models/json.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "core/models/bootstrap.h"
 #include "core/models/credit.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 
 #include <QString>
@@ -22,7 +22,7 @@ struct CatalogCategory {
     QString id;
     QString name;
     std::int64_t position = 0;
-    std::optional<QString> color;
+    std::optional<QString> color{};
 
     static CatalogCategory fromJson(const Json &j);
     [[nodiscard]] Json toJson() const;
@@ -121,10 +121,10 @@ struct LoyaltyCard {
 struct PosCustomer {
     QString id;
     QString name;
-    std::optional<QString> phone;
-    std::optional<QString> taxId;  // RNC or cédula: allows a tax-credit (B01) receipt
-    std::optional<LoyaltyCard> loyalty;
-    std::optional<CreditAccountRow> credit;  // its client is this customer
+    std::optional<QString> phone{};
+    std::optional<QString> taxId{};  // RNC or cédula: allows a tax-credit (B01) receipt
+    std::optional<LoyaltyCard> loyalty{};
+    std::optional<CreditAccountRow> credit{};  // its client is this customer
 
     static PosCustomer fromJson(const Json &j);
     // "id", "name", "phone", "tax_id" only: a parked customer comes back without loyalty card or credit.

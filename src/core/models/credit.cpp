@@ -1,5 +1,7 @@
 #include "core/models/credit.h"
 
+#include "core/models/json.h"
+
 namespace ovra {
 
 using namespace rules;

@@ -3,7 +3,7 @@
 // Customer credit (fiado): the account of a customer, its unpaid sales and payments, the reply of a credit payment,
 // the credit part of a sale and the credit totals that reports carry.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

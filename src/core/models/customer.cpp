@@ -1,5 +1,7 @@
 #include "core/models/customer.h"
 
+#include "core/models/json.h"
+
 namespace ovra {
 
 using namespace rules;

@@ -5,7 +5,7 @@
 
 #include "core/models/catalog.h"
 #include "core/models/credit.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 
 #include <QDateTime>

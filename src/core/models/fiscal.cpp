@@ -1,5 +1,7 @@
 #include "core/models/fiscal.h"
 
+#include "core/models/json.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>

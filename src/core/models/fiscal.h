@@ -3,7 +3,7 @@
 // Fiscal receipt (NCF) sequences: the ranges the tax authority authorised for the business, how many numbers remain,
 // whether a range runs low, and how many days are left before it expires, counted in the business's calendar day.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 
 #include <QDate>

@@ -6,6 +6,8 @@
 // field is read by one rule of the `rules` namespace, so a reply that lacks an optional value or sends a number as
 // text still gives a usable record. Only the strict rules throw (JsonTypeError), and a throw fails the whole record.
 
+#include "core/models/json_fwd.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -24,8 +26,6 @@
 #include <vector>
 
 namespace ovra {
-
-using Json = nlohmann::ordered_json;
 
 // A strict reading rule met a value of another kind. The message names the key.
 class JsonTypeError : public std::runtime_error {

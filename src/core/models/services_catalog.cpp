@@ -1,5 +1,7 @@
 #include "core/models/services_catalog.h"
 
+#include "core/models/json.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

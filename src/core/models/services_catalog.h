@@ -3,7 +3,7 @@
 // The catalog of a service business (barbershop, salon): services with their variants and add-ons, service
 // categories and the professionals who perform them.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QString>
 

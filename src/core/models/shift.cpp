@@ -1,5 +1,7 @@
 #include "core/models/shift.h"
 
+#include "core/models/json.h"
+
 namespace ovra {
 
 using namespace rules;

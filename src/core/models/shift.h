@@ -5,7 +5,7 @@
 
 #include "core/models/bank.h"
 #include "core/models/credit.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 
 #include <QDate>
@@ -75,13 +75,13 @@ struct Shift {
     std::int64_t number = 0;
     bool isOpen = true;
     QDateTime openedAt;  // the time of reading when the server sent none
-    std::optional<QString> openedByName;
+    std::optional<QString> openedByName{};
     std::int64_t openingFloatMinor = 0;
-    std::optional<QDateTime> closedAt;
-    std::optional<std::int64_t> expectedCashMinor;
-    std::optional<std::int64_t> countedCashMinor;
-    std::optional<std::int64_t> differenceMinor;  // counted minus expected, as the server gives it
-    std::optional<ShiftSummary> summary;
+    std::optional<QDateTime> closedAt{};
+    std::optional<std::int64_t> expectedCashMinor{};
+    std::optional<std::int64_t> countedCashMinor{};
+    std::optional<std::int64_t> differenceMinor{};  // counted minus expected, as the server gives it
+    std::optional<ShiftSummary> summary{};
 
     static Shift fromJson(const Json &j);
     // Every field but the summary, which is not written.

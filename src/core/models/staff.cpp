@@ -1,5 +1,7 @@
 #include "core/models/staff.h"
 
+#include "core/models/json.h"
+
 #include <QHashFunctions>
 
 namespace ovra {

@@ -3,7 +3,7 @@
 // Who may work on a register and how a device is paired: the roster on the PIN screen, the staff session that a PIN
 // sign-in opens, the pairing replies, and the professionals of a service business with their pay plans.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

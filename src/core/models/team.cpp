@@ -1,5 +1,7 @@
 #include "core/models/team.h"
 
+#include "core/models/json.h"
+
 #include <algorithm>
 
 namespace ovra {

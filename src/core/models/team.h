@@ -3,7 +3,7 @@
 // Administration from the register: the team (employees, roles and role templates), the registers and their
 // paired devices, pairing codes for new devices, and the product categories.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/money/pos_totals.h"
 
+#include "core/models/json.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>

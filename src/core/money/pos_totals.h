@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "core/owner_auth/hosted_auth_client.h"
 
 #include "core/api/api_error.h"
+#include "core/models/json.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

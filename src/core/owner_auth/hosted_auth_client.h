@@ -15,7 +15,7 @@
 
 #include "core/api/http_transport.h"
 #include "core/data/secret_store.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QObject>

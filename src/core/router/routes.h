@@ -3,7 +3,7 @@
 // The register's locations: the route table, the path builders, and the one redirect rule that keeps each
 // sign-in phase on the pages it allows. Plain functions, so the rules are tested without any window.
 
-#include "core/auth/auth_controller.h"
+#include "core/auth/auth_phase.h"
 
 #include <QString>
 #include <QUrlQuery>

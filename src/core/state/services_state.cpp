@@ -89,10 +89,10 @@ std::optional<PosCustomer> customerOfAppointment(const TodayAppointment &appoint
 
 QCoro::Task<> saveStaffSettings(Scope &scope, std::optional<bool> requireStaffOnServices,
                                 std::vector<std::int64_t> tipPresetsBp, std::optional<bool> tipsEnabled) {
-    Json patch = Json::object();
-    if (tipsEnabled) patch["tips_enabled"] = *tipsEnabled;
-    patch["tip_presets_bp"] = tipPresetsBp;
-    if (requireStaffOnServices) patch["require_staff_on_services"] = *requireStaffOnServices;
+    PosSettingsChanges patch;
+    patch.tipPresetsBp = tipPresetsBp;
+    patch.tipsEnabled = tipsEnabled;
+    patch.requireStaffOnServices = requireStaffOnServices;
     const auto api = scope.read(posApiProvider);
     const PosSettingsSnapshot snapshot = co_await api->updateSettings(std::move(patch));
     const auto context = scope.read(posContextProvider.notifier());
@@ -112,7 +112,7 @@ Professional professionalOf(const StaffMember &member) {
     return p;
 }
 
-QCoro::Task<StaffMember> saveStaffMember(Scope &scope, Json body, std::optional<QString> staffId) {
+QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest body, std::optional<QString> staffId) {
     const auto api = scope.read(posApiProvider);
     const auto db = scope.read(databaseProvider);
     StaffMember member;

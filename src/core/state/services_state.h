@@ -7,6 +7,7 @@
 
 #include "core/models/appointment.h"
 #include "core/models/catalog.h"
+#include "core/models/requests.h"
 #include "core/models/services_catalog.h"
 #include "core/models/staff.h"
 #include "core/state/cells/cells.h"
@@ -50,7 +51,7 @@ extern const AsyncCell<StaffDirectory> staffDirectoryProvider;
 QCoro::Task<> saveStaffSettings(Scope &scope, std::optional<bool> requireStaffOnServices,
                                 std::vector<std::int64_t> tipPresetsBp, std::optional<bool> tipsEnabled);
 // Creates (no id) or updates a professional, mirrors it into the local catalog and turns services on.
-QCoro::Task<StaffMember> saveStaffMember(Scope &scope, Json body, std::optional<QString> staffId);
+QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest member, std::optional<QString> staffId);
 // Creates (no id) or updates a service, mirrors it into the local catalog and turns services on.
 QCoro::Task<PosService> saveService(Scope &scope, Json body, std::optional<QString> serviceId);
 

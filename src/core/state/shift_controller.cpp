@@ -2,6 +2,7 @@
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
+#include "core/models/json.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_summary.h"

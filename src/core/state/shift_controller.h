@@ -8,7 +8,7 @@
 #include "core/api/api_error.h"
 #include "core/data/pos_repository.h"
 #include "core/db/pos_database.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/shift.h"
 #include "core/state/cells/cells.h"
 

@@ -1,9 +1,10 @@
 #include "core/state/shift_summary.h"
 
+#include "core/models/json.h"
+#include "core/platform/online_state.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
-#include "core/platform/online_state.h"
 #include "core/state/sync_links.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // the register is online, otherwise one computed from the local sale copies. With the count-cash page's two
 // small rules.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/shift.h"
 #include "core/state/cells/cells.h"
 

@@ -1,13 +1,15 @@
 #include "core/sync/sync_engine.h"
 
 #include "core/api/api_error.h"
+#include "core/db/store_ops.h"
 #include "core/ticket/charge_plan.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <limits>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -42,38 +44,6 @@ std::optional<QString> textAt(const Json &object, const char *key) {
     return toQString(*it);
 }
 
-// The proof upload for a sent sale, when the sale carried a proof and the answer names its payment.
-std::optional<Json> proofItemFor(const QString &itemId, const Json &proof, const Json &answer) {
-    const Json &payments = answer.is_object() && answer.contains("payments") ? answer["payments"] : Json();
-    const Json nthValue = proof.value("payment_nth", Json());
-    std::int64_t index = 0;
-    if (!nthValue.is_number() || !payments.is_array()) {
-        const Json indexValue = proof.value("payment_index", Json());
-        index = indexValue.is_number() ? static_cast<std::int64_t>(indexValue.get<double>()) : 0;
-    } else {
-        const QString method = textAt(proof, "payment_method").value_or(QStringLiteral("transfer"));
-        const double nth = nthValue.get<double>();
-        index = nth >= 0 && nth <= std::numeric_limits<int>::max()
-                    ? indexOfNthMethod(payments, method, static_cast<int>(nth))
-                    : -1;
-    }
-    Json paymentId;
-    if (payments.is_array() && index >= 0 && index < static_cast<std::int64_t>(payments.size()) &&
-        payments[static_cast<std::size_t>(index)].is_object()) {
-        paymentId = payments[static_cast<std::size_t>(index)].value("id", Json());
-    }
-    const auto saleId = textAt(answer, "id");
-    if (!paymentId.is_string() || !saleId) return std::nullopt;
-    const QString proofId = itemId + QStringLiteral("-proof");
-    Json payload = Json::object();
-    payload["id"] = toJson(proofId);
-    payload["sale_id"] = toJson(*saleId);
-    payload["payment_id"] = paymentId;
-    payload["file"] = proof.value("file", Json());
-    payload["mime"] = proof.value("mime", Json());
-    return payload;
-}
-
 // The server's copy of a sale it refused as already recorded, when the refusal carries it under "sale".
 std::optional<Json> existingSaleOf(const OutboxItem &item, const ApiException &error) {
     if (item.kind != toWire(OutboxKind::saleCreate)) return std::nullopt;
@@ -87,6 +57,48 @@ std::optional<Json> existingSaleOf(const OutboxItem &item, const ApiException &e
 std::chrono::seconds backoffFor(std::int64_t attempts) {
     const std::int64_t n = std::clamp<std::int64_t>(attempts, 0, 6);
     return std::chrono::seconds(std::min<std::int64_t>(std::int64_t{2} << n, 120));
+}
+
+Json pendingProofJson(const QString &file, const QString &mime, int paymentIndex, int paymentNth) {
+    return Json{{"file", toJson(file)},
+                {"mime", toJson(mime)},
+                {"payment_index", paymentIndex},
+                {"payment_method", "transfer"},
+                {"payment_nth", paymentNth}};
+}
+
+QString proofAttachItemId(const QString &saleItemId) {
+    return saleItemId + QStringLiteral("-proof");
+}
+
+std::optional<Json> proofAttachPayload(const QString &saleItemId, const Json &pendingProof, const Json &sale) {
+    const Json &payments = sale.is_object() && sale.contains("payments") ? sale["payments"] : Json();
+    const Json nthValue = pendingProof.value("payment_nth", Json());
+    std::int64_t index = 0;
+    if (!nthValue.is_number() || !payments.is_array()) {
+        const Json indexValue = pendingProof.value("payment_index", Json());
+        index = indexValue.is_number() ? static_cast<std::int64_t>(indexValue.get<double>()) : 0;
+    } else {
+        const QString method = textAt(pendingProof, "payment_method").value_or(QStringLiteral("transfer"));
+        const double nth = nthValue.get<double>();
+        index = nth >= 0 && nth <= std::numeric_limits<int>::max()
+                    ? indexOfNthMethod(payments, method, static_cast<int>(nth))
+                    : -1;
+    }
+    Json paymentId;
+    if (payments.is_array() && index >= 0 && index < static_cast<std::int64_t>(payments.size()) &&
+        payments[static_cast<std::size_t>(index)].is_object()) {
+        paymentId = payments[static_cast<std::size_t>(index)].value("id", Json());
+    }
+    const auto saleId = textAt(sale, "id");
+    if (!paymentId.is_string() || !saleId) return std::nullopt;
+    Json payload = Json::object();
+    payload["id"] = toJson(proofAttachItemId(saleItemId));
+    payload["sale_id"] = toJson(*saleId);
+    payload["payment_id"] = paymentId;
+    payload["file"] = pendingProof.value("file", Json());
+    payload["mime"] = pendingProof.value("mime", Json());
+    return payload;
 }
 
 SyncEngine::SyncEngine(PosApi &api, PosDatabase &db, SentHook hook) : api_(api), db_(db), hook_(std::move(hook)) {}
@@ -103,17 +115,17 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
     std::vector<OutboxItem> items;
     std::size_t i = 0;
     OutboxItem item;
-    Owed owed;
     std::optional<Json> answer;
     std::exception_ptr sendError;
     std::optional<ApiException> error;
+    Bookkeeping books;
     try {
         co_await retryOwed_();
         // An item whose stored request no longer reads is failed for good, as a refused one would be.
         result.failed += co_await db_.failUnreadable();
         items = co_await db_.pending();
         while (i < items.size()) {
-            item = items[i];
+            item = std::move(items[i]);  // the list is read again before an item is ever looked at twice
             ++i;
 
             // Sending: once the server has accepted the write, the item is sent whatever happens locally.
@@ -126,8 +138,8 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
             }
             if (answer) {
                 ++result.sent;
-                owed = Owed{item, *answer, false, false};
-                co_await settle_(owed);
+                books.waiting.push_back(Owed{std::move(item), std::move(*answer), false, false});
+                if (!books.committing || books.committing->isReady()) co_await commitNext_(books);
                 continue;
             }
 
@@ -143,8 +155,8 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
                 // follow it as after a send, so a reply lost after the commit leaves nothing behind.
                 answer = existingSaleOf(item, *error);
                 if (answer) {
-                    owed = Owed{item, *answer, false, false};
-                    co_await settle_(owed);
+                    books.waiting.push_back(Owed{item, std::move(*answer), false, false});
+                    if (!books.committing || books.committing->isReady()) co_await commitNext_(books);
                 } else {
                     co_await db_.markDone(item.id);
                 }
@@ -158,6 +170,7 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
                 std::find(moved.begin(), moved.end(), item.id) == moved.end() && i < items.size()) {
                 moved.push_back(item.id);
                 co_await db_.moveToBack(item.id);
+                co_await drain_(books);  // what was sent is done before the queue is read again
                 items = co_await db_.pending();
                 i = 0;
                 continue;
@@ -174,6 +187,7 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
     } catch (...) {
         escaped = std::current_exception();
     }
+    co_await drain_(books);
     *busy = false;
     if (escaped) std::rethrow_exception(escaped);
 
@@ -182,18 +196,114 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
     co_return result;
 }
 
-// The hook runs before the item is marked done: a crash between the two leaves the item pending, and sending it
-// again is answered as already recorded, with the sale, so the hook runs again. The other order could leave a local
-// copy pending for ever behind a done item.
+QCoro::Task<> SyncEngine::commitNext_(Bookkeeping &books) {
+    co_await collect_(books);
+    commit_(books);
+}
+
+void SyncEngine::commit_(Bookkeeping &books) {
+    if (books.waiting.empty()) return;
+    struct Step {
+        SentWrites writes;
+        QString id;
+    };
+    std::vector<Step> steps;
+    for (auto &sent : books.waiting) {
+        Step step{{}, sent.item.id};
+        try {
+            if (hook_) step.writes = hook_(sent.item, sent.answer);
+        } catch (...) {
+            books.unbuilt.push_back(std::move(sent));  // settled on its own
+            continue;
+        }
+        steps.push_back(std::move(step));
+        books.inFlight.push_back(std::move(sent));
+    }
+    books.waiting.clear();
+    // Each item's local copy and its done mark commit together; so do the items of one batch.
+    books.committing.emplace(db_.transaction([steps = std::move(steps)](SqlConnection &c) {
+        for (const auto &step : steps) {
+            if (step.writes) step.writes(c);
+            store::markDone(c, step.id);
+        }
+    }));
+}
+
+QCoro::Task<> SyncEngine::collect_(Bookkeeping &books) {
+    std::exception_ptr failure;
+    std::vector<Owed> settle;
+    std::size_t i = 0;
+    if (books.committing) {
+        try {
+            co_await *books.committing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        books.committing.reset();
+        if (failure) {
+            qWarning().noquote() << QStringLiteral("Recording %1 sent outbox items locally failed: %2")
+                                        .arg(books.inFlight.size())
+                                        .arg(QString::fromUtf8(whatOf(failure)));
+            settle = std::move(books.inFlight);
+        }
+        books.inFlight.clear();
+    }
+    // Items whose hook failed, and the items of a failed batch, each on its own.
+    settle.insert(settle.end(), std::make_move_iterator(books.unbuilt.begin()),
+                  std::make_move_iterator(books.unbuilt.end()));
+    books.unbuilt.clear();
+    while (i < settle.size()) {
+        co_await settle_(settle[i]);
+        ++i;
+    }
+}
+
+QCoro::Task<> SyncEngine::drain_(Bookkeeping &books) {
+    co_await collect_(books);
+    commit_(books);
+    co_await collect_(books);
+}
+
+// The hook's writes and the done mark commit together. When that fails, the writes are tried alone first and the
+// done mark after them (tasks are named before they are awaited: GCC 12 destroys temporaries of an awaited
+// expression twice): a crash between the two leaves the item pending, and sending it again is answered as already
+// recorded, with the sale, so the hook runs again. The other order could leave a local copy pending for ever behind
+// a done item.
 QCoro::Task<> SyncEngine::settle_(const Owed &given) {
     Owed owed = given;
-    bool ok = true;
-    if (!owed.hookDone && hook_) {
+    SentWrites writes;
+    bool built = owed.hookDone || !hook_;
+    QCoro::Task<> step;
+    if (!built) {
         try {
-            co_await hook_(owed.item, owed.answer);
+            writes = hook_(owed.item, owed.answer);
+            built = true;
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; recording it locally failed: %2")
+                                        .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
+        }
+    }
+    if (built && !owed.markedDone) {
+        step = db_.transaction([writes, id = owed.item.id](SqlConnection &c) {
+            if (writes) writes(c);
+            store::markDone(c, id);
+        });
+        try {
+            co_await step;
+            owed.hookDone = true;
+            owed.markedDone = true;
+        } catch (...) {
+            // Each on its own below.
+        }
+    }
+    if (built && !owed.hookDone) {
+        step = db_.transaction([writes](SqlConnection &c) {
+            if (writes) writes(c);
+        });
+        try {
+            co_await step;
             owed.hookDone = true;
         } catch (...) {
-            ok = false;
             qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; recording it locally failed: %2")
                                         .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
         }
@@ -203,12 +313,11 @@ QCoro::Task<> SyncEngine::settle_(const Owed &given) {
             co_await db_.markDone(owed.item.id);
             owed.markedDone = true;
         } catch (...) {
-            ok = false;
             qWarning().noquote() << QStringLiteral("Outbox item %1 was sent; marking it done failed: %2")
                                         .arg(owed.item.id, QString::fromUtf8(whatOf(std::current_exception())));
         }
     }
-    if (ok) co_return;
+    if (owed.hookDone && owed.markedDone) co_return;
     auto &list = *owed_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Owed &o) { return o.item.id == owed.item.id; }),
                list.end());
@@ -242,25 +351,35 @@ QCoro::Task<std::chrono::seconds> SyncEngine::nextDelay() {
 
 namespace {
 
-QCoro::Task<> storeSent(PosDatabase &db, QDateTime now, const OutboxItem &item, const Json &answer) {
+SentWrites storeSent(PosDatabase &db, const QDateTime &now, const OutboxItem &item, const Json &answer) {
     const OutboxKind kind = outboxKindFromWire(item.kind);
-    Json sale;
-    Json copy;
-    std::optional<Json> proofItem;
     if (kind == OutboxKind::saleCreate) {
-        sale = PosRepository::readSaleOf(answer);
-        copy = sale.is_object() ? sale : Json::object();
+        Json copy = PosRepository::readSaleOf(answer);
+        if (!copy.is_object()) copy = Json::object();
         copy["pending_sync"] = false;
         const Json soldAt = item.payload.is_object() ? item.payload.value("sold_at", Json()) : Json();
-        co_await db.saveLocalSale(item.id, copy, textAt(item.payload, "shift_id"), readDate(soldAt).value_or(now));
+        std::optional<Json> proofItem;
         if (item.payload.is_object() && item.payload.contains("_proof") && item.payload["_proof"].is_object()) {
-            proofItem = proofItemFor(item.id, item.payload["_proof"], sale);
+            proofItem = proofAttachPayload(item.id, item.payload["_proof"], copy);
         }
-        if (proofItem)
-            co_await db.enqueue(item.id + QStringLiteral("-proof"), toWire(OutboxKind::proofAttach), *proofItem);
-    } else if (kind == OutboxKind::shiftOpen && textAt(answer, "id")) {
-        co_await db.saveShift(Shift::fromJson(answer));
+        // The texts are made by the store's worker, while the next items are sent.
+        return [id = item.id, copy = std::move(copy), shiftId = textAt(item.payload, "shift_id"),
+                soldAt = readDate(soldAt).value_or(now), proof = std::move(proofItem),
+                queuedAt = db.now()](SqlConnection &c) {
+            store::saveLocalSale(c, id, copy.dump(), shiftId, soldAt);
+            if (proof) {
+                store::enqueue(c, proofAttachItemId(id), toWire(OutboxKind::proofAttach), proof->dump(),
+                               queuedAt);
+            }
+        };
     }
+    if (kind == OutboxKind::shiftOpen && textAt(answer, "id")) {
+        const Shift shift = Shift::fromJson(answer);
+        return [id = shift.id, open = shift.isOpen, json = shift.toJson().dump()](SqlConnection &c) {
+            store::saveShift(c, id, open, json);
+        };
+    }
+    return {};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/ticket/catalog_cells.h"
 
 #include "core/db/pos_database.h"
+#include "core/models/json.h"
 #include "core/money/pos_totals.h"
 
 #include <algorithm>
@@ -21,11 +22,9 @@ public:
     explicit DatabaseCatalogStore(PosDatabase &db, std::shared_ptr<PosDatabase> owner = nullptr)
         : owner_(std::move(owner)), db_(db) {}
 
-    QCoro::Task<std::vector<CatalogProduct>> allProducts() override { return db_.allProducts(); }
+    QCoro::Task<ProductList> allProducts() override { return db_.productList(); }
     QCoro::Task<std::vector<CatalogCategory>> categories() override { return db_.categories(); }
-    QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query) override {
-        return db_.searchProducts(query);
-    }
+    QCoro::Task<ProductList> searchProducts(const QString &query) override { return db_.searchProductList(query); }
     QCoro::Task<std::vector<Json>> localSales() override { return db_.localSales(std::nullopt); }
     [[nodiscard]] QDateTime now() const override { return db_.now(); }
     void watchParkedCount(QObject *context, std::function<void(std::int64_t)> onCount) override {
@@ -44,15 +43,12 @@ bool textIs(const Json &v, const char *text) {
 }  // namespace
 
 std::optional<CatalogProduct> CatalogData::byId(const QString &productId) const {
-    if (const auto *p = find(productId)) return *p;
+    if (const auto *p = find(productId)) return p->toProduct();
     return std::nullopt;
 }
 
-const CatalogProduct *CatalogData::find(const QString &productId) const {
-    for (const auto &p : products) {
-        if (p.id == productId) return &p;
-    }
-    return nullptr;
+const ProductRecord *CatalogData::find(const QString &productId) const {
+    return products.find(productId);
 }
 
 std::shared_ptr<CatalogStore> catalogStoreFor(PosDatabase &database) {
@@ -103,15 +99,14 @@ std::vector<QString> bestSellingProductIds(const std::vector<Json> &sales, const
     return ids;
 }
 
-std::vector<CatalogProduct> favoritesFrom(const std::vector<Json> &sales, const CatalogData &catalog,
-                                          const QDateTime &now) {
+ProductList favoritesFrom(const std::vector<Json> &sales, const CatalogData &catalog, const QDateTime &now) {
     auto ids = bestSellingProductIds(sales, now);
     if (ids.size() > kFavoriteCount) ids.resize(kFavoriteCount);
-    std::vector<CatalogProduct> out;
+    std::vector<const ProductRecord *> out;
     for (const auto &id : ids) {
-        if (const auto *p = catalog.find(id)) out.push_back(*p);
+        if (const auto *p = catalog.find(id)) out.push_back(p);
     }
-    return out;
+    return catalog.products.sharing(std::move(out));
 }
 
 namespace detail {
@@ -123,17 +118,14 @@ QCoro::Task<CatalogData> loadCatalog(std::shared_ptr<CatalogStore> store) {
     co_return data;
 }
 
-QCoro::Task<std::vector<CatalogProduct>> loadVisible(std::shared_ptr<CatalogStore> store, QString query,
-                                                     std::optional<QString> categoryId) {
-    auto products = co_await store->searchProducts(query);
-    if (categoryId) {
-        std::erase_if(products, [&](const CatalogProduct &p) { return p.categoryId != categoryId; });
-    }
+QCoro::Task<ProductList> loadVisible(std::shared_ptr<CatalogStore> store, QString query,
+                                     std::optional<QString> categoryId) {
+    ProductList products = co_await store->searchProducts(query);
+    if (categoryId) products = products.filtered([&](const ProductRecord &p) { return p.inCategory(*categoryId); });
     co_return products;
 }
 
-QCoro::Task<std::vector<CatalogProduct>> loadFavorites(std::shared_ptr<CatalogStore> store,
-                                                       QCoro::Task<CatalogData> catalog) {
+QCoro::Task<ProductList> loadFavorites(std::shared_ptr<CatalogStore> store, QCoro::Task<CatalogData> catalog) {
     const CatalogData data = co_await catalog;
     const auto sales = co_await store->localSales();
     co_return favoritesFrom(sales, data, store->now());

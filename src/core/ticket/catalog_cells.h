@@ -3,9 +3,14 @@
 // The sell side's read cells over the local catalog: the whole catalog, the products matching the search box
 // and the chosen category, the favourite products and the number of parked tickets. They read the local store
 // only, never the network, and build again whenever the catalog change counter moves.
+//
+// Product lists are ProductLists: packed products shared with the store's decoded catalog, so the cells hold no copy
+// of their own, and a new list is told from the old one by identity, never by comparing products. A rebuild after a
+// catalog change asks the store again, which answers from memory.
 
 #include "core/models/catalog.h"
 #include "core/models/json.h"
+#include "core/models/product_list.h"
 #include "core/state/cells/cells.h"
 
 #include <QDateTime>
@@ -26,12 +31,12 @@ class PosDatabase;
 
 // The local catalog: active products by folded name, categories by position.
 struct CatalogData {
-    std::vector<CatalogProduct> products{};
+    ProductList products{};
     std::vector<CatalogCategory> categories{};
 
     [[nodiscard]] std::optional<CatalogProduct> byId(const QString &productId) const;
     // The first product with that id, without copying it; null when there is none.
-    [[nodiscard]] const CatalogProduct *find(const QString &productId) const;
+    [[nodiscard]] const ProductRecord *find(const QString &productId) const;
 
     bool operator==(const CatalogData &) const = default;
 };
@@ -41,10 +46,11 @@ struct CatalogData {
 class CatalogStore {
 public:
     virtual ~CatalogStore() = default;
-    virtual QCoro::Task<std::vector<CatalogProduct>> allProducts() = 0;
+    // The active products by folded name.
+    virtual QCoro::Task<ProductList> allProducts() = 0;
     virtual QCoro::Task<std::vector<CatalogCategory>> categories() = 0;
     // Every active product for a blank query.
-    virtual QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query) = 0;
+    virtual QCoro::Task<ProductList> searchProducts(const QString &query) = 0;
     // Every stored local sale object, newest first.
     virtual QCoro::Task<std::vector<Json>> localSales() = 0;
     // The store's idea of the current local time.
@@ -77,15 +83,14 @@ inline const StateCell<std::optional<QString>> selectedCategoryProvider{QStringL
 // JsonTypeError for a "lines" that is not a list or a "product_id" that is neither a text nor null.
 [[nodiscard]] std::vector<QString> bestSellingProductIds(const std::vector<Json> &sales, const QDateTime &now);
 // Up to 12 of the best sellers that are still in the catalog; one that left is not replaced.
-[[nodiscard]] std::vector<CatalogProduct> favoritesFrom(const std::vector<Json> &sales, const CatalogData &catalog,
-                                                        const QDateTime &now);
+[[nodiscard]] ProductList favoritesFrom(const std::vector<Json> &sales, const CatalogData &catalog,
+                                        const QDateTime &now);
 
 namespace detail {
 QCoro::Task<CatalogData> loadCatalog(std::shared_ptr<CatalogStore> store);
-QCoro::Task<std::vector<CatalogProduct>> loadVisible(std::shared_ptr<CatalogStore> store, QString query,
-                                                     std::optional<QString> categoryId);
-QCoro::Task<std::vector<CatalogProduct>> loadFavorites(std::shared_ptr<CatalogStore> store,
-                                                       QCoro::Task<CatalogData> catalog);
+QCoro::Task<ProductList> loadVisible(std::shared_ptr<CatalogStore> store, QString query,
+                                     std::optional<QString> categoryId);
+QCoro::Task<ProductList> loadFavorites(std::shared_ptr<CatalogStore> store, QCoro::Task<CatalogData> catalog);
 }  // namespace detail
 
 inline const AsyncCell<CatalogData> catalogProvider{QStringLiteral("catalogProvider"), [](Ref &ref) {
@@ -93,7 +98,7 @@ inline const AsyncCell<CatalogData> catalogProvider{QStringLiteral("catalogProvi
                                                         return detail::loadCatalog(ref.watch(catalogStoreProvider));
                                                     }};
 
-inline const AsyncCell<std::vector<CatalogProduct>> visibleProductsProvider{
+inline const AsyncCell<ProductList> visibleProductsProvider{
     QStringLiteral("visibleProductsProvider"), [](Ref &ref) {
         (void)ref.watch(catalogChangesProvider);
         auto query = ref.watch(searchQueryProvider);
@@ -101,12 +106,12 @@ inline const AsyncCell<std::vector<CatalogProduct>> visibleProductsProvider{
         return detail::loadVisible(ref.watch(catalogStoreProvider), std::move(query), std::move(category));
     }};
 
-inline const AsyncCell<std::vector<CatalogProduct>> favoritesProvider{
-    QStringLiteral("favoritesProvider"), [](Ref &ref) {
-        (void)ref.watch(catalogChangesProvider);
-        auto store = ref.watch(catalogStoreProvider);
-        return detail::loadFavorites(std::move(store), ref.future(catalogProvider));
-    }};
+inline const AsyncCell<ProductList> favoritesProvider{QStringLiteral("favoritesProvider"), [](Ref &ref) {
+                                                          (void)ref.watch(catalogChangesProvider);
+                                                          auto store = ref.watch(catalogStoreProvider);
+                                                          return detail::loadFavorites(std::move(store),
+                                                                                       ref.future(catalogProvider));
+                                                      }};
 
 // The number of parked tickets as the store reports it: loading until the first count, then each new count.
 class ParkedCountNotifier final : public Notifier<AsyncValue<std::int64_t>> {

@@ -1,5 +1,7 @@
 #include "core/ticket/charge_plan.h"
 
+#include "core/models/json.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "core/models/bank.h"
 #include "core/models/catalog.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 #include "core/models/staff_report.h"
 #include "core/money/pos_totals.h"

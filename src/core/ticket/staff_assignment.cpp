@@ -72,11 +72,16 @@ bool resolveStaffInPlace(TicketState &ticket, const StaffDefaults &defaults) {
     if (!defaults.enabled() || ticket.lines.empty()) return false;
     bool changed = false;
 
+    // Only the lines that change are copied; the others stay shared with the ticket this one was made from.
+    TicketLines &lines = ticket.lines;
     if (const auto barber = ticketBarber(ticket, defaults)) {
-        for (auto &line : ticket.lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const TicketLine &line = lines[i];
             if (line.isService() && !line.staffManual && !line.staffId) {
-                line.staffId = barber->id;
-                line.staffName = barber->name;
+                lines.edit(i, [&](TicketLine &next) {
+                    next.staffId = barber->id;
+                    next.staffName = barber->name;
+                });
                 changed = true;
             }
         }
@@ -85,15 +90,18 @@ bool resolveStaffInPlace(TicketState &ticket, const StaffDefaults &defaults) {
     // The seller of the lines as the first pass left them, with the ticket's own professional.
     const auto seller = defaultSeller(ticket, defaults);
     const std::optional<QString> sellerId = seller ? std::optional<QString>(seller->id) : std::nullopt;
-    for (auto &line : ticket.lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TicketLine &line = lines[i];
         if (!line.isProduct() || line.isService() || line.staffManual || line.staffId == sellerId) continue;
-        if (seller) {
-            line.staffId = seller->id;
-            line.staffName = seller->name;
-        } else {
-            line.staffId.reset();
-            line.staffName.reset();
-        }
+        lines.edit(i, [&](TicketLine &next) {
+            if (seller) {
+                next.staffId = seller->id;
+                next.staffName = seller->name;
+            } else {
+                next.staffId.reset();
+                next.staffName.reset();
+            }
+        });
         changed = true;
     }
     return changed;

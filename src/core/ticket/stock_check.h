@@ -34,15 +34,19 @@ struct Overstock {
 // counts as 0.
 [[nodiscard]] std::optional<std::int64_t> trackedStock(const CatalogProduct &product,
                                                        const std::optional<QString> &variantId);
+[[nodiscard]] std::optional<std::int64_t> trackedStock(const ProductRecord &product,
+                                                       const std::optional<QString> &variantId);
 // Units of that product and variant on lines that are not weighed (no variant matches no variant).
-[[nodiscard]] std::int64_t quantityInTicket(const std::vector<TicketLine> &lines, const QString &productId,
+[[nodiscard]] std::int64_t quantityInTicket(const TicketLines &lines, const QString &productId,
                                             const std::optional<QString> &variantId);
 
 // Finds a catalog product by id; null when there is none.
 using ProductLookup = std::function<const CatalogProduct *(const QString &productId)>;
+using RecordLookup = std::function<const ProductRecord *(const QString &productId)>;
 
 // One warning per product and variant whose tracked stock is below its quantity, in the order of its first line.
-[[nodiscard]] std::vector<Overstock> overstockOf(const std::vector<TicketLine> &lines, const ProductLookup &lookup);
+[[nodiscard]] std::vector<Overstock> overstockOf(const TicketLines &lines, const ProductLookup &lookup);
+[[nodiscard]] std::vector<Overstock> overstockOf(const TicketLines &lines, const RecordLookup &lookup);
 
 // The open ticket's warnings; empty while the catalog has not loaded (or failed to).
 [[nodiscard]] std::vector<Overstock> overstockFor(const TicketState &ticket, const AsyncValue<CatalogData> &catalog);

@@ -44,25 +44,17 @@ void TicketNotifier::setStaffDefaults(StaffDefaults defaults) {
     if (mounted()) publish(state());
 }
 
-std::vector<TicketLine> TicketNotifier::linesWithRoom() const {
-    // One allocation for the copy and the line that comes next.
-    std::vector<TicketLine> lines;
-    lines.reserve(state().lines.size() + 1);
-    lines.insert(lines.end(), state().lines.begin(), state().lines.end());
-    return lines;
-}
-
 void TicketNotifier::appendLine(TicketLine line) {
-    auto lines = linesWithRoom();
+    auto lines = state().lines;
     lines.push_back(std::move(line));
     publish(state().copyWith({.lines = std::move(lines), .clearRemoved = true}));
 }
 
 void TicketNotifier::editLine(const QString &key, const TicketLineChanges &changes) {
     auto lines = state().lines;
-    for (auto &line : lines) {
-        if (line.key == key) {
-            line = line.copyWith(changes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].key == key) {
+            lines.replace(i, lines[i].copyWith(changes));
             break;
         }
     }
@@ -72,11 +64,13 @@ void TicketNotifier::editLine(const QString &key, const TicketLineChanges &chang
 void TicketNotifier::addProduct(const CatalogProduct &product, const std::optional<CatalogVariant> &variant) {
     const std::int64_t price = variant ? variant->priceMinor : listPrice(product);
     const std::optional<QString> variantId = variant ? std::optional<QString>(variant->id) : std::nullopt;
-    auto lines = linesWithRoom();
+    auto lines = state().lines;
     auto match = std::find_if(lines.begin(), lines.end(),
                               [&](const TicketLine &line) { return line.mergesWith(product.id, variantId); });
     if (match != lines.end()) {
-        match->quantity = checkedAdd(match->quantity, 1, "INVALID_QUANTITY");
+        lines.edit(static_cast<std::size_t>(match - lines.begin()), [](TicketLine &line) {
+            line.quantity = checkedAdd(line.quantity, 1, "INVALID_QUANTITY");
+        });
     } else {
         lines.push_back(TicketLine{.key = newClientId(),
                                    .productId = product.id,
@@ -233,16 +227,16 @@ void TicketNotifier::remove(const QString &key) {
     const auto index = static_cast<std::int64_t>(it - current.begin());
     RemovedLine removed{*it, index};
     auto lines = current;
-    lines.erase(lines.begin() + index);
+    lines.erase(static_cast<std::size_t>(index));
     publish(state().copyWith({.lines = std::move(lines), .removed = std::move(removed)}));
 }
 
 void TicketNotifier::undoRemove() {
     if (!state().removed) return;
     const RemovedLine removed = *state().removed;
-    auto lines = linesWithRoom();
+    auto lines = state().lines;
     const auto index = std::clamp<std::int64_t>(removed.index, 0, static_cast<std::int64_t>(lines.size()));
-    lines.insert(lines.begin() + index, removed.line);
+    lines.insert(static_cast<std::size_t>(index), removed.line);
     publish(state().copyWith({.lines = std::move(lines), .clearRemoved = true}));
 }
 
@@ -256,11 +250,8 @@ void TicketNotifier::removeProduct(const QString &productId) {
     if (std::none_of(current.begin(), current.end(), [&](const TicketLine &l) { return l.productId == productId; })) {
         return;
     }
-    std::vector<TicketLine> lines;
-    lines.reserve(current.size());
-    for (const auto &line : current) {
-        if (line.productId != productId) lines.push_back(line);
-    }
+    auto lines = current;
+    lines.keepIf([&](const TicketLine &line) { return line.productId != productId; });
     publish(state().copyWith({.lines = std::move(lines), .clearRemoved = true}));
 }
 
@@ -291,15 +282,17 @@ void TicketNotifier::setLineStaff(const QString &key, const std::optional<Profes
 
 void TicketNotifier::setTicketStaff(const std::optional<Professional> &professional) {
     auto lines = state().lines;
-    for (auto &line : lines) {
-        if (!line.isService() || line.staffManual) continue;
-        if (professional) {
-            line.staffId = professional->id;
-            line.staffName = professional->name;
-        } else {
-            line.staffId.reset();
-            line.staffName.reset();
-        }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].isService() || lines[i].staffManual) continue;
+        lines.edit(i, [&](TicketLine &line) {
+            if (professional) {
+                line.staffId = professional->id;
+                line.staffName = professional->name;
+            } else {
+                line.staffId.reset();
+                line.staffName.reset();
+            }
+        });
     }
     if (professional) {
         publish(state().copyWith(
@@ -311,8 +304,10 @@ void TicketNotifier::setTicketStaff(const std::optional<Professional> &professio
 
 void TicketNotifier::applyPriceChanges(const std::map<QString, std::int64_t> &unitPrices) {
     auto lines = state().lines;
-    for (auto &line : lines) {
-        if (auto it = unitPrices.find(line.key); it != unitPrices.end()) line.unitPriceMinor = it->second;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (auto it = unitPrices.find(lines[i].key); it != unitPrices.end()) {
+            lines.edit(i, [&](TicketLine &line) { line.unitPriceMinor = it->second; });
+        }
     }
     publish(state().copyWith({.lines = std::move(lines)}));
 }

@@ -101,7 +101,6 @@ private:
     void publish(TicketState next) { setState(std::move(next)); }
     void editLine(const QString &key, const TicketLineChanges &changes);
     void appendLine(TicketLine line);
-    [[nodiscard]] std::vector<TicketLine> linesWithRoom() const;
 
     StaffDefaults staffDefaults_;
 };

@@ -1,8 +1,10 @@
 #include "core/ticket/ticket_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -28,10 +30,10 @@ std::optional<std::int64_t> optionalNumber(const Json &j, const char *key) {
 
 // Refuses the list under `key` when the sizes of its values (quantities, amounts) add up beyond the 64-bit range;
 // then every sum the register makes over any of them fits.
-template <typename Item, typename Value>
-void requireSummable(const char *key, const std::vector<Item> &items, Value value) {
+template <typename Items, typename Value>
+void requireSummable(const char *key, const Items &items, Value value) {
     __int128 total = 0;
-    for (const Item &item : items) {
+    for (const auto &item : items) {
         const std::int64_t v = value(item);
         total += v < 0 ? -static_cast<__int128>(v) : static_cast<__int128>(v);
         if (total > std::numeric_limits<std::int64_t>::max()) {
@@ -42,6 +44,82 @@ void requireSummable(const char *key, const std::vector<Item> &items, Value valu
 }
 
 }  // namespace
+
+// ---- TicketLines ----
+
+TicketLines::TicketLines(std::initializer_list<TicketLine> lines) {
+    if (lines.size() == 0) return;
+    rep_ = std::make_shared<Rep>();
+    rep_->reserve(lines.size());
+    for (const auto &line : lines) rep_->push_back(std::make_shared<const TicketLine>(line));
+}
+
+TicketLines::TicketLines(std::vector<TicketLine> lines) {
+    if (lines.empty()) return;
+    rep_ = std::make_shared<Rep>();
+    rep_->reserve(lines.size());
+    for (auto &line : lines) rep_->push_back(std::make_shared<const TicketLine>(std::move(line)));
+}
+
+const TicketLine &TicketLines::at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("ticket line " + std::to_string(i) + " of " + std::to_string(size()));
+    return (*this)[i];
+}
+
+TicketLines::Rep &TicketLines::own_() {
+    // A list nobody else holds is changed where it is; a shared one is copied first (pointers only), so the values
+    // that share it keep their lines. Only the owner of this value can make another share it, so the count cannot
+    // grow while it is read here.
+    if (!rep_) {
+        rep_ = std::make_shared<Rep>();
+    } else if (rep_.use_count() > 1) {
+        auto copy = std::make_shared<Rep>();
+        copy->reserve(rep_->size() + 1);
+        copy->insert(copy->end(), rep_->begin(), rep_->end());
+        rep_ = std::move(copy);
+    }
+    return *rep_;
+}
+
+void TicketLines::push_back(TicketLine line) {
+    own_().push_back(std::make_shared<const TicketLine>(std::move(line)));
+}
+
+void TicketLines::insert(std::size_t index, TicketLine line) {
+    Rep &rep = own_();
+    const auto at = static_cast<std::ptrdiff_t>(std::min(index, rep.size()));
+    rep.insert(rep.begin() + at, std::make_shared<const TicketLine>(std::move(line)));
+}
+
+void TicketLines::erase(std::size_t index) {
+    if (index >= size()) return;
+    Rep &rep = own_();
+    rep.erase(rep.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TicketLines::replace(std::size_t index, TicketLine line) {
+    if (index >= size()) return;
+    own_()[index] = std::make_shared<const TicketLine>(std::move(line));
+}
+
+bool TicketLines::sameLine(std::size_t i, const TicketLines &other) const {
+    return i < size() && i < other.size() && (*rep_)[i] == (*other.rep_)[i];
+}
+
+std::vector<TicketLine> TicketLines::toVector() const {
+    return std::vector<TicketLine>(begin(), end());
+}
+
+bool operator==(const TicketLines &a, const TicketLines &b) {
+    if (a.rep_ == b.rep_) return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto &x = (*a.rep_)[i];
+        const auto &y = (*b.rep_)[i];
+        if (x != y && !(*x == *y)) return false;
+    }
+    return true;
+}
 
 // ---- TicketLine ----
 
@@ -214,7 +292,9 @@ std::int64_t TicketState::depositMinor() const {
 
 Json TicketState::toJson() const {
     Json j = Json::object();
-    j["lines"] = listToJson(lines);
+    Json lineList = Json::array();
+    for (const auto &line : lines) lineList.push_back(line.toJson());
+    j["lines"] = std::move(lineList);
     j["ticket_discount"] = ticketDiscount ? ticketDiscount->toJson() : Json();
     j["ticket_discount_reason"] = ovra::toJson(ticketDiscountReason);
     j["coupon_code"] = ovra::toJson(couponCode);
@@ -232,11 +312,13 @@ TicketState TicketState::fromJson(const Json &j) {
     const Json &lines = field(j, "lines");
     if (!lines.is_null()) {
         if (!lines.is_array()) rules::refuseKind("lines", "list", lines);
-        t.lines.reserve(lines.size());
+        std::vector<TicketLine> read;
+        read.reserve(lines.size());
         for (const Json &line : lines) {
             if (!line.is_object()) rules::refuseKind("lines", "object", line);
-            t.lines.push_back(TicketLine::fromJson(line));
+            read.push_back(TicketLine::fromJson(line));
         }
+        t.lines = std::move(read);
     }
     if (const Json &d = field(j, "ticket_discount"); d.is_object()) t.ticketDiscount = Discount::fromJson(d);
     t.ticketDiscountReason = strictOptionalText(j, "ticket_discount_reason");

@@ -1,8 +1,9 @@
 #pragma once
 
 // The open ticket the cashier is building, and its lines. Both are immutable values: every change builds a new
-// value (copyWith) and the ticket controller publishes it. A ticket parks as JSON in the local store and comes back
-// from there equal to what was parked (its approvals and undo record aside).
+// value (copyWith) and the ticket controller publishes it; the new value shares every line it did not change. A ticket
+// parks as JSON in the local store and comes back from there equal to what was parked (its approvals and undo record
+// aside).
 
 #include "core/models/appointment.h"
 #include "core/models/catalog.h"
@@ -12,8 +13,13 @@
 
 #include <QString>
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -80,6 +86,112 @@ struct TicketLine {
     bool operator==(const TicketLine &) const = default;
 };
 
+// The lines of a ticket, in order. A value like a list of TicketLine, but the lines themselves are shared: a ticket
+// made from another shares every line it did not change, so a change costs one line and a list of pointers, and
+// comparing two tickets compares only the lines that are not the same object. Reading gives const lines; changes
+// go through push_back, insert, erase, replace and edit, and touch this list only.
+class TicketLines {
+    using Line = std::shared_ptr<const TicketLine>;
+    using Rep = std::vector<Line>;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TicketLine;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TicketLine *;
+        using reference = const TicketLine &;
+
+        const_iterator() = default;
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return at_->get(); }
+        reference operator[](difference_type n) const { return *at_[n]; }
+        const_iterator &operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(at_++); }
+        const_iterator &operator--() {
+            --at_;
+            return *this;
+        }
+        const_iterator operator--(int) { return const_iterator(at_--); }
+        const_iterator &operator+=(difference_type n) {
+            at_ += n;
+            return *this;
+        }
+        const_iterator &operator-=(difference_type n) {
+            at_ -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator &a, const const_iterator &b) { return a.at_ - b.at_; }
+        friend bool operator==(const const_iterator &, const const_iterator &) = default;
+        friend auto operator<=>(const const_iterator &, const const_iterator &) = default;
+
+    private:
+        friend class TicketLines;
+        explicit const_iterator(Rep::const_iterator at) : at_(at) {}
+        Rep::const_iterator at_{};
+    };
+    using iterator = const_iterator;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    using value_type = TicketLine;
+    using size_type = std::size_t;
+
+    TicketLines() = default;
+    TicketLines(std::initializer_list<TicketLine> lines);
+    // From plain lines (a ticket read back, a test's lines).
+    TicketLines(std::vector<TicketLine> lines);  // NOLINT: converts like a list
+
+    [[nodiscard]] std::size_t size() const { return rep_ ? rep_->size() : 0; }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] const TicketLine &operator[](std::size_t i) const { return *(*rep_)[i]; }
+    // Throws std::out_of_range past the end.
+    [[nodiscard]] const TicketLine &at(std::size_t i) const;
+    [[nodiscard]] const TicketLine &front() const { return *rep_->front(); }
+    [[nodiscard]] const TicketLine &back() const { return *rep_->back(); }
+    [[nodiscard]] const_iterator begin() const { return rep_ ? const_iterator(rep_->cbegin()) : const_iterator(); }
+    [[nodiscard]] const_iterator end() const { return rep_ ? const_iterator(rep_->cend()) : const_iterator(); }
+    [[nodiscard]] const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    [[nodiscard]] const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    void push_back(TicketLine line);
+    // At `index` (the end at most).
+    void insert(std::size_t index, TicketLine line);
+    void erase(std::size_t index);
+    void replace(std::size_t index, TicketLine line);
+    // Replaces the line at `index` with a copy that `change` modified; the other lines stay shared.
+    template <typename Change>
+    void edit(std::size_t index, Change &&change) {
+        TicketLine next = (*this)[index];
+        change(next);
+        replace(index, std::move(next));
+    }
+    // Keeps the lines `keep` holds for, in order.
+    template <typename Keep>
+    void keepIf(Keep &&keep) {
+        if (empty()) return;
+        Rep &rep = own_();
+        std::erase_if(rep, [&](const Line &line) { return !keep(*line); });
+    }
+
+    // Whether line `i` of both lists is the very same object (an unchanged line of a ticket made from the other).
+    [[nodiscard]] bool sameLine(std::size_t i, const TicketLines &other) const;
+    [[nodiscard]] std::vector<TicketLine> toVector() const;
+
+    friend bool operator==(const TicketLines &a, const TicketLines &b);
+
+private:
+    // The list for changing: this value's own (copied first when another value shares it).
+    Rep &own_();
+
+    std::shared_ptr<Rep> rep_;
+};
+
 // The undo record of the last removed line.
 struct RemovedLine {
     TicketLine line;
@@ -101,7 +213,7 @@ struct TicketState;
 // What TicketState::copyWith changes; same rule as TicketLineChanges. lines, deposits, saleId and approvals have
 // no clear flag. Giving a ticketDiscount without a reason keeps the reason already stored.
 struct TicketStateChanges {
-    std::optional<std::vector<TicketLine>> lines{};
+    std::optional<TicketLines> lines{};
     std::optional<Discount> ticketDiscount{};
     std::optional<QString> ticketDiscountReason{};
     std::optional<QString> couponCode{};
@@ -123,7 +235,7 @@ struct TicketStateChanges {
 
 // The open sale.
 struct TicketState {
-    std::vector<TicketLine> lines{};  // the order shown and sent
+    TicketLines lines{};  // the order shown and sent
     std::optional<Discount> ticketDiscount{};
     std::optional<QString> ticketDiscountReason{};
     std::optional<QString> couponCode{};  // never an empty text

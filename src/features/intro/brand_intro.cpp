@@ -340,6 +340,7 @@ void BrandIntro::animateTo_(double target, int ms) {
     timeline_->setEndValue(target);
     timeline_->setDuration(std::max(1, ms));
     timeline_->start();
+    if (hidden_ || !isVisible()) timeline_->pause();
 }
 
 QCoro::Task<> BrandIntro::run_() {
@@ -405,6 +406,18 @@ void BrandIntro::finish_() {
         scene_ = nullptr;
     }
     emit finished();
+}
+
+void BrandIntro::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    hidden_ = false;
+    if (timeline_ && timeline_->state() == QAbstractAnimation::Paused) timeline_->resume();
+}
+
+void BrandIntro::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    hidden_ = true;  // a minimised window still counts as visible; its hide event says otherwise
+    if (timeline_ && timeline_->state() == QAbstractAnimation::Running) timeline_->pause();
 }
 
 void BrandIntro::resizeEvent(QResizeEvent *event) {

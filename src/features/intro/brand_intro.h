@@ -50,6 +50,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The scene only plays while it can be seen: hidden (or minimised), its timeline stands still.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class IntroScene;
@@ -71,6 +74,7 @@ private:
     bool skipped_ = false;
     bool waiting_ = false;
     bool prepared_ = false;
+    bool hidden_ = false;
     std::function<void()> wake_;
     TimerHandle prepareTimeout_;
 };

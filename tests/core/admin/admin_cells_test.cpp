@@ -114,8 +114,8 @@ TEST_F(RealRefreshTest, AChangeStartsACatalogRefreshThatTheCallerDoesNotWaitFor)
             if (r.method == QLatin1String("GET") && r.path == QLatin1String("/pos/catalog")) return true;
         return false;
     };
-    const CatalogProduct saved =
-        test::waitFor(scope->read(productServiceProvider)->update(QStringLiteral("p_agua"), {{"price_minor", 3000}}));
+    const CatalogProduct saved = test::waitFor(
+        scope->read(productServiceProvider)->update(QStringLiteral("p_agua"), ProductChanges{.priceMinor = 3000}));
     EXPECT_EQ(localProduct(saved.id)->priceMinor, 3000);  // already local, whatever the refresh does
     EXPECT_GE(revision(), 1);
     ASSERT_TRUE(settleUntil(seenCatalogRead));

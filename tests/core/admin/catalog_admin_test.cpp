@@ -39,16 +39,17 @@ public:
 };
 
 TEST_F(CatalogAdminTest, ASavedProductIsInTheLocalCatalogWhenTheCallReturns) {
-    const Json body = {{"name", "Queso de hoja"}, {"price_minor", 27500}, {"sale_unit", "unit"}};
-    const CatalogProduct created = test::waitFor(products()->create(body));
+    const NewProduct product{.name = "Queso de hoja", .priceMinor = 27500};
+    const CatalogProduct created = test::waitFor(products()->create(product));
     EXPECT_EQ(api.lastRequest().method, QStringLiteral("POST"));
-    EXPECT_EQ(api.lastRequest().body, body);  // the form's body goes as it is
+    EXPECT_EQ(api.lastRequest().body, product.toJson());  // the form's product goes as it is
     EXPECT_EQ(localProduct(created.id), created);
     EXPECT_EQ(created.name, QStringLiteral("Queso de hoja"));
     EXPECT_EQ(revision(), 1);
     EXPECT_EQ(refreshes, 1);
 
-    const CatalogProduct renamed = test::waitFor(products()->update(created.id, {{"name", "Queso de freír"}}));
+    const CatalogProduct renamed =
+        test::waitFor(products()->update(created.id, ProductChanges{.name = "Queso de freír"}));
     EXPECT_EQ(api.lastRequest().method, QStringLiteral("PATCH"));
     EXPECT_EQ(localProduct(created.id)->name, QStringLiteral("Queso de freír"));
     EXPECT_EQ(localProduct(created.id), renamed);
@@ -81,8 +82,9 @@ TEST_P(FailedSaves, LeaveTheLocalCatalogUntouched) {
             EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
         }
     };
-    expectCode([&] { test::waitFor(products()->create({{"name", "Nuevo"}, {"price_minor", 100}})); });
-    expectCode([&] { test::waitFor(products()->update(QStringLiteral("p_agua"), {{"name", "Agua grande"}})); });
+    expectCode([&] { test::waitFor(products()->create(NewProduct{.name = "Nuevo", .priceMinor = 100})); });
+    expectCode(
+        [&] { test::waitFor(products()->update(QStringLiteral("p_agua"), ProductChanges{.name = "Agua grande"})); });
     expectCode([&] { test::waitFor(variants()->save(QStringLiteral("p_camiseta"), {{"variants", Json::array()}})); });
     expectCode([&] { test::waitFor(products()->createCategory(QStringLiteral("Quesos"))); });
     expectCode([&] { test::waitFor(categories()->deleteCategory(firstCategoryId())); });

@@ -64,15 +64,34 @@ TEST_P(RepositoryRequest, IsBuiltAsTheServerExpects) {
 INSTANTIATE_TEST_SUITE_P(
     Families, RepositoryRequest,
     ::testing::Values(
-        RequestCase{"sales_return",
+        RequestCase{
+            "sales_return",
+            [](PosRepository &r) -> QCoro::Task<> {
+                // Named, not a braced temporary inside co_await: GCC 12 would destroy that twice.
+                const SaleReturnRequest request{.refundId = "rf-1", .reason = "Roto"};
+                try {
+                    co_await r.returnSale("sale_x", request);
+                } catch (const ApiException &) {
+                }
+            },
+            "POST", "/pos/sales/sale_x/returns", true, true, true, "rf-1",
+            Json::parse(R"({"refund_id":"rf-1","lines":[],"refund_method":"cash","restock":true,"reason":"Roto"})")},
+        RequestCase{"sales_void_keyed_by_refund_id",
                     [](PosRepository &r) -> QCoro::Task<> {
+                        const SaleVoidRequest request{.refundId = "rf-2", .reason = "Duplicada"};
                         try {
-                            co_await r.returnSale("sale_x", Json::parse(R"({"refund_id":"rf-1","lines":[]})"));
+                            co_await r.voidSale("sale_x", request);
                         } catch (const ApiException &) {
                         }
                     },
-                    "POST", "/pos/sales/sale_x/returns", true, true, true, "rf-1",
-                    Json::parse(R"({"refund_id":"rf-1","lines":[]})")},
+                    "POST", "/pos/sales/sale_x/void", true, true, true, "rf-2",
+                    Json::parse(R"({"refund_id":"rf-2","reason":"Duplicada","refund_method":"cash"})")},
+        RequestCase{"customer_create_keyed_by_id",
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        const NewCustomer customer{.id = "c-7", .name = "Rosa"};
+                        co_await r.createCustomer(customer);
+                    },
+                    "POST", "/pos/customers", true, true, true, "c-7", Json::parse(R"({"id":"c-7","name":"Rosa"})")},
         RequestCase{"session_open_has_no_register",
                     [](PosRepository &r) -> QCoro::Task<> { co_await r.openSession("emp_cashier", "4826"); }, "POST",
                     "/sessions", true, false, true, nullptr,
@@ -105,58 +124,66 @@ INSTANTIATE_TEST_SUITE_P(
                     "POST", "/pos/credit/payments", true, true, true, "cp-1",
                     Json::parse(R"({"id":"cp-1","customer_id":"cust_1","amount_minor":1000})")},
         RequestCase{"setup_cash_denominations",
-                    [](PosRepository &r) -> QCoro::
-                                             Task<> {
-                                                 std::vector<std::int64_t> list{100, 500};
-                                                 co_await r.updateCashDenominations(list);
-                                             },
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        std::vector<std::int64_t> list{100, 500};
+                        co_await r.updateCashDenominations(list);
+                    },
                     "PATCH", "/pos/settings/cash", true, true, true, nullptr,
                     Json::parse(R"({"denominations":[100,500]})")},
         RequestCase{"staff_payout_keyed_by_id",
-                    [](PosRepository &r) -> QCoro::
-                                             Task<> {
-                                                 co_await r.createPayout(
-                                                     "pro_pedro", Json::parse(R"({"id":"po-1","amount_minor":500})"));
-                                             },
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        co_await r.createPayout("pro_pedro", Json::parse(R"({"id":"po-1","amount_minor":500})"));
+                    },
                     "POST", "/pos/staff/pro_pedro/payouts", true, true, true, "po-1",
                     Json::parse(R"({"id":"po-1","amount_minor":500})")},
-        RequestCase{
-            "outbox_sale_drops_local_keys",
-            [](PosRepository &r) -> QCoro::
-                                     Task<> {
-                                         co_await r.submit(
-                                             OutboxKind::saleCreate,
-                                             Json::parse(R"({"client_sale_id":"cs-1","_proof":{"f":1},"lines":[]})"));
-                                     },
-            "POST", "/pos/sales", true, true, true, "cs-1", Json::parse(R"({"client_sale_id":"cs-1","lines":[]})")},
+        RequestCase{"outbox_sale_drops_local_keys",
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        co_await r.submit(OutboxKind::saleCreate,
+                                          Json::parse(R"({"client_sale_id":"cs-1","_proof":{"f":1},"lines":[]})"));
+                    },
+                    "POST", "/pos/sales", true, true, true, "cs-1",
+                    Json::parse(R"({"client_sale_id":"cs-1","lines":[]})")},
         RequestCase{"outbox_void_route",
-                    [](PosRepository &r) -> QCoro::
-                                             Task<> {
-                                                 try {
-                                                     co_await r.submit(
-                                                         OutboxKind::refundCreate,
-                                                         Json::parse(
-                                                             R"({"sale_id":"s/1","kind":"void","refund_id":"rf-9"})"));
-                                                 } catch (const ApiException &) {
-                                                 }
-                                             },
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        try {
+                            co_await r.submit(OutboxKind::refundCreate,
+                                              Json::parse(R"({"sale_id":"s/1","kind":"void","refund_id":"rf-9"})"));
+                        } catch (const ApiException &) {
+                        }
+                    },
                     "POST", "/pos/sales/s%2F1/void", true, true, true, "rf-9", Json::parse(R"({"refund_id":"rf-9"})")},
         RequestCase{"outbox_cash_movement_route",
-                    [](PosRepository &r) -> QCoro::
-                                             Task<> {
-                                                 try {
-                                                     co_await r.submit(
-                                                         OutboxKind::cashMovement,
-                                                         Json::parse(
-                                                             R"({"id":"cm-1","shift_id":"sh_9","amount_minor":5})"));
-                                                 } catch (const ApiException &) {
-                                                 }
-                                             },
+                    [](PosRepository &r) -> QCoro::Task<> {
+                        try {
+                            co_await r.submit(OutboxKind::cashMovement,
+                                              Json::parse(R"({"id":"cm-1","shift_id":"sh_9","amount_minor":5})"));
+                        } catch (const ApiException &) {
+                        }
+                    },
                     "POST", "/pos/shifts/sh_9/cash-movements", true, true, true, "cm-1",
                     Json::parse(R"({"id":"cm-1","amount_minor":5})")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Answers and queries ----
+
+// A return names the sale's lines by the keys the server reads: the named line is refunded, the other is not.
+TEST(PosRepository, AReturnRefundsTheLinesItNames) {
+    Fixture f;
+    f.api.data().sales.push_back(Json::parse(R"({"id": "sale_r", "code": "V-00009", "status": "completed",
+        "lines": [{"id": "line_1", "name": "Agua", "quantity": 3, "unit_price_minor": 2500, "line_total_minor": 7500,
+                   "refunded_quantity": 0},
+                  {"id": "line_2", "name": "Pan", "quantity": 1, "unit_price_minor": 1000, "line_total_minor": 1000,
+                   "refunded_quantity": 0}],
+        "payments": [], "totals": {"total_minor": 8500, "refunded_minor": 0}})"));
+    const SaleReturnRequest request{.refundId = "rf-9", .lines = {{"line_1", 2}}, .reason = "Vencido"};
+    const Sale sale = test::waitFor(f.repo.returnSale(QStringLiteral("sale_r"), request));
+    EXPECT_EQ(f.api.lastRequest().header("Idempotency-Key"), "rf-9");
+    EXPECT_EQ(sale.status, SaleStatus::partiallyRefunded);
+    ASSERT_EQ(sale.lines.size(), 2u);
+    EXPECT_EQ(sale.lines[0].refundedQuantity, 2);
+    EXPECT_EQ(sale.lines[1].refundedQuantity, 0);
+    EXPECT_EQ(sale.refundedMinor, 5000);
+}
 
 TEST(PosRepository, PathIdsCannotEscapeTheirSegment) {
     Fixture f;

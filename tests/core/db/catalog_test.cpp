@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 
 #include "core/db/catalog_revision.h"
+#include "core/text/normalize_text.h"
 
 #include <QSignalSpy>
 
@@ -130,9 +131,9 @@ TEST_F(CatalogTest, AChangeBetweenKeystrokesIsSeenByTheNextOne) {
     await(db->saveProduct(
         product("p6", "Jugo de chinola", std::nullopt, std::nullopt, {variant("v6", QString("jux-2"))})));
     EXPECT_EQ(ids(await(db->searchProducts("jux"))), (std::vector<QString>{"p6", "p7"}));
-    const auto shared = await(db->searchProductRefs("jux"));
+    const auto shared = await(db->searchProductList("jux"));
     ASSERT_EQ(shared.size(), 2u);
-    EXPECT_EQ(*shared[1], await(db->productByCode("JUX"))->product);
+    EXPECT_EQ(shared[1].toProduct(), await(db->productByCode("JUX"))->product);
 }
 
 // Once a full list has been read, fresh queries are answered from memory: they must give what the store's own
@@ -144,18 +145,181 @@ TEST_F(CatalogTest, AfterAFullListFreshQueriesAnswerAsTheStoreDoes) {
             .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-other")), .now = [this] { return clock; }});
         return ids(await(other.searchProducts(query)));
     };
-    const QStringList queries = {"cafe", "  CAFÉ MOL", "frio", "caf-1", "7001", "800", "roja", "500",
-                                 "50%", "arroz_5", "a", "z", "ARROZ 5", "7", "molido"};
+    const QStringList queries = {"cafe", "  CAFÉ MOL", "frio", "caf-1", "7001",    "800", "roja",  "500",
+                                 "50%",  "arroz_5",    "a",    "z",     "ARROZ 5", "7",   "molido"};
     for (int round = 0; round < 2; ++round) {
         ASSERT_FALSE(await(db->searchProducts("")).empty());  // the full list
         for (const QString &query : queries) {
             EXPECT_EQ(ids(await(db->searchProducts(query))), fromStore(query))
                 << "round " << round << ": " << query.toStdString();
-            EXPECT_EQ(await(db->searchProductRefs(query)).size(), fromStore(query).size()) << query.toStdString();
+            EXPECT_EQ(await(db->searchProductList(query)).size(), fromStore(query).size()) << query.toStdString();
         }
         // A change between rounds: the next full list and every fresh query see it.
         await(db->saveProduct(product("p9", "Arroz selecto", QString("7009"), QString("CAF-9"))));
     }
+}
+
+// The decoded catalog the store keeps is brought up to date by each write instead of being read again: after every
+// kind of write, lists and searches (typed letter by letter, so that narrowing is used) must give exactly what a
+// store opened afresh on the same file reads, whole products included. A write made behind the store's back and a
+// write that is rolled back must be seen (or not) as well.
+TEST_F(CatalogTest, AfterEachWriteListsAndSearchesMatchAFreshRead) {
+    const QStringList typed = {"c", "ca", "caf", "a", "ar", "arr", "8", "80", "800", "ju", "jug", "7", "70"};
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        PosDatabase fresh(PosDatabase::Options{
+            .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-fresh")), .now = [this] { return clock; }});
+        EXPECT_EQ(await(db->allProducts()), await(fresh.allProducts()));
+        for (const QString &query : typed) {
+            EXPECT_EQ(await(db->searchProducts(query)), await(fresh.searchProducts(query))) << query.toStdString();
+        }
+        EXPECT_EQ(await(db->productList()).toProducts(), await(fresh.allProducts()));
+    };
+    check("loaded");
+
+    await(db->saveProduct(product("p1", "Jugo de chinola", QString("7101"), QString("CAF-1"))));  // renamed
+    check("renamed");
+    await(db->saveProduct(product("p6", "Arroz integral", std::nullopt, std::nullopt,
+                                  {variant("v6", QString("8006"), QString("ar-6")), variant("v7", std::nullopt)})));
+    check("added");
+    await(db->applyStock({StockItem{"p6", std::nullopt, 7}, StockItem{"p2", QString("v2"), 4},
+                          StockItem{"p2", QString("v2"), 5}, StockItem{"gone", std::nullopt, 1}}));
+    check("stock");
+    await(db->deleteProduct("p3"));
+    check("deleted");
+    await(db->applyCatalog(CatalogDelta{
+        .settings = std::nullopt,
+        .version = 2,
+        .full = false,
+        .categories = {},
+        .products = {product("p2", "Cafetera grande", QString("7002")), product("p8", "Café molido", QString("7000"))},
+        .removedProductIds = {"p5", "nothing"}}));
+    check("partial delta");
+    await(db->removeCategory("bebidas"));
+    check("category removed");
+
+    // Behind the store's back: the next read notices and reads the table again.
+    await(db->run([](SqlConnection &c) {
+        c.exec(R"(UPDATE "catalog_products" SET "name_norm" = 'aaa', "json" = ?1 WHERE "id" = 'p6')",
+               product("p6", "Aaa").toJson().dump());
+    }));
+    check("written directly");
+
+    // A write that fails half way leaves the store, and so the lists, as they were.
+    await(db->run([](SqlConnection &c) {
+        c.execScript(
+            "CREATE TRIGGER no_p8 BEFORE UPDATE ON catalog_products WHEN NEW.id = 'p8' "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    }));
+    EXPECT_THROW(await(db->applyStock({StockItem{"p1", std::nullopt, 99}, StockItem{"p8", std::nullopt, 1}})), DbError);
+    EXPECT_THROW(await(db->saveProduct(product("p8", "Otro nombre"))), DbError);
+    check("rolled back");
+
+    await(db->applyCatalog(fullDelta({product("p9", "Zanahoria", QString("7009")), product("p1", "Cafe")}, 3)));
+    check("full delta");
+}
+
+// On a catalog of a few hundred products, searches typed letter by letter (narrowing to a handful of rows, or
+// keeping most of them) give what the store's own LIKE query gives, in the same order.
+TEST_F(DbTest, TypedSearchesOnALargerCatalogMatchTheStoresQuery) {
+    const char *const words[] = {"Arroz", "Café", "Jugo", "Salami", "Ron", "Agua", "Pan", "Queso"};
+    const char *const kinds[] = {"selecto", "molido",  "de chinola", "extra 50%",
+                                 "añejo",   "mineral", "sobao",      "de_hoja"};
+    std::vector<CatalogProduct> products;
+    for (int i = 0; i < 400; ++i) {
+        CatalogProduct p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.name =
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromUtf8(words[i % 8]), QString::fromUtf8(kinds[(i / 8) % 8]), QString::number(i % 7));
+        if (i % 3 != 0) p.barcode = QStringLiteral("74%1").arg(i, 5, 10, QLatin1Char('0'));
+        if (i % 4 != 0) p.sku = QStringLiteral("SK-%1").arg(i);
+        p.isActive = i % 11 != 0;
+        if (i % 5 == 0) {
+            CatalogVariant v;
+            v.id = QStringLiteral("v%1").arg(i);
+            v.barcode = QStringLiteral("98%1").arg(i);
+            v.sku = QStringLiteral("Var-%1").arg(i);
+            p.variants = {v};
+        }
+        products.push_back(p);
+    }
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 1,
+                                        .full = true,
+                                        .categories = {},
+                                        .products = products,
+                                        .removedProductIds = {}}));
+    const auto fromQuery = [this](const QString &query) {
+        QString pattern = QStringLiteral("%");
+        for (const QChar ch : normalizeText(query)) {
+            if (ch == u'%' || ch == u'_' || ch == u'\\') pattern += u'\\';
+            pattern += ch;
+        }
+        pattern += u'%';
+        return await(db->run([pattern](SqlConnection &c) {
+            std::vector<QString> out;
+            auto st = c.query(
+                R"(SELECT "id" FROM "catalog_products" WHERE json_extract("json", '$.is_active') IS NOT 0 AND )"
+                R"(("name_norm" LIKE ?1 ESCAPE '\' OR "barcode" LIKE ?1 ESCAPE '\' OR "sku" LIKE ?1 ESCAPE '\' OR )"
+                R"("id" IN (SELECT "product_id" FROM "catalog_variants" WHERE "barcode" LIKE ?1 ESCAPE '\' )"
+                R"(OR "sku" LIKE ?1 ESCAPE '\')) ORDER BY "name_norm", "barcode", "sku", "id")",
+                pattern);
+            while (st.step()) out.push_back(st.text(0));
+            return out;
+        }));
+    };
+    for (const QString &typed :
+         {QString("arroz selecto 3"), QString("74001"), QString("sk-12"), QString("var-35"), QString("extra 50%"),
+          QString("de_h"), QString("AÑEJO 6"), QString("o"), QString("axe"), QString("")}) {
+        for (qsizetype n = 0; n <= typed.size(); ++n) {
+            const QString query = typed.left(n);
+            EXPECT_EQ(ids(await(db->searchProducts(query))), fromQuery(query)) << query.toStdString();
+        }
+    }
+    // The same queries afresh (after one they do not extend).
+    for (const QString &query : {QString("axe"), QString("cxfe"), QString("e 5"), QString("sk-1"), QString("0")}) {
+        await(db->searchProducts(QStringLiteral("nothing like it")));
+        EXPECT_EQ(ids(await(db->searchProducts(query))), fromQuery(query)) << query.toStdString();
+    }
+}
+
+// Rewriting most of the catalog leaves the replaced products unused; the decoded catalog then starts afresh with the
+// live ones only. Lists handed out before keep reading what they held.
+TEST_F(DbTest, RewrittenProductsAreDroppedAndEarlierListsStillRead) {
+    std::vector<CatalogProduct> products;
+    for (int i = 0; i < 5000; ++i) {
+        CatalogProduct p;
+        p.id = QStringLiteral("p%1").arg(i);
+        p.name = QStringLiteral("Producto %1").arg(i);
+        p.barcode = QStringLiteral("%1").arg(700000 + i);
+        products.push_back(p);
+    }
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 1,
+                                        .full = true,
+                                        .categories = {},
+                                        .products = products,
+                                        .removedProductIds = {}}));
+    const ProductList before = await(db->searchProductList("producto 1"));
+    for (auto &p : products) p.name += QStringLiteral(" nuevo");
+    products.erase(products.begin() + 3);  // p3 goes
+    await(db->applyCatalog(CatalogDelta{.settings = std::nullopt,
+                                        .version = 2,
+                                        .full = false,
+                                        .categories = {},
+                                        .products = products,
+                                        .removedProductIds = {"p3"}}));
+    ASSERT_EQ(before.size(), 1111u);
+    EXPECT_EQ(before[0].name(), QStringLiteral("Producto 1"));
+    EXPECT_EQ(before.find(u"p1999")->barcode(), QStringLiteral("701999"));
+
+    PosDatabase fresh(PosDatabase::Options{
+        .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-fresh")), .now = [this] { return clock; }});
+    for (const QString &query : {QString(), QString("nuevo"), QString("producto 4"), QString("70499")}) {
+        EXPECT_EQ(await(db->searchProducts(query)), await(fresh.searchProducts(query))) << query.toStdString();
+    }
+    EXPECT_EQ(await(db->productList()).size(), 4999u);
 }
 
 struct CodeCase {

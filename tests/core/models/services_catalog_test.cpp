@@ -1,3 +1,4 @@
+#include "core/models/json.h"
 #include "core/models/services_catalog.h"
 #include "model_json.h"
 

@@ -1,3 +1,4 @@
+#include "core/models/json.h"
 #include "core/money/denominations.h"
 #include "core/money/pos_totals.h"
 #include "support/test_text.h"

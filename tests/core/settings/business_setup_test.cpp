@@ -155,7 +155,7 @@ TEST_F(BusinessSetupTest, ErrorsTheContextCannotCoverReachTheScreen) {
 TEST_F(BusinessSetupTest, SavingTheBusinessUploadsTheLogoFirst) {
     struct Case {
         const char *name;
-        Json changes;
+        BusinessChanges changes;
         std::optional<QByteArray> logo;
         std::optional<FakeFault> uploadFault;
         QStringList writes;  // in order
@@ -163,19 +163,19 @@ TEST_F(BusinessSetupTest, SavingTheBusinessUploadsTheLogoFirst) {
     };
     const Case cases[] = {
         {"no_logo",
-         Json{{"name", "La Esquina"}, {"phone", "809-555-0100"}},
+         BusinessChanges{.name = "La Esquina", .phone = QString("809-555-0100")},
          std::nullopt,
          std::nullopt,
          {"PATCH /pos/business"},
          false},
         {"logo_overrides_given_url",
-         Json{{"name", "La Esquina"}, {"logo_url", "https://old.invalid/a.jpg"}},
+         BusinessChanges{.name = "La Esquina", .logoUrl = QString("https://old.invalid/a.jpg")},
          QByteArray("\xff\xd8\xff\xe0jpeg", 8),
          std::nullopt,
          {"POST /pos/business/logo", "PATCH /pos/business"},
          true},
         {"failed_upload_sends_nothing_more",
-         Json{{"name", "Otro nombre"}},
+         BusinessChanges{.name = "Otro nombre"},
          QByteArray("\xff\xd8", 2),
          FakeFault::error("PAYLOAD_TOO_LARGE", 413),
          {"POST /pos/business/logo"},
@@ -196,7 +196,7 @@ TEST_F(BusinessSetupTest, SavingTheBusinessUploadsTheLogoFirst) {
         }
         const FakeRequest *patch = last("PATCH", "/pos/business");
         ASSERT_NE(patch, nullptr);
-        Json expected = c.changes;
+        Json expected = c.changes.toJson();
         if (c.logoUrlSent) {
             ASSERT_TRUE(patch->body.contains("logo_url"));
             EXPECT_TRUE(QString::fromStdString(patch->body.at("logo_url").get<std::string>())
@@ -219,7 +219,8 @@ TEST_F(BusinessSetupTest, CashCreditAndFiscalSavesReachTheContext) {
     settle(2);
     EXPECT_EQ(current()->bootstrap.settings.denominations, denominations);
 
-    const auto credit = test::waitFor(saveCreditSettings(*scope, Json{{"credit_default_limit_minor", 350000}}));
+    const auto credit =
+        test::waitFor(saveCreditSettings(*scope, CreditSettingsChanges{.creditDefaultLimitMinor = 350000}));
     EXPECT_EQ(last("PATCH", "/pos/settings/credit")->body, (Json{{"credit_default_limit_minor", 350000}}));
     EXPECT_EQ(credit.creditDefaultLimitMinor, 350000);
     settle(2);
@@ -243,9 +244,9 @@ TEST_F(BusinessSetupTest, FailedSavesLeaveTheContextAsItWas) {
     useContext(ownerContext());
     const PosContext before = *current();
     api.failNext(FakeFault::error("FORBIDDEN", 403), 6);
-    EXPECT_TRUE(failureOf(saveBusiness(*scope, Json{{"name", "X"}}, std::nullopt)).has_value());
+    EXPECT_TRUE(failureOf(saveBusiness(*scope, BusinessChanges{.name = "X"}, std::nullopt)).has_value());
     EXPECT_TRUE(failureOf(saveDenominations(*scope, {100})).has_value());
-    EXPECT_TRUE(failureOf(saveCreditSettings(*scope, Json{{"credit_enabled", false}})).has_value());
+    EXPECT_TRUE(failureOf(saveCreditSettings(*scope, CreditSettingsChanges{.creditEnabled = false})).has_value());
     EXPECT_TRUE(failureOf(saveNcf(*scope, NcfType::b01, false, std::nullopt, std::nullopt, 1, false)).has_value());
     EXPECT_TRUE(failureOf(createBankAccount(*scope, newAccountBody(), QStringLiteral("key-1"))).has_value());
     EXPECT_TRUE(failureOf(reorderBankAccounts(*scope, {"bank_off", "bank_main"})).has_value());

@@ -81,7 +81,7 @@ TEST_F(PosSettingsTest, FailuresThatTheContextCannotCover) {
 
 TEST_F(PosSettingsTest, SavingSendsOnlyTheChangedKeysAndUpdatesTheContext) {
     useContext(ownerContext());
-    const auto saved = test::waitFor(savePosSettings(*scope, Json{{"max_discount_percent", 15}}));
+    const auto saved = test::waitFor(savePosSettings(*scope, PosSettingsChanges{.maxDiscountPercent = 15}));
     const auto *patch = last("PATCH", "/pos/settings");
     ASSERT_NE(patch, nullptr);
     EXPECT_EQ(patch->body, (Json{{"max_discount_percent", 15}}));
@@ -100,7 +100,7 @@ TEST_F(PosSettingsTest, AFailedSaveLeavesTheContextAsItWas) {
     const PosContext before = *current();
     for (const auto &fault : {FakeFault::error("FORBIDDEN", 403), FakeFault::error("UNAVAILABLE", 503)}) {
         api.failNext(FakeFault(fault).on("PATCH", "/pos/settings"));
-        const auto failure = failureOf(savePosSettings(*scope, Json{{"max_discount_percent", 40}}));
+        const auto failure = failureOf(savePosSettings(*scope, PosSettingsChanges{.maxDiscountPercent = 40}));
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->code(), fault.code);
         settle(2);

@@ -215,7 +215,7 @@ TEST_F(ServicesStateTest, SavingAServiceOrProfessionalShowsInTheCatalogAndTurnsS
     EXPECT_TRUE(current()->bootstrap.servicesEnabled);
 
     const auto member = test::waitFor(saveStaffMember(
-        *scope, Json{{"name", "Rosa"}, {"active", true}, {"position", 3}, {"employee_id", "emp_cashier"}},
+        *scope, StaffMemberRequest{.name = "Rosa", .employeeId = QString("emp_cashier"), .active = true},
         std::nullopt));
     settle();
     const auto stored = catalog().staffById(member.id);
@@ -227,7 +227,8 @@ TEST_F(ServicesStateTest, SavingAServiceOrProfessionalShowsInTheCatalogAndTurnsS
     // Updates go to the record's own path.
     (void)test::waitFor(saveService(*scope, Json{{"price_minor", 50000}}, service.id));
     EXPECT_EQ(last("PATCH", "/pos/services/" + service.id)->body, (Json{{"price_minor", 50000}}));
-    (void)test::waitFor(saveStaffMember(*scope, Json{{"active", false}}, member.id));
+    (void)test::waitFor(saveStaffMember(
+        *scope, StaffMemberRequest{.name = "Rosa", .employeeId = QString("emp_cashier"), .active = false}, member.id));
     settle();
     EXPECT_EQ(catalog().services[0].priceMinor, 50000);
     EXPECT_FALSE(catalog().staffById(member.id)->active);
@@ -240,7 +241,7 @@ TEST_F(ServicesStateTest, AFailedSaveChangesNothingLocally) {
     const auto revisionBefore = revision();
     api.failNext(FakeFault::error("POS_SERVICE_INVALID", 422), 2);
     EXPECT_TRUE(failureOf(saveService(*scope, Json{{"name", ""}}, std::nullopt)).has_value());
-    EXPECT_TRUE(failureOf(saveStaffMember(*scope, Json{{"name", ""}}, std::nullopt)).has_value());
+    EXPECT_TRUE(failureOf(saveStaffMember(*scope, StaffMemberRequest{}, std::nullopt)).has_value());
     settle(2);
     EXPECT_EQ(*current(), before);
     EXPECT_EQ(revision(), revisionBefore);
@@ -260,7 +261,7 @@ TEST_F(ServicesStateTest, StaffSettingsSendOnlyWhatIsGivenAndReachTheContext) {
          false,
          {500, 1000},
          true,
-         Json{{"tips_enabled", true}, {"tip_presets_bp", {500, 1000}}, {"require_staff_on_services", false}}},
+         Json{{"tip_presets_bp", {500, 1000}}, {"tips_enabled", true}, {"require_staff_on_services", false}}},
         {"presets_only", std::nullopt, {}, std::nullopt, Json{{"tip_presets_bp", Json::array()}}},
     };
     for (const auto &c : cases) {

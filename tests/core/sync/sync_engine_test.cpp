@@ -286,6 +286,52 @@ TEST_F(SyncEngineTest, AlreadyExistingSaleKeepsItsPendingCopyAndQueuesNoProof) {
     EXPECT_TRUE(test::waitFor(db->unfinished()).empty());
 }
 
+// The proof's payment in the server's sale, as both the sale service and the sync engine find it.
+struct ProofAttachCase {
+    const char *name;
+    Json pending;
+    Json sale;
+    Json paymentId;  // null: no item
+};
+
+class ProofAttach : public ::testing::TestWithParam<ProofAttachCase> {};
+
+TEST_P(ProofAttach, NamesTheProofsPaymentInTheServersSale) {
+    const auto &c = GetParam();
+    const std::optional<Json> payload = proofAttachPayload(QStringLiteral("S"), c.pending, c.sale);
+    if (c.paymentId.is_null()) {
+        EXPECT_FALSE(payload.has_value());
+        return;
+    }
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(*payload, (Json{{"id", "S-proof"},
+                              {"sale_id", c.sale.at("id")},
+                              {"payment_id", c.paymentId},
+                              {"file", "/p/S.jpg"},
+                              {"mime", "image/png"}}));
+}
+
+const Json kMixedPayments = Json::array({{{"id", "p1"}, {"method", "transfer"}},
+                                         {{"id", "p2"}, {"method", "cash"}},
+                                         {{"id", "p3"}, {"method", "transfer"}}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, ProofAttach,
+    ::testing::Values(ProofAttachCase{"second_transfer_after_cash", pendingProofJson("/p/S.jpg", "image/png", 0, 1),
+                                      Json{{"id", "sale_1"}, {"payments", kMixedPayments}}, "p3"},
+                      ProofAttachCase{"position_without_an_nth",
+                                      Json{{"file", "/p/S.jpg"}, {"mime", "image/png"}, {"payment_index", 1}},
+                                      Json{{"id", "sale_1"}, {"payments", kMixedPayments}}, "p2"},
+                      ProofAttachCase{"more_transfers_than_the_sale_has",
+                                      pendingProofJson("/p/S.jpg", "image/png", 0, 2),
+                                      Json{{"id", "sale_1"}, {"payments", kMixedPayments}}, nullptr},
+                      ProofAttachCase{"payment_without_id", pendingProofJson("/p/S.jpg", "image/png", 0, 0),
+                                      Json{{"id", "sale_1"}, {"payments", Json::array({{{"method", "transfer"}}})}},
+                                      nullptr},
+                      ProofAttachCase{"sale_without_id", pendingProofJson("/p/S.jpg", "image/png", 0, 0),
+                                      Json{{"payments", kMixedPayments}}, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SyncEngineTest, SentShiftOpeningBecomesTheServersShift) {
     test::waitFor(db->saveShift(Shift{.id = "O", .number = 42, .openedAt = now, .openingFloatMinor = 50000}));
     queueShiftOpen("O");
@@ -294,6 +340,25 @@ TEST_F(SyncEngineTest, SentShiftOpeningBecomesTheServersShift) {
     ASSERT_TRUE(shift.has_value());
     EXPECT_EQ(shift->id, "O");
     EXPECT_EQ(shift->number, 1);  // the server's number replaces the local guess
+}
+
+// Each sent sale's local copy and its done mark commit together: never two commits for one sale (sales sent while
+// the store is still busy with the last commit share the next one).
+TEST_F(SyncEngineTest, EachSentSaleCostsAtMostOneCommit) {
+    for (const char *id : {"A", "B", "C", "D", "E"}) {
+        test::waitFor(db->saveLocalSaleAndEnqueue(
+            LocalSaleCopy{
+                .id = id, .json = Json{{"id", id}, {"pending_sync", true}}, .shiftId = "shift_x", .soldAt = now},
+            OutboxEntry{.id = id, .kind = "sale.create", .payload = saleBody(id)}));
+    }
+    int commits = 0;
+    QObject::connect(db.get(), &PosDatabase::tablesChanged, db.get(), [&](DbTables) { ++commits; });
+    EXPECT_EQ(test::waitFor(engine->flush()), (FlushResult{.sent = 5, .allSent = true}));
+    EXPECT_GE(commits, 1);
+    EXPECT_LE(commits, 5);
+    for (const char *id : {"A", "B", "C", "D", "E"})
+        EXPECT_EQ(test::waitFor(db->localSale(id))->at("pending_sync"), false);
+    EXPECT_EQ(queue(), QStringList());
 }
 
 // ---- Local bookkeeping failures after the server accepted ----

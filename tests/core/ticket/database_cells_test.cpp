@@ -36,16 +36,16 @@ TEST(DatabaseCells, CatalogSearchAndParkedCountComeFromTheStore) {
     Scope scope({overrideWithValue(catalogStoreProvider, catalogStoreFor(shared))});
     const CatalogData catalog = test::await(scope.future(catalogProvider));
     ASSERT_EQ(catalog.products.size(), 2u);
-    EXPECT_EQ(catalog.products[0].id, QStringLiteral("rice"));  // by folded name
+    EXPECT_EQ(catalog.products[0].id(), QStringLiteral("rice"));  // by folded name
 
     scope.set(searchQueryProvider, QStringLiteral("somb"));
     const auto visible = test::await(scope.future(visibleProductsProvider));
     ASSERT_EQ(visible.size(), 1u);
-    EXPECT_EQ(visible[0].id, QStringLiteral("hat"));
+    EXPECT_EQ(visible[0].id(), QStringLiteral("hat"));
 
     const auto favorites = test::await(scope.future(favoritesProvider));
     ASSERT_EQ(favorites.size(), 1u);
-    EXPECT_EQ(favorites[0].id, QStringLiteral("hat"));
+    EXPECT_EQ(favorites[0].id(), QStringLiteral("hat"));
 
     std::vector<std::int64_t> counts;
     auto sub = scope.listen(parkedCountProvider, [&](const auto &, const AsyncValue<std::int64_t> &v) {

@@ -38,6 +38,37 @@ TEST_F(Controller, AUnitBeyondTheLargestQuantityIsRefusedAndTheTicketStays) {
     EXPECT_EQ(ticket(), before);
 }
 
+// Each change copies the lines it touches and shares the rest with the ticket before it, staff assignment included.
+TEST_F(Controller, EachChangeSharesTheLinesItLeavesAlone) {
+    notifier.setStaffDefaults(StaffDefaults{.staff = {pro("A"), pro("B")}, .employeeId = std::nullopt});
+    PosService cut{.id = QStringLiteral("cut"), .name = QStringLiteral("Corte"), .priceMinor = 500};
+    notifier.addService(cut, {.staff = pro("A")});
+    notifier.addProduct(product("p1", 100));
+    notifier.addProduct(product("p2", 200));
+    const TicketState before = ticket();
+    ASSERT_EQ(before.lines[1].staffId, QStringLiteral("A"));  // products go to the ticket's professional
+
+    notifier.addProduct(product("p3", 300));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(ticket().lines.sameLine(i, before.lines)) << i;
+
+    const TicketState three = ticket();
+    notifier.setQuantity(keyAt(1), 4);
+    EXPECT_FALSE(ticket().lines.sameLine(1, three.lines));
+    EXPECT_TRUE(ticket().lines.sameLine(0, three.lines));
+    EXPECT_TRUE(ticket().lines.sameLine(2, three.lines));
+    EXPECT_EQ(three.lines[1].quantity, 1);  // the earlier ticket keeps its line
+
+    // A new seller changes every product line, and only those.
+    const TicketState four = ticket();
+    notifier.setTicketStaff(pro("B"));
+    EXPECT_TRUE(ticket().lines.sameLine(0, four.lines));  // the hand-picked service line
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_FALSE(ticket().lines.sameLine(i, four.lines)) << i;
+        EXPECT_EQ(ticket().lines[i].staffId, QStringLiteral("B")) << i;
+        EXPECT_EQ(four.lines[i].staffId, QStringLiteral("A")) << i;
+    }
+}
+
 TEST_F(Controller, SameProductMergesUntilTheLineIsEdited) {
     const auto p = product("p", 1000);
     notifier.addProduct(p);
@@ -323,8 +354,10 @@ TEST_F(Controller, EveryChangeReassignsStaff) {
 
     // A resumed ticket goes through the same step.
     TicketState parked = ticket();
-    parked.lines[0].staffId.reset();
-    parked.lines[0].staffName.reset();
+    parked.lines.edit(0, [](TicketLine &line) {
+        line.staffId.reset();
+        line.staffName.reset();
+    });
     notifier.setState(parked);
     EXPECT_EQ(ticket().lines[0].staffId, QStringLiteral("A"));
 

@@ -113,21 +113,21 @@ public:
         for (auto handle : held) handle.resume();
     }
 
-    QCoro::Task<std::vector<CatalogProduct>> allProducts() override {
+    QCoro::Task<ProductList> allProducts() override {
         ++productLoads;
         if (holding) co_await Hold{this};
         if (failing) throw std::runtime_error("disk gone");
-        co_return std::vector<CatalogProduct>(products);  // a copy: QCoro moves from an lvalue
+        co_return ProductList::of(products);
     }
     QCoro::Task<std::vector<CatalogCategory>> categories() override {
         co_return std::vector<CatalogCategory>(categories_);
     }
-    QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query) override {
+    QCoro::Task<ProductList> searchProducts(const QString &query) override {
         std::vector<CatalogProduct> out;
         for (const auto &p : products) {
             if (query.trimmed().isEmpty() || p.name.contains(query.trimmed(), Qt::CaseInsensitive)) out.push_back(p);
         }
-        co_return out;
+        co_return ProductList::of(out);
     }
     QCoro::Task<std::vector<Json>> localSales() override { co_return std::vector<Json>(sales); }
     [[nodiscard]] QDateTime now() const override { return clock; }

@@ -181,12 +181,41 @@ INSTANTIATE_TEST_SUITE_P(
                                                    {"appointment_id": "a2", "amount_minor": 1}]})"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A ticket made from another shares the lines it did not change; changing the copy never shows in the original.
+TEST(TicketLines, ChangesCopyOnlyTheirLineAndNeverReachTheOriginal) {
+    const TicketLines original{productLine("a", "p1", 100), productLine("b", "p2", 200), productLine("c", "p3", 300)};
+    TicketLines changed = original;
+    changed.edit(1, [](TicketLine &line) { line.quantity = 5; });
+    changed.push_back(productLine("d", "p4", 400));
+    changed.erase(0);
+    changed.insert(0, productLine("z", "p9", 900));
+    EXPECT_EQ(original.size(), 3u);
+    EXPECT_EQ(original[1].quantity, 1);
+    EXPECT_EQ(original[0].key, QStringLiteral("a"));
+    ASSERT_EQ(changed.size(), 4u);
+    EXPECT_EQ(changed[1].quantity, 5);
+    EXPECT_FALSE(changed.sameLine(1, original));  // the edited line is a copy
+    EXPECT_TRUE(changed.sameLine(2, original));   // "c" is the very same line
+
+    // Equal lines compare equal whether shared or not; a difference in any line is seen.
+    EXPECT_EQ(TicketLines(original.toVector()), original);
+    TicketLines other = original;
+    other.replace(2, productLine("c", "p3", 301));
+    EXPECT_NE(other, original);
+    other.replace(2, productLine("c", "p3", 300));
+    EXPECT_EQ(other, original);
+    other.keepIf([](const TicketLine &line) { return line.key != QStringLiteral("b"); });
+    EXPECT_EQ(other.size(), 2u);
+    EXPECT_EQ(original.size(), 3u);
+    EXPECT_THROW((void)original.at(3), std::out_of_range);
+}
+
 TEST(TicketDerived, ItemCountCountsAWeighedLineOnce) {
     TicketLine weighed = productLine("w", "p1", 9375);
     weighed.measure = Json{{"unit", "kilo"}, {"amount", 0.75}, {"unit_price_minor", 12500}};
     TicketState t = ticketOf({weighed, productLine("k", "p2", 100, 3)});
     EXPECT_EQ(t.itemCount(), 4);
-    t.lines[0].quantity = 5;
+    t.lines.edit(0, [](TicketLine &line) { line.quantity = 5; });
     EXPECT_EQ(t.itemCount(), 4);
 }
 
@@ -228,7 +257,7 @@ TEST(TicketDerived, ServiceStaffInOrderOfFirstAppearance) {
     TicketState t =
         ticketOf({serviceLine("a", "s", 100, QStringLiteral("B")), productLine("p", "p", 1), serviceLine("b", "s", 100),
                   serviceLine("c", "s", 100, QStringLiteral("A")), serviceLine("d", "s", 100, QStringLiteral("B"))});
-    t.lines[0].staffName.reset();
+    t.lines.edit(0, [](TicketLine &line) { line.staffName.reset(); });
     EXPECT_EQ(t.serviceStaff(), (std::vector<StaffRef>{{"B", ""}, {"A", "Pro A"}}));
     EXPECT_TRUE(t.hasServices());
     ASSERT_EQ(t.servicesWithoutStaff().size(), 1u);

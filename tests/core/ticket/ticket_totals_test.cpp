@@ -94,9 +94,9 @@ protected:
     }
 
     std::shared_ptr<TicketNotifier> ticket() { return scope.read(ticketProvider.notifier()); }
-    std::vector<QString> ids(const std::vector<CatalogProduct> &products) {
+    std::vector<QString> ids(const ProductList &products) {
         std::vector<QString> out;
-        for (const auto &p : products) out.push_back(p.id);
+        for (const auto &p : products) out.push_back(p.id().toString());
         return out;
     }
 
@@ -195,10 +195,10 @@ TEST_F(Cells, FavoritesStopAtTwelveWithoutReplacingDeletedProducts) {
         lines.push_back({{"product_id", id.toStdString()}, {"quantity", 100 - i}});
         if (i != 3) products.push_back(product(id, 1));
     }
-    const CatalogData catalog{products, {}};
+    const CatalogData catalog{ProductList::of(products), {}};
     const auto favorites = favoritesFrom({sale(store->clock, "completed", lines)}, catalog, store->clock);
     EXPECT_EQ(favorites.size(), 11u);
-    EXPECT_EQ(favorites.back().id, QStringLiteral("p11"));
+    EXPECT_EQ(favorites.back().id(), QStringLiteral("p11"));
 }
 
 TEST_F(Cells, FavoritesRefuseMalformedLines) {

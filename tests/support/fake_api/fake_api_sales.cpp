@@ -99,7 +99,7 @@ void FakeApi::installSaleRoutes() {
         std::int64_t refunded = num(member(member(*sale, "totals"), "refunded_minor"));
         for (const auto &item : member(c.body(), "lines")) {
             for (auto &line : (*sale)["lines"]) {
-                if (str(member(line, "id")) != str(member(item, "line_id"))) continue;
+                if (str(member(line, "id")) != str(member(item, "order_item_id"))) continue;
                 const std::int64_t qty = num(member(item, "quantity"), 1);
                 if (num(member(line, "refunded_quantity")) + qty > num(member(line, "quantity")))
                     return fail(409, "RETURN_EXCEEDS_SOLD");

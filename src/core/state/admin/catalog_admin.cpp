@@ -2,6 +2,7 @@
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
+#include "core/models/json.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"
@@ -65,7 +66,7 @@ void ScopeHandle::changed() const {
 
 // ---- Products ----
 
-QCoro::Task<CatalogProduct> ProductService::create(Json body) {
+QCoro::Task<CatalogProduct> ProductService::create(NewProduct body) {
     auto self = shared_from_this();
     const auto api = scope_.ref().read(posApiProvider);
     const auto db = scope_.ref().read(databaseProvider);
@@ -75,7 +76,7 @@ QCoro::Task<CatalogProduct> ProductService::create(Json body) {
     co_return std::move(saved.product);
 }
 
-QCoro::Task<CatalogProduct> ProductService::update(QString productId, Json body) {
+QCoro::Task<CatalogProduct> ProductService::update(QString productId, ProductChanges body) {
     auto self = shared_from_this();
     const auto api = scope_.ref().read(posApiProvider);
     const auto db = scope_.ref().read(databaseProvider);

@@ -12,7 +12,8 @@
 
 #include "core/models/attributes.h"
 #include "core/models/catalog.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
+#include "core/models/requests.h"
 #include "core/models/team.h"
 #include "core/state/cells/cells.h"
 
@@ -56,10 +57,10 @@ class ProductService final : public std::enable_shared_from_this<ProductService>
 public:
     explicit ProductService(Ref &ref) : scope_(ref) {}
 
-    // POST "/pos/products" with the product form's body, unchanged; the saved product is stored locally.
-    QCoro::Task<CatalogProduct> create(Json body);
+    // POST "/pos/products" with the product form's product; the saved product is stored locally.
+    QCoro::Task<CatalogProduct> create(NewProduct product);
     // PATCH "/pos/products/{id}"; the saved product replaces the local one with all its variants.
-    QCoro::Task<CatalogProduct> update(QString productId, Json body);
+    QCoro::Task<CatalogProduct> update(QString productId, ProductChanges changes);
     // DELETE "/pos/products/{id}"; a product the server no longer knows ("PRODUCT_NOT_FOUND") counts as deleted.
     // The product leaves the local catalog and every line of it leaves the open ticket.
     QCoro::Task<> deleteProduct(QString productId);

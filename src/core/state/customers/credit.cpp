@@ -1,5 +1,6 @@
 #include "core/state/customers/credit.h"
 
+#include "core/models/json.h"
 #include "core/platform/online_state.h"
 #include "core/state/customers/customers.h"
 #include "core/state/providers.h"

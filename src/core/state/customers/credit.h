@@ -10,7 +10,7 @@
 #include "core/api/api_error.h"
 #include "core/db/pos_database.h"
 #include "core/models/credit.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/state/cells/cells.h"
 
 #include <QDateTime>

@@ -200,70 +200,31 @@ std::vector<QString> SaleService::approvalTokensFor(const TicketState &ticket) c
     return tokens;
 }
 
-// Every local sits at function scope and no temporary is handed to an awaited coroutine: GCC 12 destroys such
-// coroutine temporaries twice.
-QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
-    const SaleSubmission s = std::move(submission);
-    Ref *ref = ref_;
-
-    // ---- Preparation ----
-    const std::optional<PosContext> context = ref->read(posContextProvider.notifier())->current();
-    if (!context) throw StateError(kNoContext);
-    const std::optional<Shift> shift = ref->read(shiftProvider);
-    const bool online = ref->read(onlineProvider);
-    const std::shared_ptr<PosDatabase> db = ref->read(databaseProvider);
-    const std::shared_ptr<PosApi> api = ref->read(posApiProvider);
-    const std::shared_ptr<ProofStore> proofs = ref->read(proofStoreProvider);
-    const std::shared_ptr<OnlineController> onlineState = ref->read(onlineProvider.notifier());
-    const std::shared_ptr<ShiftController> shifts = ref->read(shiftProvider.notifier());
-    const QString receiptBaseUrl = ref->read(appConfigProvider).receiptBaseUrl;
-    const QDateTime soldAt = ref->read(clockProvider)->now();
-    const std::optional<QString> shiftId = shift ? std::optional<QString>(shift->id) : std::nullopt;
-
-    const std::optional<std::int64_t> storedVersion = co_await db->catalogVersion();
-    const std::int64_t catalogVersion = storedVersion.value_or(context->bootstrap.catalogVersion);
-
-    const ProofSpot spot = proofSpotOf(s.plan, s.ticket);
-    std::optional<QString> proofPath;
-    std::optional<QString> serverPath;
+// Everything both roads read, gathered before either starts.
+struct SaleService::Charge {
+    SaleSubmission s;
+    PosContext context;
+    std::optional<Shift> shift;
+    std::optional<QString> shiftId;
+    bool online = false;
+    std::shared_ptr<PosDatabase> db;
+    std::shared_ptr<PosApi> api;
+    std::shared_ptr<OnlineController> onlineState;
+    std::shared_ptr<ShiftController> shifts;
+    QString receiptBaseUrl;
+    QDateTime soldAt;
+    std::int64_t catalogVersion = 0;
+    ProofSpot spot;
+    std::optional<QString> proofPath;   // the proof as kept on the device
+    std::optional<QString> serverPath;  // the proof as uploaded, when that worked
     QString proofMime;
-    if (spot.payment) {
-        const ProofFile proof = *spot.payment->proof;
-        proofMime = proof.mime;
-        const QString proofId = s.clientSaleId;
-        proofPath = co_await proofs->save(proofId, proof);
-        if (online) {
-            const QByteArray bytes = proof.bytes;
-            const QString mime = proof.mime;
-            try {
-                const UploadedReceipt uploaded = co_await api->uploadReceipt(bytes, mime);
-                // An answer without a stored path names no file: the proof is attached later instead.
-                if (!uploaded.path.isEmpty()) serverPath = uploaded.path;
-            } catch (const ApiException &) {
-                // The sale goes on; the proof is attached once the sale is on the server.
-            }
-        }
-    }
-
     std::optional<QString> creditCustomer;
     std::optional<CreditAccountRow> creditRow;
-    if (s.plan.hasCredit() && s.ticket.customer) {
-        creditCustomer = s.ticket.customer->id;
-        const QString customerId = *creditCustomer;
-        creditRow = co_await loadCreditRow(*db, customerId);
-        if (!creditRow) creditRow = s.ticket.customer->credit;
-    }
-    if (creditCustomer && !online) {
-        const CreditAssessment assessment =
-            assessCredit(creditRow, context->can(QStringLiteral("pos.credit.manage")), s.plan.creditMinor(),
-                         context->bootstrap.settings.creditDefaultLimitMinor, false);
-        if (assessment.check != CreditCheck::ok && assessment.check != CreditCheck::offlineOpensAccount &&
-            assessment.check != CreditCheck::overdueNeedsApproval && assessment.check != CreditCheck::exceeds) {
-            throw ApiException(QStringLiteral("CREDIT_OFFLINE_LIMIT"), QString(), 409);
-        }
-    }
+    std::optional<QString> phone;
+    bool qr = false;
 
-    auto bodyFor = [&](bool offline, std::optional<QString> localCode) {
+    // The request body: online without a local code, offline with one.
+    [[nodiscard]] Json bodyFor(bool offline, std::optional<QString> localCode) const {
         Json body = buildSaleBody(SaleBodyInput{.approvalTokens = s.approvalTokens,
                                                 .catalogVersion = catalogVersion,
                                                 .clientSaleId = s.clientSaleId,
@@ -283,12 +244,90 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
             body["payments"][static_cast<std::size_t>(spot.index)]["proof_path"] = toJson(*serverPath);
         }
         return body;
-    };
-    const std::optional<QString> phone = s.ticket.customer ? s.ticket.customer->phone : std::nullopt;
-    const bool qr = s.plan.hasOvraPay();
-    if (qr && !online) throw ApiException(QStringLiteral("OVRA_PAY_UNAVAILABLE"), QString(), 409);
+    }
+};
 
-    // ---- Online roads ----
+// Every local sits at function scope and no temporary is handed to an awaited coroutine: GCC 12 destroys such
+// coroutine temporaries twice.
+QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
+    Charge c;
+    c.s = std::move(submission);
+    const SaleSubmission &s = c.s;
+    Ref *ref = ref_;
+
+    // ---- Preparation ----
+    const std::optional<PosContext> context = ref->read(posContextProvider.notifier())->current();
+    if (!context) throw StateError(kNoContext);
+    c.context = *context;
+    c.shift = ref->read(shiftProvider);
+    c.online = ref->read(onlineProvider);
+    c.db = ref->read(databaseProvider);
+    c.api = ref->read(posApiProvider);
+    const std::shared_ptr<ProofStore> proofs = ref->read(proofStoreProvider);
+    c.onlineState = ref->read(onlineProvider.notifier());
+    c.shifts = ref->read(shiftProvider.notifier());
+    c.receiptBaseUrl = ref->read(appConfigProvider).receiptBaseUrl;
+    c.soldAt = ref->read(clockProvider)->now();
+    c.shiftId = c.shift ? std::optional<QString>(c.shift->id) : std::nullopt;
+
+    const std::optional<std::int64_t> storedVersion = co_await c.db->catalogVersion();
+    c.catalogVersion = storedVersion.value_or(context->bootstrap.catalogVersion);
+
+    c.spot = proofSpotOf(s.plan, s.ticket);
+    if (c.spot.payment) {
+        const ProofFile proof = *c.spot.payment->proof;
+        c.proofMime = proof.mime;
+        const QString proofId = s.clientSaleId;
+        c.proofPath = co_await proofs->save(proofId, proof);
+        if (c.online) {
+            const QByteArray bytes = proof.bytes;
+            const QString mime = proof.mime;
+            try {
+                const UploadedReceipt uploaded = co_await c.api->uploadReceipt(bytes, mime);
+                // An answer without a stored path names no file: the proof is attached later instead.
+                if (!uploaded.path.isEmpty()) c.serverPath = uploaded.path;
+            } catch (const ApiException &) {
+                // The sale goes on; the proof is attached once the sale is on the server.
+            }
+        }
+    }
+
+    if (s.plan.hasCredit() && s.ticket.customer) {
+        c.creditCustomer = s.ticket.customer->id;
+        const QString customerId = *c.creditCustomer;
+        c.creditRow = co_await loadCreditRow(*c.db, customerId);
+        if (!c.creditRow) c.creditRow = s.ticket.customer->credit;
+    }
+    if (c.creditCustomer && !c.online) {
+        const CreditAssessment assessment =
+            assessCredit(c.creditRow, context->can(QStringLiteral("pos.credit.manage")), s.plan.creditMinor(),
+                         context->bootstrap.settings.creditDefaultLimitMinor, false);
+        if (assessment.check != CreditCheck::ok && assessment.check != CreditCheck::offlineOpensAccount &&
+            assessment.check != CreditCheck::overdueNeedsApproval && assessment.check != CreditCheck::exceeds) {
+            throw ApiException(QStringLiteral("CREDIT_OFFLINE_LIMIT"), QString(), 409);
+        }
+    }
+
+    c.phone = s.ticket.customer ? s.ticket.customer->phone : std::nullopt;
+    c.qr = s.plan.hasOvraPay();
+    if (c.qr && !c.online) throw ApiException(QStringLiteral("OVRA_PAY_UNAVAILABLE"), QString(), 409);
+
+    if (c.online) {
+        const std::optional<SaleOutcome> sent = co_await submitOnline_(c);
+        if (sent) co_return *sent;
+    }
+    co_return co_await submitOffline_(c);
+}
+
+// ---- The online road ----
+QCoro::Task<std::optional<SaleOutcome>> SaleService::submitOnline_(const Charge &c) {
+    const SaleSubmission &s = c.s;
+    const auto &db = c.db;
+    const auto &api = c.api;
+    const auto &onlineState = c.onlineState;
+    const bool qr = c.qr;
+    const std::optional<QString> &phone = c.phone;
+
     Json reply;
     Json saleJson;
     Json copy;
@@ -296,23 +335,21 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
     std::optional<ApiException> refused;
     bool sent = false;
     const OutboxKind saleKind = OutboxKind::saleCreate;
-    if (online) {
-        onlineBody = bodyFor(false, std::nullopt);
-        try {
-            reply = co_await api->submit(saleKind, onlineBody);
-            sent = true;
-        } catch (const ApiException &e) {
-            refused = e;
-        }
-        // The server had this sale already (an earlier attempt whose answer never arrived): it names the sale it
-        // kept, and this attempt records that one.
-        if (refused && refused->code() == QLatin1String("ALREADY_EXISTS") && textAt(refused->detail("sale"), "id")) {
-            reply = refused->detail("sale");
-            sent = true;
-            refused.reset();
-        }
-        if (refused && (qr || !refused->isTransient())) throw *refused;
+    onlineBody = c.bodyFor(false, std::nullopt);
+    try {
+        reply = co_await api->submit(saleKind, onlineBody);
+        sent = true;
+    } catch (const ApiException &e) {
+        refused = e;
     }
+    // The server had this sale already (an earlier attempt whose answer never arrived): it names the sale it
+    // kept, and this attempt records that one.
+    if (refused && refused->code() == QLatin1String("ALREADY_EXISTS") && textAt(refused->detail("sale"), "id")) {
+        reply = refused->detail("sale");
+        sent = true;
+        refused.reset();
+    }
+    if (refused && (qr || !refused->isTransient())) throw *refused;
     if (sent) {
         saleJson = PosRepository::readSaleOf(reply);
         // The QR road reads the sale before it keeps anything: a sale it cannot show is not recorded here.
@@ -327,26 +364,16 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
         // which does it again at its next flush; the cashier is never told the sale failed.
         std::exception_ptr bookkeeping;
         try {
-            co_await db->saveLocalSale(copyId, copy, shiftId, soldAt);
+            co_await db->saveLocalSale(copyId, copy, c.shiftId, c.soldAt);
 
             // A proof that could not be uploaded is attached once the sale is on the server.
-            if (proofPath && !serverPath) {
-                const Json &payments =
-                    saleJson.is_object() && saleJson.contains("payments") ? saleJson["payments"] : Json();
-                const int at = payments.is_array() ? indexOfNthMethod(payments, kTransfer, spot.nth) : -1;
-                const Json paymentId = at >= 0 && payments[static_cast<std::size_t>(at)].is_object()
-                                           ? payments[static_cast<std::size_t>(at)].value("id", Json())
-                                           : Json();
-                const std::optional<QString> serverSaleId = textAt(saleJson, "id");
-                if (paymentId.is_string() && serverSaleId) {
-                    const QString itemId = s.clientSaleId + QStringLiteral("-proof");
+            if (c.proofPath && !c.serverPath) {
+                const Json pending = pendingProofJson(*c.proofPath, c.proofMime, c.spot.index, c.spot.nth);
+                const std::optional<Json> payload = proofAttachPayload(s.clientSaleId, pending, saleJson);
+                if (payload) {
+                    const QString itemId = proofAttachItemId(s.clientSaleId);
                     const QString kind = toWire(OutboxKind::proofAttach);
-                    const Json payload{{"id", toJson(itemId)},
-                                       {"sale_id", toJson(*serverSaleId)},
-                                       {"payment_id", paymentId},
-                                       {"file", toJson(*proofPath)},
-                                       {"mime", toJson(proofMime)}};
-                    co_await db->enqueue(itemId, kind, payload);
+                    co_await db->enqueue(itemId, kind, *payload);
                 }
             }
         } catch (...) {
@@ -356,18 +383,13 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
             qWarning().noquote() << QStringLiteral("Sale %1 is on the server; keeping it on this device failed: %2")
                                         .arg(copyId, whatOf(bookkeeping));
             Json owedPayload = onlineBody;
-            if (proofPath && !serverPath) {
-                owedPayload["_proof"] = Json{{"file", toJson(*proofPath)},
-                                             {"mime", toJson(proofMime)},
-                                             {"payment_index", spot.index},
-                                             {"payment_method", "transfer"},
-                                             {"payment_nth", spot.nth}};
-            }
+            if (c.proofPath && !c.serverPath)
+                owedPayload["_proof"] = pendingProofJson(*c.proofPath, c.proofMime, c.spot.index, c.spot.nth);
             OutboxItem owed;
             owed.id = copyId;
             owed.kind = toWire(saleKind);
             owed.payload = owedPayload;
-            ref->read(syncEngineProvider)->owe(owed, saleJson);
+            ref_->read(syncEngineProvider)->owe(owed, saleJson);
         }
 
         if (qrSale) co_return SaleOutcome{.sale = *qrSale, .queued = false, .changeMinor = 0, .customerPhone = phone};
@@ -375,13 +397,13 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
 
         // The cached credit row only mirrors the server's account, which the next online read replaces.
         try {
-            if (creditCustomer) {
-                const QString customerId = *creditCustomer;
+            if (c.creditCustomer) {
+                const QString customerId = *c.creditCustomer;
                 const std::optional<std::int64_t> balanceAfter =
                     sale.credit ? sale.credit->balanceAfterMinor : std::optional<std::int64_t>();
-                if (balanceAfter && creditRow) {
+                if (balanceAfter && c.creditRow) {
                     const CreditAccountRow updated =
-                        creditRow->copyWith(creditRow->limitMinor - *balanceAfter, *balanceAfter);
+                        c.creditRow->copyWith(c.creditRow->limitMinor - *balanceAfter, *balanceAfter);
                     co_await saveCreditRow(*db, updated);
                 } else {
                     const std::int64_t amount = s.plan.creditMinor();
@@ -396,31 +418,34 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
             .sale = sale, .queued = false, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};
     }
     if (refused) onlineState->reportUnreachable();
+    co_return std::nullopt;
+}
 
-    // ---- The offline road ----
-    const std::int64_t seq = co_await shifts->nextSaleSeq();
-    const QString localCode = localSaleCode(context->bootstrap.registerInfo.code, seq, shift ? shift->number : 0);
-    Json body = bodyFor(true, localCode);
-    if (proofPath && !serverPath) {
-        body["_proof"] = Json{{"file", toJson(*proofPath)},
-                              {"mime", toJson(proofMime)},
-                              {"payment_index", spot.index},
-                              {"payment_method", "transfer"},
-                              {"payment_nth", spot.nth}};
-    }
-    const Json local = localCopyJson(body, LocalCopyInput{.context = *context,
+// ---- The offline road ----
+QCoro::Task<SaleOutcome> SaleService::submitOffline_(const Charge &c) {
+    const SaleSubmission &s = c.s;
+    const auto &db = c.db;
+    const std::optional<QString> &phone = c.phone;
+    const OutboxKind saleKind = OutboxKind::saleCreate;
+
+    const std::int64_t seq = co_await c.shifts->nextSaleSeq();
+    const QString localCode = localSaleCode(c.context.bootstrap.registerInfo.code, seq, c.shift ? c.shift->number : 0);
+    Json body = c.bodyFor(true, localCode);
+    if (c.proofPath && !c.serverPath)
+        body["_proof"] = pendingProofJson(*c.proofPath, c.proofMime, c.spot.index, c.spot.nth);
+    const Json local = localCopyJson(body, LocalCopyInput{.context = c.context,
                                                           .submission = s,
-                                                          .creditRow = creditRow,
-                                                          .spot = spot,
-                                                          .proofPath = proofPath,
-                                                          .receiptBaseUrl = receiptBaseUrl});
+                                                          .creditRow = c.creditRow,
+                                                          .spot = c.spot,
+                                                          .proofPath = c.proofPath,
+                                                          .receiptBaseUrl = c.receiptBaseUrl});
     // The queue entry and the pending copy commit together: after a crash both are there or neither is.
-    const LocalSaleCopy localCopy{.id = s.clientSaleId, .json = local, .shiftId = shiftId, .soldAt = soldAt};
+    const LocalSaleCopy localCopy{.id = s.clientSaleId, .json = local, .shiftId = c.shiftId, .soldAt = c.soldAt};
     const OutboxEntry entry{.id = s.clientSaleId, .kind = toWire(saleKind), .payload = body};
     co_await db->saveLocalSaleAndEnqueue(localCopy, entry);
 
-    if (creditCustomer) {
-        const QString customerId = *creditCustomer;
+    if (c.creditCustomer) {
+        const QString customerId = *c.creditCustomer;
         const std::int64_t amount = s.plan.creditMinor();
         (void)co_await applyCreditToCache(*db, customerId, amount);
     }

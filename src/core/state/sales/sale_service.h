@@ -65,6 +65,14 @@ public:
     [[nodiscard]] std::vector<QString> approvalTokensFor(const TicketState &ticket) const;
 
 private:
+    struct Charge;  // one submission with everything both roads read
+
+    // The sale goes to the server now. Nothing when the server could not be reached: the sale then takes the
+    // offline road. A refusal, and any failure of the QR road, reaches the caller.
+    QCoro::Task<std::optional<SaleOutcome>> submitOnline_(const Charge &charge);
+    // The sale gets a local code and waits in the outbox beside its pending local copy.
+    QCoro::Task<SaleOutcome> submitOffline_(const Charge &charge);
+
     Ref *ref_;
 };
 

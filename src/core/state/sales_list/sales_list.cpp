@@ -2,6 +2,7 @@
 
 #include "core/data/pos_repository.h"
 #include "core/db/pos_database.h"
+#include "core/models/json.h"
 #include "core/platform/online_state.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"

@@ -3,7 +3,7 @@
 // The sales of the current shift as the sales page lists them: the sale copies kept on this register (sent, waiting
 // in the outbox, or refused by the server) merged with the shift's sales that only the server knows.
 
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
 

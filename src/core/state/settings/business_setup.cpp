@@ -173,12 +173,12 @@ QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(Scope &scope, std::vec
     co_return list;
 }
 
-QCoro::Task<BusinessInfo> saveBusiness(Scope &scope, Json changes, std::optional<QByteArray> logoJpeg) {
+QCoro::Task<BusinessInfo> saveBusiness(Scope &scope, BusinessChanges changes, std::optional<QByteArray> logoJpeg) {
     const auto api = scope.read(posApiProvider);
-    Json body = changes;
+    BusinessChanges body = changes;
     if (logoJpeg) {
         const QString url = co_await api->uploadBusinessLogo(std::move(*logoJpeg));
-        body["logo_url"] = url.toStdString();
+        body.logoUrl = url;
     }
     BusinessInfo info = co_await api->updateBusiness(std::move(body));
     co_await scope.read(posContextProvider.notifier())->applyBusiness(info);
@@ -192,7 +192,7 @@ QCoro::Task<std::vector<std::int64_t>> saveDenominations(Scope &scope, std::vect
     co_return saved;
 }
 
-QCoro::Task<CreditSettings> saveCreditSettings(Scope &scope, Json changes) {
+QCoro::Task<CreditSettings> saveCreditSettings(Scope &scope, CreditSettingsChanges changes) {
     const auto api = scope.read(posApiProvider);
     CreditSettings saved = co_await api->updateCreditSettings(std::move(changes));
     co_await scope.read(posContextProvider.notifier())->applyCredit(saved);

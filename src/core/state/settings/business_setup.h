@@ -9,6 +9,7 @@
 #include "core/models/bank.h"
 #include "core/models/bootstrap.h"
 #include "core/models/fiscal.h"
+#include "core/models/requests.h"
 #include "core/state/cells/cells.h"
 #include "core/state/session_context.h"
 
@@ -56,11 +57,11 @@ QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body,
 QCoro::Task<std::vector<BankAccount>> saveBankAccount(Scope &scope, QString accountId, Json changes);
 // Puts the accounts in the given order and gives them.
 QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(Scope &scope, std::vector<QString> ids);
-// Uploads the logo first when bytes are given (its address goes into the changes as "logo_url"), then saves the
+// Uploads the logo first when bytes are given (its address goes into the changes as the logo), then saves the
 // profile. A failed upload sends nothing further.
-QCoro::Task<BusinessInfo> saveBusiness(Scope &scope, Json changes, std::optional<QByteArray> logoJpeg);
+QCoro::Task<BusinessInfo> saveBusiness(Scope &scope, BusinessChanges changes, std::optional<QByteArray> logoJpeg);
 QCoro::Task<std::vector<std::int64_t>> saveDenominations(Scope &scope, std::vector<std::int64_t> denominations);
-QCoro::Task<CreditSettings> saveCreditSettings(Scope &scope, Json changes);
+QCoro::Task<CreditSettings> saveCreditSettings(Scope &scope, CreditSettingsChanges changes);
 // Saves the B01 or B02 sequence; `setExpiry` sends the expiry (none clears it), otherwise the stored one stays.
 QCoro::Task<NcfOverview> saveNcf(Scope &scope, NcfType type, bool active, std::optional<QDate> expiresOn,
                                  std::optional<std::int64_t> max, std::int64_t next, bool setExpiry);

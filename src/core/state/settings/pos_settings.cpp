@@ -41,7 +41,7 @@ const AsyncCell<PosSettingsSnapshot> posSettingsProvider{QStringLiteral("posSett
                                                          },
                                                          Life::AutoDispose};
 
-QCoro::Task<PosSettingsSnapshot> savePosSettings(Scope &scope, Json changes) {
+QCoro::Task<PosSettingsSnapshot> savePosSettings(Scope &scope, PosSettingsChanges changes) {
     const auto api = scope.read(posApiProvider);
     const auto context = scope.read(posContextProvider.notifier());
     PosSettingsSnapshot snapshot = co_await api->updateSettings(std::move(changes));

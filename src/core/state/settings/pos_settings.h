@@ -4,6 +4,7 @@
 // reached, from the session context (read-only), and saved with only the keys a form changed.
 
 #include "core/models/bootstrap.h"
+#include "core/models/requests.h"
 #include "core/state/cells/cells.h"
 #include "core/state/session_context.h"
 
@@ -26,6 +27,6 @@ extern const AsyncCell<PosSettingsSnapshot> posSettingsProvider;
 
 // PATCH "/pos/settings" with `changes` (only the keys the form changed), then the context takes the reply at once.
 // A failure reaches the caller and leaves the context as it was.
-QCoro::Task<PosSettingsSnapshot> savePosSettings(Scope &scope, Json changes);
+QCoro::Task<PosSettingsSnapshot> savePosSettings(Scope &scope, PosSettingsChanges changes);
 
 }  // namespace ovra
