@@ -24,7 +24,8 @@ Json inner(const Json &data, const char *key) {
 // A payload member used as an idempotency key: its text, or nothing when it holds none.
 std::optional<QString> keyOf(const Json &payload, const char *key) {
     const Json &v = rules::field(payload, key);
-    if (v.is_string()) return toQString(v);
+    // An empty key is no key: the write is sent without one.
+    if (v.is_string()) return v.get_ref<const std::string &>().empty() ? std::nullopt : std::optional(toQString(v));
     if (v.is_number()) return jsonTextForm(v);
     return std::nullopt;
 }
