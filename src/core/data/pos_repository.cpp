@@ -24,9 +24,15 @@ Json inner(const Json &data, const char *key) {
 // A payload member used as an idempotency key: its text, or nothing when it holds none.
 std::optional<QString> keyOf(const Json &payload, const char *key) {
     const Json &v = rules::field(payload, key);
-    if (v.is_string()) return toQString(v);
+    // An empty key is no key: the write is sent without one.
+    if (v.is_string()) return v.get_ref<const std::string &>().empty() ? std::nullopt : std::optional(toQString(v));
     if (v.is_number()) return jsonTextForm(v);
     return std::nullopt;
+}
+
+// A record's own id as the idempotency key; an empty id is no key.
+std::optional<QString> keyText(const QString &id) {
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
 Json uploadBody(const QByteArray &bytes, const QString &mime) {
@@ -123,7 +129,7 @@ QCoro::Task<Sale> PosRepository::getSale(QString saleId) {
 
 QCoro::Task<Sale> PosRepository::returnSale(QString saleId, SaleReturnRequest request) {
     const Json body = request.toJson();
-    const auto key = keyOf(body, "refund_id");
+    const auto key = keyText(request.refundId);
     RequestOptions options101;
     options101.body = body;
     options101.idempotencyKey = key;
@@ -144,7 +150,7 @@ QCoro::Task<Sale> PosRepository::returnSale(QString saleId, SaleReturnRequest re
 
 QCoro::Task<Sale> PosRepository::voidSale(QString saleId, SaleVoidRequest request) {
     const Json body = request.toJson();
-    const auto key = keyOf(body, "refund_id");
+    const auto key = keyText(request.refundId);
     RequestOptions options102;
     options102.body = body;
     options102.idempotencyKey = key;
@@ -559,7 +565,7 @@ QCoro::Task<std::vector<PosCustomer>> PosRepository::searchCustomers(QString sea
 
 QCoro::Task<PosCustomer> PosRepository::createCustomer(NewCustomer customer) {
     const Json body = customer.toJson();
-    const auto key = keyOf(body, "id");
+    const auto key = keyText(customer.id);
     RequestOptions options8;
     options8.body = body;
     options8.idempotencyKey = key;

@@ -61,13 +61,14 @@ void PrintTo(const RecordedCase &c, std::ostream *os) {
 }
 
 QString returnSale(RecordedFixture &f) {
-    const Json body{{"refund_id", "RF1"}, {"lines", Json::array({{{"line_id", "line_1"}, {"quantity", 1}}})}};
-    const Sale sale = test::waitFor(f.repo.returnSale("sale_r", body));
+    const SaleReturnRequest request{.refundId = QStringLiteral("RF1"),
+                                    .lines = {{.orderItemId = QStringLiteral("line_1"), .quantity = 1}}};
+    const Sale sale = test::waitFor(f.repo.returnSale("sale_r", request));
     return QStringLiteral("%1 %2 %3").arg(sale.id, wire(sale.status)).arg(sale.refundedMinor);
 }
 
 QString voidSale(RecordedFixture &f) {
-    const Sale sale = test::waitFor(f.repo.voidSale("sale_r", Json{{"refund_id", "VD1"}}));
+    const Sale sale = test::waitFor(f.repo.voidSale("sale_r", SaleVoidRequest{.refundId = QStringLiteral("VD1")}));
     return QStringLiteral("%1 %2").arg(sale.id, wire(sale.status));
 }
 
@@ -97,7 +98,7 @@ QString bankAccount(RecordedFixture &f) {
 }
 
 QString unkeyedReturn(RecordedFixture &f) {
-    const Sale sale = test::waitFor(f.repo.returnSale("sale_r", Json{{"lines", Json::array()}}));
+    const Sale sale = test::waitFor(f.repo.returnSale("sale_r", SaleReturnRequest{}));
     return sale.id;
 }
 

@@ -221,8 +221,9 @@ const WriteCase kWrites[] = {
      }},
     {"sale_return", "POST", "/pos/sales/sale_r/returns", [](LostAnswers &f) { f.sellableSaleOnServer(); },
      [](LostAnswers &f) {
-         const Json body{{"refund_id", "RF1"}, {"lines", Json::array({{{"line_id", "line_1"}, {"quantity", 1}}})}};
-         const Sale sale = test::waitFor(f.scope->read(posApiProvider)->returnSale("sale_r", body));
+         const SaleReturnRequest request{.refundId = QStringLiteral("RF1"),
+                                         .lines = {{.orderItemId = QStringLiteral("line_1"), .quantity = 1}}};
+         const Sale sale = test::waitFor(f.scope->read(posApiProvider)->returnSale("sale_r", request));
          return QStringLiteral("%1, refunded %2").arg(wire(sale.status)).arg(sale.refundedMinor);
      },
      [](LostAnswers &f, const QString &shown) {
@@ -232,8 +233,8 @@ const WriteCase kWrites[] = {
      }},
     {"sale_void", "POST", "/pos/sales/sale_r/void", [](LostAnswers &f) { f.sellableSaleOnServer(); },
      [](LostAnswers &f) {
-         const Json body{{"refund_id", "VD1"}, {"reason", "Cobro duplicado"}};
-         const Sale sale = test::waitFor(f.scope->read(posApiProvider)->voidSale("sale_r", body));
+         const SaleVoidRequest request{.refundId = QStringLiteral("VD1"), .reason = QStringLiteral("Cobro duplicado")};
+         const Sale sale = test::waitFor(f.scope->read(posApiProvider)->voidSale("sale_r", request));
          return QStringLiteral("%1, refunded %2").arg(wire(sale.status)).arg(sale.refundedMinor);
      },
      [](LostAnswers &f, const QString &shown) {
