@@ -2,14 +2,18 @@
 
 #include "core/router/router_nav.h"
 #include "core/state/providers.h"
+#include "core/state/scan_cells.h"
 #include "core/state/services_state.h"
 #include "core/ticket/ticket_controller.h"
+#include "features/scan/hid_scanner_listener.h"
+#include "features/scan/scan_handling.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/shell_sync.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/navigation_bars.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -40,6 +44,15 @@ PosShell::PosShell(ScreenContext context, QWidget *parent) : QWidget(parent), co
             this, [this, value] { context_.read(ticketProvider.notifier())->setStaffDefaults(value); },
             Qt::QueuedConnection);
     });
+
+    // Every section hears the keyboard-wedge scanner; typing into the sell search field does not stop it.
+    scanner_ = new HidScannerListener(
+        {.onScan = [this](const QString &code) {
+             startAction(this, [this, code] { return onHidScan(this, context_, code); });
+         },
+         .allowedFocus = [this]() -> QObject * { return context_.read(searchFocusProvider)->field.data(); },
+         .clock = &context_.clock()},
+        this);
 }
 
 bool PosShell::can_(const QString &key) const {
@@ -53,6 +66,8 @@ void PosShell::setSection(QWidget *page, const QString &location) {
         if (section_) section_->deleteLater();
         section_ = page;
         if (page) bodyLayout_->addWidget(page, 1);
+        // A section may bring key handlers of its own: the scanner hears each key before them.
+        scanner_->takeKeysFirst();
     }
     if (rail_) rail_->setSelectedIndex(selectedIndex());
     if (capsule_) capsule_->setSelectedIndex(selectedIndex());

@@ -20,11 +20,13 @@ namespace ovra {
 
 class CapsuleBottomNav;
 class ConnectionBanner;
+class HidScannerListener;
 class ScreenWatcher;
 class SideRail;
 
 // The sections a person may see follow the signed-in session's permissions (the sign-in cell); the sales badge
-// follows the outbox's pending count; while the shell shows, the ticket follows the staff defaults.
+// follows the outbox's pending count; while the shell shows, the ticket follows the staff defaults and every
+// section hears the keyboard-wedge scanner.
 class PosShell final : public QWidget, public SectionHost {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     [[nodiscard]] SideRail *rail() const { return rail_; }
     [[nodiscard]] CapsuleBottomNav *capsule() const { return capsule_; }
     [[nodiscard]] ConnectionBanner *banner() const { return banner_; }
+    [[nodiscard]] HidScannerListener *scanner() const { return scanner_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -64,6 +67,7 @@ private:
     QWidget *body_ = nullptr;
     QVBoxLayout *bodyLayout_ = nullptr;
     ConnectionBanner *banner_ = nullptr;
+    HidScannerListener *scanner_ = nullptr;
 };
 
 }  // namespace ovra

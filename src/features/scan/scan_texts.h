@@ -1,0 +1,34 @@
+#pragma once
+
+// Every text of the scan road: what a scan says on the ticket, the unknown-code sheet and the camera page.
+
+#include "l10n/text.h"
+
+namespace ovra::scan_texts {
+
+// A scan's outcome.
+inline constexpr Text productAdded{u"%1 added", u"%1 añadido"};
+inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
+inline constexpr Text notInCatalog{u"Code %1 is not in your catalog", u"El código %1 no está en tu catálogo"};
+
+// The unknown-code sheet.
+inline constexpr Text unknownTitle{u"No product has the code %1", u"No hay ningún producto con el código %1"};
+inline constexpr Text unknownSubtitle{u"Create it now? It goes on sale right away.",
+                                      u"¿Lo creas ahora? Queda a la venta al instante."};
+inline constexpr Text createProduct{u"Create product with this code", u"Crear producto con este código"};
+inline constexpr Text keepSelling{u"Keep selling", u"Seguir vendiendo"};
+
+// The camera page.
+inline constexpr Text scanProductsTitle{u"Scan products", u"Escanear productos"};
+inline constexpr Text scanCardTitle{u"Scan the loyalty card", u"Escanea la tarjeta de fidelidad"};
+inline constexpr Text scanProductsHint{u"Point at a barcode. Each reading is added to the ticket.",
+                                       u"Apunta a un código de barras. Cada lectura se añade al ticket."};
+inline constexpr Text done{u"Done", u"Listo"};
+inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
+inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text cameraDenied{u"Allow camera access in Settings to scan codes.",
+                                   u"Permite el acceso a la cámara en Ajustes para escanear códigos."};
+inline constexpr Text cameraUnavailable{u"The camera is not available. Type the code instead.",
+                                        u"La cámara no está disponible. Escribe el código."};
+
+}  // namespace ovra::scan_texts
