@@ -47,7 +47,7 @@ def silence(length):
 
 def write(path, samples):
     peak = max(1e-9, max(abs(s) for s in samples))
-    scale = min(1.0, 0.8 / peak)
+    scale = 0.8 / peak  # every sound peaks at the same level
     with wave.open(str(path), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
