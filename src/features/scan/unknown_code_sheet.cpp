@@ -6,6 +6,8 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_sheet.h"
 
+#include <functional>
+
 namespace ovra {
 
 QWidget *buildUnknownCodeSheet(const AppLocalizations &l10n, const QString &code) {
@@ -30,8 +32,9 @@ QCoro::Task<bool> showUnknownCodeSheet(QWidget *context, QString code) {
     const RootNavigator *navigator = RootNavigator::of(context);
     if (!navigator) co_return false;  // not on a window: nowhere to ask
     const AppLocalizations *l10n = &navigator->localizations();
-    const std::optional<bool> answer =
-        co_await showAppSheet<bool>(context, [l10n, code] { return buildUnknownCodeSheet(*l10n, code); });
+    // A named builder: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    const std::function<QWidget *()> builder = [l10n, code] { return buildUnknownCodeSheet(*l10n, code); };
+    const std::optional<bool> answer = co_await showAppSheet<bool>(context, builder);
     co_return answer.value_or(false);
 }
 
