@@ -52,7 +52,8 @@ private:
         player->setSource(QUrl(QStringLiteral("qrc") + soundResource(sound)));
         QObject::connect(player, &QSoundEffect::statusChanged, player, [player] {
             if (player->status() == QSoundEffect::Error)
-                qWarning().noquote() << "Sound failed:" << "could not load" << player->source().toString();
+                qWarning().noquote() << "Sound failed:"
+                                     << "could not load" << player->source().toString();
         });
         players_[sound] = player;
         return player;
@@ -79,9 +80,12 @@ private:
 QString soundResource(PosSound sound) {
     initSoundResources();
     switch (sound) {
-        case PosSound::added: return QStringLiteral(":/ovra/sounds/added.wav");
-        case PosSound::charged: return QStringLiteral(":/ovra/sounds/charged.wav");
-        case PosSound::error: return QStringLiteral(":/ovra/sounds/error.wav");
+        case PosSound::added:
+            return QStringLiteral(":/ovra/sounds/added.wav");
+        case PosSound::charged:
+            return QStringLiteral(":/ovra/sounds/charged.wav");
+        case PosSound::error:
+            return QStringLiteral(":/ovra/sounds/error.wav");
     }
     return {};
 }

@@ -4,10 +4,10 @@
 
 namespace ovra {
 
-const Cell<ProductCodeLookup> productByCodeProvider{
-    QStringLiteral("productByCodeProvider"), [](Ref &ref) -> ProductCodeLookup {
-        std::shared_ptr<PosDatabase> db = ref.watch(databaseProvider);
-        return [db](QString code) { return db->productByCode(code); };
-    }};
+const Cell<ProductCodeLookup> productByCodeProvider{QStringLiteral("productByCodeProvider"),
+                                                    [](Ref &ref) -> ProductCodeLookup {
+                                                        std::shared_ptr<PosDatabase> db = ref.watch(databaseProvider);
+                                                        return [db](QString code) { return db->productByCode(code); };
+                                                    }};
 
 }  // namespace ovra

@@ -30,8 +30,8 @@ constexpr int kButton = 48;
 constexpr int kDoneWidth = 360;
 constexpr int kDoneBottom = 32;
 
-const std::vector<BarcodeKind> kFormats{BarcodeKind::ean13,   BarcodeKind::ean8,   BarcodeKind::upcA,
-                                        BarcodeKind::upcE,    BarcodeKind::code128, BarcodeKind::code39,
+const std::vector<BarcodeKind> kFormats{BarcodeKind::ean13, BarcodeKind::ean8,    BarcodeKind::upcA,
+                                        BarcodeKind::upcE,  BarcodeKind::code128, BarcodeKind::code39,
                                         BarcodeKind::qrCode};
 
 // What stands in the preview's place when the camera cannot be used: why, in one centred message.
@@ -176,8 +176,8 @@ void CameraScannerPage::render_() {
     torchButton_->setIcon(torch_ ? QStringLiteral("flashlight_off") : QStringLiteral("flashlight_on"));
     torchButton_->setVisible(!failure_ && torchAvailable_);
     if (failure_)
-        unavailableText_->setText(l10n.tr(*failure_ == ScannerFailure::permissionDenied ? scan_texts::cameraDenied
-                                                                                         : scan_texts::cameraUnavailable));
+        unavailableText_->setText(l10n.tr(
+            *failure_ == ScannerFailure::permissionDenied ? scan_texts::cameraDenied : scan_texts::cameraUnavailable));
     unavailable_->setVisible(failure_.has_value());
     layout_();
     update();
@@ -216,9 +216,9 @@ void CameraScannerPage::paintEvent(QPaintEvent *) {
     const QImage &frame = scanner_->lastFrame();
     if (!frame.isNull()) {
         const QSizeF scaled = QSizeF(frame.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                           scaled.height()),
-                    frame);
+        p.drawImage(
+            QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height()),
+            frame);
     }
     // A shade under the top and bottom controls, so the white texts read over any picture.
     QLinearGradient top(0, 0, 0, 200);

@@ -34,9 +34,8 @@ void playSound(PosSound sound) {
 // The desktop has no haptic engine: the light, medium and heavy impacts of a scan have no counterpart here.
 
 const Cell<ProductFormOpener> productFormOpenerProvider{
-    QStringLiteral("productFormOpenerProvider"), [](Ref &) -> ProductFormOpener {
-        return [](QWidget *, ScreenContext, QString) -> QCoro::Task<> { co_return; };
-    }};
+    QStringLiteral("productFormOpenerProvider"),
+    [](Ref &) -> ProductFormOpener { return [](QWidget *, ScreenContext, QString) -> QCoro::Task<> { co_return; }; }};
 
 bool looksLikeLoyaltyCard(const QString &code) {
     const QString trimmed = code.trimmed();
@@ -71,8 +70,7 @@ QCoro::Task<ScanResult> handleScannedCode(QWidget *screen, ScreenContext context
     if (match) {
         ticket->addProduct(match->product, match->variant);
         playSound(PosSound::added);
-        if (guard)
-            AppToast::of(guard).success(context.texts().tr(scan_texts::productAdded).arg(match->product.name));
+        if (guard) AppToast::of(guard).success(context.texts().tr(scan_texts::productAdded).arg(match->product.name));
         co_return ScanResult::added;
     }
 

@@ -47,9 +47,10 @@ PosShell::PosShell(ScreenContext context, QWidget *parent) : QWidget(parent), co
 
     // Every section hears the keyboard-wedge scanner; typing into the sell search field does not stop it.
     scanner_ = new HidScannerListener(
-        {.onScan = [this](const QString &code) {
-             startAction(this, [this, code] { return onHidScan(this, context_, code); });
-         },
+        {.onScan =
+             [this](const QString &code) {
+                 startAction(this, [this, code] { return onHidScan(this, context_, code); });
+             },
          .allowedFocus = [this]() -> QObject * { return context_.read(searchFocusProvider)->field.data(); },
          .clock = &context_.clock()},
         this);

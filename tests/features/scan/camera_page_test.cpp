@@ -51,9 +51,9 @@ TEST_F(CameraPage, ProductModeAddsEachReadingAndHoldsBackRepeatsFor1200Ms) {
     ASSERT_TRUE(rig.waitUntil([&] { return ticket().lines.size() == 2; }));
     rig.settle();
     EXPECT_EQ(quantityOf(QStringLiteral("p_cola")), 1);
-    advance(600);                   // 1200 ms after the first cola
-    page->onDetect(seen(cola));     // taken again
-    page->onDetect({});             // an empty detection changes nothing
+    advance(600);                // 1200 ms after the first cola
+    page->onDetect(seen(cola));  // taken again
+    page->onDetect({});          // an empty detection changes nothing
     ASSERT_TRUE(rig.waitUntil([&] { return quantityOf(QStringLiteral("p_cola")) == 2; }));
     EXPECT_TRUE(returned.isEmpty());
     EXPECT_TRUE(rig.nav.steps.empty());  // the page stays for the next product
@@ -107,13 +107,12 @@ TEST_P(WithoutCamera, SaysWhyAndTheButtonsStillWork) {
     EXPECT_EQ(rig.nav.log(), QStringList{QStringLiteral("pop")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Camera, WithoutCamera,
-    ::testing::Values(NoCameraCase{"no_camera", ScannerFailure::unavailable,
-                                   "The camera is not available. Type the code instead."},
-                      NoCameraCase{"access_denied", ScannerFailure::permissionDenied,
-                                   "Allow camera access in Settings to scan codes."}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Camera, WithoutCamera,
+                         ::testing::Values(NoCameraCase{"no_camera", ScannerFailure::unavailable,
+                                                        "The camera is not available. Type the code instead."},
+                                           NoCameraCase{"access_denied", ScannerFailure::permissionDenied,
+                                                        "Allow camera access in Settings to scan codes."}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CameraPage, TheTorchButtonOffersTheOppositeOfItsState) {
     open(CameraScanMode::product);

@@ -28,10 +28,10 @@ protected:
         column->addWidget(other);
         column->addWidget(plain);
         rig.settle();
-        listener = std::make_unique<HidScannerListener>(HidScannerOptions{
-            .onScan = [this](const QString &code) { scans << code; },
-            .allowedFocus = [this]() -> QObject * { return search; },
-            .clock = &rig.clock});
+        listener = std::make_unique<HidScannerListener>(
+            HidScannerOptions{.onScan = [this](const QString &code) { scans << code; },
+                              .allowedFocus = [this]() -> QObject * { return search; },
+                              .clock = &rig.clock});
     }
 
     // Types `text` into the focused widget with `stepMs` between keys on the fake clock, then Enter.

@@ -75,8 +75,8 @@ inline CatalogProduct product(const QString &id, const QString &name, std::int64
 //   queso       sold by the kilo, SKU QSO-1, offer price 395.00 over 450.00
 //   promo       barcode card_777 (card-shaped, but a product)
 inline std::vector<CatalogProduct> shelf() {
-    auto cola = product(QStringLiteral("p_cola"), QStringLiteral("Refresco de cola"), 7500,
-                        QStringLiteral("7501055300075"));
+    auto cola =
+        product(QStringLiteral("p_cola"), QStringLiteral("Refresco de cola"), 7500, QStringLiteral("7501055300075"));
     auto shirt = product(QStringLiteral("p_shirt"), QStringLiteral("Camiseta"), 60000, QStringLiteral("7600000000017"));
     shirt.variants = {variant(QStringLiteral("v_red"), QStringLiteral("Roja"), 65000, QStringLiteral("8002")),
                       variant(QStringLiteral("v_blue"), QStringLiteral("Azul"), 62000, QStringLiteral("8003"))};
@@ -84,7 +84,8 @@ inline std::vector<CatalogProduct> shelf() {
                           QStringLiteral("QSO-1"));
     cheese.saleUnit = SaleUnit::kilo;
     cheese.offerPriceMinor = 39500;
-    auto promo = product(QStringLiteral("p_promo"), QStringLiteral("Tarjeta regalo"), 100000, QStringLiteral("card_777"));
+    auto promo =
+        product(QStringLiteral("p_promo"), QStringLiteral("Tarjeta regalo"), 100000, QStringLiteral("card_777"));
     return {cola, shirt, cheese, promo};
 }
 

@@ -31,20 +31,20 @@ TEST_P(CardShape, TellsCardsFromOtherCodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loyalty, CardShape,
-    ::testing::Values(CardCase{"short_code_with_card_prefix", "card_ab12", true, "card_ab12"},
-                      CardCase{"ovra_prefix_is_dropped", "ovra:card:XYZ", true, "XYZ"},
-                      CardCase{"blanks_around_are_trimmed", "  ovra:card:XYZ \t", true, "XYZ"},
-                      CardCase{"sixteen_digits_are_a_barcode", "1234567890123456", false, ""},
-                      CardCase{"long_token_with_letters_and_dashes", "ABCD-1234-EFGH-5678", true,
-                               "ABCD-1234-EFGH-5678"},
-                      CardCase{"sixteen_with_one_letter", "123456789012345a", true, "123456789012345a"},
-                      CardCase{"fifteen_with_letters_is_too_short", "ABCDEFGHIJKLMNO", false, ""},
-                      CardCase{"a_space_inside_is_not_a_card", "1234567890 1234567890", false, ""},
-                      CardCase{"other_punctuation_is_not_a_card", "ABCDEFGH.IJKLMNOP", false, ""},
-                      CardCase{"blank", "   ", false, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loyalty, CardShape,
+                         ::testing::Values(CardCase{"short_code_with_card_prefix", "card_ab12", true, "card_ab12"},
+                                           CardCase{"ovra_prefix_is_dropped", "ovra:card:XYZ", true, "XYZ"},
+                                           CardCase{"blanks_around_are_trimmed", "  ovra:card:XYZ \t", true, "XYZ"},
+                                           CardCase{"sixteen_digits_are_a_barcode", "1234567890123456", false, ""},
+                                           CardCase{"long_token_with_letters_and_dashes", "ABCD-1234-EFGH-5678", true,
+                                                    "ABCD-1234-EFGH-5678"},
+                                           CardCase{"sixteen_with_one_letter", "123456789012345a", true,
+                                                    "123456789012345a"},
+                                           CardCase{"fifteen_with_letters_is_too_short", "ABCDEFGHIJKLMNO", false, ""},
+                                           CardCase{"a_space_inside_is_not_a_card", "1234567890 1234567890", false, ""},
+                                           CardCase{"other_punctuation_is_not_a_card", "ABCDEFGH.IJKLMNOP", false, ""},
+                                           CardCase{"blank", "   ", false, ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Catalog hits
 
@@ -75,20 +75,20 @@ TEST_P(CatalogHit, AddsOneUnitAtOnceWithoutAskingAnything) {
     EXPECT_EQ(rig.find(QStringLiteral("app-sheet")), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scan, CatalogHit,
-    ::testing::Values(
-        HitCase{"product_barcode", "7501055300075", "p_cola", std::nullopt, 7500, "Refresco de cola added"},
-        HitCase{"barcode_with_blanks", " 7501055300075\n", "p_cola", std::nullopt, 7500, "Refresco de cola added"},
-        HitCase{"variant_barcode_adds_the_variant", "8002", "p_shirt", QStringLiteral("v_red"), 65000,
-                "Camiseta added"},
-        HitCase{"own_barcode_of_a_product_with_variants_adds_no_variant", "7600000000017", "p_shirt", std::nullopt,
-                60000, "Camiseta added"},
-        HitCase{"weighed_product_by_sku_is_one_unit_at_the_offer_price", "QSO-1", "p_cheese", std::nullopt, 39500,
-                "Queso de freír added"},
-        HitCase{"card_shaped_catalog_code_is_a_product", "card_777", "p_promo", std::nullopt, 100000,
-                "Tarjeta regalo added"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scan, CatalogHit,
+                         ::testing::Values(HitCase{"product_barcode", "7501055300075", "p_cola", std::nullopt, 7500,
+                                                   "Refresco de cola added"},
+                                           HitCase{"barcode_with_blanks", " 7501055300075\n", "p_cola", std::nullopt,
+                                                   7500, "Refresco de cola added"},
+                                           HitCase{"variant_barcode_adds_the_variant", "8002", "p_shirt",
+                                                   QStringLiteral("v_red"), 65000, "Camiseta added"},
+                                           HitCase{"own_barcode_of_a_product_with_variants_adds_no_variant",
+                                                   "7600000000017", "p_shirt", std::nullopt, 60000, "Camiseta added"},
+                                           HitCase{"weighed_product_by_sku_is_one_unit_at_the_offer_price", "QSO-1",
+                                                   "p_cheese", std::nullopt, 39500, "Queso de freír added"},
+                                           HitCase{"card_shaped_catalog_code_is_a_product", "card_777", "p_promo",
+                                                   std::nullopt, 100000, "Tarjeta regalo added"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class ScanRoad : public ScanFixture {};
 

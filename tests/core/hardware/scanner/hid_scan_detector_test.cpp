@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"five_keys_are_too_short", burst(QStringLiteral("12345"), 0, 10), {}},
         DetectCase{"six_keys_are_enough", burst(QStringLiteral("123456"), 0, 10), {QStringLiteral("123456")}},
         DetectCase{"a_person_typing_slowly", burst(QStringLiteral("123456"), 0, 100), {}},
-        DetectCase{"a_pause_of_exactly_35_ms_keeps_the_buffer", burst(QStringLiteral("123456"), 0, 35),
+        DetectCase{"a_pause_of_exactly_35_ms_keeps_the_buffer",
+                   burst(QStringLiteral("123456"), 0, 35),
                    {QStringLiteral("123456")}},
         DetectCase{"a_pause_of_36_ms_starts_again", burst(QStringLiteral("123456"), 0, 36), {}},
         DetectCase{"typed_prefix_then_a_burst_keeps_only_the_burst",
@@ -95,9 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("111111"), QStringLiteral("222222")}},
         DetectCase{"shift_between_characters_does_not_break_a_scan", withShift(), {QStringLiteral("AB12CD")}},
         DetectCase{"another_text_field_empties_the_buffer_at_each_key",
-                   inOtherField(burst(QStringLiteral("75010203"), 0, 5), 0), {}},
+                   inOtherField(burst(QStringLiteral("75010203"), 0, 5), 0),
+                   {}},
         DetectCase{"focus_moving_into_another_field_mid_scan_drops_it",
-                   inOtherField(burst(QStringLiteral("75010203"), 0, 5), 7), {}},
+                   inOtherField(burst(QStringLiteral("75010203"), 0, 5), 7),
+                   {}},
         DetectCase{"enter_alone_gives_nothing", {{QStringLiteral("\n"), 0}}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 

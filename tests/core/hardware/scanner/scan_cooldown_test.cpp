@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CooldownCase{"refused_read_keeps_the_first_time", {{"A", 0, true}, {"A", 1000, false}, {"A", 1200, true}}},
         CooldownCase{"exactly_the_period_later_passes", {{"A", 500, true}, {"A", 1699, false}, {"A", 1700, true}}},
-        CooldownCase{"other_codes_are_never_held_back", {{"A", 0, true}, {"B", 1, true}, {"A", 2, false}, {"C", 3, true}}},
+        CooldownCase{"other_codes_are_never_held_back",
+                     {{"A", 0, true}, {"B", 1, true}, {"A", 2, false}, {"C", 3, true}}},
         // A code held in view for 3 s, seen every 100 ms, is taken at 0, 1.2 and 2.4 s.
         CooldownCase{"held_in_view",
                      [] {
