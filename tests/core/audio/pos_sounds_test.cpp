@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QStringList>
 
 #include <stdexcept>
@@ -110,6 +114,20 @@ TEST(PosSoundFiles, AreShortPcmWavesWithSound) {
         int loudest = 0;
         for (int at = 44; at + 1 < bytes.size(); at += 2) loudest = std::max(loudest, std::abs(qint16(u16(at))));
         EXPECT_GT(loudest, 8000) << "silent: " << soundResource(sound).toStdString();
+    }
+}
+
+// Qt Multimedia reads each file (whether or not the machine has an audio output to play it on).
+TEST(PosSoundFiles, LoadInQtMultimedia) {
+    for (PosSound sound : {PosSound::added, PosSound::charged, PosSound::error}) {
+        QSoundEffect effect;
+        effect.setSource(QUrl(QStringLiteral("qrc") + soundResource(sound)));
+        QElapsedTimer waited;
+        waited.start();
+        while (effect.status() != QSoundEffect::Ready && effect.status() != QSoundEffect::Error &&
+               waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(effect.status(), QSoundEffect::Ready) << soundResource(sound).toStdString();
     }
 }
 
