@@ -6,6 +6,11 @@
 #include "scan_fixture.h"
 #include "widgets/base/app_text.h"
 #include "widgets/kit/kit_paint.h"
+#include "widgets/navigation/screen_registry.h"
+
+namespace ovra {
+void registerScanScreens(ScreenRegistry &screens);
+}
 
 namespace ovra::test {
 namespace {
@@ -123,6 +128,30 @@ TEST_F(CameraPage, TheTorchButtonOffersTheOppositeOfItsState) {
     EXPECT_TRUE(camera_->torch);
     rig.click(torch);
     EXPECT_FALSE(camera_->torch);
+}
+
+// The app builds "/scan" in product mode and "/scan/card" in return mode, the latter handing the code to the
+// ScanCardReturn its opener gave.
+TEST_F(CameraPage, RoutesBuildBothModes) {
+    ScreenRegistry screens;
+    registerScanScreens(screens);
+    const ScreenContext context = rig.context();
+    const std::any none;
+    const auto product = matchLocation(QStringLiteral("/scan"));
+    ASSERT_TRUE(product.has_value());
+    auto *scanPage = qobject_cast<CameraScannerPage *>(screens.make({context, *product, none}));
+    ASSERT_NE(scanPage, nullptr);
+    EXPECT_EQ(scanPage->mode(), CameraScanMode::product);
+    delete scanPage;
+
+    const auto card = matchLocation(QStringLiteral("/scan/card"));
+    ASSERT_TRUE(card.has_value());
+    const std::any extra = ScanCardReturn{[this](const QString &code) { returned << code; }};
+    auto *cardPage = rig.show(qobject_cast<CameraScannerPage *>(screens.make({context, *card, extra})));
+    ASSERT_NE(cardPage, nullptr);
+    EXPECT_EQ(cardPage->mode(), CameraScanMode::returnCode);
+    cardPage->onDetect(seen(QStringLiteral("card_42")));
+    EXPECT_EQ(returned, QStringList{QStringLiteral("card_42")});
 }
 
 }  // namespace
