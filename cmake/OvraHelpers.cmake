@@ -107,6 +107,9 @@ function(ovra_add_test)
     target_link_libraries(${T_NAME} PRIVATE ovra_test_main_core)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ovra_test_support GTest::gtest GTest::gmock)
+  # A position-dependent executable: the sanitizers' per-check records would otherwise need millions of load-time
+  # relocations (a third of each test's size, paid again at every start).
+  target_link_options(${T_NAME} PRIVATE -no-pie)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -130,13 +133,13 @@ endfunction()
 # Build speed. Most of a cold build is spent parsing the same heavy headers (Qt, QCoro, the JSON library,
 # GoogleTest) and generating code for the same templates in every translation unit. Two levers, both on by
 # default and both switchable for measuring:
-#   OVRA_PCH    precompiles cmake/pch/common.h (tests: cmake/pch/test.h) once per target that is not batched
+#   OVRA_PCH    precompiles cmake/pch/common.h (tests: cmake/pch/test.h) three times in all, shared by every target
 #   OVRA_UNITY  compiles the sources of each core and test target in batches of OVRA_UNITY_BATCH files
 # Files of one batch share a translation unit, so two file-local helpers of the same name clash: share the helper
 # (it is usually a duplicate) or rename it. A source that really cannot share a batch is marked in its
 # CMakeLists.txt with
 #   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-option(OVRA_PCH "Precompile the common headers once per target" ON)
+option(OVRA_PCH "Precompile the common headers once, shared by every target" ON)
 option(OVRA_UNITY "Compile each target's sources in batches" ON)
 set(OVRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
@@ -150,39 +153,81 @@ function(_ovra_targets_below dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# A target that only builds one precompiled header for others to reuse (target_precompile_headers REUSE_FROM).
+# It links what the reusing targets link, so the header's guarded groups see the same libraries.
+function(_ovra_pch_host name header)
+  file(WRITE "${PROJECT_BINARY_DIR}/${name}_anchor.cpp" "// Builds the precompiled header ${name} shares.\n")
+  add_library(${name} OBJECT "${PROJECT_BINARY_DIR}/${name}_anchor.cpp")
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE "${header}")
+endfunction()
+
 # Applies the speed levers to every C++ target of the project; called once at the end of the top-level list.
+# Precompiled headers are shared: one for the core, one for the kit, screens and app, one for the tests, each
+# built once by a host target of its own (building one per target cost ~12 CPU-seconds each, more than a batch
+# saves from it). A target whose flags differ from its host's would silently parse the headers itself.
 function(ovra_tune_build)
   _ovra_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  if(OVRA_PCH)
+    set(pch "${PROJECT_SOURCE_DIR}/cmake/pch")
+    _ovra_pch_host(ovra_pch_core "${pch}/common.h" Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+    _ovra_pch_host(ovra_pch_ui "${pch}/common.h" Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json)
+    # Not Qt's test library: it defines its build folder for each target, which would make the header unusable
+    # everywhere but in the host's own folder. Tests with and without widgets differ in Qt's defines, so they
+    # have one header each.
+    if(TARGET GTest::gtest)
+      _ovra_pch_host(ovra_pch_test "${pch}/test.h" GTest::gtest GTest::gmock Qt6::Core QCoro6::Core
+                     nlohmann_json::nlohmann_json)
+      _ovra_pch_host(ovra_pch_test_gui "${pch}/test.h" GTest::gtest GTest::gmock Qt6::Widgets QCoro6::Core
+                     nlohmann_json::nlohmann_json)
+    endif()
+  endif()
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
     # Batches where the time goes: the core and the tests. Screens and the kit keep one unit per file, so their
     # many file-local layout constants never meet.
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
-    set(batched OFF)
     if(OVRA_UNITY AND rel MATCHES "^(src/core|tests)(/|$)")
-      set(batched ON)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVRA_UNITY_BATCH})
       # In a batch every source counts as an included file, and GCC 12 then flags each coroutine frame that
       # holds a file-local type; the warning is only meaningful for real headers.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    # A precompiled header pays for itself where every file is its own translation unit and there are a few of
-    # them. In a batch the headers are parsed once anyway, and the header would cost more to build (and ~200 MB
-    # of disk per target) than it saves.
-    if(OVRA_PCH AND NOT batched AND count GREATER_EQUAL 3)
-      get_target_property(links ${target} LINK_LIBRARIES)
-      if(links AND ("GTest::gtest" IN_LIST links OR "ovra_test_support" IN_LIST links))
-        target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/test.h")
-      else()
-        target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/common.h")
-      endif()
+    if(NOT OVRA_PCH)
+      continue()
     endif()
+    # The header a target reuses follows what it links: GoogleTest, widgets, or neither (Qt's and GoogleTest's
+    # defines must match the host's).
+    get_target_property(links ${target} LINK_LIBRARIES)
+    set(test OFF)
+    set(gui OFF)
+    foreach(lib IN LISTS links)
+      if(lib MATCHES "^(GTest::gtest|ovra_test_support|ovra_test_main_core|ovra_test_main_gui)$")
+        set(test ON)
+      endif()
+      if(lib MATCHES "^(ovra_test_main_gui|ovra_screen_rig|Qt6::Widgets|ovra_widgets.*|ovra_features.*|ovra_app)$")
+        set(gui ON)
+      endif()
+    endforeach()
+    if(rel MATCHES "^(src/widgets|src/features|src/app|host)(/|$)")
+      set(gui ON)
+    endif()
+    if(test AND TARGET ovra_pch_test)
+      set(host ovra_pch_test)
+      if(gui)
+        set(host ovra_pch_test_gui)
+      endif()
+    elseif(gui)
+      set(host ovra_pch_ui)
+    elseif(rel MATCHES "^(src|tests)(/|$)")
+      set(host ovra_pch_core)
+    else()
+      continue()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
   endforeach()
 endfunction()
