@@ -5,6 +5,7 @@
 // save button); a test page and the drawer can be tried. Nothing goes to the server.
 
 #include "core/hardware/printer/bluetooth_printer_link.h"
+#include "core/hardware/printer/printer_config.h"
 #include "features/settings/settings_scaffold.h"
 
 #include <optional>

@@ -6,8 +6,6 @@
 
 #include <QDebug>
 
-#include <functional>
-
 namespace ovra {
 
 namespace {
@@ -18,12 +16,10 @@ int portOr9100(const QString &text) {
     return ok && port >= 1 && port <= 65535 ? port : 9100;
 }
 
-QCoro::Task<PrinterTestOutcome> send(PrinterConfig config, std::shared_ptr<BluetoothPrinterLink> bluetooth,
-                                     std::function<QByteArray(PaperSize)> build) {
-    const std::shared_ptr<ReceiptPrinter> transport = config.transport(bluetooth);
+QCoro::Task<PrinterTestOutcome> send(std::shared_ptr<ReceiptPrinter> transport, QByteArray bytes) {
     if (!transport) co_return PrinterTestOutcome::noPrinter;
     try {
-        co_await transport->printBytes(build(config.paperSize()));
+        co_await transport->printBytes(std::move(bytes));
     } catch (const std::exception &e) {
         // The person gets a sentence of their own; the transport's text is for the console.
         qWarning().noquote() << QStringLiteral("Printer test failed: %1").arg(QString::fromUtf8(e.what()));
@@ -67,13 +63,15 @@ std::vector<ReceiptItem> testPageItems(const QString &businessName, const QStrin
 
 QCoro::Task<PrinterTestOutcome> printTestPage(PrinterConfig config, std::shared_ptr<BluetoothPrinterLink> bluetooth,
                                               std::vector<ReceiptItem> items) {
-    co_return co_await send(std::move(config), std::move(bluetooth),
-                            [items = std::move(items)](PaperSize paper) { return receiptBytes(items, paper); });
+    auto transport = config.transport(bluetooth);
+    QByteArray bytes = receiptBytes(items, config.paperSize());
+    co_return co_await send(std::move(transport), std::move(bytes));
 }
 
 QCoro::Task<PrinterTestOutcome> pulseDrawer(PrinterConfig config, std::shared_ptr<BluetoothPrinterLink> bluetooth) {
-    co_return co_await send(std::move(config), std::move(bluetooth),
-                            [](PaperSize paper) { return drawerBytes(paper); });
+    auto transport = config.transport(bluetooth);
+    QByteArray bytes = drawerBytes(config.paperSize());
+    co_return co_await send(std::move(transport), std::move(bytes));
 }
 
 }  // namespace ovra

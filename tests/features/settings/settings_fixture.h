@@ -46,9 +46,9 @@ public:
                    overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
                    overrideWith(printerServiceProvider, makeConfiguredPrinterService)}}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
-        waitFor(auth.restore());
+        test::waitFor(auth.restore());
         if (!options.employee.isEmpty()) {
-            waitFor(auth.openSession(options.employee, options.pin));
+            test::waitFor(auth.openSession(options.employee, options.pin));
             auto keep = rig.scope->read(posContextProvider.notifier());
             rig.waitUntil([keep] { return keep->current().has_value(); });
         }
@@ -69,10 +69,10 @@ public:
     // The demo catalog in the local store.
     void loadCatalog() {
         ApiClient client(rig.api.baseAddress());
-        client.setDeviceSecret(rig.secrets->values.value(QStringLiteral("pos_device_secret")));
-        client.setRegisterId(rig.secrets->values.value(QStringLiteral("pos_register_id")));
+        client.setDeviceSecret(rig.secrets->values.at(QStringLiteral("pos_device_secret")));
+        client.setRegisterId(rig.secrets->values.at(QStringLiteral("pos_register_id")));
         PosRepository repository(client);
-        waitFor(db->applyCatalog(waitFor(repository.catalog(std::nullopt))));
+        test::waitFor(db->applyCatalog(test::waitFor(repository.catalog(std::nullopt))));
     }
 
 private:

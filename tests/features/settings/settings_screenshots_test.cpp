@@ -57,9 +57,9 @@ OVRA_PAGE_SCREENSHOT(unpair_pin, "settings-unpair") {
 
 OVRA_PAGE_SCREENSHOT(unpair_warning, "settings-unpair-warning") {
     auto *bits = new ShotRig(scene);
-    waitFor(bits->settings.db->enqueue(QStringLiteral("s1"), toWire(OutboxKind::saleCreate), Json::object()));
-    waitFor(bits->settings.db->enqueue(QStringLiteral("s2"), toWire(OutboxKind::saleCreate), Json::object()));
-    waitFor(bits->settings.db->markFailed(QStringLiteral("s2"), QStringLiteral("VALIDATION"), QStringLiteral("no")));
+    test::waitFor(bits->settings.db->enqueue(QStringLiteral("s1"), toWire(OutboxKind::saleCreate), Json::object()));
+    test::waitFor(bits->settings.db->enqueue(QStringLiteral("s2"), toWire(OutboxKind::saleCreate), Json::object()));
+    test::waitFor(bits->settings.db->markFailed(QStringLiteral("s2"), QStringLiteral("VALIDATION"), QStringLiteral("no")));
     auto *page = new SettingsPage(bits->context(scene.navigator));
     scene.navigator.replaceAll(page);
     bits->settle();
@@ -70,7 +70,7 @@ OVRA_PAGE_SCREENSHOT(unpair_warning, "settings-unpair-warning") {
 
 OVRA_PAGE_SCREENSHOT(printer, "settings-printer") {
     auto *bits = new ShotRig(scene);
-    waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
+    test::waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
                 ->set(PrinterConfig{.kind = PrinterKind::network,
                                     .address = QStringLiteral("192.168.1.50"),
                                     .name = QStringLiteral("192.168.1.50"),
@@ -84,7 +84,7 @@ OVRA_PAGE_SCREENSHOT(printer_bluetooth, "settings-printer-bluetooth") {
     auto *bits = new ShotRig(scene);
     bits->settings.bluetooth->paired = {{QStringLiteral("AA:BB:CC:DD:EE:01"), QStringLiteral("PT-210")},
                                         {QStringLiteral("AA:BB:CC:DD:EE:02"), QStringLiteral("Xprinter XP-58")}};
-    waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
+    test::waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
                 ->set(PrinterConfig{.kind = PrinterKind::bluetooth,
                                     .address = QStringLiteral("AA:BB:CC:DD:EE:01"),
                                     .name = QStringLiteral("PT-210"),

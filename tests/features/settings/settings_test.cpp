@@ -20,6 +20,7 @@
 #include "printer/escpos_decoder.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/overlay/app_sheet.h"
@@ -108,7 +109,10 @@ TEST(HubRules, RowValuesFollowTheBusinessAndTheLanguage) {
     shift.number = 12;
     auto groups = hubGroups({.context = c, .shift = shift}, *spanish);
     EXPECT_EQ(rowValue(groups, u"settings-row-shift"_s), u"Turno #12"_s);
-    EXPECT_EQ(hubGroups({.context = c}, *english)[4].rows.size(), 2u);  // the display group: toggle, auto-open
+    EXPECT_EQ(rowKeys(hubGroups({.context = c, .displayOpen = true}, *english), u"settings-group-display"_s),
+              (QStringList{u"settings-row-display"_s, u"settings-row-auto-open"_s}));
+    EXPECT_EQ(rowValue(hubGroups({.context = c, .displayOpen = true}, *spanish), u"settings-row-display"_s),
+              u"Abierta"_s);
 
     // Stock and Summary only on a small window, with their permissions.
     const PosContext manager = contextWith({u"pos.stock"_s, u"pos.reports"_s});
@@ -264,12 +268,12 @@ TEST_P(UnpairRefusal, WarnsWithoutAPinPadWhileSalesWouldBeLost) {
     SettingsRig s;
     for (int i = 0; i < c.pending + c.refused; ++i) {
         const QString id = u"sale_%1"_s.arg(i);
-        waitFor(s.db->enqueue(id, toWire(OutboxKind::saleCreate), Json{{"client_sale_id", id.toStdString()}}));
-        if (i >= c.pending) waitFor(s.db->markFailed(id, u"VALIDATION"_s, u"refused"_s));
+        test::waitFor(s.db->enqueue(id, toWire(OutboxKind::saleCreate), Json{{"client_sale_id", id.toStdString()}}));
+        if (i >= c.pending) test::waitFor(s.db->markFailed(id, u"VALIDATION"_s, u"refused"_s));
     }
     // A refused write that is no sale does not block (Sales cannot resolve it).
-    waitFor(s.db->enqueue(u"move_1"_s, toWire(OutboxKind::cashMovement), Json::object()));
-    waitFor(s.db->markFailed(u"move_1"_s, u"VALIDATION"_s, u"refused"_s));
+    test::waitFor(s.db->enqueue(u"move_1"_s, toWire(OutboxKind::cashMovement), Json::object()));
+    test::waitFor(s.db->markFailed(u"move_1"_s, u"VALIDATION"_s, u"refused"_s));
 
     UnpairScreen *screen = openUnpair(s);
     ASSERT_NE(screen, nullptr);
@@ -285,7 +289,7 @@ TEST_P(UnpairRefusal, WarnsWithoutAPinPadWhileSalesWouldBeLost) {
     screen->submit();
     rig.settle();
     EXPECT_EQ(s.auth().phase, AuthPhase::shift);
-    EXPECT_EQ(waitFor(s.db->pendingCount()), c.pending);
+    EXPECT_EQ(test::waitFor(s.db->pendingCount()), c.pending);
 }
 INSTANTIATE_TEST_SUITE_P(Settings, UnpairRefusal,
                          ::testing::Values(RefusalCase{"one_pending", 1, 0, "You have 1 sale waiting to be sent"},
@@ -296,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnpairRefusal,
 TEST(Unpair, AWrongPinEmptiesTheDigitsAndSaysWhyThenTheRightOneUnpairsAndErases) {
     SettingsRig s;
     s.loadCatalog();
-    waitFor(s.preferences->setString(PreferenceKeys::locale, u"es"_s));
+    test::waitFor(s.preferences->setString(PreferenceKeys::locale, u"es"_s));
     UnpairScreen *screen = openUnpair(s);
     ASSERT_NE(screen, nullptr);
     auto &rig = s.rig;
@@ -315,13 +319,13 @@ TEST(Unpair, AWrongPinEmptiesTheDigitsAndSaysWhyThenTheRightOneUnpairsAndErases)
     EXPECT_FALSE(screen->busy());
     EXPECT_TRUE(rig.find(u"unpair-error"_s) != nullptr);
     EXPECT_EQ(s.auth().phase, AuthPhase::shift);
-    EXPECT_TRUE(waitFor(s.db->hasCatalog()));
+    EXPECT_TRUE(test::waitFor(s.db->hasCatalog()));
 
     for (const char *d : {"2", "5", "8", "0"}) screen->typeDigit(QString::fromLatin1(d));
     rig.press(screen, Qt::Key_Return);
     ASSERT_TRUE(rig.waitUntil([&] { return s.auth().phase == AuthPhase::unpaired; }));
-    EXPECT_FALSE(waitFor(s.db->hasCatalog()));
-    EXPECT_TRUE(rig.secrets->values.value(u"pos_device_secret"_s).isEmpty());
+    EXPECT_FALSE(test::waitFor(s.db->hasCatalog()));
+    EXPECT_FALSE(rig.secrets->values.contains(u"pos_device_secret"_s));
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_EQ(rig.toasts().front(), u"Device unpaired"_s);
     // The device preferences stay.
@@ -374,7 +378,7 @@ TEST(PrinterSetup, AFailedTestPrintSaysSoAndABluetoothSearchWithoutPrintersSaysW
         probe.listen(QHostAddress::LocalHost);
         closed = probe.serverPort();
     }
-    waitFor(rig.scope->read(printerConfigProvider.notifier())
+    test::waitFor(rig.scope->read(printerConfigProvider.notifier())
                 ->set(PrinterConfig{.kind = PrinterKind::network, .address = u"127.0.0.1"_s, .port = closed}));
     rig.show(new PrinterSetupPage(rig.context()));
     EXPECT_EQ(rig.find<PosTextField>(u"printer-host"_s)->text(), u"127.0.0.1:%1"_s.arg(closed));
