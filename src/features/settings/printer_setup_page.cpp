@@ -26,6 +26,10 @@ using namespace Qt::StringLiterals;
 namespace texts = settings_texts;
 
 namespace {
+constexpr int kPageWidth = 640;
+}  // namespace
+
+namespace {
 
 constexpr ButtonStyle kForgetButton{.background = nullptr,
                                     .foreground = &AppColors::danger,
@@ -51,6 +55,7 @@ enum Kind { bluetoothKind = 0, networkKind = 1 };
 
 PrinterSetupPage::PrinterSetupPage(ScreenContext context, QWidget *parent) : SettingsFrame(context, parent) {
     setObjectName(u"printer-setup-page"_s);
+    setContentMaxWidth(kPageWidth);
     header_ = new PageHeader;
     column()->addWidget(header_);
 

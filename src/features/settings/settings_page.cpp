@@ -44,6 +44,8 @@ namespace {
 constexpr int kMaxColumn = 680;
 constexpr int kRowHeight = 60;
 constexpr int kValueMaxWidth = 180;
+constexpr int kUnpairColumn = 520;
+constexpr int kPadHeight = 300;  // four rows of the smallest keys
 
 AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *t = new AppText;
@@ -484,10 +486,10 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
     const AppLocalizations &l10n = context_.texts();
     const bool blocked = unsent_.total() > 0;
 
-    auto *body = new QWidget;
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(Space::l);
+    auto *inner = new QWidget;
+    auto *v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, Space::l, 0, Space::l);
+    v->setSpacing(Space::m);
     if (blocked) {
         auto *panel = new QWidget;
         auto *h = new QHBoxLayout(panel);
@@ -533,9 +535,11 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
                            .onErase = [this] { erase(); },
                            .onSubmit = [this] { submit(); }});
         pad_->setObjectName(u"unpair-pad"_s);
-        pad_->setMinimumHeight(300);
+        pad_->setFixedHeight(kPadHeight);
         v->addWidget(pad_);
     }
+    v->addStretch(1);
+    auto *body = new CenteredColumn(inner, kUnpairColumn);
 
     confirm_ = new AppButton(l10n.tr(texts::unpairDevice), kDangerFilledButton);
     confirm_->setObjectName(u"unpair-confirm"_s);

@@ -83,6 +83,7 @@ SettingsFrame::SettingsFrame(ScreenContext context, QWidget *parent) : QWidget(p
     column_ = new QVBoxLayout(content_);
     column_->setSpacing(Space::xxl);
     column_->setContentsMargins(Space::xl, Space::s, Space::xl, Space::x3);
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *holder = new CenteredColumn(content_, kMaxContent);
     holder->setAutoFillBackground(false);
     scroll_->setWidget(holder);
@@ -99,6 +100,11 @@ void SettingsFrame::setTopTitle(const QString &title) {
     topTitle_->setVisible(!title.isEmpty());
 }
 
+void SettingsFrame::setContentMaxWidth(int width) {
+    content_->setMaximumWidth(width);
+    if (bottomInner_) bottomInner_->setMaximumWidth(width);
+}
+
 void SettingsFrame::setBottom(QWidget *content) {
     if (!bottom_) {
         bottom_ = new QWidget;
@@ -107,6 +113,7 @@ void SettingsFrame::setBottom(QWidget *content) {
         v->setSpacing(0);
         v->addWidget(new Hairline);
         bottomInner_ = new QWidget;
+        bottomInner_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *inner = new QVBoxLayout(bottomInner_);
         inner->setContentsMargins(Space::xl, Space::m, Space::xl, Space::l);
         v->addWidget(new CenteredColumn(bottomInner_, kMaxContent));
@@ -297,6 +304,7 @@ SettingsSwitchRow::SettingsSwitchRow(QWidget *parent) : QWidget(parent) {
     subtitle_->setMaxLines(0);
     texts->addWidget(subtitle_);
     h->addLayout(texts, 1);
+    h->setAlignment(texts, Qt::AlignVCenter);
     switch_ = new PosSwitch;
     switch_->setEnabled(false);
     connect(switch_, &PosSwitch::toggleRequested, this, [this](bool value) {

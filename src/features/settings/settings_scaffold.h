@@ -62,6 +62,8 @@ public:
     // A fixed bar under the scrolling part: a hairline, then `content` at the content width.
     void setBottom(QWidget *content);
     [[nodiscard]] QScrollArea *scrollArea() const { return scroll_; }
+    // A narrower column than the frame's 1080 px, for pages of a few controls.
+    void setContentMaxWidth(int width);
     [[nodiscard]] const ScreenContext &context() const { return context_; }
 
 protected:

@@ -62,7 +62,6 @@ public:
         cells_->watch(*rig.scope, appearanceProvider,
                       [](const AppThemeMode &mode) { ThemeState::instance().setMode(mode); });
     }
-    ~SettingsRig() { ThemeState::instance().reset(); }
 
     [[nodiscard]] AuthState auth() const { return rig.scope->read(authProvider); }
 

@@ -17,11 +17,16 @@
 namespace ovra::test {
 namespace {
 
-// A signed-in register whose scope lives as long as the scene's navigator.
-class ShotRig final : public QObject {
+// A signed-in register for one shot. It outlives the shot's navigator (the pages on it use its scope) and goes
+// when the next shot starts.
+class ShotRig final {
 public:
-    explicit ShotRig(ScreenshotScene &scene)
-        : QObject(&scene.navigator), settings({.language = scene.l10n.localeName()}) {}
+    explicit ShotRig(ScreenshotScene &scene) : settings({.language = scene.l10n.localeName()}) {
+        // The rig starts from the light look; the shot's brightness is the device's chosen theme.
+        const AppThemeMode mode = scene.brightness == Brightness::dark ? AppThemeMode::dark : AppThemeMode::light;
+        test::waitFor(settings.rig.scope->read(appearanceProvider.notifier())->set(mode));
+        ThemeState::instance().setMode(mode);
+    }
     [[nodiscard]] ScreenContext context(RootNavigator &navigator) {
         return ScreenContext(*settings.rig.scope, settings.rig.nav, navigator);
     }
@@ -36,14 +41,25 @@ public:
     SettingsRig settings;
 };
 
+std::unique_ptr<ShotRig> &currentRig() {
+    static std::unique_ptr<ShotRig> rig;
+    return rig;
+}
+
+ShotRig *newRig(ScreenshotScene &scene) {
+    currentRig().reset();
+    currentRig() = std::make_unique<ShotRig>(scene);
+    return currentRig().get();
+}
+
 OVRA_PAGE_SCREENSHOT(hub, "settings-hub") {
-    auto *bits = new ShotRig(scene);
+    auto *bits = newRig(scene);
     scene.navigator.replaceAll(new SettingsPage(bits->context(scene.navigator)));
     bits->settle();
 }
 
 OVRA_PAGE_SCREENSHOT(unpair_pin, "settings-unpair") {
-    auto *bits = new ShotRig(scene);
+    auto *bits = newRig(scene);
     auto *page = new SettingsPage(bits->context(scene.navigator));
     scene.navigator.replaceAll(page);
     bits->settle();
@@ -56,10 +72,11 @@ OVRA_PAGE_SCREENSHOT(unpair_pin, "settings-unpair") {
 }
 
 OVRA_PAGE_SCREENSHOT(unpair_warning, "settings-unpair-warning") {
-    auto *bits = new ShotRig(scene);
+    auto *bits = newRig(scene);
     test::waitFor(bits->settings.db->enqueue(QStringLiteral("s1"), toWire(OutboxKind::saleCreate), Json::object()));
     test::waitFor(bits->settings.db->enqueue(QStringLiteral("s2"), toWire(OutboxKind::saleCreate), Json::object()));
-    test::waitFor(bits->settings.db->markFailed(QStringLiteral("s2"), QStringLiteral("VALIDATION"), QStringLiteral("no")));
+    test::waitFor(
+        bits->settings.db->markFailed(QStringLiteral("s2"), QStringLiteral("VALIDATION"), QStringLiteral("no")));
     auto *page = new SettingsPage(bits->context(scene.navigator));
     scene.navigator.replaceAll(page);
     bits->settle();
@@ -69,26 +86,26 @@ OVRA_PAGE_SCREENSHOT(unpair_warning, "settings-unpair-warning") {
 }
 
 OVRA_PAGE_SCREENSHOT(printer, "settings-printer") {
-    auto *bits = new ShotRig(scene);
+    auto *bits = newRig(scene);
     test::waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
-                ->set(PrinterConfig{.kind = PrinterKind::network,
-                                    .address = QStringLiteral("192.168.1.50"),
-                                    .name = QStringLiteral("192.168.1.50"),
-                                    .paperMm = 80,
-                                    .hasDrawer = true}));
+                      ->set(PrinterConfig{.kind = PrinterKind::network,
+                                          .address = QStringLiteral("192.168.1.50"),
+                                          .name = QStringLiteral("192.168.1.50"),
+                                          .paperMm = 80,
+                                          .hasDrawer = true}));
     scene.navigator.replaceAll(new PrinterSetupPage(bits->context(scene.navigator)));
     bits->settle();
 }
 
 OVRA_PAGE_SCREENSHOT(printer_bluetooth, "settings-printer-bluetooth") {
-    auto *bits = new ShotRig(scene);
+    auto *bits = newRig(scene);
     bits->settings.bluetooth->paired = {{QStringLiteral("AA:BB:CC:DD:EE:01"), QStringLiteral("PT-210")},
                                         {QStringLiteral("AA:BB:CC:DD:EE:02"), QStringLiteral("Xprinter XP-58")}};
     test::waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
-                ->set(PrinterConfig{.kind = PrinterKind::bluetooth,
-                                    .address = QStringLiteral("AA:BB:CC:DD:EE:01"),
-                                    .name = QStringLiteral("PT-210"),
-                                    .paperMm = 58}));
+                      ->set(PrinterConfig{.kind = PrinterKind::bluetooth,
+                                          .address = QStringLiteral("AA:BB:CC:DD:EE:01"),
+                                          .name = QStringLiteral("PT-210"),
+                                          .paperMm = 58}));
     auto *page = new PrinterSetupPage(bits->context(scene.navigator));
     scene.navigator.replaceAll(page);
     page->search();
@@ -96,7 +113,7 @@ OVRA_PAGE_SCREENSHOT(printer_bluetooth, "settings-printer-bluetooth") {
 }
 
 OVRA_PAGE_SCREENSHOT(scanner, "settings-scanner") {
-    auto *bits = new ShotRig(scene);
+    auto *bits = newRig(scene);
     bits->settings.loadCatalog();
     auto *page = new ScannerTestPage(bits->context(scene.navigator));
     scene.navigator.replaceAll(page);
@@ -107,6 +124,7 @@ OVRA_PAGE_SCREENSHOT(scanner, "settings-scanner") {
 
 TEST(SettingsScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
+    currentRig().reset();
     EXPECT_EQ(files.size(), 48u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }

@@ -379,7 +379,7 @@ TEST(PrinterSetup, AFailedTestPrintSaysSoAndABluetoothSearchWithoutPrintersSaysW
         closed = probe.serverPort();
     }
     test::waitFor(rig.scope->read(printerConfigProvider.notifier())
-                ->set(PrinterConfig{.kind = PrinterKind::network, .address = u"127.0.0.1"_s, .port = closed}));
+                      ->set(PrinterConfig{.kind = PrinterKind::network, .address = u"127.0.0.1"_s, .port = closed}));
     rig.show(new PrinterSetupPage(rig.context()));
     EXPECT_EQ(rig.find<PosTextField>(u"printer-host"_s)->text(), u"127.0.0.1:%1"_s.arg(closed));
     rig.click(u"printer-test"_s);
