@@ -169,6 +169,7 @@ SettingsPage::SettingsPage(ScreenContext context, QWidget *parent) : QWidget(par
     column_->addWidget(version_);
     column_->addStretch(1);
 
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *holder = new CenteredColumn(column, kMaxColumn);
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);

@@ -137,6 +137,8 @@ void SettingsFrame::paintEvent(QPaintEvent *) {
 void SettingsFrame::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     applyMargins_();
+    // The side preview follows the window's width, which the frame follows.
+    for (PreviewSplit *split : findChildren<PreviewSplit *>()) split->refresh();
 }
 
 // ---- Header ----

@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace ovra::test {
 namespace {
@@ -55,6 +57,17 @@ ShotRig *newRig(ScreenshotScene &scene) {
 OVRA_PAGE_SCREENSHOT(hub, "settings-hub") {
     auto *bits = newRig(scene);
     scene.navigator.replaceAll(new SettingsPage(bits->context(scene.navigator)));
+    bits->settle();
+}
+
+// The end of the hub: the device switches, the display, the cash shortcuts, unpairing and the version.
+OVRA_PAGE_SCREENSHOT(hub_end, "settings-hub-end") {
+    auto *bits = newRig(scene);
+    auto *page = new SettingsPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+    if (auto *scroll = page->findChild<QScrollArea *>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     bits->settle();
 }
 
@@ -125,7 +138,7 @@ OVRA_PAGE_SCREENSHOT(scanner, "settings-scanner") {
 TEST(SettingsScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
     currentRig().reset();
-    EXPECT_EQ(files.size(), 48u);
+    EXPECT_EQ(files.size(), 56u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/overlay/app_sheet.h"
 
@@ -439,6 +440,60 @@ TEST(SettingsKits, TheNoticeRuleAndThePreviewAndMarginBreakpoints) {
     EXPECT_FALSE(previewBeside({859, 700}));
     EXPECT_EQ(settingsSideMargin({1000, 600}), 32);
     EXPECT_EQ(settingsSideMargin({1000, 599}), 20);
+}
+
+TEST(SettingsKits, TheFormButtonTheDimmedCardAndThePreviewBesideOrBelow) {
+    SettingsRig s({.employee = QString()});
+    auto &rig = s.rig;
+    auto *form = rig.show(new SettingsScreen(rig.context()));
+    int pressed = 0;
+    form->setButton(
+        u"Save"_s, [&] { ++pressed; }, true);
+    EXPECT_FALSE(form->button()->isEnabled());
+    EXPECT_TRUE(form->button()->isBusy());
+    form->setButton(u"Save"_s, {}, false);
+    EXPECT_FALSE(form->button()->isEnabled());
+    form->setButton(
+        u"Save"_s, [&] { ++pressed; }, false);
+    rig.click(form->button());
+    EXPECT_EQ(pressed, 1);
+
+    auto *card = new SettingsCard(new QWidget);
+    form->cards()->addWidget(card);
+    card->setCardEnabled(false);
+    rig.finishAnimations();
+    EXPECT_DOUBLE_EQ(card->opacity(), 0.5);
+
+    form->setPreview(new QWidget);
+    rig.settle();
+    EXPECT_TRUE(form->split()->side());  // 1366 wide
+    rig.navigator->resize(859, 680);
+    rig.settle();
+    EXPECT_FALSE(form->split()->side());
+    rig.navigator->resize(860, 680);
+    rig.settle();
+    EXPECT_TRUE(form->split()->side());
+}
+
+TEST(SettingsKits, TheLoaderShowsBarsThenTheFailureThenThePageBuiltFromTheData) {
+    SettingsRig s;
+    auto &rig = s.rig;
+    rig.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"GET"_s, u"/pos/ncf"_s));
+    int built = 0;
+    auto *loader = rig.show(new SetupLoader<NcfOverview>(
+        rig.context(), ncfOverviewProvider, [&](const ScreenContext &, const BusinessSetupSnapshot<NcfOverview> &) {
+            ++built;
+            auto *page = new QWidget;
+            page->setObjectName(u"built-page"_s);
+            return page;
+        }));
+    EXPECT_TRUE(loader->loading());
+    ASSERT_TRUE(rig.waitUntil([&] { return loader->failed(); }));
+    EXPECT_EQ(built, 0);
+    rig.click(rig.find<ErrorState>(u"settings-failed"_s)->retryButton());
+    ASSERT_TRUE(rig.waitUntil([&] { return loader->content() != nullptr; }));
+    EXPECT_EQ(built, 1);
+    EXPECT_NE(rig.find(u"built-page"_s), nullptr);
 }
 
 }  // namespace
