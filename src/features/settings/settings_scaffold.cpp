@@ -134,6 +134,14 @@ void SettingsFrame::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), AppColors::paper());
 }
 
+void SettingsFrame::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && context_.nav().canPop()) {
+        context_.nav().pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void SettingsFrame::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     applyMargins_();
@@ -471,6 +479,7 @@ void LoaderView::showFailure(const QString &message, std::function<void()> onRet
     failure->setMinimumHeight(320);
     failure_ = failure;
     frame_->column()->insertWidget(1, failure);
+    failure->show();
     bars_->hide();
     stack_->setCurrentWidget(frame_);
 }

@@ -480,15 +480,16 @@ TEST(SettingsKits, TheLoaderShowsBarsThenTheFailureThenThePageBuiltFromTheData) 
     auto &rig = s.rig;
     rig.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"GET"_s, u"/pos/ncf"_s));
     int built = 0;
-    auto *loader = rig.show(new SetupLoader<NcfOverview>(
-        rig.context(), ncfOverviewProvider, [&](const ScreenContext &, const BusinessSetupSnapshot<NcfOverview> &) {
-            ++built;
-            auto *page = new QWidget;
-            page->setObjectName(u"built-page"_s);
-            return page;
-        }));
-    EXPECT_TRUE(loader->loading());
-    ASSERT_TRUE(rig.waitUntil([&] { return loader->failed(); }));
+    auto *loader = new SetupLoader<NcfOverview>(rig.context(), ncfOverviewProvider,
+                                                [&](const ScreenContext &, const BusinessSetupSnapshot<NcfOverview> &) {
+                                                    ++built;
+                                                    auto *page = new QWidget;
+                                                    page->setObjectName(u"built-page"_s);
+                                                    return page;
+                                                });
+    EXPECT_TRUE(loader->loading());  // before the answer can arrive
+    rig.show(loader);
+    ASSERT_TRUE(rig.waitUntil([&] { return loader->failed() && rig.find(u"settings-failed"_s) != nullptr; }));
     EXPECT_EQ(built, 0);
     rig.click(rig.find<ErrorState>(u"settings-failed"_s)->retryButton());
     ASSERT_TRUE(rig.waitUntil([&] { return loader->content() != nullptr; }));
