@@ -74,8 +74,10 @@ PrinterSetupPage::PrinterSetupPage(ScreenContext context, QWidget *parent) : Set
     cv->addWidget(kind_);
 
     const PrinterConfig initial = context.read(printerConfigProvider);
-    host_ = new PosTextField(
-        {.label = context.texts().tr(texts::hostLabel), .hint = u"192.168.1.50:9100"_s, .autocorrect = false});
+    host_ = new PosTextField({.label = context.texts().tr(texts::hostLabel),
+                              .hint = u"192.168.1.50:9100"_s,
+                              .autofocus = initial.kind == PrinterKind::network,
+                              .autocorrect = false});
     host_->setObjectName(u"printer-host"_s);
     // Filled once, from the configuration as the page opens; every later change of the text is stored.
     host_->setText(hostFieldText(initial));

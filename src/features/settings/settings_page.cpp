@@ -11,6 +11,7 @@
 #include "core/theme/spacing.h"
 #include "features/pin/pin_pad.h"
 #include "features/settings/display_seam.h"
+#include "features/settings/settings_scaffold.h"
 #include "features/settings/settings_texts.h"
 #include "features/shell/shell_rules.h"
 #include "widgets/base/app_button.h"
@@ -169,8 +170,7 @@ SettingsPage::SettingsPage(ScreenContext context, QWidget *parent) : QWidget(par
     column_->addWidget(version_);
     column_->addStretch(1);
 
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *holder = new CenteredColumn(column, kMaxColumn);
+    auto *holder = wideColumn(column, kMaxColumn);
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
 
@@ -540,7 +540,7 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
         v->addWidget(pad_);
     }
     v->addStretch(1);
-    auto *body = new CenteredColumn(inner, kUnpairColumn);
+    auto *body = wideColumn(inner, kUnpairColumn);
 
     confirm_ = new AppButton(l10n.tr(texts::unpairDevice), kDangerFilledButton);
     confirm_->setObjectName(u"unpair-confirm"_s);

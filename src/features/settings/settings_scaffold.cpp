@@ -37,6 +37,20 @@ constexpr int kFadeMs = 160;
 
 }  // namespace
 
+QWidget *wideColumn(QWidget *child, int maxWidth) {
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    child->setMaximumWidth(maxWidth);
+    child->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The child takes the width first (up to its maximum); what is left goes to both sides evenly.
+    row->addStretch(1);
+    row->addWidget(child, 1000, Qt::AlignTop);
+    row->addStretch(1);
+    return holder;
+}
+
 int settingsSideMargin(QSize window) {
     return std::min(window.width(), window.height()) >= 600 ? Space::x3 : Space::xl;
 }
@@ -83,8 +97,7 @@ SettingsFrame::SettingsFrame(ScreenContext context, QWidget *parent) : QWidget(p
     column_ = new QVBoxLayout(content_);
     column_->setSpacing(Space::xxl);
     column_->setContentsMargins(Space::xl, Space::s, Space::xl, Space::x3);
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *holder = new CenteredColumn(content_, kMaxContent);
+    auto *holder = wideColumn(content_, kMaxContent);
     holder->setAutoFillBackground(false);
     scroll_->setWidget(holder);
     outer->addWidget(scroll_, 1);
@@ -113,10 +126,9 @@ void SettingsFrame::setBottom(QWidget *content) {
         v->setSpacing(0);
         v->addWidget(new Hairline);
         bottomInner_ = new QWidget;
-        bottomInner_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *inner = new QVBoxLayout(bottomInner_);
         inner->setContentsMargins(Space::xl, Space::m, Space::xl, Space::l);
-        v->addWidget(new CenteredColumn(bottomInner_, kMaxContent));
+        v->addWidget(wideColumn(bottomInner_, content_->maximumWidth()));
         static_cast<QVBoxLayout *>(layout())->addWidget(bottom_);
     }
     bottomInner_->layout()->addWidget(content);

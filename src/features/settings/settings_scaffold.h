@@ -43,6 +43,9 @@ class Hairline;
 class PosRadioDot;
 class PosSwitch;
 
+// Holds `child` centred and as wide as the space allows up to its maximum width, aligned to the top.
+[[nodiscard]] QWidget *wideColumn(QWidget *child, int maxWidth);
+
 // The side margin of settings pages: 32 px when the window's shortest side is at least 600, else 20.
 [[nodiscard]] int settingsSideMargin(QSize window);
 // Whether a given side preview stands beside the body: windows at least 860 px wide.

@@ -4,14 +4,18 @@
 #include "settings_fixture.h"
 
 #include "core/hardware/printer/printer_config.h"
+#include "features/settings/admin_screen.h"
 #include "features/settings/printer_setup_page.h"
 #include "features/settings/scanner_test_page.h"
 #include "features/settings/settings_page.h"
 #include "support/screenshots/screenshots.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QBoxLayout>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,10 +139,85 @@ OVRA_PAGE_SCREENSHOT(scanner, "settings-scanner") {
     bits->settle();
 }
 
+// The frames later settings pages are built on: a form with its notice, cards, preview and bottom button, and a
+// management page with its action.
+OVRA_PAGE_SCREENSHOT(kit_form, "settings-kit-form") {
+    auto *bits = newRig(scene);
+    const AppLocalizations &l10n = scene.l10n;
+    auto *form = new SettingsScreen(bits->context(scene.navigator));
+    form->header()->setTitle(l10n.isSpanish() ? QStringLiteral("Recibo") : QStringLiteral("Receipt"));
+    form->header()->setSubtitle(l10n.isSpanish() ? QStringLiteral("Lo que se imprime arriba y abajo de cada venta.")
+                                                 : QStringLiteral("What prints above and below every sale."));
+    form->header()->setStatus(
+        new StatusPill(l10n.isSpanish() ? QStringLiteral("Cambios sin guardar") : QStringLiteral("Unsaved changes"),
+                       StatusTone::warning, QStringLiteral("edit")));
+    form->notice()->setNotice(settingsNotice(l10n, true, true));
+    auto *rows = new QWidget;
+    auto *v = new QVBoxLayout(rows);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *logo = new SettingsSwitchRow;
+    logo->setTexts(l10n.isSpanish() ? QStringLiteral("Logo en el recibo") : QStringLiteral("Logo on the receipt"),
+                   l10n.isSpanish() ? QStringLiteral("Se imprime en blanco y negro.")
+                                    : QStringLiteral("It prints in black and white."));
+    logo->setValue(true);
+    logo->setOnChanged([](bool) {});
+    v->addWidget(logo);
+    auto *card = new SettingsCard(rows);
+    card->setLabel(l10n.isSpanish() ? QStringLiteral("Encabezado") : QStringLiteral("Header"));
+    form->cards()->addWidget(card);
+    auto *options = new QWidget;
+    auto *ov = new QVBoxLayout(options);
+    ov->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto *option = new SettingsOptionCard([] {});
+        option->setTexts(
+            i == 0 ? QStringLiteral("B02") : QStringLiteral("B01"),
+            l10n.isSpanish() ? QStringLiteral("Comprobante por defecto") : QStringLiteral("Default receipt"));
+        option->setSelected(i == 0);
+        ov->addWidget(option);
+    }
+    auto *dimmed = new SettingsCard(options);
+    dimmed->setLabel(l10n.isSpanish() ? QStringLiteral("Comprobante") : QStringLiteral("Fiscal receipt"));
+    dimmed->setCardEnabled(false);
+    form->cards()->addWidget(dimmed);
+    auto *preview = new QWidget;
+    preview->setMinimumHeight(240);
+    auto *pv = new QVBoxLayout(preview);
+    pv->addWidget(new AppCard(new QWidget, QMargins(16, 16, 16, 16)));
+    form->setPreview(preview);
+    form->setButton(
+        l10n.isSpanish() ? QStringLiteral("Guardar") : QStringLiteral("Save"), [] {}, false);
+    scene.navigator.replaceAll(form);
+    bits->settle();
+}
+
+OVRA_PAGE_SCREENSHOT(kit_admin, "settings-kit-admin") {
+    auto *bits = newRig(scene);
+    const AppLocalizations &l10n = scene.l10n;
+    auto *page = new AdminScreen(bits->context(scene.navigator));
+    page->header()->setTitle(l10n.isSpanish() ? QStringLiteral("Cajas") : QStringLiteral("Registers"));
+    page->header()->setSubtitle(l10n.isSpanish() ? QStringLiteral("Las cajas de tu negocio y sus códigos.")
+                                                 : QStringLiteral("Your business's registers and their codes."));
+    page->setAction(makeAdminAction(QStringLiteral("add"),
+                                    l10n.isSpanish() ? QStringLiteral("Nueva caja") : QStringLiteral("New register"),
+                                    [] {}));
+    page->notice()->setNotice(settingsNotice(l10n, false, false));
+    auto *body = new QWidget;
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
+    for (const char *name : {"Caja principal", "Caja 2"}) {
+        auto *t = new AppText(QString::fromUtf8(name), PosType::text(16, 600));
+        v->addWidget(new AppCard(t, QMargins(16, 16, 16, 16)));
+    }
+    page->setBody(body);
+    scene.navigator.replaceAll(page);
+    bits->settle();
+}
+
 TEST(SettingsScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
     currentRig().reset();
-    EXPECT_EQ(files.size(), 56u);
+    EXPECT_EQ(files.size(), 72u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
