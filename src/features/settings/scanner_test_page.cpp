@@ -1,6 +1,6 @@
 #include "features/settings/scanner_test_page.h"
 
-#include "core/state/code_lookup.h"
+#include "core/state/scan_lookup.h"
 #include "core/state/scan_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
@@ -75,7 +75,7 @@ ScannerTestPage::~ScannerTestPage() {
 }
 
 void ScannerTestPage::onScan(const QString &code) {
-    const ProductCodeLookup lookup = context().read(productCodeLookupProvider);
+    const ProductCodeLookup lookup = context().read(productByCodeProvider);
     QPointer<ScannerTestPage> self = this;
     // Each scan looks up on its own; with scans faster than lookups the page shows the lookup that ended last.
     startAction(this, [self, lookup, code]() -> QCoro::Task<> {
