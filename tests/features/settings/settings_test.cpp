@@ -24,9 +24,14 @@
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
+#include "widgets/navigation/screen_registry.h"
 #include "widgets/overlay/app_sheet.h"
 
 #include <gtest/gtest.h>
+
+namespace ovra {
+void registerSettingsScreens(ScreenRegistry &screens);
+}  // namespace ovra
 
 namespace ovra::test {
 namespace {
@@ -36,6 +41,15 @@ using namespace Qt::StringLiterals;
 QString textOf(ScreenRig &rig, const QString &name) {
     auto *t = rig.find<AppText>(name);
     return t ? t->text() : QString();
+}
+
+TEST(SettingsScreens, TheHubPrinterAndScannerPagesAreRegisteredAndLaterPagesKeepTheirPlaceholder) {
+    ScreenRegistry screens;
+    registerSettingsScreens(screens);
+    EXPECT_TRUE(screens.has(RouteId::settings));
+    EXPECT_TRUE(screens.has(RouteId::settingsPrinter));
+    EXPECT_TRUE(screens.has(RouteId::settingsScanner));
+    EXPECT_FALSE(screens.has(RouteId::settingsTaxes));
 }
 
 // ---- Hub rules ----
