@@ -8,6 +8,7 @@
 #include "core/hardware/printer/printer_config.h"
 #include "core/state/device_unpair.h"
 #include "core/state/scan_cells.h"
+#include "features/scan/scan_handling.h"
 #include "features/settings/hub_rules.h"
 #include "features/settings/printer_setup_page.h"
 #include "features/settings/printer_setup_rules.h"
@@ -437,6 +438,13 @@ TEST(ScannerTest, TakesScansOverWhileShownAndLooksThemUpInTheCatalog) {
     (*rig.scope->read(scanInterceptProvider))(u"card_12345"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"scan-test-missing"_s) != nullptr; }));
     EXPECT_EQ(textOf(rig, u"scan-test-read"_s), u"Read: card_12345"_s);
+
+    // A keyboard-wedge read on the scan road reaches the page instead of the ticket.
+    EXPECT_EQ(test::waitFor(onHidScan(page, rig.context(), u"7460001000035"_s)), ScanResult::added);
+    ASSERT_TRUE(rig.waitUntil([&] { return textOf(rig, u"scan-test-read"_s) == u"Read: 7460001000035"_s; }));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"scan-test-found"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<StatusPill>(u"scan-test-found"_s)->shownText(),
+              u"IT IS IN YOUR CATALOG: CERVEZA PRESIDENTE 12 OZ"_s);
 
     delete page;
     rig.settle();
