@@ -73,6 +73,16 @@ QCoro::Task<> AppearanceController::set(AppThemeMode mode) {
     co_await preferences->setString(PreferenceKeys::appearanceMode, mode.name());
 }
 
+DisplayAutoOpenNotifier::DisplayAutoOpenNotifier(std::shared_ptr<SharedPreferences> preferences)
+    : Notifier(preferences->getBool(PreferenceKeys::customerDisplayAutoOpen).value_or(false)),
+      preferences_(std::move(preferences)) {}
+
+QCoro::Task<> DisplayAutoOpenNotifier::set(bool on) {
+    setState(on);
+    const auto preferences = preferences_;
+    co_await preferences->setBool(PreferenceKeys::customerDisplayAutoOpen, on);
+}
+
 const NotifierCell<LastItbisRateController> lastItbisRateProvider{QStringLiteral("lastItbisRateProvider"),
                                                                   fromPreferences<LastItbisRateController>()};
 const NotifierCell<SoundsController> soundsProvider{QStringLiteral("soundsProvider"),
@@ -81,5 +91,7 @@ const NotifierCell<LocaleController> localeProvider{QStringLiteral("localeProvid
                                                     fromPreferences<LocaleController>()};
 const NotifierCell<AppearanceController> appearanceProvider{QStringLiteral("appearanceProvider"),
                                                             fromPreferences<AppearanceController>()};
+const NotifierCell<DisplayAutoOpenNotifier> displayAutoOpenProvider{QStringLiteral("displayAutoOpenProvider"),
+                                                                    fromPreferences<DisplayAutoOpenNotifier>()};
 
 }  // namespace ovra

@@ -92,4 +92,16 @@ extern const NotifierCell<SoundsController> soundsProvider;
 extern const NotifierCell<LocaleController> localeProvider;
 extern const NotifierCell<AppearanceController> appearanceProvider;
 
+// Whether the customer display opens when the app starts; off unless turned on.
+class DisplayAutoOpenNotifier final : public Notifier<bool> {
+public:
+    explicit DisplayAutoOpenNotifier(std::shared_ptr<SharedPreferences> preferences);
+    QCoro::Task<> set(bool on);
+
+private:
+    std::shared_ptr<SharedPreferences> preferences_;
+};
+
+extern const NotifierCell<DisplayAutoOpenNotifier> displayAutoOpenProvider;
+
 }  // namespace ovra
