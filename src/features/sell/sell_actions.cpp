@@ -360,7 +360,7 @@ void applyChoice(const ScreenContext &context, const CatalogProduct &product, co
 
 QCoro::Task<std::optional<ProductChoice>> showProductSheet(QWidget *screen, ScreenContext context, QString currency,
                                                            CatalogProduct product, bool showEdit) {
-    co_return co_await showAppSheet<ProductChoice>(screen, [=]() -> QWidget * {
+    std::function<QWidget *()> builder = [=]() -> QWidget * {
         auto *body = new ProductSheetBody(context, currency, product, showEdit);
         auto *sheet = new AppSheet({.icon = u"shopping_bag"_s,
                                     .title = product.name,
@@ -371,12 +371,13 @@ QCoro::Task<std::optional<ProductChoice>> showProductSheet(QWidget *screen, Scre
                                     .maxHeightFactor = kTallSheet});
         sheet->setObjectName(u"product-sheet"_s);
         return sheet;
-    });
+    };
+    co_return co_await showAppSheet<ProductChoice>(screen, std::move(builder));
 }
 
 QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContext context, QString currency,
                                                    CatalogProduct product) {
-    co_return co_await showAppSheet<double>(screen, [=]() -> QWidget * {
+    std::function<QWidget *()> builder = [=]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         auto *body = new WeightSheetBody(l10n, currency, product);
         auto *sheet = new AppSheet(
@@ -389,11 +390,12 @@ QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContex
              .maxHeightFactor = kTallSheet});
         sheet->setObjectName(u"weight-sheet"_s);
         return sheet;
-    });
+    };
+    co_return co_await showAppSheet<double>(screen, std::move(builder));
 }
 
 QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, ScreenContext context, QString currency) {
-    co_return co_await showAppSheet<FreeAmount>(screen, [=]() -> QWidget * {
+    std::function<QWidget *()> builder = [=]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         auto *body = new FreeAmountBody(l10n, currency);
         auto *sheet = new AppSheet({.icon = u"edit_note"_s,
@@ -404,7 +406,8 @@ QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, Scre
                                     .maxHeightFactor = kTallSheet});
         sheet->setObjectName(u"free-amount-sheet"_s);
         return sheet;
-    });
+    };
+    co_return co_await showAppSheet<FreeAmount>(screen, std::move(builder));
 }
 
 QCoro::Task<> addProductToTicket(QWidget *screen, ScreenContext context, CatalogProduct product,
@@ -414,9 +417,12 @@ QCoro::Task<> addProductToTicket(QWidget *screen, ScreenContext context, Catalog
     auto ticket = context.read(ticketProvider.notifier());
     if (confirmSoldOut && showsNoStock(product)) {
         const AppLocalizations &l10n = context.texts();
-        const bool sell = co_await confirmSheet(
-            screen, l10n.tr(texts::soldOutConfirm), l10n.tr(texts::cancel), u"inventory_2"_s,
-            l10n.tr(texts::soldOutTitle), ConfirmSheetOptions{.body = l10n.tr(texts::soldOutBody).arg(product.name)});
+        ConfirmSheetOptions options{.body = l10n.tr(texts::soldOutBody).arg(product.name)};
+        QString confirm = l10n.tr(texts::soldOutConfirm);
+        QString cancel = l10n.tr(texts::cancel);
+        QString title = l10n.tr(texts::soldOutTitle);
+        const bool sell = co_await confirmSheet(screen, std::move(confirm), std::move(cancel), u"inventory_2"_s,
+                                                std::move(title), std::move(options));
         if (!sell || !self) co_return;
     }
     if (isWeighedUnit(product.saleUnit)) {

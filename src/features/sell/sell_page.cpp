@@ -382,14 +382,15 @@ void SellPage::openTicket_() {
     detach(
         [](QPointer<SellPage> page, ScreenContext context) -> QCoro::Task<> {
             const int height = static_cast<int>(page->window()->height() * 0.9);
-            const auto go = co_await showAppSheet<bool>(page, [context, height]() -> QWidget * {
+            std::function<QWidget *()> builder = [context, height]() -> QWidget * {
                 auto *holder = new QWidget;
                 holder->setFixedHeight(height);
                 auto *v = new QVBoxLayout(holder);
                 v->setContentsMargins(0, 12, 0, 0);
                 v->addWidget(makeTicketPanel(context, [holder] { closeSheet(holder, true); }));
                 return holder;
-            });
+            };
+            const auto go = co_await showAppSheet<bool>(page, std::move(builder));
             if (go.value_or(false) && page) goToCharge(page, context);
         }(self, context_),
         u"Ticket sheet"_s);

@@ -147,7 +147,7 @@ std::vector<ShortcutSection> shortcutSections(ShortcutsContext from) {
 
 QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, ShortcutsContext from) {
     const auto sections = shortcutSections(from);
-    co_await showAppSheet<bool>(screen, [&l10n, sections]() -> QWidget * {
+    std::function<QWidget *()> builder = [&l10n, sections]() -> QWidget * {
         auto *content = new QWidget;
         auto *v = new QVBoxLayout(content);
         v->setContentsMargins(24, 16, 24, 0);
@@ -181,7 +181,8 @@ QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, 
                                     .maxHeightFactor = 0.84});
         sheet->setObjectName(u"shortcuts-sheet"_s);
         return sheet;
-    });
+    };
+    co_await showAppSheet<bool>(screen, std::move(builder));
 }
 
 }  // namespace ovra
