@@ -200,15 +200,8 @@ void ProductGrid::paintItem_(QPainter &p, int index, const QRectF &box, bool hov
     }
     const int product = index - fixed;
     if (product >= static_cast<int>(data_.products.size())) return;
-    paintProduct_(p, data_.products[static_cast<std::size_t>(product)], box, hovered, pressed);
-    if (data_.highlight == product) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(AppColors::accent(), 3));
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
-        p.restore();
-    }
+    paintProduct_(p, data_.products[static_cast<std::size_t>(product)], box, hovered, pressed,
+                  data_.highlight == product);
 }
 
 void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &rawBox, bool hovered,
@@ -250,7 +243,7 @@ void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRec
 }
 
 void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &rawBox, bool hovered,
-                                bool pressed) {
+                                bool pressed, bool highlighted) {
     const std::int64_t inTicket = quantityOf_(product);
     const TileStock stock = tileStock(product, inTicket);
     const QRectF box =
@@ -264,7 +257,7 @@ void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const
         image.fill(Qt::transparent);
         {
             QPainter ip(&image);
-            paintProductBody_(ip, product, QRectF(QPointF(0, 0), box.size()), inTicket);
+            paintProductBody_(ip, product, QRectF(QPointF(0, 0), box.size()), inTicket, highlighted);
         }
         for (int y = 0; y < image.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -276,7 +269,7 @@ void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const
         }
         p.drawImage(box.topLeft(), image);
     } else {
-        paintProductBody_(p, product, box, inTicket);
+        paintProductBody_(p, product, box, inTicket, highlighted);
     }
     ItemState state;
     state.hovered = hovered;
@@ -284,8 +277,8 @@ void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const
     paintItemFeedback(p, box, kRadius, state);
 }
 
-void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box,
-                                    std::int64_t inTicket) {
+void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
+                                    bool highlighted) {
     const AppLocalizations &l10n = context_.texts();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -353,6 +346,12 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
             break;
         case TileStock::Mark::none:
             break;
+    }
+
+    if (highlighted) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(AppColors::accent(), 3));
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
     }
 
     // The quantity bubble, top right, 4 px outside the corner.

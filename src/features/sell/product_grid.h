@@ -86,8 +86,10 @@ private:
     void activated_(int index);
     void paintItem_(QPainter &p, int index, const QRectF &box, bool hovered, bool pressed);
     void paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &box, bool hovered, bool pressed);
-    void paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &box, bool hovered, bool pressed);
-    void paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket);
+    void paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &box, bool hovered, bool pressed,
+                       bool highlighted);
+    void paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
+                           bool highlighted);
     [[nodiscard]] std::int64_t quantityOf_(const ProductRecord &product) const;
     [[nodiscard]] QString priceText_(const ProductRecord &product) const;
 

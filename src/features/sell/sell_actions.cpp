@@ -358,9 +358,9 @@ void applyChoice(const ScreenContext &context, const CatalogProduct &product, co
     if (choice.approval) ticket->rememberApproval(wireOf(ApprovalAction::priceOverride), *choice.approval);
 }
 
-QCoro::Task<std::optional<ProductChoice>> showProductSheet(QWidget *screen, ScreenContext context, QString currency,
-                                                           CatalogProduct product, bool showEdit) {
-    std::function<QWidget *()> builder = [=]() -> QWidget * {
+QWidget *makeProductSheet(const ScreenContext &context, const QString &currency, const CatalogProduct &product,
+                          bool showEdit) {
+    {
         auto *body = new ProductSheetBody(context, currency, product, showEdit);
         auto *sheet = new AppSheet({.icon = u"shopping_bag"_s,
                                     .title = product.name,
@@ -371,13 +371,17 @@ QCoro::Task<std::optional<ProductChoice>> showProductSheet(QWidget *screen, Scre
                                     .maxHeightFactor = kTallSheet});
         sheet->setObjectName(u"product-sheet"_s);
         return sheet;
-    };
+    }
+}
+
+QCoro::Task<std::optional<ProductChoice>> showProductSheet(QWidget *screen, ScreenContext context, QString currency,
+                                                           CatalogProduct product, bool showEdit) {
+    std::function<QWidget *()> builder = [=] { return makeProductSheet(context, currency, product, showEdit); };
     co_return co_await showAppSheet<ProductChoice>(screen, std::move(builder));
 }
 
-QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContext context, QString currency,
-                                                   CatalogProduct product) {
-    std::function<QWidget *()> builder = [=]() -> QWidget * {
+QWidget *makeWeightSheet(const ScreenContext &context, const QString &currency, const CatalogProduct &product) {
+    {
         const AppLocalizations &l10n = context.texts();
         auto *body = new WeightSheetBody(l10n, currency, product);
         auto *sheet = new AppSheet(
@@ -390,12 +394,17 @@ QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContex
              .maxHeightFactor = kTallSheet});
         sheet->setObjectName(u"weight-sheet"_s);
         return sheet;
-    };
+    }
+}
+
+QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContext context, QString currency,
+                                                   CatalogProduct product) {
+    std::function<QWidget *()> builder = [=] { return makeWeightSheet(context, currency, product); };
     co_return co_await showAppSheet<double>(screen, std::move(builder));
 }
 
-QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, ScreenContext context, QString currency) {
-    std::function<QWidget *()> builder = [=]() -> QWidget * {
+QWidget *makeFreeAmountSheet(const ScreenContext &context, const QString &currency) {
+    {
         const AppLocalizations &l10n = context.texts();
         auto *body = new FreeAmountBody(l10n, currency);
         auto *sheet = new AppSheet({.icon = u"edit_note"_s,
@@ -406,7 +415,11 @@ QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, Scre
                                     .maxHeightFactor = kTallSheet});
         sheet->setObjectName(u"free-amount-sheet"_s);
         return sheet;
-    };
+    }
+}
+
+QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, ScreenContext context, QString currency) {
+    std::function<QWidget *()> builder = [=] { return makeFreeAmountSheet(context, currency); };
     co_return co_await showAppSheet<FreeAmount>(screen, std::move(builder));
 }
 

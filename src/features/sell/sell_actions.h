@@ -54,6 +54,13 @@ QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContex
                                                    CatalogProduct product);
 QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, ScreenContext context, QString currency);
 
+// The sheets' views, as the functions above open them.
+[[nodiscard]] QWidget *makeProductSheet(const ScreenContext &context, const QString &currency,
+                                        const CatalogProduct &product, bool showEdit);
+[[nodiscard]] QWidget *makeWeightSheet(const ScreenContext &context, const QString &currency,
+                                       const CatalogProduct &product);
+[[nodiscard]] QWidget *makeFreeAmountSheet(const ScreenContext &context, const QString &currency);
+
 // The business currency of the session, "DOP" without one.
 [[nodiscard]] QString sellCurrency(const ScreenContext &context);
 // The "added" sound, without waiting for it.

@@ -209,6 +209,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     chipsLayout_->setContentsMargins(kSide, 2, kSide, 2);
     chipsLayout_->setSpacing(8);
     chipsScroll_->setWidget(chipsStrip_);
+    chipsStrip_->setAutoFillBackground(false);
     v->addWidget(chipsScroll_);
     v->addSpacing(8);
 

@@ -55,6 +55,7 @@ public:
         lines_->setSpacing(10);
         lines_->addStretch(1);
         scroll->setWidget(linesHolder);
+        linesHolder->setAutoFillBackground(false);  // setWidget turns it on
         v->addWidget(scroll, 1);
         empty_ = new AppText(QString(), TextRole::secondary);
         empty_->setObjectName(u"ticket-empty"_s);

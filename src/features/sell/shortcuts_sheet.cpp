@@ -145,9 +145,9 @@ std::vector<ShortcutSection> shortcutSections(ShortcutsContext from) {
     return {sell, charge};
 }
 
-QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, ShortcutsContext from) {
+QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from) {
     const auto sections = shortcutSections(from);
-    std::function<QWidget *()> builder = [&l10n, sections]() -> QWidget * {
+    {
         auto *content = new QWidget;
         auto *v = new QVBoxLayout(content);
         v->setContentsMargins(24, 16, 24, 0);
@@ -169,6 +169,7 @@ QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, 
             v->addWidget(card);
             v->addSpacing(20);
         }
+        v->addStretch(1);  // spare height goes under the sections, not between a heading and its card
         auto *back = new AppButton(l10n.tr(texts::backToRegister), kSecondaryButton);
         back->setObjectName(u"shortcuts-back"_s);
         QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismissSheet(back); });
@@ -181,7 +182,11 @@ QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, 
                                     .maxHeightFactor = 0.84});
         sheet->setObjectName(u"shortcuts-sheet"_s);
         return sheet;
-    };
+    }
+}
+
+QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, ShortcutsContext from) {
+    std::function<QWidget *()> builder = [&l10n, from] { return makeShortcutsSheet(l10n, from); };
     co_await showAppSheet<bool>(screen, std::move(builder));
 }
 

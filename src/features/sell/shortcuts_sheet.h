@@ -33,6 +33,8 @@ struct ShortcutSection {
 // Both sections, the one named by `from` first.
 [[nodiscard]] std::vector<ShortcutSection> shortcutSections(ShortcutsContext from);
 
+// The sheet's view.
+[[nodiscard]] QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from);
 // Completes when the sheet closes.
 QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n,
                                  ShortcutsContext from = ShortcutsContext::sell);
