@@ -1,5 +1,6 @@
 #include "app/root_scope.h"
 
+#include "core/db/catalog_revision.h"
 #include "core/db/pos_database.h"
 #include "core/hardware/printer/configured_printer.h"
 #include "core/state/preferences.h"
