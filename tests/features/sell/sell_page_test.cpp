@@ -6,6 +6,7 @@
 
 #include "core/state/scan_cells.h"
 #include "core/ticket/ticket_controller.h"
+#include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
 #include "features/sell/sell_keyboard.h"
 #include "features/sell/shortcuts_sheet.h"
@@ -284,6 +285,76 @@ TEST(SellPage, FavouritesAndCategoriesResetTheHighlight) {
     f.rig->settle();
     EXPECT_TRUE(f.page->favoritesShown());
     ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->find(u"sell-nothing-found"_s) != nullptr; }));
+}
+
+}  // namespace
+}  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+TEST(SellPage, AProductSheetAnswerAddsItsQuantityNoteOverrideAndApproval) {
+    SellFixture f;
+    f.showPage();
+    const CatalogProduct shirt = sellCatalog().products[5];
+    Approval approval;
+    approval.approvalToken = u"tok-1"_s;
+    approval.approvedById = u"emp_manager"_s;
+    approval.actions = {u"price_override"_s};
+    applyChoice(f.rig->context(), shirt,
+                ProductChoice{.variant = shirt.variants[2],
+                              .quantity = 3,
+                              .note = u"regalo"_s,
+                              .priceOverrideMinor = 70000,
+                              .approval = approval});
+    const TicketState ticket = ticketOf(*f.rig);
+    ASSERT_EQ(ticket.lines.size(), 1u);
+    EXPECT_EQ(ticket.lines[0].quantity, 3);
+    EXPECT_EQ(ticket.lines[0].variantId, u"shirt_l"_s);
+    EXPECT_EQ(ticket.lines[0].note, u"regalo"_s);
+    EXPECT_EQ(ticket.lines[0].priceOverrideMinor, 70000);
+    ASSERT_TRUE(ticket.approvals.contains(u"price_override"_s));
+    EXPECT_EQ(ticket.approvals.at(u"price_override"_s).approvalToken, u"tok-1"_s);
+}
+
+TEST(SellPage, AScannerReadTypedIntoTheSearchIsClearedWhenItIsReported) {
+    SellFixture f;
+    f.showPage();
+    f.rig->type(f.page->searchLine(), u"7460001"_s);
+    f.rig->scope->read(scanMarkerProvider)->mark(u"7460001"_s, f.rig->clock.now());
+    f.rig->scope->set(scanCountProvider, f.rig->scope->read(scanCountProvider) + 1);
+    f.rig->settle();
+    EXPECT_EQ(f.page->searchLine()->text(), QString());
+}
+
+TEST(SellPage, LeftAndRightMoveTheCaretInATypedSearch) {
+    SellFixture f;
+    f.showPage();
+    QLineEdit *search = f.page->searchLine();
+    f.rig->type(search, u"coca"_s);
+    f.rig->press(search, Qt::Key_Left);
+    EXPECT_EQ(search->cursorPosition(), 3);
+    EXPECT_EQ(f.rig->scope->read(gridHighlightProvider), std::nullopt);
+    f.rig->press(search, Qt::Key_Down);  // up and down always move the highlight
+    EXPECT_EQ(f.rig->scope->read(gridHighlightProvider), 0);
+}
+
+TEST(SellPage, NarrowWindowsShowTheTicketBarWithTheItemCount) {
+    SellFixture f({.size = QSize(760, 980)});
+    f.showPage();
+    auto *bar = f.rig->find<QAbstractButton>(u"sell-ticket-bar"_s);
+    EXPECT_EQ(bar, nullptr);  // an empty ticket hides it
+    auto ticket = f.rig->scope->read(ticketProvider.notifier());
+    ticket->addProductWith(sellCatalog().products[0], std::nullopt, 2);
+    f.rig->settle();
+    bar = f.rig->find<QAbstractButton>(u"sell-ticket-bar"_s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->text().startsWith(u"2 items · Charge "_s)) << bar->text().toStdString();
+    ticket->clear();
+    ticket->addWeighed(sellCatalog().products[3], 1.5);
+    f.rig->settle();
+    EXPECT_TRUE(bar->text().startsWith(u"1 item · Charge "_s)) << bar->text().toStdString();
+    EXPECT_EQ(f.rig->find(u"sell-ticket-column"_s), nullptr);
 }
 
 }  // namespace
