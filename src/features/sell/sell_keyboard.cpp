@@ -2,7 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/async/detach.h"
-#include "core/state/product_codes.h"
+#include "core/state/scan_lookup.h"
 #include "core/state/scan_cells.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_controller.h"
@@ -28,10 +28,6 @@
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = sell_texts;
-
-namespace {
-constexpr qint64 kScanEnterWindowMs = 700;
-}  // namespace
 
 bool shortcutModifierDown() {
     const Qt::KeyboardModifiers m = QApplication::queryKeyboardModifiers();
@@ -329,7 +325,7 @@ void SellKeyboard::help_() {
 QCoro::Task<> SellKeyboard::enterOnHighlight_() {
     if (!mounted_()) co_return;
     const auto marker = context_.read(scanMarkerProvider);
-    if (marker->markedAt && marker->markedAt->msecsTo(context_.clock().now()) <= kScanEnterWindowMs) co_return;
+    if (marker->recent(context_.clock().now())) co_return;
     const auto highlight = context_.read(gridHighlightProvider);
     const ProductList products = hooks_.gridProducts ? hooks_.gridProducts() : ProductList();
     if (!highlight || *highlight < 0 || *highlight >= static_cast<int>(products.size())) co_return;
@@ -340,7 +336,7 @@ QCoro::Task<> SellKeyboard::submit(QString text) {
     QPointer<SellKeyboard> self = this;
     if (!mounted_()) co_return;
     const auto marker = context_.read(scanMarkerProvider);
-    const bool recent = marker->markedAt && marker->markedAt->msecsTo(context_.clock().now()) <= kScanEnterWindowMs;
+    const bool recent = marker->recent(context_.clock().now());
     const QuantityEntry entry = parseQuantityEntry(text.trimmed());
     if (recent) {
         clearEntry();
@@ -349,7 +345,8 @@ QCoro::Task<> SellKeyboard::submit(QString text) {
     if (entry.text.isEmpty() && !entry.quantity) co_return;
     std::optional<ProductMatch> hit;
     if (!entry.text.isEmpty()) {
-        hit = co_await findProductByCode(context_.scope(), entry.text);
+        const ProductCodeLookup lookup = context_.read(productByCodeProvider);
+        hit = co_await lookup(entry.text);
         if (!self || !mounted_()) co_return;
     }
     const ProductList products = hooks_.gridProducts ? hooks_.gridProducts() : ProductList();

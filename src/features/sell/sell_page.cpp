@@ -163,6 +163,8 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
                                                    .autocorrect = false});
     search_->setObjectName(u"sell-search"_s);
     search_->lineEdit()->setObjectName(u"sell-search-input"_s);
+    // The scanner listener lets keys typed into this field count as a scan.
+    context_.read(searchFocusProvider)->field = search_->lineEdit();
     trailing_ = new QWidget(search_);
     auto *t = new QHBoxLayout(trailing_);
     t->setContentsMargins(0, 0, 0, 0);
