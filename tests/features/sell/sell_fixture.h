@@ -49,7 +49,8 @@ inline CatalogDelta sellCatalog() {
     CatalogVariant m{u"shirt_m"_s, u"M"_s, 80000, std::nullopt, u"3001M"_s, std::nullopt, true, {}};
     CatalogVariant l{u"shirt_l"_s, u"L"_s, 85000, 4, u"3001L"_s, std::nullopt, true, {}};
     shirt.variants = {s, m, l};
-    d.products = {coke, can, water, cheese, rum, shirt};
+    auto malta = sellProduct("malta", u"Malta Morena 12 oz", 6000, "cat_drinks", "7460001000059");
+    d.products = {coke, can, water, cheese, rum, shirt, malta};
     return d;
 }
 
