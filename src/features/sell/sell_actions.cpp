@@ -8,6 +8,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/amount_keys.h"
 #include "features/approval/approval.h"
+#include "features/sell/sell_keyboard.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
@@ -22,7 +23,9 @@
 #include "widgets/overlay/app_sheet.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -233,11 +236,10 @@ public:
         dv->addWidget(total_);
         v->addWidget(displayBox(display));
         auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, 64);
-        connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) {
-            typed_ = applyAmountKey(typed_, key, 3);
-            refresh_();
-        });
+        connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { press(key); });
         v->addWidget(keypad);
+        // The keyboard types the amount too; Enter adds it.
+        setFocusPolicy(Qt::StrongFocus);
         add_ = new AppButton(QString(), kFilledButton);
         add_->setObjectName(u"weight-sheet-add"_s);
         connect(add_, &QAbstractButton::clicked, this, [this] {
@@ -246,6 +248,28 @@ public:
         refresh_();
     }
     [[nodiscard]] AppButton *addButton() const { return add_; }
+    void press(const QString &key) {
+        typed_ = applyAmountKey(typed_, key, 3);
+        refresh_();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        // After the sheet route took the focus for itself.
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (isEnterKey(event->key())) {
+            add_->click();
+            return;
+        }
+        if (const auto token = amountTokenFor(*event)) {
+            press(*token);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
 private:
     void refresh_() {

@@ -233,6 +233,17 @@ TEST(SellPage, TilesAskForSoldOutWeightAndVariants) {
     ASSERT_EQ(ticketOf(*f.rig).lines.size(), 1u);
     EXPECT_EQ(ticketOf(*f.rig).lines[0].unitPriceMinor, 23125);
 
+    // The keyboard types the weight too, Enter adds it.
+    clickProduct(f, u"cheese"_s);
+    ASSERT_TRUE(f.rig->waitUntil([&] { return sheetOpen(*f.rig, u"weight-sheet"_s); }));
+    f.rig->type(f.rig->focused(), u"0,5"_s);
+    EXPECT_EQ(f.rig->find<AppText>(u"weight-sheet-amount"_s)->text(), u"0.500 lb"_s);
+    f.rig->press(Qt::Key_Return);
+    f.rig->finishAnimations();
+    ASSERT_EQ(ticketOf(*f.rig).lines.size(), 2u);
+    EXPECT_EQ(ticketOf(*f.rig).lines[1].unitPriceMinor, 9250);
+    f.rig->scope->read(ticketProvider.notifier())->remove(ticketOf(*f.rig).lines[1].key);
+
     // Variants: the sheet opens on the first variant with stock or unknown stock (M), quantity 3 and a note.
     clickProduct(f, u"shirt"_s);
     ASSERT_TRUE(f.rig->waitUntil([&] { return sheetOpen(*f.rig, u"product-sheet"_s); }));
