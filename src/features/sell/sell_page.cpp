@@ -8,6 +8,7 @@
 #include "core/state/session_context.h"
 #include "core/state/sync_controller.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_totals.h"
 #include "core/ui_rules/capsule_rules.h"
@@ -42,6 +43,10 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -105,6 +110,10 @@ private:
 // The narrow layout's floating ticket bar: a 56-high stadium in the brand green with a receipt icon and the label.
 class TicketBar final : public QAbstractButton {
 public:
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
     explicit TicketBar(QWidget *parent) : QAbstractButton(parent) {
         setObjectName(u"sell-ticket-bar"_s);
         setCursor(Qt::PointingHandCursor);
@@ -116,6 +125,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity_);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::brand());
@@ -125,6 +135,9 @@ protected:
                   PosType::money(17, 700), AppColors::white(), {.fit = TextFit::shrink});
         paintInteraction(p, box, box.height() / 2, this, isDown());
     }
+
+private:
+    double opacity_ = 1;
 };
 
 KitIconButton *iconButton(const QString &icon, const QString &name) {
@@ -268,6 +281,14 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     connect(bar, &QAbstractButton::clicked, this, [this] { openTicket_(); });
     ticketBar_ = bar;
     ticketBar_->hide();
+    // An empty ticket slides the bar down by 1.6 of its height (320 ms) and fades it out (220 ms).
+    barMotion_ = new QVariantAnimation(this);
+    barMotion_->setStartValue(0.0);
+    barMotion_->setEndValue(1.0);
+    connect(barMotion_, &QVariantAnimation::valueChanged, this, [this](const QVariant &) { placeTicketBar_(); });
+    connect(barMotion_, &QVariantAnimation::finished, this, [this] {
+        if (!barTarget_) ticketBar_->hide();
+    });
 
     // Coming back to the section shows the search still in force.
     const QString query = context_.read(searchQueryProvider);
@@ -534,7 +555,22 @@ void SellPage::render_() {
                           formatMoney(totals.totals.totalMinor, currency);
     static_cast<QAbstractButton *>(ticketBar_)->setText(label);
     ticketBar_->setAccessibleName(label);
-    ticketBar_->setVisible(!wide && !ticket.isEmpty());
+    const bool showBar = !wide && !ticket.isEmpty();
+    if (wide) {
+        barMotion_->stop();
+        barShown_ = 0;
+        barTarget_ = false;
+        ticketBar_->hide();
+    } else if (showBar != barTarget_) {
+        barTarget_ = showBar;
+        ticketBar_->setAttribute(Qt::WA_TransparentForMouseEvents, !showBar);
+        if (showBar) ticketBar_->show();
+        barMotion_->stop();
+        barMotion_->setStartValue(barShown_);
+        barMotion_->setEndValue(showBar ? 1.0 : 0.0);
+        barMotion_->setDuration(motionDuration(320));
+        barMotion_->start();
+    }
     placeTicketBar_();
     update();
 }
@@ -554,10 +590,17 @@ bool SellPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void SellPage::placeTicketBar_() {
-    if (!ticketBar_) return;
+    if (!ticketBar_ || !barMotion_) return;
     const int barWidth = std::min(width() - 32, static_cast<int>(CapsuleBottomNav::expandedWidth(window())));
+    if (barMotion_->state() == QAbstractAnimation::Running)
+        barShown_ = barMotion_->currentValue().toDouble();
+    else
+        barShown_ = barTarget_ ? 1.0 : 0.0;
     const int bottom = height() - static_cast<int>(capsuleScrollBottomInset(0)) - 8;
-    ticketBar_->setGeometry((width() - barWidth) / 2, bottom - 56, barWidth, 56);
+    const int slide = static_cast<int>(std::lround((1 - curves::easeOutQuint(barShown_)) * 1.6 * 56));
+    ticketBar_->setGeometry((width() - barWidth) / 2, bottom - 56 + slide, barWidth, 56);
+    const double fade = barTarget_ ? barShown_ * 320.0 / 220.0 : 1 - (1 - barShown_) * 320.0 / 220.0;
+    static_cast<TicketBar *>(ticketBar_)->setOpacity(std::clamp(fade, 0.0, 1.0));
     ticketBar_->raise();
 }
 

@@ -20,6 +20,7 @@ class QLineEdit;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedWidget;
+class QVariantAnimation;
 
 namespace ovra {
 
@@ -87,6 +88,9 @@ private:
     QWidget *services_ = nullptr;
     QWidget *ticketColumn_ = nullptr;
     QWidget *ticketBar_ = nullptr;
+    QVariantAnimation *barMotion_ = nullptr;
+    double barShown_ = 0;  // 0 out of view, 1 in place
+    bool barTarget_ = false;
     AppText *ticketBarLabel_ = nullptr;
 
     struct ChipsShown {
