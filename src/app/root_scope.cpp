@@ -1,10 +1,12 @@
 #include "app/root_scope.h"
 
+#include "core/db/catalog_revision.h"
 #include "core/db/pos_database.h"
 #include "core/hardware/printer/configured_printer.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
 #include "core/state/settings/app_version.h"
+#include "core/ticket/catalog_cells.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -29,6 +31,11 @@ std::vector<Override> rootOverrides(RootInputs inputs) {
     // The printer the device's printer configuration names (none until one is set up).
     overrides.push_back(overrideWith(printerServiceProvider, makeConfiguredPrinterService));
     overrides.push_back(overrideWithValue(databaseProvider, std::move(db)));
+    // The sell screen's catalog cells read the local store and follow its change counter.
+    overrides.push_back(
+        overrideWith(catalogStoreProvider, [](Ref &ref) { return catalogStoreFor(ref.watch(databaseProvider)); }));
+    overrides.push_back(
+        overrideWith(catalogChangesProvider, [](Ref &ref) { return ref.watch(catalogRevisionProvider); }));
     // The version the update gate compares with the server's minimum.
     overrides.push_back(overrideWithValue(appVersionProvider, QStringLiteral(OVRA_VERSION)));
     return overrides;

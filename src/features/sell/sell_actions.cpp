@@ -1,18 +1,479 @@
 #include "features/sell/sell_actions.h"
 
+#include "core/async/detach.h"
+#include "core/audio/pos_sounds.h"
+#include "core/money/money.h"
+#include "core/platform/online_state.h"
+#include "core/state/session_context.h"
 #include "core/ticket/ticket_controller.h"
+#include "core/ui_rules/amount_keys.h"
+#include "features/approval/approval.h"
+#include "features/sell/sell_keyboard.h"
+#include "features/sell/sell_rules.h"
+#include "features/sell/sell_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/kit_sheets.h"
+#include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/app_sheet.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = sell_texts;
 
-// For now every product goes on the ticket as one unit; the sheets for weight, variants and sold-out products
-// come with the sell page.
+namespace {
+
+constexpr double kTallSheet = 0.94;
+constexpr int kSide = 24;
+
+QWidget *displayBox(QWidget *content) {
+    return new AppCard(content, QMargins(16, 14, 16, 14),
+                       AppCardOptions{.radius = 16, .color = [] { return AppColors::sunken(); }});
+}
+
+// The product sheet's body and its state.
+class ProductSheetBody final : public QWidget {
+public:
+    ProductSheetBody(ScreenContext context, QString currency, CatalogProduct product, bool showEdit)
+        : context_(context), currency_(std::move(currency)), product_(std::move(product)) {
+        const AppLocalizations &l10n = context_.texts();
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(kSide, 16, kSide, 16);
+        v->setSpacing(12);
+
+        bool anyActive = false;
+        for (const CatalogVariant &variant : product_.variants) anyActive = anyActive || variant.isActive;
+        if (anyActive) {
+            v->addWidget(new SectionLabel(l10n.tr(texts::options).toUpper()));
+            for (const CatalogVariant &variant : product_.variants) {
+                if (!variant.isActive) continue;
+                auto *row = new QWidget;
+                auto *h = new QHBoxLayout(row);
+                h->setContentsMargins(0, 0, 0, 0);
+                h->setSpacing(12);
+                auto *dot = new PosRadioDot;
+                h->addWidget(dot);
+                auto *label = new AppText(variant.label, PosType::text(16, 500), &AppColors::ink);
+                h->addWidget(label, 1);
+                h->addWidget(new AppText(formatMoney(variant.priceMinor, currency_), TextRole::moneySmall));
+                const QString id = variant.id;
+                auto *card = new AppCard(row, QMargins(14, 10, 14, 10), AppCardOptions{.onTap = [this, id] {
+                                             variantId_ = id;
+                                             refresh_();
+                                         }});
+                card->setObjectName(u"product-sheet-variant-"_s + id);
+                v->addWidget(card);
+                variantRows_.push_back({id, dot, label});
+            }
+        }
+
+        auto *quantityRow = new QHBoxLayout;
+        quantityRow->addWidget(new AppText(l10n.tr(texts::quantity), TextRole::bodyStrong), 1);
+        stepper_ = new Stepper2;
+        stepper_->setObjectName(u"product-sheet-quantity"_s);
+        stepper_->setMin(1);
+        stepper_->setValue(1);
+        connect(stepper_, &Stepper2::changeRequested, this, [this](int value) {
+            quantity_ = std::max(1, value);
+            refresh_();
+        });
+        quantityRow->addWidget(stepper_);
+        v->addLayout(quantityRow);
+
+        price_ = new AmountPadField;
+        price_->setObjectName(u"product-sheet-price"_s);
+        price_->setLabel(l10n.tr(texts::price));
+        price_->setMaxDecimals(2);
+        openAmountPadOnTap(price_, context_.texts());
+        connect(price_, &AmountPadField::changed, this, [this] { refresh_(); });
+        v->addWidget(price_);
+        authorize_ = new AppButton(u"lock"_s, l10n.tr(texts::askAuthorization), kTextButton);
+        authorize_->setObjectName(u"product-sheet-authorize"_s);
+        connect(authorize_, &QAbstractButton::clicked, this, [this] { askApproval_(); });
+        v->addWidget(authorize_, 0, Qt::AlignLeft);
+
+        note_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::note), .hint = l10n.tr(texts::note)});
+        note_->setObjectName(u"product-sheet-note"_s);
+        v->addWidget(note_);
+
+        add_ = new AppButton(QString(), kFilledButton);
+        add_->setObjectName(u"product-sheet-add"_s);
+        connect(add_, &QAbstractButton::clicked, this, [this] { closeSheet(this, answer_()); });
+        actions_.push_back(add_);
+        const bool online = context_.read(onlineProvider);
+        if (showEdit && online && canDo(context_.read(posContextProvider), u"pos.products"_s)) {
+            auto *edit = new AppButton(u"edit"_s, l10n.tr(texts::editProduct), kTextButton);
+            edit->setObjectName(u"product-sheet-edit"_s);
+            connect(edit, &QAbstractButton::clicked, this,
+                    [this] { closeSheet(this, ProductChoice{.edit = true, .quantity = 0}); });
+            actions_.push_back(edit);
+        }
+        refresh_();
+    }
+
+    [[nodiscard]] const QList<QWidget *> &actions() const { return actions_; }
+
+private:
+    struct VariantRow {
+        QString id;
+        PosRadioDot *dot;
+        AppText *label;
+    };
+
+    [[nodiscard]] std::optional<CatalogVariant> variant_() const {
+        if (variantId_) {
+            for (const CatalogVariant &v : product_.variants)
+                if (v.id == *variantId_) return v;
+        }
+        return defaultVariant(product_);
+    }
+    [[nodiscard]] std::int64_t unitPrice_() const {
+        const auto variant = variant_();
+        return variant ? variant->priceMinor : unitPriceMinor(product_);
+    }
+    [[nodiscard]] bool priceEnabled_() const {
+        return priceApproved_ || canDo(context_.read(posContextProvider), u"pos.price.override"_s);
+    }
+    [[nodiscard]] std::optional<std::int64_t> override_() const {
+        return priceOverrideOf(price_->text(), unitPrice_());
+    }
+
+    [[nodiscard]] ProductChoice answer_() const {
+        const QString note = note_->text().trimmed();
+        const auto overrideMinor = priceEnabled_() ? override_() : std::nullopt;
+        return ProductChoice{.variant = variant_(),
+                             .quantity = quantity_,
+                             .note = note.isEmpty() ? std::nullopt : std::optional(note),
+                             .priceOverrideMinor = overrideMinor,
+                             .approval = overrideMinor ? approval_ : std::nullopt};
+    }
+
+    void refresh_() {
+        const AppLocalizations &l10n = context_.texts();
+        const auto variant = variant_();
+        for (const VariantRow &row : variantRows_) {
+            const bool on = variant && variant->id == row.id;
+            row.dot->setSelected(on);
+            row.label->setStyle(PosType::text(16, on ? 700 : 500), &AppColors::ink);
+        }
+        stepper_->setValue(quantity_);
+        price_->setPlaceholder(formatAmount(unitPrice_()));
+        const bool enabled = priceEnabled_();
+        price_->setEnabled(enabled);
+        authorize_->setVisible(!enabled);
+        const std::int64_t total = override_().value_or(unitPrice_()) * quantity_;
+        add_->setText(l10n.tr(texts::addWithTotal).arg(formatMoney(total, currency_)));
+    }
+
+    void askApproval_() {
+        QPointer<ProductSheetBody> self = this;
+        const ApprovalContext info{.action = ApprovalAction::priceOverride,
+                                   .detail = product_.name,
+                                   .totalMinor = override_().value_or(unitPrice_()),
+                                   .currencyCode = currency_};
+        detach(
+            [](QPointer<ProductSheetBody> body, ScreenContext context, ApprovalContext request) -> QCoro::Task<> {
+                const Authorization auth =
+                    co_await authorize(body, context, ApprovalAction::priceOverride, request, u"pos.price.override"_s);
+                if (!body || !auth.granted) co_return;
+                body->approval_ = auth.approval;
+                body->priceApproved_ = true;
+                body->refresh_();
+            }(self, context_, info),
+            u"Price approval"_s);
+    }
+
+    ScreenContext context_;
+    QString currency_;
+    CatalogProduct product_;
+    std::optional<QString> variantId_;
+    int quantity_ = 1;
+    bool priceApproved_ = false;
+    std::optional<Approval> approval_;
+    std::vector<VariantRow> variantRows_;
+    Stepper2 *stepper_;
+    AmountPadField *price_;
+    AppButton *authorize_;
+    PosTextField *note_;
+    AppButton *add_;
+    QList<QWidget *> actions_;
+};
+
+// The weight sheet's body: the amount with three decimals, its price, the keypad.
+class WeightSheetBody final : public QWidget {
+public:
+    WeightSheetBody(const AppLocalizations &l10n, QString currency, const CatalogProduct &product)
+        : l10n_(l10n),
+          currency_(std::move(currency)),
+          unitPrice_(unitPriceMinor(product)),
+          unit_(unitLabel(l10n, product.saleUnit)) {
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(kSide, 16, kSide, 16);
+        v->setSpacing(16);
+        auto *display = new QWidget;
+        auto *dv = new QVBoxLayout(display);
+        dv->setContentsMargins(0, 0, 0, 0);
+        dv->setSpacing(4);
+        amount_ = new AppText(QString(), PosType::money(40, 800), &AppColors::ink);
+        amount_->setObjectName(u"weight-sheet-amount"_s);
+        amount_->setFit(TextFit::shrink);
+        amount_->setAlignment(Qt::AlignCenter);
+        total_ = new AppText(QString(), PosType::money(26, 700), &AppColors::warning);
+        total_->setObjectName(u"weight-sheet-total"_s);
+        total_->setFit(TextFit::shrink);
+        total_->setAlignment(Qt::AlignCenter);
+        dv->addWidget(amount_);
+        dv->addWidget(total_);
+        v->addWidget(displayBox(display));
+        auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, 64);
+        connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { press(key); });
+        v->addWidget(keypad);
+        // The keyboard types the amount too; Enter adds it.
+        setFocusPolicy(Qt::StrongFocus);
+        add_ = new AppButton(QString(), kFilledButton);
+        add_->setObjectName(u"weight-sheet-add"_s);
+        connect(add_, &QAbstractButton::clicked, this, [this] {
+            if (typedAmount(typed_) > 0) closeSheet(this, typedAmount(typed_));
+        });
+        refresh_();
+    }
+    [[nodiscard]] AppButton *addButton() const { return add_; }
+    void press(const QString &key) {
+        typed_ = applyAmountKey(typed_, key, 3);
+        refresh_();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        // After the sheet route took the focus for itself.
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (isEnterKey(event->key())) {
+            add_->click();
+            return;
+        }
+        if (const auto token = amountTokenFor(*event)) {
+            press(*token);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    void refresh_() {
+        const double amount = typedAmount(typed_);
+        const QString total = formatMoney(weighedTotalMinor(unitPrice_, amount), currency_);
+        amount_->setText(formatWeight(unit_, amount));
+        total_->setText(total);
+        add_->setText(l10n_.tr(texts::addWithTotal).arg(total));
+        add_->setEnabled(amount > 0);
+    }
+
+    const AppLocalizations &l10n_;
+    QString currency_;
+    std::int64_t unitPrice_;
+    QString unit_;
+    QString typed_;
+    AppText *amount_;
+    AppText *total_;
+    AppButton *add_;
+};
+
+// The free amount sheet's body: the amount, the concept, the exemption and the keypad.
+class FreeAmountBody final : public QWidget {
+public:
+    FreeAmountBody(const AppLocalizations &l10n, QString currency) : l10n_(l10n), currency_(std::move(currency)) {
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(kSide, 16, kSide, 16);
+        v->setSpacing(14);
+        amount_ = new AppText(QString(), PosType::money(40, 800), &AppColors::ink);
+        amount_->setObjectName(u"free-amount-display"_s);
+        amount_->setFit(TextFit::shrink);
+        amount_->setAlignment(Qt::AlignCenter);
+        v->addWidget(displayBox(amount_));
+        concept_ = new PosTextField(
+            PosTextFieldOptions{.label = l10n.tr(texts::conceptField), .hint = l10n.tr(texts::conceptField)});
+        concept_->setObjectName(u"free-amount-concept"_s);
+        v->addWidget(concept_);
+        auto *exemptRow = new QHBoxLayout;
+        exemptRow->addWidget(new AppText(l10n.tr(texts::exempt), TextRole::bodyStrong), 1);
+        exempt_ = new PosSwitch;
+        exempt_->setObjectName(u"free-amount-exempt"_s);
+        exempt_->setAccessibleName(l10n.tr(texts::exempt));
+        connect(exempt_, &PosSwitch::toggleRequested, this, [this](bool on) { exempt_->setValue(on); });
+        exemptRow->addWidget(exempt_);
+        v->addLayout(exemptRow);
+        auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, 64);
+        connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) {
+            typed_ = applyAmountKey(typed_, key, 2);
+            refresh_();
+        });
+        v->addWidget(keypad);
+        add_ = new AppButton(QString(), kFilledButton);
+        add_->setObjectName(u"free-amount-add"_s);
+        connect(add_, &QAbstractButton::clicked, this, [this] {
+            const std::int64_t minor = minor_();
+            if (minor <= 0) return;
+            const QString conceptText = concept_->text().trimmed();
+            closeSheet(this, FreeAmount{.conceptText = conceptText.isEmpty() ? l10n_.tr(texts::freeSale) : conceptText,
+                                        .amountMinor = minor,
+                                        .taxExempt = exempt_->value()});
+        });
+        refresh_();
+    }
+    [[nodiscard]] AppButton *addButton() const { return add_; }
+
+private:
+    [[nodiscard]] std::int64_t minor_() const { return parseMinor(typed_).value_or(0); }
+    void refresh_() {
+        const QString money = formatMoney(minor_(), currency_);
+        amount_->setText(money);
+        add_->setText(l10n_.tr(texts::addAmount).arg(money));
+        add_->setEnabled(minor_() > 0);
+    }
+
+    const AppLocalizations &l10n_;
+    QString currency_;
+    QString typed_;
+    AppText *amount_;
+    PosTextField *concept_;
+    PosSwitch *exempt_;
+    AppButton *add_;
+};
+
+}  // namespace
+
+QString sellCurrency(const ScreenContext &context) {
+    const auto pos = context.read(posContextProvider.notifier())->current();
+    return pos ? pos->bootstrap.business.currencyCode : u"DOP"_s;
+}
+
+void playAddedSound() {
+    detach(PosSounds::play(PosSound::added), u"Added sound"_s);
+}
+
+void playErrorSound() {
+    detach(PosSounds::play(PosSound::error), u"Error sound"_s);
+}
+
+void applyChoice(const ScreenContext &context, const CatalogProduct &product, const ProductChoice &choice) {
+    auto ticket = context.read(ticketProvider.notifier());
+    ticket->addProductWith(product, choice.note, std::max<std::int64_t>(1, choice.quantity), choice.variant);
+    if (!choice.priceOverrideMinor) return;
+    const TicketLines &lines = ticket->state().lines;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->productId == product.id) {
+            ticket->setPriceOverride(it->key, choice.priceOverrideMinor);
+            break;
+        }
+    }
+    if (choice.approval) ticket->rememberApproval(wireOf(ApprovalAction::priceOverride), *choice.approval);
+}
+
+QWidget *makeProductSheet(const ScreenContext &context, const QString &currency, const CatalogProduct &product,
+                          bool showEdit) {
+    {
+        auto *body = new ProductSheetBody(context, currency, product, showEdit);
+        auto *sheet = new AppSheet({.icon = u"shopping_bag"_s,
+                                    .title = product.name,
+                                    .titleKey = u"product-sheet-title"_s,
+                                    .subtitle = formatMoney(unitPriceMinor(product), currency),
+                                    .child = body,
+                                    .actions = body->actions(),
+                                    .maxHeightFactor = kTallSheet});
+        sheet->setObjectName(u"product-sheet"_s);
+        return sheet;
+    }
+}
+
+QCoro::Task<std::optional<ProductChoice>> showProductSheet(QWidget *screen, ScreenContext context, QString currency,
+                                                           CatalogProduct product, bool showEdit) {
+    std::function<QWidget *()> builder = [=] { return makeProductSheet(context, currency, product, showEdit); };
+    co_return co_await showAppSheet<ProductChoice>(screen, std::move(builder));
+}
+
+QWidget *makeWeightSheet(const ScreenContext &context, const QString &currency, const CatalogProduct &product) {
+    {
+        const AppLocalizations &l10n = context.texts();
+        auto *body = new WeightSheetBody(l10n, currency, product);
+        auto *sheet = new AppSheet(
+            {.icon = u"scale"_s,
+             .title = product.name,
+             .titleKey = u"weight-sheet-title"_s,
+             .subtitle = formatMoney(unitPriceMinor(product), currency) + u" / "_s + unitLabel(l10n, product.saleUnit),
+             .child = body,
+             .actions = {body->addButton()},
+             .maxHeightFactor = kTallSheet});
+        sheet->setObjectName(u"weight-sheet"_s);
+        return sheet;
+    }
+}
+
+QCoro::Task<std::optional<double>> showWeightSheet(QWidget *screen, ScreenContext context, QString currency,
+                                                   CatalogProduct product) {
+    std::function<QWidget *()> builder = [=] { return makeWeightSheet(context, currency, product); };
+    co_return co_await showAppSheet<double>(screen, std::move(builder));
+}
+
+QWidget *makeFreeAmountSheet(const ScreenContext &context, const QString &currency) {
+    {
+        const AppLocalizations &l10n = context.texts();
+        auto *body = new FreeAmountBody(l10n, currency);
+        auto *sheet = new AppSheet({.icon = u"edit_note"_s,
+                                    .title = l10n.tr(texts::freeAmountTitle),
+                                    .titleKey = u"free-amount-title"_s,
+                                    .child = body,
+                                    .actions = {body->addButton()},
+                                    .maxHeightFactor = kTallSheet});
+        sheet->setObjectName(u"free-amount-sheet"_s);
+        return sheet;
+    }
+}
+
+QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, ScreenContext context, QString currency) {
+    std::function<QWidget *()> builder = [=] { return makeFreeAmountSheet(context, currency); };
+    co_return co_await showAppSheet<FreeAmount>(screen, std::move(builder));
+}
+
 QCoro::Task<> addProductToTicket(QWidget *screen, ScreenContext context, CatalogProduct product,
                                  std::optional<CatalogVariant> variant, bool confirmSoldOut) {
-    Q_UNUSED(screen);
-    Q_UNUSED(confirmSoldOut);
-    context.read(ticketProvider.notifier())->addProduct(product, variant);
-    co_return;
+    QPointer<QWidget> self = screen;
+    const QString currency = sellCurrency(context);
+    auto ticket = context.read(ticketProvider.notifier());
+    if (confirmSoldOut && showsNoStock(product)) {
+        const AppLocalizations &l10n = context.texts();
+        ConfirmSheetOptions options{.body = l10n.tr(texts::soldOutBody).arg(product.name)};
+        QString confirm = l10n.tr(texts::soldOutConfirm);
+        QString cancel = l10n.tr(texts::cancel);
+        QString title = l10n.tr(texts::soldOutTitle);
+        const bool sell = co_await confirmSheet(screen, std::move(confirm), std::move(cancel), u"inventory_2"_s,
+                                                std::move(title), std::move(options));
+        if (!sell || !self) co_return;
+    }
+    if (isWeighedUnit(product.saleUnit)) {
+        const std::optional<double> amount = co_await showWeightSheet(self, context, currency, product);
+        if (!amount || !self) co_return;
+        ticket->addWeighed(product, *amount);
+    } else if (!variant && product.hasVariants()) {
+        const std::optional<ProductChoice> choice = co_await showProductSheet(self, context, currency, product);
+        if (!choice || choice->edit || !self) co_return;
+        applyChoice(context, product, *choice);
+    } else {
+        ticket->addProduct(product, variant);
+    }
+    playAddedSound();
 }
 
 }  // namespace ovra

@@ -148,6 +148,18 @@ QString FakeApi::seedDemo() {
                         {"variants", Json::array()}};
         d.products.push_back(product);
     }
+    // The sell grid's marks: a category with an emoji, an offer, a product marked sold out, one out of stock and
+    // one running low.
+    d.categories[3]["name"] = "🍿 Picaderas";
+    const auto demoProduct = [&d](const char *id) -> Json & {
+        for (Json &product : d.products)
+            if (product["id"] == id) return product;
+        return d.products.front();
+    };
+    demoProduct("p_malta")["offer_price_minor"] = 5000;
+    demoProduct("p_dulce")["is_86"] = true;
+    demoProduct("p_aceite")["stock"] = 0;
+    demoProduct("p_suavizante")["stock"] = 3;
     // One product with variants.
     d.products.push_back({{"id", "p_camiseta"},
                           {"name", "Camiseta Ovra"},

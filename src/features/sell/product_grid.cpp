@@ -1,0 +1,371 @@
+#include "features/sell/product_grid.h"
+
+#include "core/money/money.h"
+#include "core/theme/app_fonts.h"
+#include "features/sell/sell_rules.h"
+#include "features/sell/sell_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/text_paint.h"
+#include "widgets/lists/virtual_view.h"
+
+#include <QBoxLayout>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = sell_texts;
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kGap = 12;
+constexpr int kTop = 4;
+constexpr double kRadius = 14;
+constexpr int kLongPressMs = 500;
+
+// A tinted pill with an upper-cased label, at (x, y); returns its width.
+double paintPill(QPainter &p, QPointF at, const QString &label, const QColor &fill, const QColor &ink) {
+    const TextStyle style = PosType::text(11, 700).withHeight(1.2);
+    const QString text = label.toUpper();
+    const double w = textWidth(text, style) + 16;
+    const double h = 22;
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(at, QSizeF(w, h)), h / 2, h / 2);
+    paintText(p, QRectF(at.x() + 8, at.y(), w - 16, h), text, style, ink);
+    return w;
+}
+
+}  // namespace
+
+ProductGrid::ProductGrid(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
+    setObjectName(u"sell-grid"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new VirtualGridView(GridMetrics{.minTileWidth = 1, .tileHeight = 160, .spacing = kGap}, this);
+    view_->setObjectName(u"sell-grid-view"_s);
+    view_->setSelectionMode(VirtualView::SelectionMode::none);
+    view_->setItemPainter([this](QPainter &p, int index, const QRectF &box, const ItemState &state) {
+        paintItem_(p, index, box, state.hovered, state.pressed);
+    });
+    connect(view_, &VirtualView::itemActivated, this, [this](int index) { activated_(index); });
+    layout->addWidget(view_);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    longPress_ = new QTimer(this);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        const int fixed = static_cast<int>(data_.fixed.size());
+        if (pressIndex_ < fixed) return;
+        swallowNextActivation_ = true;
+        if (onProductLongPress) onProductLongPress(pressIndex_ - fixed);
+    });
+}
+
+void ProductGrid::setData(ProductGridData data) {
+    if (data == data_) return;
+    const bool categoriesChanged = data.categories != data_.categories;
+    const bool countChanged = data.fixed.size() + data.products.size() != data_.fixed.size() + data_.products.size() ||
+                              data.bottomInset != data_.bottomInset;
+    const std::optional<int> highlightBefore = data_.highlight;
+    data_ = std::move(data);
+    if (categoriesChanged) {
+        looks_.clear();
+        for (const CatalogCategory &c : data_.categories) {
+            if (looks_.contains(c.id)) continue;
+            looks_[c.id] = {categoryColor(c.id, data_.categories), leadingEmoji(c.name).value_or(QString())};
+        }
+    }
+    if (countChanged) relayout_();
+    view_->setCount(static_cast<int>(data_.fixed.size() + data_.products.size()));
+    view_->updateItems();
+    if (data_.highlight && data_.highlight != highlightBefore)
+        view_->scrollToItem(static_cast<int>(data_.fixed.size()) + *data_.highlight);
+}
+
+int ProductGrid::columns() const {
+    return view_->columns();
+}
+
+QRectF ProductGrid::productRect(int index) const {
+    return view_->itemRectInViewport(static_cast<int>(data_.fixed.size()) + index);
+}
+
+QRectF ProductGrid::fixedRect(int index) const {
+    return view_->itemRectInViewport(index);
+}
+
+int ProductGrid::fixedRowsHeight() const {
+    const int fixed = static_cast<int>(data_.fixed.size());
+    if (fixed == 0) return kTop;
+    const int cols = std::max(1, columns_);
+    const int rows = (fixed + cols - 1) / cols;
+    return kTop + rows * tileSide_ + (rows - 1) * kGap + 8;
+}
+
+void ProductGrid::relayout_() {
+    const int width = view_->viewport()->width();
+    columns_ = gridColumnsFor(width);
+    tileSide_ = std::max(1, (width - 2 * kMargin - (columns_ - 1) * kGap) / columns_);
+    view_->setMetrics(GridMetrics{.minTileWidth = 1,
+                                  .tileHeight = tileSide_,
+                                  .spacing = kGap,
+                                  .padding = QMargins(kMargin, kTop, kMargin, data_.bottomInset),
+                                  .maxColumns = columns_});
+}
+
+bool ProductGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == view_ && event->type() == QEvent::Resize) {
+        relayout_();
+    } else if (watched == view_->viewport()) {
+        switch (event->type()) {
+            case QEvent::Resize:
+                relayout_();
+                break;
+            case QEvent::MouseButtonPress: {
+                auto *e = static_cast<QMouseEvent *>(event);
+                if (e->button() == Qt::LeftButton) {
+                    pressIndex_ = view_->indexAt(e->position().toPoint());
+                    pressAt_ = e->position().toPoint();
+                    swallowNextActivation_ = false;
+                    if (pressIndex_ >= 0) longPress_->start();
+                } else if (e->button() == Qt::RightButton) {
+                    const int at = view_->indexAt(e->position().toPoint());
+                    const int fixed = static_cast<int>(data_.fixed.size());
+                    if (at >= fixed && onProductLongPress) onProductLongPress(at - fixed);
+                    return true;
+                }
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto *e = static_cast<QMouseEvent *>(event);
+                if (longPress_->isActive() && (e->position().toPoint() - pressAt_).manhattanLength() > 10)
+                    longPress_->stop();
+                break;
+            }
+            case QEvent::MouseButtonRelease:
+                longPress_->stop();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductGrid::activated_(int index) {
+    if (std::exchange(swallowNextActivation_, false)) return;
+    const int fixed = static_cast<int>(data_.fixed.size());
+    if (index < fixed) {
+        if (onFixedTap) onFixedTap(data_.fixed[static_cast<std::size_t>(index)].kind);
+    } else if (onProductTap) {
+        onProductTap(index - fixed);
+    }
+}
+
+std::int64_t ProductGrid::quantityOf_(const ProductRecord &product) const {
+    const auto it = data_.quantities.find(product.id().toString());
+    return it == data_.quantities.end() ? 0 : it->second;
+}
+
+QString ProductGrid::priceText_(const ProductRecord &product) const {
+    QString text = formatMoney(tilePriceMinor(product), data_.currency);
+    if (product.saleUnit() != SaleUnit::unit) text += u'/' + unitLabel(context_.texts(), product.saleUnit());
+    return text;
+}
+
+QString ProductGrid::productLabel(int index) const {
+    if (index < 0 || index >= static_cast<int>(data_.products.size())) return {};
+    const ProductRecord &product = data_.products[static_cast<std::size_t>(index)];
+    const AppLocalizations &l10n = context_.texts();
+    QString label = product.name().toString() + u", "_s + priceText_(product);
+    const TileStock stock = tileStock(product, quantityOf_(product));
+    if (stock.mark == TileStock::Mark::soldOut) label += u", "_s + l10n.tr(texts::soldOut);
+    if (stock.mark == TileStock::Mark::over) label += u", "_s + l10n.tr(texts::over).arg(stock.count);
+    return label;
+}
+
+void ProductGrid::paintItem_(QPainter &p, int index, const QRectF &box, bool hovered, bool pressed) {
+    const int fixed = static_cast<int>(data_.fixed.size());
+    if (index < fixed) {
+        paintFixed_(p, data_.fixed[static_cast<std::size_t>(index)], box, hovered, pressed);
+        return;
+    }
+    const int product = index - fixed;
+    if (product >= static_cast<int>(data_.products.size())) return;
+    paintProduct_(p, data_.products[static_cast<std::size_t>(product)], box, hovered, pressed,
+                  data_.highlight == product);
+}
+
+void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &rawBox, bool hovered,
+                              bool pressed) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box =
+        pressed ? QRectF(rawBox.center() - QPointF(rawBox.width() * 0.48, rawBox.height() * 0.48), rawBox.size() * 0.96)
+                : rawBox;
+    const QColor fill = tile.selected ? AppColors::accentSoft() : AppColors::surfaceRaised();
+    p.setBrush(fill);
+    p.setPen(tile.selected ? QPen(AppColors::accent(), 2) : QPen(AppColors::line(), 1));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const QColor iconColour = tile.selected ? AppColors::accent() : AppColors::ink();
+    const TextStyle labelStyle = PosType::text(15, 600);
+    const double labelHeight = lineHeight(labelStyle) * 2;
+    const double block = 32 + 10 + labelHeight;
+    const double top = box.center().y() - block / 2;
+    const QRectF iconBox(box.center().x() - 16, top, 32, 32);
+    paintIcon(p, iconBox, tile.icon, iconColour, 32);
+    if (tile.count >= 1) {
+        const QString count = QString::number(tile.count);
+        const TextStyle badgeStyle = PosType::money(12, 800);
+        const double w = std::max(22.0, textWidth(count, badgeStyle) + 12);
+        const QRectF badge(iconBox.right() - 6, iconBox.top() - 8, w, 22);
+        p.setPen(QPen(AppColors::surfaceRaised(), 2));
+        p.setBrush(AppColors::accent());
+        p.drawRoundedRect(badge, 11, 11);
+        paintText(p, badge, count, badgeStyle, AppColors::onAccent(), {.alignment = Qt::AlignCenter});
+    }
+    paintText(p, QRectF(box.left() + 10, iconBox.bottom() + 10, box.width() - 20, labelHeight), tile.label, labelStyle,
+              tile.selected ? AppColors::accent() : AppColors::ink(),
+              {.maxLines = 2, .alignment = Qt::AlignHCenter | Qt::AlignTop});
+    p.restore();
+    ItemState state;
+    state.hovered = hovered;
+    state.pressed = pressed;
+    paintItemFeedback(p, box, kRadius, state);
+}
+
+void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &rawBox, bool hovered,
+                                bool pressed, bool highlighted) {
+    const std::int64_t inTicket = quantityOf_(product);
+    const TileStock stock = tileStock(product, inTicket);
+    const QRectF box =
+        pressed ? QRectF(rawBox.center() - QPointF(rawBox.width() * 0.48, rawBox.height() * 0.48), rawBox.size() * 0.96)
+                : rawBox;
+    if (stock.mark == TileStock::Mark::soldOut) {
+        // Painted aside and turned grey as a whole, emoji included.
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        QImage image((box.size() * dpr).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            paintProductBody_(ip, product, QRectF(QPointF(0, 0), box.size()), inTicket, highlighted);
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = line[x];
+                const int g = qRound(0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c));
+                line[x] = qRgba(g, g, g, qAlpha(c));
+            }
+        }
+        p.drawImage(box.topLeft(), image);
+    } else {
+        paintProductBody_(p, product, box, inTicket, highlighted);
+    }
+    ItemState state;
+    state.hovered = hovered;
+    state.pressed = pressed;
+    paintItemFeedback(p, box, kRadius, state);
+}
+
+void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
+                                    bool highlighted) {
+    const AppLocalizations &l10n = context_.texts();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    CategoryLook look{AppColors::categoryPalette[0], QString()};
+    if (const auto category = product.categoryId()) {
+        const auto it = looks_.find(category->toString());
+        if (it != looks_.end()) look = it->second;
+    }
+    const QColor wash = AppColors::categoryTint(look.tint);
+    p.setBrush(wash);
+    p.setPen(QPen(AppColors::line(), 1));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+
+    const double pad = 12;
+    const TextStyle nameStyle = PosType::text(15, 600).withHeight(1.2);
+    const TextStyle priceStyle = PosType::money(15, 700);
+    const double priceHeight = lineHeight(priceStyle);
+    const double nameWidth = box.width() - 2 * pad;
+    const QString name = product.name().toString();
+    const double nameHeight = measureText(name, nameStyle, nameWidth, {.maxLines = 2}).height();
+    const double priceTop = box.bottom() - pad - priceHeight;
+    const double nameTop = priceTop - 2 - nameHeight;
+
+    // The emoji or the initial, in the space above the name.
+    const QRectF art(box.left(), box.top() + 8, box.width(), std::max(20.0, nameTop - box.top() - 8));
+    if (!look.emoji.isEmpty()) {
+        paintText(p, art, look.emoji, PosType::text(44, 400).withHeight(1.1), AppColors::ink(),
+                  {.alignment = Qt::AlignCenter});
+    } else {
+        const QString trimmed = name.trimmed();
+        const QString initial =
+            trimmed.isEmpty() ? u"?"_s : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+        paintText(p, art, initial, PosType::title(44, 800), withOpacity(AppColors::ink(), 0.85),
+                  {.alignment = Qt::AlignCenter});
+    }
+    paintText(p, QRectF(box.left() + pad, nameTop, nameWidth, nameHeight), name, nameStyle, AppColors::ink(),
+              {.maxLines = 2, .alignment = Qt::AlignLeft | Qt::AlignTop});
+    paintText(p, QRectF(box.left() + pad, priceTop, nameWidth, priceHeight), priceText_(product), priceStyle,
+              AppColors::ink(), {.fit = TextFit::shrink});
+
+    // Badges, top left.
+    const TileStock stock = tileStock(product, inTicket);
+    const QPointF badgeAt(box.left() + 10, box.top() + 10);
+    switch (stock.mark) {
+        case TileStock::Mark::low: {
+            const TextStyle style = PosType::text(12, 600).withHeight(1.2);
+            const QString text = l10n.tr(texts::left).arg(stock.count);
+            const double w = 8 + 9 + 5 + textWidth(text, style) + 8;
+            const double h = 4 + lineHeight(style) + 4;
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(AppColors::of(AppColors::Token::ink, Brightness::light), 0.78));
+            p.drawRoundedRect(QRectF(badgeAt, QSizeF(w, h)), std::min(14.0, h / 2), std::min(14.0, h / 2));
+            p.setBrush(AppColors::warning());
+            p.drawEllipse(QRectF(badgeAt.x() + 8, badgeAt.y() + (h - 9) / 2, 9, 9));
+            paintText(p, QRectF(badgeAt.x() + 22, badgeAt.y(), w - 30, h), text, style, AppColors::white());
+            break;
+        }
+        case TileStock::Mark::over:
+            paintPill(p, badgeAt, l10n.tr(texts::over).arg(stock.count), AppColors::warningSoft(),
+                      AppColors::warning());
+            break;
+        case TileStock::Mark::soldOut:
+            paintPill(p, badgeAt, l10n.tr(texts::soldOut), AppColors::dangerSoft(), AppColors::danger());
+            break;
+        case TileStock::Mark::none:
+            break;
+    }
+
+    if (highlighted) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(AppColors::accent(), 3));
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
+    }
+
+    // The quantity bubble, top right, 4 px outside the corner.
+    if (inTicket >= 1) {
+        const QString count = QString::number(inTicket);
+        const TextStyle style = PosType::money(14, 800);
+        const double w = std::max(28.0, textWidth(count, style) + 14);
+        const QRectF bubble(box.right() + 4 - w, box.top() - 4, w, 28);
+        p.setPen(QPen(AppColors::paper(), 2));
+        p.setBrush(AppColors::ink());
+        p.drawRoundedRect(bubble, 14, 14);  // a circle below 10, a rounded bar from 10
+        paintText(p, bubble, count, style, AppColors::paper(), {.alignment = Qt::AlignCenter});
+    }
+    p.restore();
+}
+
+}  // namespace ovra

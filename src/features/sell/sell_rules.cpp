@@ -1,0 +1,241 @@
+#include "features/sell/sell_rules.h"
+
+#include "core/money/money.h"
+#include "core/theme/app_theme.h"
+#include "core/ticket/stock_check.h"
+#include "core/ui_rules/initials.h"
+#include "features/sell/sell_texts.h"
+#include "l10n/app_localizations.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ovra {
+namespace texts = sell_texts;
+
+QuantityEntry parseQuantityEntry(const QString &text) {
+    static const QRegularExpression prefix(QStringLiteral("^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*\\*(.*)$"));
+    const QRegularExpressionMatch match = prefix.match(text);
+    if (match.hasMatch() && match.capturedEnd(0) == text.size()) {
+        QString number = match.captured(1);
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double quantity = number.toDouble(&ok);
+        if (ok && quantity > 0 && std::isfinite(quantity)) return {quantity, match.captured(2).trimmed()};
+    }
+    return {std::nullopt, text.trimmed()};
+}
+
+QString quantityLabel(double quantity) {
+    if (quantity == std::floor(quantity) && std::abs(quantity) < 1e15)
+        return QString::number(static_cast<long long>(quantity));
+    return QString::number(quantity, 'g', 15);
+}
+
+std::optional<int> moveHighlight(int columns, int count, std::optional<int> current, ArrowKey key) {
+    if (count < 1) return std::nullopt;
+    if (!current || *current < 0 || *current >= count) return 0;
+    const int c = std::max(1, columns);
+    const int at = *current;
+    int next = at;
+    switch (key) {
+        case ArrowKey::left:
+            next = at - 1;
+            break;
+        case ArrowKey::right:
+            next = at + 1;
+            break;
+        case ArrowKey::up:
+            next = at - c;
+            break;
+        case ArrowKey::down:
+            next = at + c;
+            if (next >= count && at / c < (count - 1) / c) next = count - 1;
+            break;
+    }
+    if (next < 0 || next >= count) return at;
+    return next;
+}
+
+int gridColumnsFor(double width) {
+    const double columns = std::ceil(std::max(width - 32.0, 1.0) / 202.0);
+    return static_cast<int>(std::clamp(columns, 1.0, 1000.0));
+}
+
+bool isTypableCharacter(const QString &character) {
+    if (character.isEmpty()) return false;
+    const char16_t unit = character.at(0).unicode();
+    if (unit <= 0x1F || unit == 0x7F) return false;
+    if (unit >= 0xF700 && unit <= 0xF8FF) return false;
+    return true;
+}
+
+bool isWeighedUnit(SaleUnit unit) {
+    return unit == SaleUnit::pound || unit == SaleUnit::kilo || unit == SaleUnit::liter || unit == SaleUnit::gallon;
+}
+
+QString unitLabel(const AppLocalizations &l10n, SaleUnit unit) {
+    switch (unit) {
+        case SaleUnit::unit:
+            return {};
+        case SaleUnit::pound:
+            return QStringLiteral("lb");
+        case SaleUnit::kilo:
+            return QStringLiteral("kg");
+        case SaleUnit::liter:
+            return QStringLiteral("L");
+        case SaleUnit::gallon:
+            return QStringLiteral("gal");
+        case SaleUnit::dozen:
+            return l10n.tr(texts::unitDozen);
+        case SaleUnit::box:
+            return l10n.tr(texts::unitBox);
+        case SaleUnit::bag:
+            return l10n.tr(texts::unitBag);
+        case SaleUnit::carton:
+            return l10n.tr(texts::unitCarton);
+        case SaleUnit::tray:
+            return l10n.tr(texts::unitTray);
+    }
+    return {};
+}
+
+namespace {
+
+// The first grapheme of the start-trimmed name, and where the rest begins.
+std::optional<std::pair<QString, qsizetype>> firstGrapheme(const QString &name) {
+    qsizetype start = 0;
+    while (start < name.size() && name.at(start).isSpace()) ++start;
+    if (start >= name.size()) return std::nullopt;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    finder.setPosition(start);
+    qsizetype end = finder.toNextBoundary();
+    if (end < 0) end = name.size();
+    return std::make_pair(name.mid(start, end - start), end);
+}
+
+}  // namespace
+
+std::optional<QString> leadingEmoji(const QString &name) {
+    const auto first = firstGrapheme(name);
+    if (!first) return std::nullopt;
+    const QString &grapheme = first->first;
+    for (const char32_t cp : grapheme.toUcs4()) {
+        if (QChar::isLetter(cp) || QChar::isNumber(cp)) return std::nullopt;
+    }
+    const char32_t lead = grapheme.toUcs4().value(0);
+    if (lead <= 8591) return std::nullopt;
+    return grapheme;
+}
+
+QString withoutLeadingEmoji(const QString &name) {
+    if (!leadingEmoji(name)) return name;
+    const auto first = firstGrapheme(name);
+    return name.mid(first->second).trimmed();
+}
+
+QColor categoryColor(const std::optional<QString> &categoryId, const std::vector<CatalogCategory> &categories) {
+    int index = -1;
+    if (categoryId) {
+        for (std::size_t i = 0; i < categories.size(); ++i) {
+            if (categories[i].id == *categoryId) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    const QColor tone = AppColors::categoryPalette[static_cast<std::size_t>(std::max(index, 0) % 8)];
+    if (index < 0) return tone;
+    return roleColor(categories[static_cast<std::size_t>(index)].color.value_or(QString()), tone);
+}
+
+std::int64_t tilePriceMinor(const ProductRecord &product) {
+    std::optional<std::int64_t> lowest;
+    for (const VariantRecord &v : product.variants()) {
+        if (v.isActive() && (!lowest || v.priceMinor() < *lowest)) lowest = v.priceMinor();
+    }
+    if (lowest) return *lowest;
+    return product.offerPriceMinor().value_or(product.priceMinor());
+}
+
+std::int64_t tilePriceMinor(const CatalogProduct &product) {
+    std::optional<std::int64_t> lowest;
+    for (const CatalogVariant &v : product.variants) {
+        if (v.isActive && (!lowest || v.priceMinor < *lowest)) lowest = v.priceMinor;
+    }
+    if (lowest) return *lowest;
+    return product.offerPriceMinor.value_or(product.priceMinor);
+}
+
+TileStock tileStock(const ProductRecord &product, std::int64_t inTicket) {
+    const std::optional<std::int64_t> tracked = trackedStock(product, std::nullopt);
+    const std::optional<std::int64_t> left = tracked ? std::optional(*tracked - inTicket) : std::nullopt;
+    if (left && *left < 0 && inTicket >= 1) return {TileStock::Mark::over, -*left};
+    if (product.is86() || (product.trackStock() && product.stock().value_or(0) < 1))
+        return {TileStock::Mark::soldOut, 0};
+    if (left && *left <= 5 && (product.lowStock() || inTicket >= 1)) return {TileStock::Mark::low, *left};
+    return {};
+}
+
+bool showsNoStock(const CatalogProduct &product) {
+    return product.is86 || (product.trackStock && product.stock.value_or(0) <= 0);
+}
+
+std::int64_t unitPriceMinor(const CatalogProduct &product) {
+    return product.offerPriceMinor.value_or(product.priceMinor);
+}
+
+std::int64_t weighedTotalMinor(std::int64_t unitPriceMinor, double amount) {
+    const auto thousandths =
+        static_cast<std::int64_t>(std::llround(static_cast<double>(unitPriceMinor) * amount * 1000));
+    return (thousandths * 2 + 1000) / 2000;
+}
+
+double typedAmount(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+std::optional<CatalogVariant> defaultVariant(const CatalogProduct &product) {
+    const CatalogVariant *firstActive = nullptr;
+    for (const CatalogVariant &v : product.variants) {
+        if (!v.isActive) continue;
+        if (!v.stock || *v.stock > 0) return v;
+        if (!firstActive) firstActive = &v;
+    }
+    if (firstActive) return *firstActive;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> priceOverrideOf(const QString &typed, std::int64_t unitPriceMinor) {
+    if (typed.trimmed().isEmpty()) return std::nullopt;
+    const std::optional<std::int64_t> minor = parseMinor(typed);
+    if (!minor || *minor == unitPriceMinor) return std::nullopt;
+    return minor;
+}
+
+QuantityRoad quantityRoad(std::optional<double> quantity, SaleUnit unit, bool variantGiven, bool hasVariants) {
+    const bool weighed = isWeighedUnit(unit);
+    if (!quantity || (*quantity == 1 && !weighed)) return QuantityRoad::plain;
+    if (weighed) return QuantityRoad::weighed;
+    if (*quantity != std::floor(*quantity) || *quantity > 999) return QuantityRoad::refused;
+    if (!variantGiven && hasVariants) return QuantityRoad::productSheet;
+    return QuantityRoad::repeated;
+}
+
+SubmitStep submitStep(const SubmitFacts &facts) {
+    if (facts.recentScan) return SubmitStep::clearOnly;
+    const bool hasText = !facts.entry.text.isEmpty();
+    if (!hasText && !facts.entry.quantity) return SubmitStep::nothing;
+    if (facts.codeHit) return SubmitStep::codeHit;
+    if (facts.highlight && *facts.highlight >= 0 && *facts.highlight < facts.shown) return SubmitStep::highlighted;
+    if (hasText && facts.shown == 1) return SubmitStep::singleResult;
+    if (hasText && facts.shown == 0) return SubmitStep::notFound;
+    return SubmitStep::nothing;
+}
+
+}  // namespace ovra

@@ -1,0 +1,124 @@
+#pragma once
+
+// Every sentence of the sell screen, English and Spanish side by side.
+
+#include "l10n/text.h"
+
+namespace ovra::sell_texts {
+
+// Search and centre
+inline constexpr Text searchHint{u"Search or scan a code", u"Buscar o escanear un código"};
+inline constexpr Text clearSearch{u"Clear search", u"Borrar búsqueda"};
+inline constexpr Text scanWithCamera{u"Scan with the camera", u"Escanear con la cámara"};
+inline constexpr Text shortcutsTooltip{u"Keyboard shortcuts (F1)", u"Atajos de teclado (F1)"};
+inline constexpr Text all{u"All", u"Todo"};
+inline constexpr Text services{u"Services", u"Servicios"};
+inline constexpr Text freeAmountTile{u"Free amount", u"Monto libre"};
+inline constexpr Text onHold{u"On hold (%1)", u"En espera (%1)"};
+inline constexpr Text favorites{u"Favorites", u"Favoritos"};
+inline constexpr Text nothingFound{u"Nothing found", u"No se encontró nada"};
+inline constexpr Text nothingFoundMessage{u"Try another name, code or category.",
+                                          u"Prueba otro nombre, código o categoría."};
+inline constexpr Text connectTitle{u"Connect to download your catalog", u"Conéctate para descargar tu catálogo"};
+inline constexpr Text connectMessage{u"The first time, Ovra POS needs internet to download your products.",
+                                     u"La primera vez, Ovra POS necesita internet para bajar tus productos."};
+inline constexpr Text notSavedTitle{u"Your catalog could not be saved on this device",
+                                    u"No se pudo guardar el catálogo en este dispositivo"};
+inline constexpr Text notSavedMessage{
+    u"Your catalog arrived but the phone could not save it. Try again; if it persists, reinstall Ovra POS.",
+    u"Tu catálogo llegó, pero el teléfono no pudo guardarlo. Vuelve a intentarlo; si sigue, reinstala Ovra POS."};
+inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+
+// Tiles
+inline constexpr Text left{u"%1 left", u"Quedan %1"};
+inline constexpr Text over{u"%1 over", u"%1 de más"};
+inline constexpr Text soldOut{u"Sold out", u"Agotado"};
+
+// Ticket bar
+inline constexpr PluralText items{{u"1 item", u"1 artículo"}, {u"%1 items", u"%1 artículos"}};
+inline constexpr Text barCharge{u" · Charge ", u" · Cobrar "};
+
+// Keyboard
+inline constexpr Text noMatch{u"No product matches “%1”", u"Ningún producto coincide con «%1»"};
+inline constexpr Text wholeQuantity{
+    u"The quantity must be a whole number; decimals are for weighed products",
+    u"Esa cantidad debe ser un número entero; los decimales son para productos pesables"};
+inline constexpr Text removed{u"Removed · %1", u"Quitado · %1"};
+inline constexpr Text undo{u"Undo", u"Deshacer"};
+inline constexpr Text ticketEmpty{u"The ticket is empty", u"El ticket está vacío"};
+inline constexpr Text discountTooLarge{u"The discount is larger than the total.",
+                                       u"El descuento es mayor que el total."};
+
+// Sold-out confirmation
+inline constexpr Text soldOutTitle{u"Sell without stock?", u"¿Vender sin stock?"};
+inline constexpr Text soldOutBody{u"%1 shows no stock. You can still sell it.",
+                                  u"%1 no tiene stock. Puedes venderlo igual."};
+inline constexpr Text soldOutConfirm{u"Sell without stock", u"Vender sin stock"};
+inline constexpr Text cancel{u"Cancel", u"Cancelar"};
+
+// Product sheet
+inline constexpr Text options{u"Options", u"Opciones"};
+inline constexpr Text quantity{u"Quantity", u"Cantidad"};
+inline constexpr Text price{u"Price", u"Precio"};
+inline constexpr Text askAuthorization{u"Ask for authorization", u"Pedir autorización"};
+inline constexpr Text note{u"Note", u"Nota"};
+inline constexpr Text addWithTotal{u"Add · %1", u"Añadir · %1"};
+inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
+
+// Free amount sheet
+inline constexpr Text freeAmountTitle{u"Free amount", u"Monto libre"};
+inline constexpr Text conceptField{u"Concept (optional)", u"Concepto (opcional)"};
+inline constexpr Text exempt{u"Exempt from ITBIS", u"Exento de ITBIS"};
+inline constexpr Text addAmount{u"Add %1", u"Añadir %1"};
+inline constexpr Text freeSale{u"Free sale", u"Venta libre"};
+
+// Unit labels
+inline constexpr Text unitDozen{u"doz", u"doc"};
+inline constexpr Text unitBox{u"box", u"caja"};
+inline constexpr Text unitBag{u"bag", u"bolsa"};
+inline constexpr Text unitCarton{u"carton", u"cartón"};
+inline constexpr Text unitTray{u"tray", u"band."};
+
+// Shortcuts sheet
+inline constexpr Text shortcutsTitle{u"Keyboard shortcuts", u"Atajos de teclado"};
+inline constexpr Text shortcutsSubtitle{u"Run the register without leaving the keyboard.",
+                                        u"Trabaja la caja sin soltar el teclado."};
+inline constexpr Text backToRegister{u"Back to the register", u"Volver a la caja"};
+inline constexpr Text sectionSell{u"Sell", u"Vender"};
+inline constexpr Text sectionCharge{u"Charge", u"Cobrar"};
+inline constexpr Text rowType{u"Type and it goes to the search, even without focus",
+                              u"Escribe y va al buscador, aunque no tenga el foco"};
+inline constexpr Text rowJump{u"Jump to the search", u"Ir al buscador"};
+inline constexpr Text rowEnter{u"Adds the product: exact code or a single result",
+                               u"Añade el producto: código exacto o un solo resultado"};
+inline constexpr Text rowQuantity{u"Quantity before the asterisk: 3* adds 3, 1.5* a weighed item",
+                                  u"Cantidad delante del asterisco: 3* añade 3, 1.5* un pesable"};
+inline constexpr Text rowArrows{u"Move the highlighted tile; Enter adds it",
+                                u"Mueve la ficha resaltada; Intro la añade"};
+inline constexpr Text rowPlusMinus{u"Add or remove 1 on the last line (empty search)",
+                                   u"Suma o resta 1 a la última línea (buscador vacío)"};
+inline constexpr Text rowDelete{u"Remove the last line, with Undo", u"Quita la última línea, con Deshacer"};
+inline constexpr Text rowDiscount{u"Ticket discount", u"Descuento del ticket"};
+inline constexpr Text rowCustomer{u"Customer", u"Cliente"};
+inline constexpr Text rowPark{u"Put the sale on hold", u"Poner la venta en espera"};
+inline constexpr Text rowParked{u"Sales on hold", u"Ventas en espera"};
+inline constexpr Text rowCharge{u"Charge", u"Cobrar"};
+inline constexpr Text rowEscape{u"Closes the top sheet; if none, clears the search",
+                                u"Cierra la hoja de arriba; si no hay, limpia el buscador"};
+inline constexpr Text rowHelp{u"This help", u"Esta ayuda"};
+inline constexpr Text rowAmount{u"Type the amount received", u"Escribe el monto recibido"};
+inline constexpr Text rowBackspace{u"Delete the last digit", u"Borra la última cifra"};
+inline constexpr Text rowConfirm{u"Confirm the payment", u"Confirma el cobro"};
+inline constexpr Text rowMethod{u"Pick the payment method, in the order shown",
+                                u"Elige el método de pago, en el orden en que se ven"};
+inline constexpr Text rowTab{u"When splitting: switch between the amount and what was received",
+                             u"Al dividir el pago: alterna entre el importe y lo recibido"};
+inline constexpr Text rowBackToTicket{u"Back to the ticket", u"Vuelve al ticket"};
+
+// Stand-in ticket column
+inline constexpr Text ticketTitle{u"Ticket", u"Ticket"};
+inline constexpr Text ticketEmptyHint{u"Tap a product to start", u"Toca un producto para empezar"};
+inline constexpr Text total{u"Total", u"Total"};
+inline constexpr Text charge{u"Charge", u"Cobrar"};
+
+}  // namespace ovra::sell_texts

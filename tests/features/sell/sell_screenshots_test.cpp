@@ -1,0 +1,152 @@
+// Pictures of the sell page (wide, at both window sizes, and narrow with the ticket bar) and of its sheets, in
+// light and dark, Spanish and English, under <build>/screenshots/, for people to look at.
+
+#include "sell_fixture.h"
+
+#include "core/async/detach.h"
+#include "core/state/admin/admin_cells.h"
+#include "core/state/sync_links.h"
+#include "core/ticket/ticket_controller.h"
+#include "fake_api/fake_api.h"
+#include "fake_api/memory_secret_store.h"
+#include "features/sell/sell_actions.h"
+#include "features/sell/sell_cells.h"
+#include "features/sell/shortcuts_sheet.h"
+#include "support/clock/fake_clock.h"
+#include "support/screenshots/screenshots.h"
+#include "widgets/overlay/app_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace ovra::test {
+namespace {
+
+// A signed-in scope over the fake API whose local store holds the sell catalog; it lives as long as the
+// scene's navigator.
+class SellShot final : public QObject {
+public:
+    SellShot(QObject *owner, FakeClock &clock) : QObject(owner) {
+        db = std::make_shared<PosDatabase>(
+            PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.path()});
+        ovra::test::waitFor(db->applyCatalog(sellCatalog()));
+        api.seedDemo();
+        const QString registerId = QString::fromStdString(api.data().registers.front()["id"].get<std::string>());
+        secrets->values = {{u"pos_device_secret"_s, api.addDevice(registerId)},
+                           {u"pos_register_id"_s, registerId},
+                           {u"pos_business_name"_s, u"Colmado La Esquina"_s},
+                           {u"pos_register_name"_s, u"Caja Principal"_s}};
+        AppConfig config;
+        config.apiBaseUrl = api.baseAddress();
+        scope = std::make_unique<Scope>(std::vector<Override>{
+            overrideWithValue(appConfigProvider, config),
+            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)), overrideWithValue(databaseProvider, db),
+            overrideWithValue(catalogStoreProvider, catalogStoreFor(db))});
+        AuthController &auth = scope->read(authProvider.notifier())->controller();
+        ovra::test::waitFor(auth.restore());
+        ovra::test::waitFor(auth.openSession(u"emp_owner"_s, u"2580"_s));
+    }
+    [[nodiscard]] ScreenContext context(RootNavigator &navigator) { return ScreenContext(*scope, nav, navigator); }
+    void settle() {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300) {
+            scope->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    // A few lines, so tiles show their bubbles and the ticket has a total.
+    void fillTicket() {
+        const CatalogDelta catalog = sellCatalog();
+        auto ticket = scope->read(ticketProvider.notifier());
+        ticket->addProductWith(catalog.products[0], std::nullopt, 2);  // Coca-Cola 2 L
+        ticket->addProductWith(catalog.products[1], std::nullopt, 2);  // the can: 1 left
+        ticket->addWeighed(catalog.products[3], 1.25);                 // cheese
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PosDatabase> db;
+    FakeApi api;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::unique_ptr<Scope> scope;
+    RecordingNav nav;
+};
+
+OVRA_PAGE_SCREENSHOT(sell_page, "sell-page") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    bits->fillTicket();
+    auto *page = new SellPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+    bits->scope->set(gridHighlightProvider, std::optional<int>(2));
+    bits->settle();
+}
+
+OVRA_PAGE_SCREENSHOT(sell_search, "sell-search") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    auto *page = new SellPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+    page->searchLine()->setText(u"2,5*coca"_s);
+    bits->settle();
+}
+
+OVRA_PAGE_SCREENSHOT(sell_nothing_found, "sell-nothing-found") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    auto *page = new SellPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+    page->searchLine()->setText(u"zzz"_s);
+    bits->settle();
+}
+
+OVRA_SCREENSHOT(sell_narrow, "sell-narrow") {
+    scene.navigator.resize(760, 980);
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    bits->fillTicket();
+    auto *page = new SellPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+}
+
+OVRA_SCREENSHOT(sell_product_sheet, "sell-product-sheet") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    const ScreenContext context = bits->context(scene.navigator);
+    ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
+                            [&] { return makeProductSheet(context, u"DOP"_s, sellCatalog().products[5], true); });
+    bits->settle();
+}
+
+OVRA_SCREENSHOT(sell_weight_sheet, "sell-weight-sheet") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    const ScreenContext context = bits->context(scene.navigator);
+    ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
+                            [&] { return makeWeightSheet(context, u"DOP"_s, sellCatalog().products[3]); });
+    bits->settle();
+}
+
+OVRA_SCREENSHOT(sell_free_amount_sheet, "sell-free-amount-sheet") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    const ScreenContext context = bits->context(scene.navigator);
+    ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
+                            [&] { return makeFreeAmountSheet(context, u"DOP"_s); });
+    bits->settle();
+}
+
+OVRA_SCREENSHOT(sell_shortcuts_sheet, "sell-shortcuts-sheet") {
+    ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
+                            [&] { return makeShortcutsSheet(scene.l10n, ShortcutsContext::sell); });
+}
+
+TEST(SellScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 3u * 8 + 5u * 4);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
