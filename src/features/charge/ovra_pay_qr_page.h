@@ -52,6 +52,7 @@ public:
 
     [[nodiscard]] bool expired() const { return expired_; }
     [[nodiscard]] int pollsStarted() const { return pollsStarted_; }
+    [[nodiscard]] bool polling() const { return inFlight_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

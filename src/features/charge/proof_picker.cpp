@@ -82,7 +82,8 @@ QCoro::Task<ProofFile> buildProofFile(QByteArray bytes, QString name, std::optio
         if (bytes.size() > kProofMaxBytes) throw ProofException(ProofProblem::tooBig);
         co_return ProofFile{.bytes = std::move(bytes), .mime = *kind, .name = std::move(name)};
     }
-    const Reduced reduced = co_await QtConcurrent::run([bytes] { return reduce(bytes); });
+    QFuture<Reduced> reducing = QtConcurrent::run(reduce, bytes);
+    const Reduced reduced = co_await reducing;
     if (reduced.unreadable) throw ProofException(ProofProblem::unreadable);
     if (reduced.jpeg.size() > kProofMaxBytes) throw ProofException(ProofProblem::tooBig);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -8,9 +8,12 @@
 namespace ovra {
 
 QrPaymentStatus readQrPaymentStatus(const Json &saleJson) {
-    QrPaymentStatus out{.sale = Sale::fromJson(saleJson)};
     const Json *status = saleJson.is_object() && saleJson.contains("status") ? &saleJson["status"] : nullptr;
     const QString text = status && status->is_string() ? QString::fromStdString(status->get<std::string>()) : QString();
+    // A status of the wrong kind is one more status this register does not know: the wait goes on.
+    Json readable = saleJson;
+    if (status && !status->is_string() && readable.is_object()) readable.erase("status");
+    QrPaymentStatus out{.sale = Sale::fromJson(readable)};
     out.completed = text == QLatin1String("completed");
     out.closed = text == QLatin1String("cancelled") || text == QLatin1String("voided");
     return out;
