@@ -449,6 +449,15 @@ void ChargePage::arrange_(bool wide) {
 
 void ChargePage::render_() {
     const AppLocalizations &l10n = context_.texts();
+    // The ticket's totals need the business's tax; until the session wiring sets it, the charge page does.
+    if (const auto session = context_.read(posContextProvider.notifier())->current()) {
+        const TicketTax tax{.itbisRate = session->bootstrap.business.itbisRate,
+                            .pricesIncludeTax = session->bootstrap.settings.pricesIncludeTax};
+        if (context_.read(ticketTaxProvider) != std::optional<TicketTax>(tax)) {
+            context_.scope().set(ticketTaxProvider, std::optional<TicketTax>(tax));
+            screen_->schedule();
+        }
+    }
     const ChargeView view = view_();
     last_ = view;
     const ChargeEntry &entry = flow()->state();

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/overlay/app_sheet.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QWidget>
 
@@ -113,7 +114,13 @@ QCoro::Task<> goToCharge(QWidget *screen, ScreenContext context) {
     QPointer<QWidget> alive = screen;
     if (!co_await ensureServiceStaff(screen, context) || !alive) co_return;
     if (!co_await ensureSelfAssignApproval(screen, context) || !alive) co_return;
-    const std::vector<Overstock> overstock = context.read(overstockProvider);
+    std::vector<Overstock> overstock;
+    try {
+        overstock = context.read(overstockProvider);
+    } catch (const std::exception &e) {
+        // No catalog to compare with: nothing to warn about, the sale goes on.
+        qWarning().noquote() << "Stock check skipped:" << e.what();
+    }
     if (!overstock.empty()) {
         const AppLocalizations &l10n = context.texts();
         ConfirmSheetOptions options{.body = l10n.tr(texts::overstockBody)};

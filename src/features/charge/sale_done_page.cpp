@@ -62,6 +62,22 @@ private:
 
 namespace {
 
+// The dark slot the receipt comes out of.
+class PrinterSlot final : public QWidget {
+public:
+    PrinterSlot() { setFixedHeight(12); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::dock());
+        const int w = static_cast<int>(width() * 0.88);
+        p.drawRoundedRect(QRect((width() - w) / 2, 0, w, height()), 6, 6);
+    }
+};
+
 AppText *text(const QString &t, const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *w = new AppText(t, style, role);
     if (!key.isEmpty()) w->setObjectName(key);
@@ -110,8 +126,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     v->setSpacing(14);
 
     // The printer slot and the receipt under it.
-    auto *slot = new QWidget;
-    slot->setFixedHeight(12);
+    auto *slot = new PrinterSlot;
     slot->setObjectName(u"done-slot"_s);
     v->addWidget(slot);
 
@@ -252,7 +267,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     v->addWidget(printFailed_);
     v->addStretch(1);
 
-    auto *holder = new CenteredColumn(content, width() >= 700 ? 520 : 600);
+    auto *holder = new CenteredColumn(content, 520);
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
 
@@ -282,11 +297,16 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     connect(whatsapp_, &QAbstractButton::clicked, this, [this] {
         detach(sendReceiptByWhatsApp(this, context_, outcome_.sale, outcome_.customerPhone), u"WhatsApp"_s);
     });
-    ph->addWidget(printButton_);
-    ph->addWidget(whatsapp_);
+    ph->addWidget(printButton_, 1);
+    ph->addWidget(whatsapp_, 1);
     bv->addWidget(pair);
-    auto *bottomHolder = new CenteredColumn(bottom, 600);
-    bottomHolder->setAutoFillBackground(false);
+    bottom->setMaximumWidth(520);
+    auto *bottomHolder = new QWidget;
+    auto *bh = new QHBoxLayout(bottomHolder);
+    bh->setContentsMargins(0, 0, 0, 0);
+    bh->addStretch(1);
+    bh->addWidget(bottom, 100);
+    bh->addStretch(1);
     root->addWidget(bottomHolder);
 
     qApp->installEventFilter(this);
@@ -378,14 +398,6 @@ bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
 void SaleDonePage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
-    if (auto *slot = findChild<QWidget *>(u"done-slot"_s); slot && slot->isVisible()) {
-        const QRect r(slot->mapTo(this, QPoint(0, 0)), slot->size());
-        const int w = static_cast<int>(r.width() * 0.88);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::dock());
-        p.drawRoundedRect(QRect(r.left() + (r.width() - w) / 2, r.top(), w, r.height()), 6, 6);
-    }
 }
 
 }  // namespace ovra
