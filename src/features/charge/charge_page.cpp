@@ -680,9 +680,14 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         if (showChange && shownChange_ != view.changeMinor) {
             shownChange_ = view.changeMinor;
             clearLayout(changeHolder_->layout());
-            changeHolder_->layout()->addWidget(new ChangePanel(
-                l10n, view.changeMinor, context ? context->bootstrap.settings.denominations : defaultDenominations(),
-                view.currency));
+            auto *panel = new ChangePanel(l10n, view.changeMinor,
+                                          context ? context->bootstrap.settings.denominations : defaultDenominations(),
+                                          view.currency);
+            panel->setObjectName(u"charge-change-panel"_s);
+            // Nested in the scrolled columns the panel's height-for-width is not asked: give it its height.
+            panel->setMinimumHeight(panel->heightForWidth(std::max(360, entry_->width())));
+            changeHolder_->layout()->addWidget(panel);
+            panel->show();
         }
     }
 

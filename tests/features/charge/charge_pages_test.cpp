@@ -9,6 +9,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/charge/charge_flow.h"
+#include "features/charge/charge_page.h"
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/proof_attach.h"
 #include "features/charge/proof_picker.h"
@@ -446,6 +447,38 @@ TEST(WhatsApp, ALinkThatDoesNotOpenSaysSo) {
     rig.settle();
     EXPECT_TRUE(opened.toString().contains(u"18095550101?text="_s));
     EXPECT_EQ(rig.toasts(), QStringList{u"Could not open WhatsApp."_s});
+}
+
+}  // namespace
+}  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
+    PosContext context = contextWith();
+    ScreenRig rig({.paired = true, .overrides = {overrideWith(posContextProvider, [context](Ref &) {
+                                       auto controller = std::make_shared<PosContextController>();
+                                       controller->setState(PosContextValue::data(context));
+                                       return controller;
+                                   })}});
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Corte"_s, 12500, false);
+    auto *page = rig.show(new ChargePage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"charge-cash-hint"_s) != nullptr; }));
+    EXPECT_EQ(page->primaryButton()->text(), u"Charge RD$125.00"_s);
+    EXPECT_FALSE(page->primaryButton()->isEnabled());
+    rig.type(page, u"100"_s);
+    EXPECT_EQ(rig.find<AppText>(u"charge-missing"_s)->text(), u"Missing RD$25.00"_s);
+    rig.press(page, Qt::Key_Backspace);
+    rig.press(page, Qt::Key_Backspace);
+    rig.press(page, Qt::Key_Backspace);
+    rig.click(rig.find(u"charge-tender-12500"_s));  // "Exact"
+    auto *amount = rig.find<AppText>(u"change-amount"_s);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), u"RD$0.00"_s);
+    EXPECT_GT(amount->height(), 0);
+    EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
+    EXPECT_TRUE(page->primaryButton()->isEnabled());
 }
 
 }  // namespace
