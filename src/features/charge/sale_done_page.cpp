@@ -122,8 +122,8 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
 
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(20, 28, 20, 20);
-    v->setSpacing(14);
+    v->setContentsMargins(20, 14, 20, 12);
+    v->setSpacing(10);
 
     // The printer slot and the receipt under it.
     auto *slot = new PrinterSlot;
@@ -274,7 +274,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     // The bottom block.
     auto *bottom = new QWidget;
     auto *bv = new QVBoxLayout(bottom);
-    bv->setContentsMargins(20, 12, 20, 18);
+    bv->setContentsMargins(20, 8, 20, 12);
     bv->setSpacing(10);
     newSaleButton_ = new AppButton(l10n.tr(texts::newSale), kFilledButton);
     newSaleButton_->setObjectName(u"done-new-sale"_s);
@@ -297,8 +297,8 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     connect(whatsapp_, &QAbstractButton::clicked, this, [this] {
         detach(sendReceiptByWhatsApp(this, context_, outcome_.sale, outcome_.customerPhone), u"WhatsApp"_s);
     });
-    ph->addWidget(printButton_, 1);
-    ph->addWidget(whatsapp_, 1);
+    ph->addWidget(printButton_, 2);
+    ph->addWidget(whatsapp_, 3);
     bv->addWidget(pair);
     bottom->setMaximumWidth(520);
     auto *bottomHolder = new QWidget;
