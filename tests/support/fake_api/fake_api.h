@@ -123,6 +123,15 @@ struct FakeData {
     std::set<QString> routeIdempotencyKeys;  // "METHOD path key" of every request the server carried out
     int sequence = 0;
 
+    // The QR payment road. A QR sale is paid after `qrPollsToPay` status requests, unless its total is below
+    // `qrNeverPaidBelowMinor`: such a charge is never paid and expires after `qrShortExpirySeconds`.
+    bool ovraPayAvailable = false;
+    int qrPollsToPay = 3;
+    std::int64_t qrNeverPaidBelowMinor = 0;
+    int qrExpirySeconds = 600;
+    int qrShortExpirySeconds = 45;
+    std::map<QString, int> qrPollsLeft;  // sale id -> status requests until paid (-1: never)
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);

@@ -267,6 +267,11 @@ QString FakeApi::seedDemo() {
     d.customers[0]["credit"] = {{"balance_minor", 125000}, {"limit_minor", 500000}};
     d.customers[3]["credit"] = {{"balance_minor", 0}, {"limit_minor", 300000}};
 
+    // The QR payment road: a charge is paid after three status checks; one under RD$100.00 is never paid and
+    // expires after 45 seconds, so both ends can be tried by hand.
+    d.ovraPayAvailable = true;
+    d.qrPollsToPay = 3;
+    d.qrNeverPaidBelowMinor = 10000;
     d.bankAccounts = {{{"id", "bank_1"},
                        {"bank", "Banco Popular"},
                        {"holder", "Colmado La Esquina"},

@@ -70,6 +70,14 @@ void FakeApi::installSaleRoutes() {
             sale["customer"] = {{"id", member(*customer, "id")},
                                 {"name", member(*customer, "name")},
                                 {"tax_id", member(*customer, "tax_id")}};
+        if (awaiting) {
+            const bool neverPaid = total < data_.qrNeverPaidBelowMinor;
+            const int seconds = neverPaid ? data_.qrShortExpirySeconds : data_.qrExpirySeconds;
+            sale["ovra_pay"] = {
+                {"payment_url", js(QStringLiteral("https://pay.ovra.invalid/c/") + id)},
+                {"expires_at", js(QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODateWithMs))}};
+            data_.qrPollsLeft[id] = neverPaid ? -1 : data_.qrPollsToPay;
+        }
         data_.sales.push_back(sale);
         return ok(sale, 201);
     });
@@ -85,8 +93,14 @@ void FakeApi::installSaleRoutes() {
         return ok({{"items", items}, {"next_cursor", nullptr}});
     });
     addRoute("GET", "/pos/sales/:id", Guard::Pos, [this](Call &c) {
-        const Json *sale = data_.find(data_.sales, c.param("id"));
-        return sale ? ok(*sale) : fail(404, "SALE_NOT_FOUND");
+        Json *sale = data_.find(data_.sales, c.param("id"));
+        if (!sale) return fail(404, "SALE_NOT_FOUND");
+        // A QR charge the customer pays after a few status requests.
+        auto waiting = data_.qrPollsLeft.find(c.param("id"));
+        if (waiting != data_.qrPollsLeft.end() && str(member(*sale, "status")) == QLatin1String("awaiting_payment") &&
+            waiting->second > 0 && --waiting->second == 0)
+            (*sale)["status"] = "completed";
+        return ok(*sale);
     });
     auto refund = [this](Call &c, bool isVoid) {
         Json *sale = data_.find(data_.sales, c.param("id"));

@@ -21,7 +21,7 @@ void FakeApi::installSetupRoutes() {
         const Json *shift = openShiftOf(c.registerId);
         out["open_shift"] = shift ? *shift : Json(nullptr);
         out["catalog_version"] = data_.catalogVersion;
-        out["ovra_pay_available"] = false;
+        out["ovra_pay_available"] = data_.ovraPayAvailable;
         out["ncf_types_available"] = Json::array({"B02", "B01"});
         out["permissions"] = permissionsOf(*c.employee);
         out["employee"] = {{"id", js(c.employee->id)}, {"name", js(c.employee->name)}};

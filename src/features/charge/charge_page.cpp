@@ -1,0 +1,986 @@
+#include "features/charge/charge_page.h"
+
+#include "core/api/api_error.h"
+#include "core/async/detach.h"
+#include "core/money/money.h"
+#include "core/money/denominations.h"
+#include "core/money/pos_totals.h"
+#include "core/platform/online_state.h"
+#include "core/router/router_nav.h"
+#include "core/router/routes.h"
+#include "core/state/services_state.h"
+#include "core/state/session_context.h"
+#include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
+#include "features/approval/approval.h"
+#include "features/charge/charge_seams.h"
+#include "features/charge/charge_texts.h"
+#include "features/charge/ovra_pay_qr_page.h"
+#include "features/charge/proof_attach.h"
+#include "features/charge/tip_section.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/bank_views.h"
+#include "widgets/kit/banknotes.h"
+#include "widgets/kit/key_chips.h"
+#include "widgets/kit/receipt_paper.h"
+#include "widgets/kit/selection_controls.h"
+#include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/app_toast.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = charge_texts;
+
+namespace {
+
+constexpr int kWideFrom = 760;
+constexpr int kGap = 16;
+
+AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
+    auto *t = new AppText;
+    t->setStyle(style, role);
+    if (!key.isEmpty()) t->setObjectName(key);
+    return t;
+}
+
+QWidget *column(std::initializer_list<QWidget *> children, int spacing = 8, QMargins margins = {}) {
+    auto *w = new QWidget;
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(margins);
+    v->setSpacing(spacing);
+    for (QWidget *c : children) v->addWidget(c);
+    return w;
+}
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+QString methodLabel(PayMethod method, const AppLocalizations &l10n, bool shortTransfer) {
+    switch (method) {
+        case PayMethod::cash:
+            return l10n.tr(texts::cash);
+        case PayMethod::card:
+            return l10n.tr(texts::card);
+        case PayMethod::transfer:
+            return l10n.tr(shortTransfer ? texts::transferShort : texts::transfer);
+        case PayMethod::ovraPay:
+            return l10n.tr(texts::ovraPay);
+        case PayMethod::credit:
+            return l10n.tr(texts::onCredit);
+        case PayMethod::other:
+            break;
+    }
+    return {};
+}
+
+QString methodIcon(PayMethod method) {
+    switch (method) {
+        case PayMethod::cash:
+            return u"payments"_s;
+        case PayMethod::card:
+            return u"credit_card"_s;
+        case PayMethod::transfer:
+            return u"account_balance"_s;
+        case PayMethod::ovraPay:
+            return u"qr_code_2"_s;
+        case PayMethod::credit:
+            return u"menu_book"_s;
+        case PayMethod::other:
+            break;
+    }
+    return u"payments"_s;
+}
+
+// A thin rounded bar filled to a fraction.
+class ProgressBar final : public QWidget {
+public:
+    ProgressBar() { setFixedHeight(4); }
+    void setFraction(double f) {
+        fraction_ = std::clamp(f, 0.0, 1.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::sunken());
+        p.drawRoundedRect(rect(), 2, 2);
+        p.setBrush(AppColors::accent());
+        p.drawRoundedRect(QRectF(0, 0, width() * fraction_, height()), 2, 2);
+    }
+
+private:
+    double fraction_ = 0;
+};
+
+}  // namespace
+
+ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
+    setObjectName(u"charge-page"_s);
+    keep_ = flow();
+    keep_->adoptTicketSaleId(context_.read(ticketProvider).saleId);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Header: close, title, Esc.
+    auto *header = new QWidget;
+    auto *h = new QHBoxLayout(header);
+    h->setContentsMargins(20, 16, 20, 12);
+    h->setSpacing(14);
+    auto *closeButton = new CloseCircleButton([this] { close_(); }, 44);
+    closeButton->setObjectName(u"charge-close"_s);
+    closeButton->setShortcutHint(u"Esc"_s);
+    h->addWidget(closeButton);
+    title_ = text(PosType::title(28, 800), &AppColors::ink, u"charge-title"_s);
+    h->addWidget(title_, 1);
+    h->addWidget(new KeyChip(u"Esc"_s));
+    root->addWidget(header);
+
+    stack_ = new QStackedWidget;
+    root->addWidget(stack_, 1);
+
+    auto *back = new AppButton(QString(), kSecondaryButton);
+    back->setObjectName(u"charge-back"_s);
+    connect(back, &QAbstractButton::clicked, this, [this] { close_(); });
+    paused_ = new EmptyState(u"wifi_off"_s, QString(), QString(), back);
+    paused_->setObjectName(u"charge-paused"_s);
+    stack_->addWidget(paused_);
+    empty_ = new EmptyState(u"receipt_long"_s, QString(), QString());
+    empty_->setObjectName(u"charge-empty"_s);
+    stack_->addWidget(empty_);
+
+    body_ = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    applyKitScrollBars(scroll_);
+    bodyLayout->addWidget(scroll_, 1);
+    columns_ = new QWidget;
+    auto *cols = new QHBoxLayout(columns_);
+    cols->setContentsMargins(20, 4, 20, 20);
+    cols->setSpacing(24);
+    left_ = new QVBoxLayout;
+    left_->setSpacing(kGap);
+    right_ = new QVBoxLayout;
+    right_->setSpacing(kGap);
+    cols->addLayout(left_, 4);
+    cols->addLayout(right_, 6);
+    scroll_->setWidget(columns_);
+
+    // Receipt card.
+    receiptCaption_ = text(PosType::caps(), &AppColors::muted);
+    receiptTotal_ = text(PosType::money(44, 800), &AppColors::ink, u"charge-total"_s);
+    receiptTotal_->setFit(TextFit::shrink);
+    receiptItems_ = text(PosType::text(14, 500), &AppColors::muted, u"charge-items"_s);
+    receiptExtras_ = text(PosType::text(14, 500), &AppColors::muted, u"charge-extras"_s);
+    receiptExtras_->setMaxLines(6);
+    auto *bar = new ProgressBar;
+    progressText_ = text(PosType::text(13, 500), &AppColors::muted, u"charge-paid-of"_s);
+    progress_ = column({bar, progressText_}, 6);
+    progress_->setObjectName(u"charge-progress"_s);
+    receiptCard_ =
+        new ReceiptPaper(column({receiptCaption_, receiptTotal_, receiptItems_, receiptExtras_, progress_}, 6));
+
+    // Customer row.
+    auto *customerInner = new QWidget;
+    auto *ch = new QHBoxLayout(customerInner);
+    ch->setContentsMargins(0, 0, 0, 0);
+    ch->setSpacing(12);
+    ch->addWidget(new AppIcon(u"person_add"_s, 22, &AppColors::accent));
+    customerText_ = text(PosType::text(15, 600), &AppColors::ink, u"charge-customer-text"_s);
+    customerText_->setMaxLines(1);
+    customerTaxId_ = text(PosType::text(13, 500), &AppColors::muted);
+    ch->addWidget(column({customerText_, customerTaxId_}, 2), 1);
+    auto *remove =
+        new CloseCircleButton([this] { context_.read(ticketProvider.notifier())->setCustomer(std::nullopt); }, 32);
+    remove->setObjectName(u"charge-customer-remove"_s);
+    customerRemove_ = remove;
+    ch->addWidget(remove);
+    auto *customerCard =
+        new AppCard(customerInner, QMargins(14, 10, 10, 10), AppCardOptions{.onTap = [this] { pickCustomer_(); }});
+    customerCard->setMinimumHeight(56);
+    customerCard->setCursor(Qt::PointingHandCursor);
+    customerCard->setObjectName(u"charge-customer"_s);
+    customerRow_ = customerCard;
+
+    tips_ = new TipSection;
+    tips_->onChoice = [this](TipChoice c) {
+        flow()->setTip(c);
+        screen_->renderNow();
+    };
+    tips_->onRecipient = [this](std::optional<QString> id) {
+        flow()->setTipTo(std::move(id));
+        screen_->renderNow();
+    };
+
+    payments_ = new QWidget;
+    payments_->setObjectName(u"charge-payments"_s);
+    new QVBoxLayout(payments_);
+    payments_->layout()->setContentsMargins(0, 0, 0, 0);
+    payments_->layout()->setSpacing(0);
+
+    methods_ = new PosSegmented<PayMethod>;
+    methods_->setObjectName(u"charge-methods"_s);
+    methods_->setControlHeight(64);
+    methods_->onChanged = [this](const PayMethod &m) { selectMethod_(m); };
+
+    // The method entry.
+    entry_ = new QWidget;
+    auto *entry = new QVBoxLayout(entry_);
+    entry->setContentsMargins(0, 0, 0, 0);
+    entry->setSpacing(kGap);
+
+    qrHintText_ = text(PosType::text(15, 500), &AppColors::ink);
+    qrHintText_->setMaxLines(3);
+    auto *qrRow = new QWidget;
+    auto *qh = new QHBoxLayout(qrRow);
+    qh->setContentsMargins(0, 0, 0, 0);
+    qh->setSpacing(12);
+    qh->addWidget(new IconBox(u"qr_code_2"_s, 48));
+    qh->addWidget(qrHintText_, 1);
+    qrHint_ = new AppCard(qrRow, QMargins(16, 14, 16, 14));
+    qrHint_->setObjectName(u"charge-qr-hint"_s);
+    entry->addWidget(qrHint_);
+
+    splitCaption_ = text(PosType::caps(), &AppColors::muted);
+    splitAmount_ = text(PosType::money(32, 800), &AppColors::ink, u"charge-split-amount"_s);
+    splitLeft_ = text(PosType::text(14, 500), &AppColors::muted, u"charge-left"_s);
+    splitPad_ = new AmountKeypad(AmountKeypadOptions{}, 52);
+    splitPad_->setObjectName(u"charge-split-pad"_s);
+    connect(splitPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
+        flow()->splitKey(k);
+        screen_->renderNow();
+    });
+    splitCard_ = new AppCard(column({splitCaption_, splitAmount_, splitLeft_, splitPad_}, 8), QMargins(16, 14, 16, 14));
+    splitCard_->setObjectName(u"charge-split-card"_s);
+    entry->addWidget(splitCard_);
+
+    tenders_ = new QWidget;
+    tenders_->setObjectName(u"charge-tenders"_s);
+    auto *tl = new QHBoxLayout(tenders_);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(10);
+    auto *tenderScroll = new QScrollArea;
+    tenderScroll->setFrameShape(QFrame::NoFrame);
+    tenderScroll->setWidgetResizable(true);
+    tenderScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tenderScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tenderScroll->viewport()->setAutoFillBackground(false);
+    tenderScroll->setAutoFillBackground(false);
+    applyKitScrollBars(tenderScroll);
+    tenderScroll->setWidget(tenders_);
+    tenderScroll->setFixedHeight(104);
+    receivedCaption_ = text(PosType::caps(), &AppColors::muted);
+    received_ = text(PosType::money(36, 800), &AppColors::ink, u"charge-received"_s);
+    auto *receivedBox = new AppCard(column({receivedCaption_, received_}, 4), QMargins(16, 12, 16, 12),
+                                    AppCardOptions{.color = &AppColors::sunken});
+    changeHolder_ = new QWidget;
+    changeHolder_->setObjectName(u"charge-change"_s);
+    new QVBoxLayout(changeHolder_);
+    changeHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    cashHint_ = text(PosType::text(15, 500), &AppColors::muted, u"charge-cash-hint"_s);
+    cashHint_->setAlignment(Qt::AlignCenter);
+    cashPad_ = new AmountKeypad(AmountKeypadOptions{}, 60);
+    cashPad_->setObjectName(u"charge-cash-pad"_s);
+    connect(cashPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
+        flow()->cashKey(k);
+        screen_->renderNow();
+    });
+    cashBlock_ = column({tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_}, 12);
+    entry->addWidget(cashBlock_);
+
+    banksCaption_ = text(PosType::caps(), &AppColors::muted);
+    bankCards_ = new QWidget;
+    bankCards_->setObjectName(u"charge-banks"_s);
+    auto *bankRow = new QHBoxLayout(bankCards_);
+    bankRow->setContentsMargins(0, 0, 0, 0);
+    bankRow->setSpacing(10);
+    banks_ = column({banksCaption_, bankCards_}, 8);
+    reference_ = new PosTextField(PosTextFieldOptions{.onChanged =
+                                                          [this](const QString &t) {
+                                                              flow()->setReference(t);
+                                                              screen_->schedule();
+                                                          },
+                                                      .maxLength = 40});
+    reference_->setObjectName(u"charge-reference"_s);
+    addBanks_ = new AppButton(u"account_balance"_s, QString(), kTextButton);
+    addBanks_->setObjectName(u"charge-add-banks"_s);
+    connect(addBanks_, &QAbstractButton::clicked, this, [this] { context_.nav().push(u"/settings/bank-accounts"_s); });
+    proof_ = new ProofAttachField(context_);
+    proof_->onChange = [this](std::optional<ProofFile> p) {
+        flow()->setProof(std::move(p));
+        screen_->renderNow();
+    };
+    cardBlock_ = column({banks_, reference_, addBanks_, proof_}, 14);
+    entry->addWidget(cardBlock_);
+
+    creditName_ = text(PosType::text(17, 700), &AppColors::ink, u"charge-credit-name"_s);
+    creditLine_ = text(PosType::text(14, 500), &AppColors::muted, u"credit-available-line"_s);
+    creditLine_->setMaxLines(3);
+    creditBlock_ = new AppCard(column({creditName_, creditLine_}, 6), QMargins(16, 16, 16, 16));
+    creditBlock_->setObjectName(u"charge-credit"_s);
+    entry->addWidget(creditBlock_);
+    entry->addStretch(1);
+
+    ncfLabel_ = text(PosType::caps(), &AppColors::muted);
+    ncfSelector_ = new PosSegmented<NcfType>;
+    ncfSelector_->setObjectName(u"charge-ncf"_s);
+    ncfSelector_->setControlHeight(52);
+    ncfSelector_->onChanged = [this](const NcfType &t) { pickNcf_(t); };
+    ncfNote_ = text(PosType::text(13, 600), &AppColors::warning);
+    ncfNote_->setMaxLines(2);
+    ncf_ = column({ncfLabel_, ncfSelector_, ncfNote_}, 8);
+
+    splitToggle_ = new AppButton(u"call_split"_s, QString(), kTextButton);
+    splitToggle_->setObjectName(u"charge-split-toggle"_s);
+    connect(splitToggle_, &QAbstractButton::clicked, this, [this] {
+        flow()->toggleSplit();
+        screen_->renderNow();
+    });
+
+    stack_->addWidget(body_);
+
+    // Bottom bar.
+    auto *bottom = new QWidget;
+    bottom->setObjectName(u"charge-bottom"_s);
+    auto *bl = new QVBoxLayout(bottom);
+    bl->setContentsMargins(20, 12, 20, 16);
+    bl->setSpacing(8);
+    missing_ = text(PosType::text(15, 700), &AppColors::danger, u"charge-missing"_s);
+    missing_->setAlignment(Qt::AlignCenter);
+    bl->addWidget(missing_);
+    auto *primaryRow = new QWidget;
+    auto *pr = new QHBoxLayout(primaryRow);
+    pr->setContentsMargins(0, 0, 0, 0);
+    pr->setSpacing(10);
+    primary_ = new AppButton(QString(), kFilledButton);
+    primary_->setObjectName(u"charge-primary"_s);
+    connect(primary_, &QAbstractButton::clicked, this, [this] { runPrimary_(); });
+    pr->addWidget(primary_, 1);
+    pr->addWidget(new KeyChip(u"Intro"_s));
+    bl->addWidget(primaryRow);
+    bodyLayout->addWidget(bottom);
+
+    qApp->installEventFilter(this);
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(chargeFlowProvider);
+    screen_->watch(posContextProvider);
+    screen_->watch(ticketProvider);
+    screen_->watch(ticketTotalsProvider);
+    screen_->watch(onlineProvider);
+    screen_->start();
+}
+
+ChargePage::~ChargePage() {
+    qApp->removeEventFilter(this);
+    // The customer stops seeing the account once the page is gone.
+    if (transferShown_) context_.read(chargeDisplayProvider).clearTransfer();
+}
+
+std::shared_ptr<ChargeFlow> ChargePage::flow() const {
+    return context_.read(chargeFlowProvider.notifier());
+}
+
+ChargeView ChargePage::view_() const {
+    return deriveCharge(context_.read(posContextProvider.notifier())->current(), context_.read(ticketProvider),
+                        context_.read(ticketTotalsProvider).totals, context_.read(onlineProvider), flow()->state(),
+                        context_.texts());
+}
+
+void ChargePage::arrange_(bool wide) {
+    if (arranged_ && wide == wide_) return;
+    arranged_ = true;
+    wide_ = wide;
+    for (QWidget *w : {receiptCard_, customerRow_, static_cast<QWidget *>(tips_), payments_,
+                       static_cast<QWidget *>(methods_), entry_, ncf_, static_cast<QWidget *>(splitToggle_)}) {
+        left_->removeWidget(w);
+        right_->removeWidget(w);
+    }
+    while (left_->count()) delete left_->takeAt(0);
+    while (right_->count()) delete right_->takeAt(0);
+    if (wide) {
+        for (QWidget *w : {receiptCard_, customerRow_, static_cast<QWidget *>(tips_), payments_, ncf_})
+            left_->addWidget(w);
+        left_->addWidget(splitToggle_, 0, Qt::AlignLeft);
+        left_->addStretch(1);
+        right_->addWidget(methods_);
+        right_->addWidget(entry_);
+        right_->addStretch(1);
+    } else {
+        for (QWidget *w : {receiptCard_, customerRow_, static_cast<QWidget *>(tips_), payments_,
+                           static_cast<QWidget *>(methods_), entry_, ncf_})
+            left_->addWidget(w);
+        left_->addWidget(splitToggle_, 0, Qt::AlignLeft);
+        left_->addStretch(1);
+    }
+    static_cast<QHBoxLayout *>(columns_->layout())->setStretch(1, wide ? 6 : 0);
+}
+
+void ChargePage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    // The ticket's totals need the business's tax; until the session wiring sets it, the charge page does.
+    if (const auto session = context_.read(posContextProvider.notifier())->current()) {
+        const TicketTax tax{.itbisRate = session->bootstrap.business.itbisRate,
+                            .pricesIncludeTax = session->bootstrap.settings.pricesIncludeTax};
+        if (context_.read(ticketTaxProvider) != std::optional<TicketTax>(tax)) {
+            context_.scope().set(ticketTaxProvider, std::optional<TicketTax>(tax));
+            screen_->schedule();
+        }
+    }
+    const ChargeView view = view_();
+    last_ = view;
+    const ChargeEntry &entry = flow()->state();
+    title_->setText(l10n.tr(texts::title));
+
+    switch (view.screen) {
+        case ChargeScreen::blank:
+            stack_->setCurrentWidget(empty_);
+            empty_->titleText()->setText(QString());
+            empty_->messageText()->setText(QString());
+            return;
+        case ChargeScreen::paused:
+            stack_->setCurrentWidget(paused_);
+            paused_->titleText()->setText(l10n.tr(texts::pausedTitle));
+            paused_->messageText()->setText(l10n.tr(texts::pausedMessage));
+            findChild<AppButton *>(u"charge-back"_s)->setText(l10n.tr(texts::backToTicket));
+            syncDisplay_(std::nullopt);
+            return;
+        case ChargeScreen::empty:
+            stack_->setCurrentWidget(empty_);
+            empty_->titleText()->setText(l10n.tr(texts::emptyTitle));
+            empty_->messageText()->setText(l10n.tr(texts::emptyMessage));
+            syncDisplay_(std::nullopt);
+            return;
+        case ChargeScreen::charge:
+            stack_->setCurrentWidget(body_);
+            break;
+    }
+    arrange_(width() >= kWideFrom);
+
+    renderReceipt_(view);
+    renderCustomer_();
+
+    const auto context = context_.read(posContextProvider.notifier())->current();
+    tips_->setVisible(view.tipsOn);
+    if (view.tipsOn) {
+        const TicketState ticket = context_.read(ticketProvider);
+        tips_->setValues(l10n, TipSectionValues{.choice = entry.tip,
+                                                .presetsBp = context->bootstrap.settings.tipPresetsBp,
+                                                .baseMinor = context_.read(ticketTotalsProvider).totals.totalMinor,
+                                                .currency = view.currency,
+                                                .staff = tipStaffOf(ticket, context_.read(staffDefaultsProvider)),
+                                                .recipientId = entry.tipTo,
+                                                .enabled = !entry.busy});
+    }
+
+    renderPayments_(view);
+
+    std::vector<PosSegment<PayMethod>> segments;
+    const QString mod = modifierKeyLabel();
+    for (std::size_t i = 0; i < view.offered.size(); ++i)
+        segments.push_back({view.offered[i], methodLabel(view.offered[i], l10n, true), methodIcon(view.offered[i]),
+                            !entry.busy, mod + u" "_s + QString::number(i + 1)});
+    methods_->setSegments(std::move(segments));
+    methods_->setValue(view.method);
+
+    renderEntry_(view);
+
+    // NCF selector.
+    ncfLabel_->setText(l10n.tr(texts::receipt).toUpper());
+    std::vector<PosSegment<NcfType>> ncfs{{NcfType::none, l10n.tr(texts::ncfNone)}};
+    for (NcfType t : view.ncfTypes)
+        ncfs.push_back(
+            {t, t == NcfType::b01 ? u"B01"_s : u"B02"_s, {}, t != NcfType::b01 || context_.read(onlineProvider)});
+    ncfSelector_->setSegments(std::move(ncfs));
+    ncfSelector_->setValue(view.ncf);
+    const bool b01Offline = !context_.read(onlineProvider) &&
+                            std::find(view.ncfTypes.begin(), view.ncfTypes.end(), NcfType::b01) != view.ncfTypes.end();
+    ncfNote_->setVisible(b01Offline);
+    ncfNote_->setText(l10n.tr(texts::needConnectionForB01));
+
+    splitToggle_->setText(l10n.tr(entry.split ? texts::payWithOne : texts::splitPayment));
+    splitToggle_->setEnabled(!entry.busy);
+
+    // Bottom bar.
+    missing_->setVisible(view.shortfallMinor > 0);
+    missing_->setText(l10n.tr(texts::missing).arg(formatMoney(view.shortfallMinor, view.currency)));
+    primary_->setText(view.primaryLabel);
+    primary_->setEnabled(view.primaryEnabled || entry.busy);
+    primary_->setBusy(entry.busy);
+
+    // The customer sees the account while a transfer to one they may see is in effect.
+    std::optional<DisplayTransferInfo> transfer;
+    if (view.method == PayMethod::transfer && view.bank && view.bank->showToCustomer)
+        transfer =
+            DisplayTransferInfo{.bankName = view.bank->bankName,
+                                .kind = view.bank->kind == BankAccountKind::checking ? u"checking"_s : u"savings"_s,
+                                .accountNumber = view.bank->accountNumber,
+                                .holderName = view.bank->holderName,
+                                .holderTaxId = view.bank->holderTaxId,
+                                .amountMinor = view.amountMinor};
+    syncDisplay_(transfer);
+}
+
+void ChargePage::renderReceipt_(const ChargeView &view) {
+    const AppLocalizations &l10n = context_.texts();
+    const TicketState ticket = context_.read(ticketProvider);
+    const PosTotals totals = context_.read(ticketTotalsProvider).totals;
+    const auto context = context_.read(posContextProvider.notifier())->current();
+    receiptCaption_->setText(l10n.tr(texts::totalToCharge).toUpper());
+    receiptTotal_->setText(formatMoney(view.dueMinor, view.currency));
+    QString items = l10n.tr(texts::items, static_cast<int>(view.itemCount));
+    if (context && context->bootstrap.business.itbisRate > 0)
+        items += l10n.tr(texts::itbis) + formatMoney(totals.taxMinor, view.currency);
+    receiptItems_->setText(items);
+    QStringList extras;
+    for (const auto &d : ticket.activeDeposits())
+        extras
+            << l10n.tr(texts::depositLine).arg(d.number.value_or(QString()), formatMoney(d.amountMinor, view.currency));
+    if (view.tipMinor > 0) extras << l10n.tr(texts::includesTip).arg(formatMoney(view.tipMinor, view.currency));
+    receiptExtras_->setText(extras.join(u"\n"_s));
+    receiptExtras_->setVisible(!extras.isEmpty());
+    const ChargeEntry &entry = flow()->state();
+    progress_->setVisible(entry.split);
+    if (entry.split) {
+        const double fraction =
+            view.plan.dueMinor > 0 ? static_cast<double>(view.plan.paidMinor()) / view.plan.dueMinor : 0.0;
+        static_cast<ProgressBar *>(progress_->layout()->itemAt(0)->widget())->setFraction(fraction);
+        progressText_->setText(l10n.tr(texts::paidOf)
+                                   .arg(formatMoney(view.plan.paidMinor(), view.currency),
+                                        formatMoney(view.plan.dueMinor, view.currency)));
+    }
+}
+
+void ChargePage::renderCustomer_() {
+    const AppLocalizations &l10n = context_.texts();
+    const TicketState ticket = context_.read(ticketProvider);
+    auto *icon = customerRow_->findChild<AppIcon *>();
+    if (ticket.customer) {
+        icon->setName(u"how_to_reg"_s);
+        customerText_->setText(l10n.tr(texts::customerIs).arg(ticket.customer->name));
+        customerTaxId_->setVisible(ticket.customer->taxId.has_value() && !ticket.customer->taxId->isEmpty());
+        customerTaxId_->setText(l10n.tr(texts::taxId).arg(ticket.customer->taxId.value_or(QString())));
+    } else {
+        icon->setName(u"person_add"_s);
+        customerText_->setText(l10n.tr(texts::finalConsumer));
+        customerTaxId_->setVisible(false);
+    }
+    customerRemove_->setVisible(ticket.customer.has_value());
+    customerRemove_->setToolTip(l10n.tr(texts::removeCustomer));
+    customerRemove_->setAccessibleName(l10n.tr(texts::removeCustomer));
+}
+
+void ChargePage::renderPayments_(const ChargeView &view) {
+    const AppLocalizations &l10n = context_.texts();
+    const bool show = flow()->state().split && !view.plan.payments.empty();
+    payments_->setVisible(show);
+    if (!show || shownPlan_ == view.plan) return;
+    shownPlan_ = view.plan;
+    clearLayout(payments_->layout());
+    auto *box = new QWidget;
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    for (std::size_t i = 0; i < view.plan.payments.size(); ++i) {
+        const PaymentDraft &p = view.plan.payments[i];
+        if (i > 0) v->addWidget(new Hairline);
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(14, 8, 8, 8);
+        h->setSpacing(10);
+        h->addWidget(new AppIcon(methodIcon(p.method), 20, &AppColors::muted));
+        h->addWidget(new AppText(methodLabel(p.method, l10n, false), PosType::text(15, 600)), 1);
+        h->addWidget(new AppText(formatMoney(p.amountMinor, view.currency), PosType::money(16, 700)));
+        auto *remove = new CloseCircleButton(
+            [this, i] {
+                flow()->removePayment(last_, i);
+                screen_->renderNow();
+            },
+            32, l10n.tr(texts::deletePayment));
+        remove->setObjectName(u"charge-payment-remove-%1"_s.arg(i));
+        h->addWidget(remove);
+        v->addWidget(row);
+    }
+    payments_->layout()->addWidget(new AppCard(box, QMargins(0, 4, 0, 4)));
+}
+
+void ChargePage::renderEntry_(const ChargeView &view) {
+    const AppLocalizations &l10n = context_.texts();
+    const ChargeEntry &entry = flow()->state();
+    const PayMethod m = view.method;
+    const auto context = context_.read(posContextProvider.notifier())->current();
+
+    qrHint_->setVisible(m == PayMethod::ovraPay);
+    qrHintText_->setText(l10n.tr(texts::qrHint));
+
+    const bool splitCard = entry.split && m != PayMethod::ovraPay && m != PayMethod::credit;
+    splitCard_->setVisible(splitCard);
+    if (splitCard) {
+        splitCaption_->setText(l10n.tr(texts::amountOfThisPayment).toUpper());
+        splitAmount_->setText(formatMoney(view.amountMinor, view.currency));
+        splitLeft_->setText(l10n.tr(texts::leftToPay).arg(formatMoney(view.remainingMinor, view.currency)));
+    }
+
+    cashBlock_->setVisible(m == PayMethod::cash);
+    if (m == PayMethod::cash) {
+        const std::pair<std::int64_t, std::int64_t> tenders{view.amountMinor, view.cashReceivedMinor};
+        if (shownTenders_ != tenders) {
+            shownTenders_ = tenders;
+            clearLayout(tenders_->layout());
+            for (std::int64_t amount : quickTenders(view.amountMinor)) {
+                auto *bill = new TenderBill(formatMoney(amount, view.currency), amount,
+                                            amount == view.amountMinor ? l10n.tr(texts::exact) : QString());
+                bill->setObjectName(u"charge-tender-%1"_s.arg(amount));
+                bill->setSelected(amount == view.cashReceivedMinor);
+                connect(bill, &QAbstractButton::clicked, this, [this, amount] {
+                    flow()->tenderTap(amount);
+                    screen_->renderNow();
+                });
+                tenders_->layout()->addWidget(bill);
+            }
+            static_cast<QHBoxLayout *>(tenders_->layout())->addStretch(1);
+        }
+        receivedCaption_->setText(l10n.tr(texts::received).toUpper());
+        received_->setText(formatMoney(view.cashReceivedMinor, view.currency));
+        const bool showChange = view.cashReceivedMinor >= view.amountMinor && view.cashReceivedMinor > 0;
+        changeHolder_->setVisible(showChange);
+        cashHint_->setVisible(!showChange);
+        cashHint_->setText(l10n.tr(texts::tapABill));
+        if (showChange && shownChange_ != view.changeMinor) {
+            shownChange_ = view.changeMinor;
+            clearLayout(changeHolder_->layout());
+            auto *panel = new ChangePanel(l10n, view.changeMinor,
+                                          context ? context->bootstrap.settings.denominations : defaultDenominations(),
+                                          view.currency);
+            panel->setObjectName(u"charge-change-panel"_s);
+            // Nested in the scrolled columns the panel's height-for-width is not asked: give it its height.
+            panel->setMinimumHeight(panel->heightForWidth(std::max(360, entry_->width())));
+            changeHolder_->layout()->addWidget(panel);
+            panel->show();
+        }
+    }
+
+    const bool cardOrTransfer = m == PayMethod::card || m == PayMethod::transfer;
+    cardBlock_->setVisible(cardOrTransfer);
+    if (cardOrTransfer) {
+        const std::vector<BankAccount> accounts =
+            context ? context->bootstrap.bankAccounts : std::vector<BankAccount>{};
+        banks_->setVisible(m == PayMethod::transfer && !accounts.empty());
+        banksCaption_->setText(l10n.tr(texts::transferTo).toUpper());
+        const std::optional<QString> selected = view.bank ? std::optional<QString>(view.bank->id) : std::nullopt;
+        const std::pair<QString, std::optional<QString>> banksKey{l10n.localeName(), selected};
+        if (m == PayMethod::transfer && shownBanks_ != banksKey) {
+            shownBanks_ = banksKey;
+            clearLayout(bankCards_->layout());
+            for (const BankAccount &a : accounts) {
+                auto *inner = new QWidget;
+                auto *h = new QHBoxLayout(inner);
+                h->setContentsMargins(0, 0, 0, 0);
+                h->setSpacing(10);
+                h->addWidget(new BankLogo(a.bankName, 40));
+                const QString name =
+                    a.bankName == QLatin1String(kOtherBankName) ? l10n.tr(texts::otherBank) : a.bankName;
+                auto *nameText = new AppText(name, PosType::text(15, 600));
+                nameText->setMaxLines(1);
+                h->addWidget(column({nameText, new AppText(u"···"_s + last4Of(a.accountNumber), PosType::money(13, 500),
+                                                           &AppColors::muted)},
+                                    2),
+                             1);
+                const bool on = selected == a.id;
+                h->addWidget(new AppIcon(on ? u"check_circle"_s : u"radio_button_unchecked"_s, 22,
+                                         on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::muted)));
+                const QString id = a.id;
+                auto *card =
+                    new AppCard(inner, QMargins(12, 10, 12, 10),
+                                AppCardOptions{.onTap =
+                                                   [this, id] {
+                                                       flow()->setBank(id);
+                                                       screen_->renderNow();
+                                                   },
+                                               .color = on ? ColorRole(&AppColors::accentSoft) : ColorRole{},
+                                               .borderColor = on ? ColorRole(&AppColors::accent) : ColorRole{}});
+                card->setObjectName(u"bank-choice-"_s + a.id);
+                card->setMinimumWidth(168);
+                card->setMaximumWidth(280);
+                card->setAccessibleName(name + u" ···"_s + last4Of(a.accountNumber));
+                card->setCursor(Qt::PointingHandCursor);
+                bankCards_->layout()->addWidget(card);
+            }
+            static_cast<QHBoxLayout *>(bankCards_->layout())->addStretch(1);
+        }
+        const QString label = l10n.tr(m == PayMethod::card ? texts::cardReference : texts::transferReference);
+        reference_->lineEdit()->setPlaceholderText(label);
+        reference_->setAccessibleName(label);
+        if (reference_->text() != entry.reference) reference_->setText(entry.reference);
+        const bool mayChange = context && context->can(u"pos.settings"_s);
+        addBanks_->setVisible(m == PayMethod::transfer && accounts.empty() && mayChange);
+        addBanks_->setText(l10n.tr(texts::addBankAccounts));
+        proof_->setVisible(m == PayMethod::transfer);
+        proof_->setProof(entry.proof);
+    }
+
+    creditBlock_->setVisible(m == PayMethod::credit);
+    if (m == PayMethod::credit) {
+        const TicketState ticket = context_.read(ticketProvider);
+        creditName_->setText(ticket.customer ? ticket.customer->name : QString());
+        QString line;
+        if (ticket.customer && ticket.customer->credit)
+            line = (l10n.localeName().startsWith(u"es"_s) ? u"Disponible %1 · Debe %2"_s : u"Available %1 · Owes %2"_s)
+                       .arg(formatMoney(ticket.customer->credit->availableMinor, view.currency),
+                            formatMoney(ticket.customer->credit->balanceMinor, view.currency));
+        creditLine_->setText(line);
+        creditLine_->setVisible(!line.isEmpty());
+    }
+}
+
+void ChargePage::syncDisplay_(const std::optional<DisplayTransferInfo> &transfer) {
+    if (shownTransfer_ == transfer) return;
+    shownTransfer_ = transfer;
+    QPointer<ChargePage> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self, transfer] {
+            if (!self) return;
+            const ChargeDisplay display = self->context_.read(chargeDisplayProvider);
+            if (transfer) {
+                display.showTransfer(*transfer);
+                self->transferShown_ = true;
+            } else {
+                display.clearTransfer();
+                self->transferShown_ = false;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ChargePage::close_() {
+    context_.back(u"/sell"_s);
+}
+
+void ChargePage::selectMethod_(PayMethod method) {
+    if (flow()->state().busy) return;
+    if (method == PayMethod::credit && !context_.read(ticketProvider).customer) {
+        QPointer<ChargePage> self = this;
+        const CustomerPicker pick = context_.read(customerPickerProvider);
+        detach(
+            [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
+                const auto choice = co_await pick(self);
+                if (!self) co_return;
+                if (!choice || !*choice) {
+                    AppToast::of(self).info(self->context_.texts().tr(texts::creditNeedsCustomer));
+                    co_return;
+                }
+                self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
+                self->flow()->selectMethod(PayMethod::credit);
+            }(self, pick),
+            u"Credit customer"_s);
+        return;
+    }
+    flow()->selectMethod(method);
+    screen_->renderNow();
+}
+
+void ChargePage::pickNcf_(NcfType type) {
+    const auto customer = context_.read(ticketProvider).customer;
+    if (type != NcfType::b01 || (customer && customer->hasRnc())) {
+        flow()->setNcf(type);
+        screen_->renderNow();
+        return;
+    }
+    QPointer<ChargePage> self = this;
+    const CustomerPicker pick = context_.read(customerPickerProvider);
+    ncfSelector_->setValue(last_.ncf);
+    detach(
+        [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
+            const auto choice = co_await pick(self);
+            if (!self) co_return;
+            if (choice) self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
+            if (choice && *choice && (*choice)->hasRnc()) {
+                self->flow()->setNcf(NcfType::b01);
+                co_return;
+            }
+            AppToast::of(self).info(self->context_.texts().localeName().startsWith(u"es"_s)
+                                        ? u"El crédito fiscal necesita un cliente con RNC."_s
+                                        : u"Tax credit needs a customer with an RNC."_s);
+        }(self, pick),
+        u"Tax credit customer"_s);
+}
+
+void ChargePage::pickCustomer_() {
+    QPointer<ChargePage> self = this;
+    const CustomerPicker pick = context_.read(customerPickerProvider);
+    detach(
+        [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
+            const auto choice = co_await pick(self);
+            if (!self || !choice) co_return;
+            self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
+        }(self, pick),
+        u"Customer"_s);
+}
+
+void ChargePage::runPrimary_() {
+    const ChargeView view = view_();
+    const ChargeEntry &entry = flow()->state();
+    if (view.screen != ChargeScreen::charge || entry.busy || !view.primaryEnabled) return;
+    if (view.primary == PrimaryAction::addPayment) {
+        flow()->addPayment(view);
+        screen_->renderNow();
+        return;
+    }
+    if (view.primary == PrimaryAction::charge) charge_(view.plan.add(draftOf(view, entry)));
+}
+
+void ChargePage::charge_(ChargePlan plan) {
+    QPointer<ChargePage> self = this;
+    const ChargeEntry &entry = flow()->state();
+    const ChargeChoices choices{.ncf = last_.ncf, .tip = entry.tip, .tipTo = entry.tipTo};
+    auto flowNow = flow();
+    ChargePorts ports;
+    ports.alive = [self] { return !self.isNull(); };
+    ports.setBusy = [self, flowNow](bool on) {
+        flowNow->setBusy(on);
+        if (self) self->screen_->renderNow();
+    };
+    ports.errorToast = [self](const QString &t) {
+        if (self) AppToast::of(self).error(t);
+    };
+    ports.infoToast = [self](const QString &t) {
+        if (self) AppToast::of(self).info(t);
+    };
+    ports.askApproval = [self](std::vector<ApprovalContext> infos,
+                               std::optional<Json> extra) -> QCoro::Task<std::optional<Approval>> {
+        if (!self) co_return std::nullopt;
+        ApprovalRequest request;
+        request.infos = std::move(infos);
+        request.extra = std::move(extra);
+        co_return co_await requestSupervisorApproval(self, self->context_, std::move(request));
+    };
+    ports.openQr = [self](SaleOutcome outcome) -> QCoro::Task<std::optional<QString>> {
+        if (!self) co_return std::nullopt;
+        const QrPageArgs args{.outcome = outcome};
+        self->context_.nav().push(Routes::ovraPayFor(outcome.sale.id), args);
+        co_return co_await args.result;
+    };
+    ports.showDone = [self](const SaleOutcome &outcome) {
+        if (self) self->context_.nav().go(Routes::doneFor(outcome.sale.id), outcome);
+    };
+    ports.close = [self] {
+        if (self) self->close_();
+    };
+    ports.dropTip = [flowNow] { flowNow->setTip(TipChoice{}); };
+    ports.clearTransfer = [self] {
+        if (!self) return;
+        self->shownTransfer_.reset();
+        self->context_.read(chargeDisplayProvider).clearTransfer();
+    };
+    detach(runCharge(context_.scope(), context_.texts(), flowNow->ids(), std::move(plan), choices, std::move(ports)),
+           u"Charge"_s);
+}
+
+bool ChargePage::onKey_(QKeyEvent *event) {
+    if (event->type() != QEvent::KeyPress || event->isAutoRepeat()) return false;
+    RootNavigator *nav = RootNavigator::of(this);
+    if (!isVisible() || !nav || nav->currentPage() != this || nav->topRoute() || flow()->state().busy) return false;
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    QWidget *focus = QApplication::focusWidget();
+    const bool inText = focus && (qobject_cast<QLineEdit *>(focus) || focus->inherits("QPlainTextEdit"));
+    if (key == Qt::Key_F9 || (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
+        runPrimary_();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (inText) {
+            focus->clearFocus();
+        } else {
+            close_();
+        }
+        return true;
+    }
+    if (inText) return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        runPrimary_();
+        return true;
+    }
+    if (ctrl && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        const std::size_t index = static_cast<std::size_t>(key - Qt::Key_1);
+        if (index < last_.offered.size()) selectMethod_(last_.offered[index]);
+        return true;
+    }
+    if (ctrl || (mods & Qt::AltModifier)) return false;
+    if (key == Qt::Key_Tab && flow()->state().split && last_.method == PayMethod::cash) {
+        flow()->flipTypingCash();
+        screen_->renderNow();
+        return true;
+    }
+    if (mods & Qt::ShiftModifier) return false;
+    QString token;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) token = QString::number(key - Qt::Key_0);
+    if (key == Qt::Key_Period || key == Qt::Key_Comma) token = u"."_s;
+    if (key == Qt::Key_Backspace) token = u"back"_s;
+    if (key == Qt::Key_Delete) token = u"clear"_s;
+    if (token.isEmpty()) return false;
+    if (!flow()->amountKey(last_, token)) return false;
+    screen_->renderNow();
+    return true;
+}
+
+bool ChargePage::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // A key event is offered to the focused widget first (the window when nothing has focus), then to its
+        // parents: answer it once, at the first of them.
+        QWidget *first = QApplication::focusWidget();
+        if (!first) first = window();
+        if (watched == first && first->window() == window()) return onKey_(static_cast<QKeyEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChargePage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::paper());
+    if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s); bottom && bottom->isVisible()) {
+        const QRect r(bottom->mapTo(this, QPoint(0, 0)), bottom->size());
+        p.fillRect(r, AppColors::surfaceRaised());
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), AppColors::line());
+    }
+}
+
+void ChargePage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (screen_) screen_->schedule();
+}
+
+}  // namespace ovra

@@ -1,0 +1,155 @@
+#pragma once
+
+// "/charge": what the open ticket costs and how it is paid. The cashier picks the method (cash, card,
+// transfer, the QR payment, credit), types or taps what the customer handed over, may split the charge into
+// several payments, choose the fiscal receipt and a tip, and charges; the submit loop does the rest.
+//
+//   wide (>= 760)                               narrow
+//   +--------------+-----------------------+   +------------------+
+//   | receipt card | method selector       |   | receipt card     |
+//   | customer     | method entry          |   | customer, tip    |
+//   | tip, payments| (keypad, tenders...)  |   | payments, method |
+//   | NCF, split   |                       |   | entry, NCF, split|
+//   +--------------+-----------------------+   +------------------+
+//   | Missing ...                  [ Charge RD$... Intro ]         |
+//
+// The entry lives in the page's flow cell (chargeFlowProvider); every render derives the rest (deriveCharge).
+
+#include "features/charge/charge_flow.h"
+#include "features/charge/charge_seams.h"
+#include "widgets/navigation/screen_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QScrollArea;
+class QStackedWidget;
+
+namespace ovra {
+
+class AmountKeypad;
+class AppButton;
+class AppText;
+class EmptyState;
+class PosTextField;
+class ProofAttachField;
+class ScreenWatcher;
+class TipSection;
+template <typename T>
+class PosSegmented;
+
+class ChargePage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChargePage(ScreenContext context, QWidget *parent = nullptr);
+    ~ChargePage() override;
+
+    // The primary button as of the last render (tests press it).
+    [[nodiscard]] AppButton *primaryButton() const { return primary_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] std::shared_ptr<ChargeFlow> flow() const;
+    [[nodiscard]] ChargeView view_() const;
+    void render_();
+    void renderReceipt_(const ChargeView &view);
+    void renderEntry_(const ChargeView &view);
+    void renderPayments_(const ChargeView &view);
+    void renderCustomer_();
+    void arrange_(bool wide);
+    bool onKey_(QKeyEvent *event);
+    void runPrimary_();
+    void charge_(ChargePlan plan);
+    void selectMethod_(PayMethod method);
+    void pickNcf_(NcfType type);
+    void pickCustomer_();
+    void close_();
+    void syncDisplay_(const std::optional<DisplayTransferInfo> &transfer);
+
+    ScreenContext context_;
+    ScreenWatcher *screen_ = nullptr;
+    std::shared_ptr<ChargeFlow> keep_;  // the flow lives as long as the page
+
+    AppText *title_;
+    QStackedWidget *stack_;
+    EmptyState *paused_;
+    EmptyState *empty_;
+    QWidget *body_;
+    QScrollArea *scroll_;
+    QWidget *columns_;
+    QBoxLayout *left_;
+    QBoxLayout *right_;
+    bool wide_ = true;
+    bool arranged_ = false;
+
+    // Sections, in the narrow order.
+    QWidget *receiptCard_;
+    AppText *receiptCaption_;
+    AppText *receiptTotal_;
+    AppText *receiptItems_;
+    AppText *receiptExtras_;
+    QWidget *progress_;
+    AppText *progressText_;
+    QWidget *customerRow_;
+    AppText *customerText_;
+    AppText *customerTaxId_;
+    QWidget *customerRemove_;
+    TipSection *tips_;
+    QWidget *payments_;
+    PosSegmented<PayMethod> *methods_;
+    QWidget *entry_;
+    QWidget *ncf_;
+    AppText *ncfLabel_;
+    PosSegmented<NcfType> *ncfSelector_;
+    AppText *ncfNote_;
+    AppButton *splitToggle_;
+
+    // The method entry.
+    QWidget *qrHint_;
+    AppText *qrHintText_;
+    QWidget *splitCard_;
+    AppText *splitCaption_;
+    AppText *splitAmount_;
+    AppText *splitLeft_;
+    AmountKeypad *splitPad_;
+    QWidget *cashBlock_;
+    QWidget *tenders_;
+    AppText *receivedCaption_;
+    AppText *received_;
+    QWidget *changeHolder_;
+    AppText *cashHint_;
+    AmountKeypad *cashPad_;
+    QWidget *cardBlock_;
+    QWidget *banks_;
+    AppText *banksCaption_;
+    QWidget *bankCards_;
+    PosTextField *reference_;
+    AppButton *addBanks_;
+    ProofAttachField *proof_;
+    QWidget *creditBlock_;
+    AppText *creditName_;
+    AppText *creditLine_;
+
+    // Bottom bar.
+    AppText *missing_;
+    AppButton *primary_;
+
+    // What the rebuilt parts show now.
+    std::optional<std::pair<std::int64_t, std::int64_t>> shownTenders_;  // amount, received
+    std::optional<std::int64_t> shownChange_;
+    std::optional<ChargePlan> shownPlan_;
+    std::optional<std::pair<QString, std::optional<QString>>> shownBanks_;
+    std::optional<DisplayTransferInfo> shownTransfer_;
+    bool transferShown_ = false;
+    ChargeView last_{};
+};
+
+}  // namespace ovra

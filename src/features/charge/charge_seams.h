@@ -1,0 +1,56 @@
+#pragma once
+
+// What the charge road tells others and asks of others, each as one cell the app wires: the customer display
+// (the bank account of a transfer, the QR to pay, the paid sale) and the customer sheet. Until they are wired,
+// the display hears nothing and the customer sheet gives no choice.
+
+#include "core/models/catalog.h"
+#include "core/models/sale.h"
+#include "core/state/cells/cells.h"
+#include "core/state/sales/sale_service.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ovra {
+
+// The bank account the customer transfers to, as the display shows it.
+struct DisplayTransferInfo {
+    QString bankName;
+    QString kind;
+    QString accountNumber;
+    QString holderName;
+    std::optional<QString> holderTaxId;
+    std::int64_t amountMinor = 0;
+
+    bool operator==(const DisplayTransferInfo &) const = default;
+};
+
+struct ChargeDisplay {
+    std::function<void(const DisplayTransferInfo &)> showTransfer = [](const DisplayTransferInfo &) {};
+    std::function<void()> clearTransfer = [] {};
+    // The QR the customer pays, until endAwaitPayment.
+    std::function<void(const Sale &)> awaitPayment = [](const Sale &) {};
+    std::function<void()> endAwaitPayment = [] {};
+    std::function<void(const SaleOutcome &)> paid = [](const SaleOutcome &) {};
+};
+
+inline const Cell<ChargeDisplay> chargeDisplayProvider{QStringLiteral("chargeDisplayProvider"),
+                                                       [](Ref &) { return ChargeDisplay{}; }};
+
+// The customer sheet: the customer chosen, an empty customer for "sale without a customer", or none when the
+// sheet was dismissed.
+using CustomerPicker = std::function<QCoro::Task<std::optional<std::optional<PosCustomer>>>(QWidget *screen)>;
+
+inline const Cell<CustomerPicker> customerPickerProvider{
+    QStringLiteral("customerPickerProvider"), [](Ref &) -> CustomerPicker {
+        return [](QWidget *) -> QCoro::Task<std::optional<std::optional<PosCustomer>>> { co_return std::nullopt; };
+    }};
+
+}  // namespace ovra

@@ -1,0 +1,150 @@
+#pragma once
+
+// Every sentence of the charge road: the gate before charging, the charge page, the QR payment page, the sale
+// done page, the transfer proof and the receipt by WhatsApp.
+
+#include "l10n/text.h"
+
+namespace ovra::charge_texts {
+
+// ---- Gate before charging ----
+inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};
+inline constexpr Text whoDidMessage{u"To charge, every service says who did it, so they get their share.",
+                                    u"Para cobrar, cada servicio dice quién lo hizo: así le toca lo suyo."};
+inline constexpr Text forTheCashier{u"For the cashier: ", u"Para quien cobra: "};
+inline constexpr Text overstockTitle{u"You're selling more than you have", u"Vas a vender más de lo que hay"};
+inline constexpr Text overstockBody{
+    u"Stock will drop to 0 and the sale will be flagged for review. Count those products again.",
+    u"El inventario quedará en 0 y la venta se marcará para revisar. Cuenta otra vez esos productos."};
+inline constexpr Text overstockLine{u"%1: %2 in the ticket, %3 in the system",
+                                    u"%1: %2 en el ticket, %3 en el sistema"};
+inline constexpr Text sellAnyway{u"Sell anyway", u"Vender igual"};
+inline constexpr Text fixQuantities{u"Fix quantities", u"Corregir cantidades"};
+
+// ---- Charge page ----
+inline constexpr Text title{u"Charge", u"Cobrar"};
+inline constexpr Text pausedTitle{u"Sales are paused without internet", u"Sin internet no se puede cobrar"};
+inline constexpr Text pausedMessage{u"The owner turned off offline sales. Reconnect to keep charging.",
+                                    u"El dueño apagó las ventas sin conexión. Reconecta para seguir cobrando."};
+inline constexpr Text backToTicket{u"Back to the ticket", u"Volver al ticket"};
+inline constexpr Text emptyTitle{u"Tap a product to start", u"Toca un producto para empezar"};
+inline constexpr Text emptyMessage{u"What you add shows up here.", u"Lo que añadas aparece aquí."};
+inline constexpr Text totalToCharge{u"Total to charge", u"Total a cobrar"};
+inline constexpr PluralText items{{u"1 item", u"1 artículo"}, {u"%1 items", u"%1 artículos"}};
+inline constexpr Text itbis{u" · ITBIS ", u" · ITBIS "};
+inline constexpr Text depositLine{u"Appointment %1 deposit −%2", u"Abono de la cita %1 −%2"};
+inline constexpr Text includesTip{u"Includes a %1 tip", u"Incluye propina de %1"};
+inline constexpr Text paidOf{u"Paid %1 of %2", u"Pagado %1 de %2"};
+inline constexpr Text cash{u"Cash", u"Efectivo"};
+inline constexpr Text card{u"Card", u"Tarjeta"};
+inline constexpr Text transferShort{u"Transfer", u"Transf."};
+inline constexpr Text transfer{u"Transfer", u"Transferencia"};
+inline constexpr Text ovraPay{u"Ovra Pay", u"Ovra Pay"};
+inline constexpr Text onCredit{u"On credit", u"Fiado"};
+inline constexpr Text qrHint{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
+                             u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
+inline constexpr Text amountOfThisPayment{u"Amount of this payment", u"Importe de este pago"};
+inline constexpr Text leftToPay{u"Left to pay: %1", u"Falta por pagar: %1"};
+inline constexpr Text exact{u"Exact", u"Exacto"};
+inline constexpr Text received{u"Received", u"Recibido"};
+inline constexpr Text tapABill{u"Tap a bill or type what they gave you", u"Toca un billete o escribe lo que te dieron"};
+inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
+inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
+inline constexpr Text addBankAccounts{u"Add your bank accounts", u"Añadir tus cuentas bancarias"};
+inline constexpr Text deletePayment{u"Delete", u"Eliminar"};
+inline constexpr Text receipt{u"Receipt", u"Comprobante"};
+inline constexpr Text ncfNone{u"None", u"Ninguno"};
+inline constexpr Text needConnectionForB01{u"You need a connection for tax credit.",
+                                           u"Necesitas conexión para crédito fiscal."};
+inline constexpr Text finalConsumer{u"Final consumer · Add customer", u"Consumidor final · Añadir cliente"};
+inline constexpr Text customerIs{u"Customer · %1", u"Cliente · %1"};
+inline constexpr Text taxId{u"Tax ID %1", u"RNC %1"};
+inline constexpr Text removeCustomer{u"Remove customer from the sale", u"Quitar cliente de la venta"};
+inline constexpr Text payWithOne{u"Pay with one method", u"Pagar con un solo método"};
+inline constexpr Text splitPayment{u"Split payment", u"Dividir pago"};
+inline constexpr Text missing{u"Missing %1", u"Faltan %1"};
+inline constexpr Text addPaymentOf{u"Add payment of %1", u"Añadir pago de %1"};
+inline constexpr Text putOnCredit{u"Put %1 on credit", u"Fiar %1"};
+inline constexpr Text chargeAndCredit{u"Charge %1 and put %2 on credit", u"Cobrar %1 y fiar %2"};
+inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
+inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
+inline constexpr Text enterKey{u"Intro", u"Intro"};
+inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text creditNeedsCustomer{u"Choose a customer to sell on credit.",
+                                          u"Para fiar hay que elegir un cliente."};
+inline constexpr Text transferTo{u"Transfer to", u"Transferir a"};
+inline constexpr Text otherBank{u"Other", u"Otro"};
+
+// ---- Submit loop ----
+inline constexpr PluralText priceChanged{{u"The price of 1 product changed", u"Cambió el precio de 1 producto"},
+                                         {u"The price of %1 products changed", u"Cambió el precio de %1 productos"}};
+inline constexpr Text appointmentUnder{u"Appointment %1 is %2 and %3 is being charged",
+                                       u"La cita %1 vale %2 y se están cobrando %3"};
+inline constexpr Text somethingFailed{u"Something went wrong. Try again.", u"Algo salió mal. Vuelve a intentarlo."};
+
+// ---- Tip section ----
+inline constexpr Text tip{u"Tip", u"Propina"};
+inline constexpr Text noTip{u"No tip", u"Sin propina"};
+inline constexpr Text otherAmount{u"Other amount", u"Otro monto"};
+inline constexpr Text forWhom{u"For whom?", u"¿Para quién?"};
+inline constexpr Text splitAmongAll{u"Split among all", u"Repartir entre todos"};
+inline constexpr Text goesInFull{u"Goes in full to %1.", u"Va completa para %1."};
+
+// ---- QR payment page ----
+inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
+inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
+inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
+inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
+inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
+inline constexpr Text cancelTitle{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text cancelBody{u"The QR stops working and the sale is cancelled.",
+                                 u"El QR deja de valer y la venta se cancela."};
+inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
+inline constexpr Text giveBack{u"Give back %1 in cash", u"Devuelve %1 en efectivo"};
+inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
+                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
+inline constexpr Text noQrCharge{u"This sale has no QR to show.", u"Esta venta no tiene QR para mostrar."};
+
+// ---- Sale done page ----
+inline constexpr Text saleComplete{u"Sale complete!", u"¡Venta lista!"};
+inline constexpr Text paid{u"Paid", u"Pagado"};
+inline constexpr Text customerName{u"Customer: %1", u"Cliente: %1"};
+inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
+inline constexpr Text soldOfflineNote{
+    u"It is sent to Ovra when the connection is back. The tax receipt is issued then.",
+    u"Se envía a Ovra cuando vuelva la conexión. El comprobante fiscal se emite entonces."};
+inline constexpr Text newBalance{u"%1's new balance: %2", u"Nuevo saldo de %1: %2"};
+inline constexpr Text onTheirAccount{u"On their account", u"A su cuenta"};
+inline constexpr Text due{u"due %1", u"vence %1"};
+inline constexpr Text change{u"Change", u"Devuelta"};
+inline constexpr Text couldNotPrint{u"Could not print.", u"No se pudo imprimir."};
+inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+inline constexpr Text newSale{u"New sale", u"Nueva venta"};
+inline constexpr Text print{u"Print", u"Imprimir"};
+inline constexpr Text sendByWhatsApp{u"Send by WhatsApp", u"Enviar por WhatsApp"};
+inline constexpr Text noSale{u"There is no sale to show.", u"No hay venta que mostrar."};
+
+// ---- Receipt by WhatsApp ----
+inline constexpr Text phoneSubtitle{u"Type the customer's phone to send the receipt.",
+                                    u"Escribe el teléfono del cliente para enviarle el recibo."};
+inline constexpr Text sendReceipt{u"Send receipt", u"Enviar recibo"};
+inline constexpr Text receiptMessage{u"Thanks for your purchase at %1. Your receipt: %2",
+                                     u"Gracias por tu compra en %1. Tu recibo: %2"};
+inline constexpr Text couldNotOpenWhatsApp{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
+
+// ---- Transfer proof ----
+inline constexpr Text proofHeading{u"Transfer proof", u"Comprobante de transferencia"};
+inline constexpr Text optional{u"optional", u"opcional"};
+inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or paste a screenshot with ⌘V or Ctrl+V.",
+                                u"Suelta aquí la foto o el PDF, elige un archivo o pega una captura con ⌘V o Ctrl+V."};
+inline constexpr Text chooseFile{u"Choose a file", u"Elegir archivo"};
+inline constexpr Text pasteScreenshot{u"Paste screenshot", u"Pegar captura"};
+inline constexpr Text changeProof{u"Change", u"Cambiar"};
+inline constexpr Text removeProof{u"Remove", u"Quitar"};
+inline constexpr Text proofTooBig{u"That file is over 5 MB. Pick a smaller one.",
+                                  u"Ese archivo pesa más de 5 MB. Elige uno más liviano."};
+inline constexpr Text proofBadType{u"Only photos (JPG, PNG, WebP) or PDF.", u"Solo fotos (JPG, PNG, WebP) o PDF."};
+inline constexpr Text proofUnreadable{u"Couldn't read that file. Try another one.",
+                                      u"No se pudo leer ese archivo. Prueba con otro."};
+
+}  // namespace ovra::charge_texts

@@ -1,0 +1,143 @@
+#include "features/charge/proof_picker.h"
+
+#include "widgets/navigation/overlay_result.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <stdexcept>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Reduced {
+    QByteArray jpeg;
+    bool unreadable = false;
+};
+
+// Runs on a worker thread: decode, apply the orientation, flatten onto white, scale, encode.
+Reduced reduce(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) return Reduced{{}, true};
+    if (std::max(image.width(), image.height()) > kProofMaxSide)
+        image = image.scaled(kProofMaxSide, kProofMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, image);
+    }
+    QByteArray out;
+    QBuffer sink(&out);
+    sink.open(QIODevice::WriteOnly);
+    if (!flat.save(&sink, "JPEG", 85)) return Reduced{{}, true};
+    return Reduced{out, false};
+}
+
+}  // namespace
+
+const char *ProofException::what() const noexcept {
+    switch (problem_) {
+        case ProofProblem::tooBig:
+            return "proof too big";
+        case ProofProblem::badType:
+            return "proof of an unknown kind";
+        case ProofProblem::unreadable:
+            return "proof unreadable";
+    }
+    return "proof refused";
+}
+
+QString proofNameOfPath(const QString &path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+
+QCoro::Task<ProofFile> buildProofFile(QByteArray bytes, QString name, std::optional<QString> mime) {
+    const std::optional<QString> kind = mime ? mime : proofMimeForName(name);
+    static const QStringList accepted{u"image/jpeg"_s, u"image/png"_s, u"image/webp"_s, u"application/pdf"_s};
+    if (!kind || !accepted.contains(*kind)) throw ProofException(ProofProblem::badType);
+    if (*kind == u"application/pdf"_s) {
+        // A name is no proof of content: what is sent as a PDF must look like one.
+        if (!bytes.startsWith("%PDF-")) throw ProofException(ProofProblem::unreadable);
+        if (bytes.size() > kProofMaxBytes) throw ProofException(ProofProblem::tooBig);
+        co_return ProofFile{.bytes = std::move(bytes), .mime = *kind, .name = std::move(name)};
+    }
+    QFuture<Reduced> reducing = QtConcurrent::run(reduce, bytes);
+    const Reduced reduced = co_await reducing;
+    if (reduced.unreadable) throw ProofException(ProofProblem::unreadable);
+    if (reduced.jpeg.size() > kProofMaxBytes) throw ProofException(ProofProblem::tooBig);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    co_return ProofFile{.bytes = reduced.jpeg, .mime = u"image/jpeg"_s, .name = base + u".jpg"_s};
+}
+
+QCoro::Task<std::optional<ProofFile>> SystemProofPicker::chooseFile(QWidget *parent) {
+    // The non-blocking dialog: no nested event loop. Closing or losing it any way gives none.
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(u"(*.jpg *.jpeg *.png *.webp *.pdf *.JPG *.JPEG *.PNG *.WEBP *.PDF)"_s);
+    const OverlayResult<QString> result;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [result](const QString &f) { result.complete(f); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [result] { result.complete(std::nullopt); });
+    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
+    dialog->open();
+    const std::optional<QString> chosen = co_await result;
+    if (!chosen) co_return std::nullopt;
+    co_return co_await fromPath(*chosen);
+}
+
+QCoro::Task<std::optional<ProofFile>> SystemProofPicker::fromClipboard() {
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data) co_return std::nullopt;
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QByteArray png;
+        QBuffer sink(&png);
+        sink.open(QIODevice::WriteOnly);
+        if (!image.isNull() && image.save(&sink, "PNG") && !png.isEmpty())
+            co_return co_await buildProofFile(png, u"captura.png"_s, u"image/png"_s);
+    }
+    for (const QUrl &url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && proofMimeForName(proofNameOfPath(path))) co_return co_await fromPath(path);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ProofFile>> SystemProofPicker::fromPath(QString path) {
+    const QString name = proofNameOfPath(path);
+    if (!proofMimeForName(name)) throw ProofException(ProofProblem::badType);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("proof file could not be opened");
+    // Nothing over the limit is read whole: a PDF that big is refused as it is, a picture that big is refused
+    // too (a photo of a transfer is never that large).
+    if (file.size() > 4 * kProofMaxBytes) throw ProofException(ProofProblem::tooBig);
+    co_return co_await buildProofFile(file.readAll(), name);
+}
+
+const Cell<std::shared_ptr<ProofPicker>> proofPickerProvider{
+    u"proofPickerProvider"_s,
+    [](Ref &) -> std::shared_ptr<ProofPicker> { return std::make_shared<SystemProofPicker>(); }};
+
+}  // namespace ovra

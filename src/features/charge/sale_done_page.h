@@ -1,0 +1,64 @@
+#pragma once
+
+// "/done/<sale id>": the sale is recorded. A receipt with its stamp ("Paid", "On credit"), the change to give
+// with its bills and coins, the offline note when the sale waits in the outbox, and the way on: a new sale
+// (by itself after 10 seconds nobody touches the page; any touch starts the count again), printing again and
+// the receipt by WhatsApp. The receipt prints and the drawer opens by the business's settings.
+
+#include "core/async/clock.h"
+#include "core/hardware/printer/printer_service.h"
+#include "core/state/sales/sale_service.h"
+#include "widgets/navigation/screen_context.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+namespace ovra {
+
+class AppButton;
+class AppText;
+class CountdownButtonRing;
+
+// What the change is: the outcome's, else the sale's own.
+[[nodiscard]] std::int64_t changeToShow(const SaleOutcome &outcome);
+
+class SaleDonePage final : public QWidget {
+    Q_OBJECT
+public:
+    SaleDonePage(ScreenContext context, SaleOutcome outcome,
+                 std::chrono::milliseconds newSaleAfter = std::chrono::seconds(10), QWidget *parent = nullptr);
+    ~SaleDonePage() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void restartCountdown_();
+    void goNewSale_();
+    QCoro::Task<> autoActions_();
+    QCoro::Task<> runPrint_();
+    void printPressed_();
+    void render_();
+
+    ScreenContext context_;
+    SaleOutcome outcome_;
+    std::chrono::milliseconds newSaleAfter_;
+    qint64 countdownStartMs_ = 0;
+    bool countdownOver_ = false;
+    TimerHandle countdown_;
+    TimerHandle ringTick_;
+    bool printing_ = false;
+    std::optional<PrintOutcome> printOutcome_;
+
+    AppButton *newSaleButton_;
+    CountdownButtonRing *ring_;
+    AppButton *printButton_;
+    AppButton *whatsapp_;
+    QWidget *printFailed_;
+    AppButton *retry_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,164 @@
+#include "features/charge/tip_section.h"
+
+#include "core/async/detach.h"
+#include "core/money/money.h"
+#include "features/charge/charge_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/kit_sheets.h"
+#include "widgets/kit/pill_row.h"
+#include "widgets/navigation/root_navigator.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = charge_texts;
+
+QString tipSharesLine(std::int64_t tipMinor, const std::vector<Professional> &staff, const QString &currency) {
+    QStringList parts;
+    const auto shares = explainTips({TipEntry{.amountMinor = tipMinor}}, staff);
+    for (const auto &p : staff) {
+        std::int64_t amount = 0;
+        for (const auto &s : shares)
+            if (s.staffId == p.id) amount += s.amountMinor;
+        parts << p.name + u" "_s + formatMoney(amount, currency);
+    }
+    return parts.join(u" · "_s);
+}
+
+namespace {
+
+// One choice: a rounded card with its label and, under it, what it is worth.
+QWidget *tipButton(const QString &key, const QString &icon, const QString &label, const QString &second, bool selected,
+                   bool enabled, std::function<void()> onTap) {
+    auto *inner = new QWidget;
+    auto *v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto *top = new QWidget;
+    auto *h = new QHBoxLayout(top);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    const ColorRole ink = selected ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::ink);
+    if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 18, ink));
+    h->addWidget(new AppText(label, PosType::text(15, 700), ink), 1);
+    v->addWidget(top);
+    if (!second.isEmpty()) v->addWidget(new AppText(second, PosType::money(13, 500), &AppColors::muted));
+    auto *card =
+        new AppCard(inner, QMargins(12, 10, 12, 10),
+                    AppCardOptions{.onTap = enabled ? std::move(onTap) : std::function<void()>{},
+                                   .color = selected ? ColorRole(&AppColors::accentSoft) : &AppColors::paper,
+                                   .borderColor = selected ? ColorRole(&AppColors::accent) : &AppColors::line});
+    card->setObjectName(key);
+    card->setMinimumSize(96, 60);
+    card->setAccessibleName(second.isEmpty() ? label : label + u", "_s + second);
+    if (enabled) card->setCursor(Qt::PointingHandCursor);
+    card->setEnabled(enabled);
+    return card;
+}
+
+}  // namespace
+
+TipSection::TipSection(QWidget *parent) : QWidget(parent) {
+    setObjectName(u"tip-section"_s);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+}
+
+void TipSection::setValues(const AppLocalizations &l10n, const TipSectionValues &values) {
+    if (built_ && values_ == values && language_ == l10n.localeName()) return;
+    values_ = values;
+    language_ = l10n.localeName();
+    built_ = true;
+    rebuild_(l10n);
+}
+
+void TipSection::rebuild_(const AppLocalizations &l10n) {
+    auto *v = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = v->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const TipSectionValues &s = values_;
+    const std::int64_t tip = s.choice.amountOn(s.baseMinor);
+
+    QWidget *trailing = nullptr;
+    if (tip >= 1) {
+        auto *amount = new AppText(u"+"_s + formatMoney(tip, s.currency), PosType::money(15, 700), &AppColors::money);
+        amount->setObjectName(u"tip-amount"_s);
+        trailing = amount;
+    }
+    v->addWidget(new SectionLabel(l10n.tr(texts::tip), trailing));
+
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    const bool fixed = s.choice.amountMinor && *s.choice.amountMinor >= 1;
+    QPointer<TipSection> self = this;
+    auto choose = [self](TipChoice c) {
+        if (self && self->onChoice) self->onChoice(c);
+    };
+    h->addWidget(tipButton(u"tip-none"_s, {}, l10n.tr(texts::noTip), {}, !s.choice.bp && !fixed, s.enabled,
+                           [choose] { choose(TipChoice{}); }));
+    for (std::int64_t bp : s.presetsBp) {
+        const std::int64_t worth = (s.baseMinor * bp * 2 + 10000) / 20000;
+        h->addWidget(tipButton(u"tip-%1"_s.arg(bp), {}, formatBp(bp) + u" %"_s, formatMoney(worth, s.currency),
+                               s.choice.bp == bp, s.enabled, [choose, bp] { choose(TipChoice{.bp = bp}); }));
+    }
+    const QString prefill = fixed ? formatAmount(*s.choice.amountMinor).remove(QLatin1Char(',')) : QString();
+    const QString padTitle = l10n.tr(texts::tip);
+    h->addWidget(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
+                           fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
+                           [self, prefill, padTitle, choose] {
+                               RootNavigator *nav = self ? RootNavigator::of(self) : nullptr;
+                               if (!nav) return;
+                               const AppLocalizations &texts = nav->localizations();
+                               auto ask = [](QPointer<TipSection> self, const AppLocalizations *texts, QString prefill,
+                                             QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
+                                   const auto typed = co_await showAmountPadSheet(
+                                       self, *texts, AmountPadRequest{.initialText = prefill, .title = title});
+                                   if (!self || !typed) co_return;
+                                   const auto minor = parseMinor(*typed);
+                                   choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
+                               };
+                               detach(ask(self, &texts, prefill, padTitle, choose), u"Tip amount"_s);
+                           }));
+    h->addStretch(1);
+    v->addWidget(row);
+
+    if (tip <= 0) return;
+    if (s.staff.size() > 1) {
+        v->addWidget(new AppText(l10n.tr(texts::forWhom), PosType::text(14, 600), &AppColors::muted));
+        auto *pills = new PosPillRow<QString>;
+        pills->setObjectName(u"tip-recipient"_s);
+        std::vector<PosPill<QString>> items{{QString(), l10n.tr(texts::splitAmongAll), u"call_split"_s}};
+        for (const auto &p : s.staff) items.push_back({p.id, p.name});
+        pills->setPills(std::move(items));
+        pills->setValue(s.recipientId.value_or(QString()));
+        pills->onChanged = [self](const QString &id) {
+            if (self && self->onRecipient) self->onRecipient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        };
+        v->addWidget(pills);
+        if (!s.recipientId) {
+            auto *shares =
+                new AppText(tipSharesLine(tip, s.staff, s.currency), PosType::text(13, 500), &AppColors::muted);
+            shares->setObjectName(u"tip-shares"_s);
+            shares->setMaxLines(3);
+            v->addWidget(shares);
+        }
+    } else if (s.staff.size() == 1) {
+        auto *full = new AppText(l10n.tr(texts::goesInFull).arg(s.staff.front().name), PosType::text(13, 500),
+                                 &AppColors::muted);
+        full->setObjectName(u"tip-shares"_s);
+        v->addWidget(full);
+    }
+}
+
+}  // namespace ovra

@@ -1,0 +1,80 @@
+#include "features/charge/whatsapp.h"
+
+#include "core/config/app_config.h"
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "features/charge/charge_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
+#include "widgets/kit/phone_pad_field.h"
+#include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/app_toast.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = charge_texts;
+
+QString whatsappNumber(const QString &phone) {
+    QString digits;
+    for (QChar c : phone)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+    return digits.size() == 10 ? u"1"_s + digits : digits;
+}
+
+QUrl whatsappLink(const QString &host, const QString &phone, const QString &message) {
+    QString base = host.trimmed();
+    if (base.isEmpty()) base = u"https://wa.me"_s;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    // Everything but the unreserved characters is escaped, so the text can never change the link's shape.
+    const QByteArray text = QUrl::toPercentEncoding(message);
+    return QUrl(base + u"/"_s + whatsappNumber(phone) + u"?text="_s + QString::fromLatin1(text), QUrl::StrictMode);
+}
+
+const Cell<std::function<bool(const QUrl &)>> messagingLauncherProvider{
+    u"messagingLauncherProvider"_s, [](Ref &) -> std::function<bool(const QUrl &)> {
+        return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    }};
+
+QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *screen, const AppLocalizations &l10n) {
+    const auto *texts = &l10n;
+    co_return co_await showAppSheet<QString>(screen, [texts]() -> QWidget * {
+        auto *pad = new PhonePadField(*texts, PhonePadOptions{});
+        pad->setObjectName(u"phone-pad"_s);
+        auto *send = new AppButton(texts->tr(texts::sendReceipt), kFilledButton);
+        send->setObjectName(u"phone-send"_s);
+        send->setEnabled(false);
+        QObject::connect(pad, &PhonePadField::digitsChanged, send,
+                         [send](const QString &digits) { send->setEnabled(digits.size() == 10); });
+        QObject::connect(send, &QAbstractButton::clicked, pad, [pad] {
+            if (pad->digits().size() == 10) closeSheet(pad, pad->digits());
+        });
+        return new AppSheet(AppSheetOptions{.icon = u"send"_s,
+                                            .title = texts->tr(texts::sendByWhatsApp),
+                                            .subtitle = texts->tr(texts::phoneSubtitle),
+                                            .child = pad,
+                                            .actions = {send},
+                                            .maxHeightFactor = 0.96});
+    });
+}
+
+QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale sale, std::optional<QString> phone) {
+    QPointer<QWidget> alive = screen;
+    const AppLocalizations &l10n = context.texts();
+    QString number = phone.value_or(QString()).trimmed();
+    if (number.isEmpty()) {
+        const auto typed = co_await askPhoneNumber(screen, l10n);
+        if (!alive || !typed || typed->isEmpty()) co_return;
+        number = *typed;
+    }
+    const auto session = context.read(posContextProvider.notifier())->current();
+    const QString business = session ? session->bootstrap.business.name : QString();
+    const QString message = l10n.tr(texts::receiptMessage).arg(business, sale.receiptUrl.value_or(QString()));
+    const QUrl link = whatsappLink(context.read(appConfigProvider).messagingUrl, number, message);
+    if (!context.read(messagingLauncherProvider)(link) && alive)
+        AppToast::of(screen).error(l10n.tr(texts::couldNotOpenWhatsApp));
+}
+
+}  // namespace ovra

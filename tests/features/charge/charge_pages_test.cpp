@@ -1,0 +1,485 @@
+// The charge page's rules (change, missing amount, split payments and their limit, primary button), the QR
+// payment page against the fake API (only "completed" completes, polls never pile up, closing an expired charge
+// cancels it first), the QR read back by zbarimg, transfer proofs and the WhatsApp link.
+
+#include "core/api/api_error.h"
+#include "core/state/providers.h"
+#include "core/state/sales/qr_charge.h"
+#include "core/state/session_context.h"
+#include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
+#include "features/charge/charge_flow.h"
+#include "features/charge/charge_page.h"
+#include "features/charge/ovra_pay_qr_page.h"
+#include "features/charge/proof_attach.h"
+#include "features/charge/proof_picker.h"
+#include "features/charge/sale_done_page.h"
+#include "features/charge/whatsapp.h"
+#include "l10n/app_localizations.h"
+#include "support/screen_rig/screen_rig.h"
+#include "support/wait.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// ---- Charge rules ----
+
+PosContext contextWith(std::function<void(Bootstrap &)> change = {}) {
+    PosContext c;
+    c.bootstrap.business.currencyCode = u"DOP"_s;
+    c.bootstrap.ncfTypes = {NcfType::b02, NcfType::b01};
+    c.permissions = {u"pos.credit.sell"_s};
+    if (change) change(c.bootstrap);
+    return c;
+}
+
+TicketState ticketOf(std::int64_t unitMinor, int deposits = 0) {
+    TicketLines lines;
+    lines.push_back(TicketLine{.key = u"l1"_s, .name = u"Corte"_s, .unitPriceMinor = unitMinor, .quantity = 1});
+    std::vector<AppointmentDeposit> kept;
+    for (int i = 0; i < deposits; ++i) {
+        lines.push_back(TicketLine{.key = u"a%1"_s.arg(i),
+                                   .name = u"Cita"_s,
+                                   .unitPriceMinor = 0,
+                                   .quantity = 1,
+                                   .appointmentId = u"ap%1"_s.arg(i)});
+        kept.push_back(AppointmentDeposit{.appointmentId = u"ap%1"_s.arg(i), .amountMinor = 1000});
+    }
+    return TicketState::empty().copyWith({.lines = lines, .deposits = kept});
+}
+
+PosTotals totalsOf(std::int64_t totalMinor) {
+    PosTotals t;
+    t.totalMinor = totalMinor;
+    return t;
+}
+
+class ChargeRules : public ::testing::Test {
+public:
+    ChargeView derive(const ChargeEntry &entry, std::int64_t due = 12500, int deposits = 0, bool online = true,
+                      std::function<void(Bootstrap &)> change = {}) {
+        return deriveCharge(contextWith(std::move(change)), ticketOf(due, deposits), totalsOf(due), online, entry,
+                            *l10n);
+    }
+    std::shared_ptr<const AppLocalizations> l10n = lookupAppLocalizations(u"en"_s);
+};
+
+struct CashCase {
+    const char *name;
+    const char *typed;
+    bool enabled;
+    std::int64_t change;
+    std::int64_t missing;
+};
+
+class CashEntry : public ChargeRules, public ::testing::WithParamInterface<CashCase> {};
+
+TEST_P(CashEntry, ChangeMissingAndTheChargeButtonFollowWhatWasReceived) {
+    const auto &c = GetParam();
+    const ChargeView v = derive(ChargeEntry{.cashText = QString::fromLatin1(c.typed)});
+    EXPECT_EQ(v.primaryLabel, u"Charge RD$125.00"_s);
+    EXPECT_EQ(v.primaryEnabled, c.enabled);
+    EXPECT_EQ(v.changeMinor, c.change);
+    EXPECT_EQ(v.shortfallMinor, c.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charge, CashEntry,
+                         ::testing::Values(CashCase{"nothing_typed", "", false, 0, 0},
+                                           CashCase{"short", "100", false, 0, 2500},
+                                           CashCase{"exact", "125", true, 0, 0}, CashCase{"more", "130", true, 500, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChargeRules, SplitAddsPaymentsUntilTheRestIsChargedWithTheWholeAmountDue) {
+    ChargeEntry e{.chosenMethod = PayMethod::card, .splitText = u"40"_s, .split = true};
+    ChargeView v = derive(e, 10000);
+    EXPECT_EQ(v.primary, PrimaryAction::addPayment);
+    EXPECT_EQ(v.primaryLabel, u"Add payment of RD$40.00"_s);
+    EXPECT_TRUE(v.primaryEnabled);
+    e.splitPlan = v.plan.add(draftOf(v, e));
+    e.splitText.clear();
+    v = derive(e, 10000);
+    EXPECT_EQ(v.remainingMinor, 6000);
+    e.splitText = u"60"_s;  // the rest: the charge button again, for the whole amount due
+    v = derive(e, 10000);
+    EXPECT_EQ(v.primary, PrimaryAction::charge);
+    EXPECT_EQ(v.primaryLabel, u"Charge RD$100.00"_s);
+}
+
+TEST_F(ChargeRules, AtMostFourPaymentsCountingDepositsAndCashOnce) {
+    ChargeEntry e{.chosenMethod = PayMethod::card, .splitText = u"10"_s, .split = true};
+    // Two active deposits: after two planned payments nothing more can be added.
+    ChargeView v = derive(e, 10000, 2);
+    EXPECT_EQ(v.dueMinor, 8000);  // deposits counted off the amount due
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(v.primaryEnabled) << i;
+        e.splitPlan = v.plan.add(draftOf(v, e));
+        v = derive(e, 10000, 2);
+    }
+    EXPECT_EQ(v.primary, PrimaryAction::addPayment);
+    EXPECT_FALSE(v.primaryEnabled);
+
+    // Cash once: after a planned cash payment, cash cannot be added again.
+    ChargeEntry c{.cashText = u"50"_s, .splitText = u"20"_s, .split = true};
+    ChargeView cv = derive(c, 10000);
+    c.splitPlan = cv.plan.add(draftOf(cv, c));
+    c.cashText = u"50"_s;
+    cv = derive(c, 10000);
+    EXPECT_FALSE(cv.primaryEnabled);
+}
+
+TEST_F(ChargeRules, UnavailableMethodsFallBackToCashAndComeBackWhenPossible) {
+    const ChargeEntry e{.chosenMethod = PayMethod::ovraPay};
+    EXPECT_EQ(derive(e, 12500, 0, true, [](Bootstrap &b) { b.ovraPayAvailable = true; }).method, PayMethod::ovraPay);
+    EXPECT_EQ(derive(e, 12500, 0, false, [](Bootstrap &b) { b.ovraPayAvailable = true; }).method, PayMethod::cash);
+    const ChargeEntry credit{.chosenMethod = PayMethod::credit};
+    EXPECT_EQ(derive(credit, 12500, 0, true, [](Bootstrap &b) { b.settings.creditEnabled = true; }).method,
+              PayMethod::cash);  // no customer on the ticket
+    const ChargeView offered = derive({}, 12500, 0, true, [](Bootstrap &b) { b.settings.creditEnabled = true; });
+    EXPECT_EQ(offered.offered,
+              (std::vector<PayMethod>{PayMethod::cash, PayMethod::card, PayMethod::transfer, PayMethod::credit}));
+}
+
+TEST_F(ChargeRules, OfflineWithOfflineSalesOffOnlyThePauseIsShown) {
+    EXPECT_EQ(derive({}, 12500, 0, false, [](Bootstrap &b) { b.settings.allowOfflineSales = false; }).screen,
+              ChargeScreen::paused);
+    EXPECT_EQ(deriveCharge(contextWith(), TicketState::empty(), totalsOf(0), true, {}, *l10n).screen,
+              ChargeScreen::empty);
+}
+
+TEST(ChargeTexts, TenderTextsKeepCentsOnlyWhenThereAreSome) {
+    EXPECT_EQ(minorToText(15050), u"150.50"_s);
+    EXPECT_EQ(minorToText(15000), u"150"_s);
+    EXPECT_EQ(minorToText(5), u"0.05"_s);
+}
+
+// ---- QR page ----
+
+TEST(QrFigures, CountdownAndRing) {
+    EXPECT_EQ(qrCountdownText(9 * 60 + 5), u"9:05"_s);
+    EXPECT_EQ(qrCountdownText(30), u"0:30"_s);
+    EXPECT_EQ(qrCountdownText(-4), u"0:00"_s);
+    EXPECT_DOUBLE_EQ(qrRingFraction(12 * 60), 1.0);
+    EXPECT_DOUBLE_EQ(qrRingFraction(300), 0.5);
+}
+
+struct StatusCase {
+    const char *name;
+    Json status;
+    bool completed;
+    bool closed;
+};
+
+class QrStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(QrStatus, OnlyAnExplicitCompletedCompletes) {
+    const auto &c = GetParam();
+    Json sale{{"id", "S1"}};
+    if (!c.status.is_null()) sale["status"] = c.status;
+    const QrPaymentStatus s = readQrPaymentStatus(sale);
+    EXPECT_EQ(s.completed, c.completed);
+    EXPECT_EQ(s.closed, c.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, QrStatus,
+    ::testing::Values(StatusCase{"completed", "completed", true, false},
+                      StatusCase{"awaiting", "awaiting_payment", false, false},
+                      StatusCase{"missing", nullptr, false, false}, StatusCase{"unknown", "settling", false, false},
+                      StatusCase{"not_text", 3, false, false}, StatusCase{"refunded", "refunded", false, false},
+                      StatusCase{"cancelled", "cancelled", false, true}, StatusCase{"voided", "voided", false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+Json qrSale(const QDateTime &expires, const char *status = "awaiting_payment", std::int64_t cashMinor = 0) {
+    Json payments = Json::array({{{"method", "ovra_pay"}, {"amount_minor", 15000}}});
+    if (cashMinor > 0) payments.push_back({{"method", "cash"}, {"amount_minor", cashMinor}});
+    return Json{{"id", "S1"},
+                {"code", "V-00001"},
+                {"status", status},
+                {"totals", {{"total_minor", 15000 + cashMinor}}},
+                {"currency_code", "DOP"},
+                {"payments", payments},
+                {"change_minor", 0},
+                {"ovra_pay",
+                 {{"payment_url", "https://pay.ovra.invalid/c/S1"},
+                  {"expires_at", expires.toUTC().toString(Qt::ISODateWithMs).toStdString()}}}};
+}
+
+Json envelope(const Json &data) {
+    return Json{{"data", data}};
+}
+
+class QrPage : public ::testing::Test {
+public:
+    void SetUp() override {
+        rig.clock.setNow(QDateTime::currentDateTime());
+        test::waitFor(rig.scope->read(authProvider.notifier())->controller().openSession(u"emp_cashier"_s, u"4826"_s));
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.scope->read(authProvider).phase == AuthPhase::shift; }));
+        rig.api.clearRequests();
+    }
+    OvraPayQrPage *open(int secondsLeft = 600, std::int64_t cashMinor = 0) {
+        const Json sale = qrSale(rig.clock.now().addSecs(secondsLeft), "awaiting_payment", cashMinor);
+        rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(sale));
+        Json cancelled = sale;
+        cancelled["status"] = "cancelled";
+        rig.api.respondWith(u"POST"_s, u"/pos/sales/S1/cancel-payment"_s, 200, envelope(cancelled));
+        args.outcome = SaleOutcome{.sale = Sale::fromJson(sale), .customerPhone = u"8095550101"_s};
+        return rig.show(new OvraPayQrPage(rig.context(), args));
+    }
+    int statusRequests() const {
+        int n = 0;
+        for (const auto &r : rig.api.requests())
+            if (r.method == u"GET"_s && r.path == u"/pos/sales/S1"_s) ++n;
+        return n;
+    }
+    int cancelRequests() const {
+        int n = 0;
+        for (const auto &r : rig.api.requests())
+            if (r.path == u"/pos/sales/S1/cancel-payment"_s) ++n;
+        return n;
+    }
+    void tick(int seconds) {
+        for (int i = 0; i < seconds; ++i) rig.clock.advance(std::chrono::seconds(1));
+        rig.settle();
+    }
+
+    ScreenRig rig{{.paired = true}};
+    QrPageArgs args;
+};
+
+TEST_F(QrPage, WaitsOnUnknownAndMissingStatusesAndCompletesOnlyOnCompleted) {
+    auto *page = open();
+    tick(2);
+    EXPECT_EQ(statusRequests(), 0);  // the first request goes out one interval after opening
+    Json sale = qrSale(rig.clock.now().addSecs(600), "settling");
+    rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(sale));
+    tick(1);
+    ASSERT_TRUE(rig.waitUntil([&] { return statusRequests() == 1 && !page->polling(); }));
+    sale.erase("status");
+    rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(sale));
+    tick(3);
+    ASSERT_TRUE(rig.waitUntil([&] { return statusRequests() == 2 && !page->polling(); }));
+    EXPECT_TRUE(rig.nav.steps.empty()) << rig.nav.log().join(u", "_s).toStdString();
+
+    sale["status"] = "completed";
+    sale["change_minor"] = 0;
+    rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(sale));
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Agua"_s, 15000, false);
+    tick(3);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"go /done/S1"_s});
+    const auto *outcome = std::any_cast<SaleOutcome>(&rig.nav.steps.back().extra);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_FALSE(outcome->queued);
+    EXPECT_EQ(outcome->customerPhone, u"8095550101"_s);
+    EXPECT_TRUE(rig.scope->read(ticketProvider).isEmpty());
+}
+
+TEST_F(QrPage, APollIsSkippedWhileTheLastOneIsStillOnItsWay) {
+    open();
+    rig.api.failNext(test::FakeFault::hang().on(u"GET"_s, u"/pos/sales/S1"_s));
+    tick(3);
+    ASSERT_TRUE(rig.waitUntil([&] { return statusRequests() == 1; }));
+    tick(9);  // three more ticks of the poll while the first request hangs
+    EXPECT_EQ(statusRequests(), 1);
+}
+
+TEST_F(QrPage, ClosingAnExpiredChargeCancelsItOnTheServerFirst) {
+    auto *page = open(5);
+    tick(6);
+    ASSERT_TRUE(page->expired());
+    ASSERT_NE(rig.find(u"qr-another"_s), nullptr);
+    rig.click(u"qr-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(cancelRequests(), 1);
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+    ASSERT_TRUE(args.result.done());
+}
+
+TEST_F(QrPage, AFailedCancelKeepsWaitingSaysSoAndALatePaymentStillCompletes) {
+    auto *page = open(5, 50000);
+    tick(6);
+    ASSERT_TRUE(page->expired());
+    rig.api.failNext(test::FakeFault::error(u"SERVER_ERROR"_s, 500).on(u"POST"_s, u"/pos/sales/S1/cancel-payment"_s));
+    rig.click(u"qr-change-method"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_TRUE(rig.toasts().front().contains(u"still open"_s)) << rig.toasts().front().toStdString();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    EXPECT_FALSE(args.result.done());
+
+    Json paid = qrSale(rig.clock.now(), "completed");
+    rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(paid));
+    tick(3);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"go /done/S1"_s});
+}
+
+TEST_F(QrPage, TheQrOnScreenReadsBackAsThePaymentLink) {
+    if (QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
+    open();
+    QWidget *code = rig.find(u"qr-code"_s);
+    ASSERT_NE(code, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"qr.png"_s);
+    ASSERT_TRUE(code->grab().toImage().save(file));
+    QProcess zbar;
+    zbar.start(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, file});
+    ASSERT_TRUE(zbar.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), u"https://pay.ovra.invalid/c/S1"_s);
+}
+
+// ---- Sale done page ----
+
+TEST(SaleDone, TheChangeIsTheOutcomesElseTheSales) {
+    Sale sale;
+    sale.changeMinor = 2500;
+    EXPECT_EQ(changeToShow(SaleOutcome{.sale = sale, .changeMinor = 0}), 2500);
+    EXPECT_EQ(changeToShow(SaleOutcome{.sale = sale, .changeMinor = 15000}), 15000);
+}
+
+TEST(SaleDonePage, ShowsTheChangeWithItsBillsAndGoesBackToSellingAfterTenQuietSeconds) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S9"_s;
+    sale.code = u"V-00009"_s;
+    sale.totalMinor = 35000;
+    rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale, .queued = true, .changeMinor = 15000}));
+    ASSERT_NE(rig.find(u"done-change"_s), nullptr);
+    EXPECT_EQ(rig.find<AppText>(u"done-change"_s)->text(), u"RD$150.00"_s);
+    EXPECT_EQ(rig.find(u"done-bills"_s)->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+    EXPECT_NE(rig.find(u"done-offline"_s), nullptr);
+    rig.clock.advance(std::chrono::seconds(9));
+    rig.click(u"done-receipt"_s);  // a touch starts the count again
+    rig.clock.advance(std::chrono::seconds(9));
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    rig.clock.advance(std::chrono::seconds(2));
+    rig.settle();
+    EXPECT_EQ(rig.nav.log(), QStringList{u"go /sell"_s});
+}
+
+// ---- Transfer proofs ----
+
+QByteArray pngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+    return out;
+}
+
+ProofProblem problemOf(QByteArray bytes, const QString &name) {
+    try {
+        (void)test::waitFor(buildProofFile(std::move(bytes), name));
+    } catch (const ProofException &e) {
+        return e.problem();
+    }
+    ADD_FAILURE() << "accepted " << name.toStdString();
+    return ProofProblem::badType;
+}
+
+TEST(Proofs, PicturesBecomeJpegsAndPdfsMustLookLikePdfs) {
+    const ProofFile png = test::waitFor(buildProofFile(pngBytes(3200, 800), u"a.b.png"_s));
+    EXPECT_EQ(png.mime, u"image/jpeg"_s);
+    EXPECT_EQ(png.name, u"a.b.jpg"_s);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(png.bytes));
+    EXPECT_EQ(back.size(), QSize(1600, 400));
+
+    QByteArray pdf("%PDF-1.4\n");
+    pdf.append(QByteArray(1016, 'x'));
+    const ProofFile kept = test::waitFor(buildProofFile(pdf, u"RECIBO.PDF"_s));
+    EXPECT_EQ(kept.bytes, pdf);
+    EXPECT_EQ(kept.name, u"RECIBO.PDF"_s);
+    EXPECT_EQ(proofDescription(kept), u"PDF · 2 KB"_s);
+
+    EXPECT_EQ(problemOf("not a pdf at all", u"recibo.pdf"_s), ProofProblem::unreadable);  // named, not made, a PDF
+    EXPECT_EQ(problemOf("text", u"notas.txt"_s), ProofProblem::badType);
+    EXPECT_EQ(problemOf("heic", u"foto.heic"_s), ProofProblem::badType);
+    EXPECT_EQ(problemOf("not an image", u"foto.jpg"_s), ProofProblem::unreadable);
+    QByteArray big("%PDF-");
+    big.append(QByteArray(kProofMaxBytes, 'x'));
+    EXPECT_EQ(problemOf(big, u"big.pdf"_s), ProofProblem::tooBig);
+    QByteArray exact("%PDF-");
+    exact.append(QByteArray(kProofMaxBytes - 5, 'x'));
+    EXPECT_NO_THROW((void)test::waitFor(buildProofFile(exact, u"exact.pdf"_s)));
+    EXPECT_EQ(proofNameOfPath(u"C:\\fotos\\recibo.png"_s), u"recibo.png"_s);
+}
+
+// ---- WhatsApp ----
+
+TEST(WhatsApp, NumbersAndLinks) {
+    EXPECT_EQ(whatsappNumber(u"(809) 555-0101"_s), u"18095550101"_s);
+    EXPECT_EQ(whatsappNumber(u"18095550101"_s), u"18095550101"_s);
+    EXPECT_EQ(whatsappNumber(u"555-0101"_s), u"5550101"_s);
+    EXPECT_EQ(whatsappNumber(u"sin número"_s), QString());
+    const QUrl link = whatsappLink(u"https://wa.me/"_s, u"809 555 0101"_s, u"Gracias en Café: https://r/x?a=1&b"_s);
+    EXPECT_EQ(link.toString(QUrl::FullyEncoded),
+              u"https://wa.me/18095550101?text=Gracias%20en%20Caf%C3%A9%3A%20https%3A%2F%2Fr%2Fx%3Fa%3D1%26b"_s);
+}
+
+TEST(WhatsApp, ALinkThatDoesNotOpenSaysSo) {
+    QUrl opened;
+    ScreenRig rig({.paired = true,
+                   .overrides = {overrideWithValue(messagingLauncherProvider,
+                                                   std::function<bool(const QUrl &)>([&](const QUrl &url) {
+                                                       opened = url;
+                                                       return false;
+                                                   }))}});
+    auto *page = rig.show(new QWidget);
+    Sale sale;
+    sale.receiptUrl = u"https://receipts.invalid/r/T"_s;
+    test::waitFor(sendReceiptByWhatsApp(page, rig.context(), sale, u"8095550101"_s));
+    rig.settle();
+    EXPECT_TRUE(opened.toString().contains(u"18095550101?text="_s));
+    EXPECT_EQ(rig.toasts(), QStringList{u"Could not open WhatsApp."_s});
+}
+
+}  // namespace
+}  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
+    PosContext context = contextWith();
+    ScreenRig rig({.paired = true, .overrides = {overrideWith(posContextProvider, [context](Ref &) {
+                                       auto controller = std::make_shared<PosContextController>();
+                                       controller->setState(PosContextValue::data(context));
+                                       return controller;
+                                   })}});
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Corte"_s, 12500, false);
+    auto *page = rig.show(new ChargePage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"charge-cash-hint"_s) != nullptr; }));
+    EXPECT_EQ(page->primaryButton()->text(), u"Charge RD$125.00"_s);
+    EXPECT_FALSE(page->primaryButton()->isEnabled());
+    rig.type(page, u"100"_s);
+    EXPECT_EQ(rig.find<AppText>(u"charge-missing"_s)->text(), u"Missing RD$25.00"_s);
+    rig.press(page, Qt::Key_Backspace);
+    rig.press(page, Qt::Key_Backspace);
+    rig.press(page, Qt::Key_Backspace);
+    rig.click(rig.find(u"charge-tender-12500"_s));  // "Exact"
+    auto *amount = rig.find<AppText>(u"change-amount"_s);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), u"RD$0.00"_s);
+    EXPECT_GT(amount->height(), 0);
+    EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
+    EXPECT_TRUE(page->primaryButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace ovra::test

@@ -1,0 +1,170 @@
+// The whole road of a sale through the real router, pages and sale service against the fake API: sign in, two
+// lines on the ticket, the gate, the charge page, the sale done page; cash and card split, the same offline
+// (queued, then sent once), a transfer with its proof, and QR payments that complete or expire.
+
+#include "../../app/frame_fixture.h"
+
+#include "core/state/session_context.h"
+#include "core/ticket/ticket_controller.h"
+#include "features/charge/charge_flow.h"
+#include "features/charge/charge_page.h"
+#include "features/charge/go_to_charge.h"
+#include "features/charge/ovra_pay_qr_page.h"
+#include "features/charge/sale_done_page.h"
+#include "core/state/sync_controller.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
+
+#include <gtest/gtest.h>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class ChargeRoad : public ::testing::Test {
+public:
+    void SetUp() override {
+        rig.clock.setNow(QDateTime::currentDateTime());
+        rig.startServices();
+        ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/roster"_s; }));
+        test::waitFor(rig.auth().openSession(u"emp_cashier"_s, u"4826"_s));
+        ASSERT_TRUE(spinUntil([&] {
+            return rig.scope->read(posContextProvider.notifier())->current().has_value() &&
+                   rig.location() == u"/sell"_s;
+        }));
+    }
+
+    ScreenContext context() { return ScreenContext(*rig.scope, *rig.app->router(), *rig.app->navigator()); }
+    std::shared_ptr<TicketNotifier> ticket() { return rig.scope->read(ticketProvider.notifier()); }
+    std::shared_ptr<ChargeFlow> flow() { return rig.scope->read(chargeFlowProvider.notifier()); }
+
+    // Two lines, then the gate opens the charge page.
+    ChargePage *toCharge(std::int64_t first = 32500, std::int64_t second = 18900) {
+        ticket()->addFree(u"Arroz selecto"_s, first, false);
+        ticket()->addFree(u"Aceite de soya"_s, second, false);
+        detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+        EXPECT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }, 5000))
+            << rig.location().toStdString();
+        return rig.find<ChargePage>(u"charge-page"_s);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : rig.app.get();
+        QTest::keyClick(target, k, mods);
+        QCoreApplication::processEvents();
+    }
+    void typeDigits(const char *digits) {
+        for (const char *c = digits; *c; ++c) key(static_cast<Qt::Key>(Qt::Key_0 + (*c - '0')));
+    }
+    std::vector<Json> salesOnServer() { return rig.api.data().sales; }
+    bool atDone() { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-page"_s) != nullptr; }
+
+    FrameRig rig;
+};
+
+TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(rig.location(), u"/charge"_s);
+    rig.click(rig.find(u"charge-split-toggle"_s));
+    key(Qt::Key_2, Qt::ControlModifier);  // card
+    typeDigits("200");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->text().startsWith(u"Add payment of RD$200.00"_s); }))
+        << page->primaryButton()->text().toStdString();
+    key(Qt::Key_Return);
+    key(Qt::Key_1, Qt::ControlModifier);  // cash for the rest
+    key(Qt::Key_Tab);                     // typing goes to the cash received
+    typeDigits("500");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->text() == u"Charge RD$514.00"_s; }))
+        << page->primaryButton()->text().toStdString();
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    const Json payments = salesOnServer().front()["payments"];
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]["method"], "card");
+    EXPECT_EQ(payments[0]["amount_minor"], 20000);
+    EXPECT_EQ(payments[1]["method"], "cash");
+    EXPECT_EQ(payments[1]["amount_minor"], 31400);
+    EXPECT_TRUE(ticket()->state().isEmpty());
+    auto *change = rig.find<AppText>(u"done-change"_s);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->text(), u"RD$186.00"_s);
+}
+
+TEST_F(ChargeRoad, OfflineTheSaleIsQueuedShownAsSoldOfflineAndSentOnceBackOnline) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    rig.online->set(false);
+    ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(onlineProvider); }));
+    typeDigits("600");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled(); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); }));
+    EXPECT_NE(rig.find(u"done-offline"_s), nullptr);
+    EXPECT_TRUE(salesOnServer().empty());
+    rig.online->set(true);
+    ASSERT_TRUE(spinUntil([&] { return salesOnServer().size() == 1; }, 20000));
+    test::waitFor(rig.scope->read(syncControllerProvider.notifier())->flush());
+    EXPECT_EQ(salesOnServer().size(), 1u);
+}
+
+TEST_F(ChargeRoad, ATransferGoesWithItsAccountAndProof) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_3, Qt::ControlModifier);
+    QByteArray pdf("%PDF-1.4\n%comprobante\n");
+    flow()->setProof(ProofFile{.bytes = pdf, .mime = u"application/pdf"_s, .name = u"comprobante.pdf"_s});
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"proof-attached"_s) != nullptr; }));
+    rig.click(rig.find(u"charge-primary"_s));
+    ASSERT_TRUE(spinUntil([&] { return atDone(); }));
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    const Json payment = salesOnServer().front()["payments"][0];
+    EXPECT_EQ(payment["method"], "transfer");
+    ASSERT_TRUE(spinUntil([&] {
+        const Json p = rig.api.data().sales.front()["payments"][0];
+        return p.contains("proof") || !rig.api.requests().empty();
+    }));
+    bool uploaded = false;
+    for (const auto &r : rig.api.requests())
+        if (r.path == u"/pos/receipts"_s || r.path.endsWith(u"/proof"_s)) uploaded = true;
+    EXPECT_TRUE(uploaded);
+}
+
+TEST_F(ChargeRoad, AQrPaymentCompletesAfterAFewChecks) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_4, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->text().startsWith(u"Show Ovra Pay QR"_s); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(u"/charge/pay/"_s); }));
+    for (int i = 0; i < 4 && !atDone(); ++i) {
+        rig.clock.advance(std::chrono::seconds(3));
+        spinUntil([&] { return atDone(); }, 2000);
+    }
+    ASSERT_TRUE(spinUntil([&] { return atDone(); }));
+    EXPECT_EQ(salesOnServer().front()["status"], "completed");
+    EXPECT_TRUE(ticket()->state().isEmpty());
+}
+
+TEST_F(ChargeRoad, AnExpiredQrIsCancelledOnTheServerWhenClosedAndTheTicketStays) {
+    ChargePage *page = toCharge(4500, 2500);  // under RD$100: the demo never pays it
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_4, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(u"/charge/pay/"_s); }));
+    for (int i = 0; i < 50; ++i) rig.clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"qr-another"_s) != nullptr; }));
+    rig.click(rig.find(u"qr-close"_s));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/charge"_s; }));
+    EXPECT_EQ(salesOnServer().front()["status"], "cancelled");
+    bool cancelSent = false;
+    for (const auto &r : rig.api.requests())
+        if (r.path.endsWith(u"/cancel-payment"_s)) cancelSent = true;
+    EXPECT_TRUE(cancelSent);
+    EXPECT_FALSE(ticket()->state().isEmpty());
+}
+
+}  // namespace
+}  // namespace ovra::test

@@ -1,0 +1,168 @@
+// Pictures of the charge page (cash, card with a split, transfer), the QR payment page and the sale done page in
+// light and dark, Spanish and English, under <build>/screenshots/, for people to look at.
+
+#include "core/models/bootstrap.h"
+#include "core/platform/online_state.h"
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/sync_links.h"
+#include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
+#include "fake_api/memory_secret_store.h"
+#include "features/charge/charge_page.h"
+#include "features/charge/ovra_pay_qr_page.h"
+#include "features/charge/sale_done_page.h"
+#include "support/clock/fake_clock.h"
+#include "support/screen_rig/screen_rig.h"
+#include "support/screenshots/screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+PosContext demoContext() {
+    PosContext c;
+    c.employeeId = u"emp_cashier"_s;
+    c.employeeName = u"Rosa"_s;
+    c.permissions = {u"pos.credit.sell"_s, u"pos.settings"_s};
+    Bootstrap &b = c.bootstrap;
+    b.business.name = u"Colmado La Esquina"_s;
+    b.business.currencyCode = u"DOP"_s;
+    b.ovraPayAvailable = true;
+    b.ncfTypes = {NcfType::b02, NcfType::b01};
+    b.settings.defaultNcfType = NcfType::b02;
+    b.settings.creditEnabled = true;
+    b.bankAccounts = {BankAccount{.id = u"bank_1"_s,
+                                  .bankName = u"Banco Popular"_s,
+                                  .accountNumber = u"001-234-5678-9"_s,
+                                  .holderName = u"Colmado La Esquina SRL"_s,
+                                  .isDefault = true},
+                      BankAccount{.id = u"bank_2"_s,
+                                  .bankName = u"Banreservas"_s,
+                                  .kind = BankAccountKind::checking,
+                                  .accountNumber = u"960-112233-4"_s,
+                                  .holderName = u"Colmado La Esquina SRL"_s}};
+    return c;
+}
+
+// What a charge page needs without any server: a signed-in context, a ticket and the connection.
+class ChargeBits final : public QObject {
+public:
+    explicit ChargeBits(Clock &clock)
+        : scope(std::vector<Override>{
+              overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(u"http://127.0.0.1:9"_s)),
+              overrideWithValue(secretStoreProvider,
+                                std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>())),
+              overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)),
+              overrideWithValue(clockProvider, &clock), overrideWith(posContextProvider, [](Ref &) {
+                  auto controller = std::make_shared<PosContextController>();
+                  controller->setState(PosContextValue::data(demoContext()));
+                  return controller;
+              })}) {
+        scope.set(ticketTaxProvider, std::optional<TicketTax>(TicketTax{}));
+        auto ticket = scope.read(ticketProvider.notifier());
+        ticket->addFree(u"Arroz selecto 5 lb"_s, 32500, false);
+        ticket->addFree(u"Aceite de soya 1 L"_s, 18900, false);
+        ticket->addFree(u"Refresco de uva 2 L"_s, 9500, false);
+    }
+    [[nodiscard]] ScreenContext context(RootNavigator &navigator) { return ScreenContext(scope, nav, navigator); }
+
+    std::shared_ptr<SwitchableOnline> online = std::make_shared<SwitchableOnline>();
+    Scope scope;
+    RecordingNav nav;
+};
+
+template <typename Build>
+void showPage(ScreenshotScene &scene, Build build) {
+    auto *bits = new ChargeBits(scene.clock);
+    QWidget *page = build(*bits);
+    bits->setParent(page);
+    scene.navigator.replaceAll(page);
+    page->resize(scene.navigator.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        bits->scope.flush();
+        QCoreApplication::processEvents();
+    }
+}
+
+OVRA_PAGE_SCREENSHOT(charge_cash, "charge-cash") {
+    showPage(scene, [&](ChargeBits &bits) {
+        auto *page = new ChargePage(bits.context(scene.navigator));
+        auto flow = bits.scope.read(chargeFlowProvider.notifier());
+        flow->tenderTap(100000);
+        return page;
+    });
+}
+
+OVRA_PAGE_SCREENSHOT(charge_split, "charge-split-card") {
+    showPage(scene, [&](ChargeBits &bits) {
+        auto *page = new ChargePage(bits.context(scene.navigator));
+        auto flow = bits.scope.read(chargeFlowProvider.notifier());
+        flow->toggleSplit();
+        flow->splitKey(u"2"_s);
+        flow->splitKey(u"0"_s);
+        flow->splitKey(u"0"_s);
+        const ChargeView view =
+            deriveCharge(demoContext(), bits.scope.read(ticketProvider), bits.scope.read(ticketTotalsProvider).totals,
+                         true, flow->state(), scene.l10n);
+        flow->addPayment(view);
+        flow->selectMethod(PayMethod::card);
+        return page;
+    });
+}
+
+OVRA_PAGE_SCREENSHOT(charge_transfer, "charge-transfer") {
+    showPage(scene, [&](ChargeBits &bits) {
+        auto *page = new ChargePage(bits.context(scene.navigator));
+        auto flow = bits.scope.read(chargeFlowProvider.notifier());
+        flow->selectMethod(PayMethod::transfer);
+        flow->setBank(u"bank_1"_s);
+        return page;
+    });
+}
+
+Sale demoSale() {
+    Sale sale;
+    sale.id = u"S1"_s;
+    sale.code = u"V-00042"_s;
+    sale.status = SaleStatus::awaitingPayment;
+    sale.totalMinor = 60900;
+    sale.currencyCode = u"DOP"_s;
+    sale.lines = {
+        SaleLine{.name = u"Arroz selecto 5 lb"_s, .quantity = 1, .unitPriceMinor = 32500, .lineTotalMinor = 32500},
+        SaleLine{.name = u"Aceite de soya 1 L"_s, .quantity = 1, .unitPriceMinor = 18900, .lineTotalMinor = 18900},
+        SaleLine{.name = u"Refresco de uva 2 L"_s, .quantity = 1, .unitPriceMinor = 9500, .lineTotalMinor = 9500}};
+    return sale;
+}
+
+OVRA_PAGE_SCREENSHOT(qr_page, "charge-qr") {
+    showPage(scene, [&](ChargeBits &bits) {
+        Sale sale = demoSale();
+        sale.ovraPay = OvraPayCharge{u"https://pay.ovra.invalid/c/S1"_s, scene.clock.now().addSecs(545)};
+        return new OvraPayQrPage(bits.context(scene.navigator), QrPageArgs{.outcome = SaleOutcome{.sale = sale}});
+    });
+}
+
+OVRA_PAGE_SCREENSHOT(done_page, "charge-done") {
+    showPage(scene, [&](ChargeBits &bits) {
+        Sale sale = demoSale();
+        sale.status = SaleStatus::completed;
+        sale.customerName = u"María Peña"_s;
+        return new SaleDonePage(bits.context(scene.navigator),
+                                SaleOutcome{.sale = sale, .queued = true, .changeMinor = 39100});
+    });
+}
+
+TEST(ChargeScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 40u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
