@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <optional>
-#include <set>
 
 namespace ovra {
 
@@ -16,8 +15,7 @@ namespace ovra {
 inline const StateCell<std::optional<int>> gridHighlightProvider{QStringLiteral("gridHighlightProvider"),
                                                                  std::optional<int>{}};
 
-// The keys of service lines that still need their professional; replaced whole on change.
-inline const StateCell<std::set<QString>> missingStaffProvider{QStringLiteral("missingStaffProvider"),
-                                                               std::set<QString>{}};
+// The keys of service lines that still need their professional: missingStaffProvider, kept by the charge gate
+// (features/charge/go_to_charge.h).
 
 }  // namespace ovra

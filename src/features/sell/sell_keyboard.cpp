@@ -299,7 +299,7 @@ void SellKeyboard::charge_() {
         AppToast::of(page_).error(context_.texts().tr(texts::discountTooLarge));
         return;
     }
-    goToCharge(page_, context_);
+    openCharge(page_, context_);
 }
 
 void SellKeyboard::discount_() {

@@ -274,7 +274,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     ticketColumn_->setFixedWidth(kTicketWidth);
     auto *tc = new QVBoxLayout(ticketColumn_);
     tc->setContentsMargins(1, 0, 0, 0);
-    tc->addWidget(makeTicketPanel(context_, [this] { goToCharge(this, context_); }));
+    tc->addWidget(makeTicketPanel(context_, [this] { openCharge(this, context_); }));
     row->addWidget(ticketColumn_);
 
     auto *bar = new TicketBar(this);
@@ -415,7 +415,7 @@ void SellPage::openTicket_() {
                 return holder;
             };
             const auto go = co_await showAppSheet<bool>(page, std::move(builder));
-            if (go.value_or(false) && page) goToCharge(page, context);
+            if (go.value_or(false) && page) openCharge(page, context);
         }(self, context_),
         u"Ticket sheet"_s);
 }

@@ -1,5 +1,8 @@
 #include "features/sell/sell_slots.h"
 
+#include "features/charge/go_to_charge.h"
+#include "widgets/overlay/run_action.h"
+
 #include "core/money/money.h"
 #include "core/router/router_nav.h"
 #include "core/state/session_context.h"
@@ -172,9 +175,8 @@ void openProductForm(QWidget *screen, ScreenContext context, const CatalogProduc
     Q_UNUSED(product);
 }
 
-void goToCharge(QWidget *screen, ScreenContext context) {
-    Q_UNUSED(screen);
-    context.nav().push(u"/charge"_s);
+void openCharge(QWidget *screen, ScreenContext context) {
+    startAction(screen, [screen, context] { return goToCharge(screen, context); });
 }
 
 }  // namespace ovra

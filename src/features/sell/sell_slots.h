@@ -24,6 +24,7 @@ void openParkSheet(QWidget *screen, ScreenContext context);
 void openTicketDiscount(QWidget *screen, ScreenContext context);
 void openCustomerPicker(QWidget *screen, ScreenContext context);
 void openProductForm(QWidget *screen, ScreenContext context, const CatalogProduct &product);
-void goToCharge(QWidget *screen, ScreenContext context);
+// The way to the charge page, through its gate.
+void openCharge(QWidget *screen, ScreenContext context);
 
 }  // namespace ovra
