@@ -5,8 +5,10 @@
 #include "core/hardware/printer/configured_printer.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
+#include "core/state/session_context.h"
 #include "core/state/settings/app_version.h"
 #include "core/ticket/catalog_cells.h"
+#include "core/ticket/ticket_totals.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -36,6 +38,14 @@ std::vector<Override> rootOverrides(RootInputs inputs) {
         overrideWith(catalogStoreProvider, [](Ref &ref) { return catalogStoreFor(ref.watch(databaseProvider)); }));
     overrides.push_back(
         overrideWith(catalogChangesProvider, [](Ref &ref) { return ref.watch(catalogRevisionProvider); }));
+    // The ticket's totals follow the business's tax settings of the session context.
+    overrides.push_back(overrideWith(ticketTaxProvider, [](Ref &ref) -> std::optional<TicketTax> {
+        const PosContextValue &value = ref.watch(posContextProvider);
+        const auto &context = value.value();
+        if (value.hasError() || !context || !*context) return std::nullopt;
+        const Bootstrap &bootstrap = (*context)->bootstrap;
+        return TicketTax{bootstrap.business.itbisRate, bootstrap.settings.pricesIncludeTax};
+    }));
     // The version the update gate compares with the server's minimum.
     overrides.push_back(overrideWithValue(appVersionProvider, QStringLiteral(OVRA_VERSION)));
     return overrides;
