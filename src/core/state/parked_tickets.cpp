@@ -12,7 +12,8 @@ const AsyncCell<std::vector<ParkedEntry>> parkedListProvider{
     [](Ref &ref) -> QCoro::Task<std::vector<ParkedEntry>> {
         (void)ref.watch(parkedCountProvider);
         const auto db = ref.watch(databaseProvider);
-        co_return co_await db->parked();
+        auto reading = db->parked();
+        co_return co_await std::move(reading);
     },
     Life::AutoDispose};
 
@@ -23,7 +24,9 @@ QCoro::Task<bool> parkCurrentTicket(Scope &scope, std::optional<QString> label) 
     std::optional<QString> stored;
     if (label && !label->trimmed().isEmpty()) stored = label->trimmed();
     const auto db = scope.read(databaseProvider);
-    co_await db->parkSale(newClientId(), open.toJson(), stored);
+    // Started before it is awaited: GCC 12 destroys the temporaries of an await expression twice.
+    auto storing = db->parkSale(newClientId(), open.toJson(), stored);
+    co_await std::move(storing);
     ticket->clear();
     co_return true;
 }
@@ -35,7 +38,8 @@ QCoro::Task<bool> resumeParkedTicket(Scope &scope, ParkedEntry entry) {
     std::optional<ParkedEntry> parkFirst;
     if (!open.isEmpty()) parkFirst = ParkedEntry{.id = newClientId(), .json = open.toJson(), .label = std::nullopt};
     const auto db = scope.read(databaseProvider);
-    const std::optional<ParkedEntry> taken = co_await db->takeParked(entry.id, std::move(parkFirst));
+    auto taking = db->takeParked(entry.id, std::move(parkFirst));
+    const std::optional<ParkedEntry> taken = co_await std::move(taking);
     if (!taken) co_return false;
     ticket->setState(TicketState::fromJson(taken->json));
     co_return true;

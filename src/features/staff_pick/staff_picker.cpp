@@ -140,7 +140,7 @@ QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const Ap
     const QString sellsOnly = l10n.tr(staff_pick_texts::sellsOnly);
     const QString nobody = l10n.tr(staff_pick_texts::nobody);
     const QString nobodySold = l10n.tr(staff_pick_texts::nobodySold);
-    co_return co_await showAppSheet<StaffPick>(context, [=]() -> QWidget * {
+    return showAppSheet<StaffPick>(context, [=]() -> QWidget * {
         auto *list = new QWidget;
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);

@@ -94,6 +94,12 @@ QWidget *hbox(QList<QWidget *> items, int spacing, QWidget *parent = nullptr) {
 
 namespace ticket_panel_detail {
 
+QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items, ScreenContext context);
+QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context);
+QCoro::Task<> editLine(QWidget *panel, ScreenContext context, TicketLine line);
+QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line);
+QCoro::Task<> pickServiceStaff(QWidget *panel, ScreenContext context, TicketLine line);
+
 // ---- Header: customer block and ticket menu ----
 
 class Header final : public QWidget {
@@ -177,28 +183,28 @@ private:
         };
         const ScreenContext context = panel_->context();
         QPointer<AppButton> anchor = menu_;
-        startAction(panel_, [panel = panel_, anchor, items, context]() -> QCoro::Task<> {
-            const std::optional<QString> chosen = co_await showPosMenu<QString>(anchor, items);
-            if (!chosen) co_return;
-            co_await onMenu(panel, context, *chosen);
-        });
+        startAction(panel_, [panel = panel_, anchor, items, context] { return runTicketMenu(panel, anchor, items, context); });
     }
 
 public:
     static QCoro::Task<> onMenu(QWidget *panel, ScreenContext context, QString value) {
+        // Each sheet is started before it is awaited: no temporary lives inside an await (GCC 12 destroys
+        // those twice).
         if (value == QLatin1String("park")) {
-            (void)co_await showParkSheet(panel, context);
+            auto sheet = showParkSheet(panel, context);
+            (void)co_await std::move(sheet);
         } else if (value == QLatin1String("discount")) {
-            co_await showTicketDiscountSheet(panel, context);
+            auto sheet = showTicketDiscountSheet(panel, context);
+            co_await std::move(sheet);
         } else if (value == QLatin1String("coupon")) {
-            co_await showCouponSheet(panel, context);
+            auto sheet = showCouponSheet(panel, context);
+            co_await std::move(sheet);
         } else if (value == QLatin1String("clear")) {
             const AppLocalizations &l10n = context.texts();
-            const bool yes = co_await confirmSheet(
-                panel, l10n.tr(ticket_texts::clearTicket), l10n.tr(ticket_texts::keepSelling),
-                QStringLiteral("cleaning_services"), l10n.tr(ticket_texts::clearTitle),
-                ConfirmSheetOptions{.body = l10n.tr(ticket_texts::clearBody), .destructive = true});
-            if (yes) context.read(ticketProvider.notifier())->clear();
+            auto sheet = confirmSheet(panel, l10n.tr(ticket_texts::clearTicket), l10n.tr(ticket_texts::keepSelling),
+                                      QStringLiteral("cleaning_services"), l10n.tr(ticket_texts::clearTitle),
+                                      ConfirmSheetOptions{.body = l10n.tr(ticket_texts::clearBody), .destructive = true});
+            if (co_await std::move(sheet)) context.read(ticketProvider.notifier())->clear();
         }
     }
 
@@ -267,19 +273,7 @@ public:
 private:
     void pick_() {
         const ScreenContext context = panel_->context();
-        startAction(panel_, [panel = panel_, context]() -> QCoro::Task<> {
-            const auto ticket = context.read(ticketProvider.notifier());
-            const StaffDefaults defaults = context.read(staffDefaultsProvider);
-            const AppLocalizations &l10n = context.texts();
-            const std::optional<Professional> current = ticketBarber(ticket->state(), defaults);
-            const auto pick = co_await showStaffPicker(
-                panel, l10n, defaults.serviceStaff(),
-                StaffPickerOptions{.title = l10n.tr(ticket_texts::whoServesTitle),
-                                   .subtitle = l10n.tr(ticket_texts::whoServesSubtitle),
-                                   .selectedId = current ? std::optional<QString>(current->id) : std::nullopt});
-            if (!pick || !pick->professional) co_return;
-            ticket->setTicketStaff(pick->professional);
-        });
+        startAction(panel_, [panel = panel_, context] { return pickTicketStaff(panel, context); });
     }
 
     TicketPanel *panel_;
@@ -452,84 +446,19 @@ private:
     void edit_() {
         const ScreenContext context = panel_->context();
         const TicketLine line = in_.line;
-        startAction(panel_, [panel = panel_, context, line]() -> QCoro::Task<> {
-            const std::optional<LineEdit> edit = co_await showLineEditor(panel, context, line);
-            if (!edit) co_return;
-            applyLineEdit(*context.read(ticketProvider.notifier()), line.key, *edit);
-        });
+        startAction(panel_, [panel = panel_, context, line] { return editLine(panel, context, line); });
     }
 
     void pickSeller_() {
         const ScreenContext context = panel_->context();
         const TicketLine line = in_.line;
-        startAction(panel_, [panel = panel_, context, line]() -> QCoro::Task<> {
-            QPointer<QWidget> alive = panel;
-            const AppLocalizations &l10n = context.texts();
-            const StaffDefaults defaults = context.read(staffDefaultsProvider);
-            const auto pick = co_await showStaffPicker(
-                panel, l10n, defaults.staff,
-                StaffPickerOptions{.title = l10n.tr(ticket_texts::whoSoldTitle),
-                                   .subtitle = l10n.tr(ticket_texts::whoSoldSubtitle),
-                                   .icon = QStringLiteral("storefront"),
-                                   .selectedId = line.staffId,
-                                   .allowNone = true});
-            if (!pick || !alive) co_return;
-            const auto ticket = context.read(ticketProvider.notifier());
-            const std::optional<Professional> before = defaultSeller(ticket->state(), defaults);
-            const std::optional<PosContext> session = sessionOf(context);
-            const bool owner = session && session->isOwner;
-            if (!owner && needsSelfAssignApproval(ticket->state(), defaults, pick->professional)) {
-                const QString was = before ? before->name : l10n.tr(ticket_texts::nobody);
-                Json extra = Json::object();
-                extra["client_sale_id"] = ticket->ensureSaleId().toStdString();
-                const std::optional<Approval> approval = co_await requestSupervisorApproval(
-                    panel, context,
-                    ApprovalRequest{.action = ApprovalAction::staffSelfAssign,
-                                    .info = ApprovalContext{.action = ApprovalAction::staffSelfAssign,
-                                                            .detail = l10n.tr(ticket_texts::belongedTo)
-                                                                          .arg(line.name, was),
-                                                            .currencyCode = QStringLiteral("DOP")},
-                                    .extra = extra});
-                if (!approval) co_return;
-                ticket->rememberApproval(QStringLiteral("pos.staff.self_assign"), *approval);
-            }
-            ticket->setLineStaff(line.key, pick->professional);
-        });
+        startAction(panel_, [panel = panel_, context, line] { return pickSeller(panel, context, line); });
     }
 
     void pickServiceStaff_() {
         const ScreenContext context = panel_->context();
         const TicketLine line = in_.line;
-        startAction(panel_, [panel = panel_, context, line]() -> QCoro::Task<> {
-            const AppLocalizations &l10n = context.texts();
-            const StaffDefaults defaults = context.read(staffDefaultsProvider);
-            std::vector<Professional> candidates = defaults.serviceStaff();
-            const auto catalog = context.read(servicesCatalogProvider);
-            if (catalog.value() && line.serviceId) {
-                if (const auto service = catalog.value()->serviceById(*line.serviceId)) {
-                    std::vector<Professional> first;
-                    std::vector<Professional> rest;
-                    for (const Professional &pro : candidates) {
-                        const auto &ids = service->staffIds;
-                        (std::find(ids.begin(), ids.end(), pro.id) != ids.end() ? first : rest).push_back(pro);
-                    }
-                    if (!service->staffIds.empty()) {
-                        first.insert(first.end(), rest.begin(), rest.end());
-                        candidates = std::move(first);
-                    }
-                }
-            }
-            const auto pick = co_await showStaffPicker(
-                panel, l10n, candidates,
-                StaffPickerOptions{.title = l10n.tr(ticket_texts::whoDidTitle).arg(line.name),
-                                   .subtitle = l10n.tr(ticket_texts::whoDidSubtitle),
-                                   .selectedId = line.staffId});
-            if (!pick || !pick->professional) co_return;
-            context.read(ticketProvider.notifier())->setLineStaff(line.key, pick->professional);
-            std::set<QString> missing = context.read(missingStaffProvider);
-            missing.erase(line.key);
-            context.scope().set(missingStaffProvider, missing);
-        });
+        startAction(panel_, [panel = panel_, context, line] { return pickServiceStaff(panel, context, line); });
     }
 
     TicketPanel *panel_;
@@ -768,6 +697,101 @@ private:
     AppText *error_;
     AppButton *charge_;
 };
+
+QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items, ScreenContext context) {
+    auto menu = showPosMenu<QString>(anchor, std::move(items));
+    const std::optional<QString> chosen = co_await std::move(menu);
+    if (!chosen) co_return;
+    auto action = Header::onMenu(panel, context, *chosen);
+    co_await std::move(action);
+}
+
+QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context) {
+    const auto ticket = context.read(ticketProvider.notifier());
+    const StaffDefaults defaults = context.read(staffDefaultsProvider);
+    const AppLocalizations &l10n = context.texts();
+    const std::optional<Professional> current = ticketBarber(ticket->state(), defaults);
+    auto picker = showStaffPicker(
+        panel, l10n, defaults.serviceStaff(),
+        StaffPickerOptions{.title = l10n.tr(ticket_texts::whoServesTitle),
+                           .subtitle = l10n.tr(ticket_texts::whoServesSubtitle),
+                           .selectedId = current ? std::optional<QString>(current->id) : std::nullopt});
+    const std::optional<StaffPick> pick = co_await std::move(picker);
+    if (!pick || !pick->professional) co_return;
+    ticket->setTicketStaff(pick->professional);
+}
+
+QCoro::Task<> editLine(QWidget *panel, ScreenContext context, TicketLine line) {
+    auto editor = showLineEditor(panel, context, line);
+    const std::optional<LineEdit> edit = co_await std::move(editor);
+    if (!edit) co_return;
+    applyLineEdit(*context.read(ticketProvider.notifier()), line.key, *edit);
+}
+
+QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line) {
+    QPointer<QWidget> alive = panel;
+    const AppLocalizations &l10n = context.texts();
+    const StaffDefaults defaults = context.read(staffDefaultsProvider);
+    auto picker = showStaffPicker(panel, l10n, defaults.staff,
+                                  StaffPickerOptions{.title = l10n.tr(ticket_texts::whoSoldTitle),
+                                                     .subtitle = l10n.tr(ticket_texts::whoSoldSubtitle),
+                                                     .icon = QStringLiteral("storefront"),
+                                                     .selectedId = line.staffId,
+                                                     .allowNone = true});
+    const std::optional<StaffPick> pick = co_await std::move(picker);
+    if (!pick || !alive) co_return;
+    const auto ticket = context.read(ticketProvider.notifier());
+    const std::optional<Professional> before = defaultSeller(ticket->state(), defaults);
+    const std::optional<PosContext> session = sessionOf(context);
+    const bool owner = session && session->isOwner;
+    if (!owner && needsSelfAssignApproval(ticket->state(), defaults, pick->professional)) {
+        const QString was = before ? before->name : l10n.tr(ticket_texts::nobody);
+        Json extra = Json::object();
+        extra["client_sale_id"] = ticket->ensureSaleId().toStdString();
+        auto asking = requestSupervisorApproval(
+            panel, context,
+            ApprovalRequest{.action = ApprovalAction::staffSelfAssign,
+                            .info = ApprovalContext{.action = ApprovalAction::staffSelfAssign,
+                                                    .detail = l10n.tr(ticket_texts::belongedTo).arg(line.name, was),
+                                                    .currencyCode = QStringLiteral("DOP")},
+                            .extra = extra});
+        const std::optional<Approval> approval = co_await std::move(asking);
+        if (!approval) co_return;
+        ticket->rememberApproval(QStringLiteral("pos.staff.self_assign"), *approval);
+    }
+    ticket->setLineStaff(line.key, pick->professional);
+}
+
+QCoro::Task<> pickServiceStaff(QWidget *panel, ScreenContext context, TicketLine line) {
+    const AppLocalizations &l10n = context.texts();
+    const StaffDefaults defaults = context.read(staffDefaultsProvider);
+    std::vector<Professional> candidates = defaults.serviceStaff();
+    const auto catalog = context.read(servicesCatalogProvider);
+    if (catalog.value() && line.serviceId) {
+        if (const auto service = catalog.value()->serviceById(*line.serviceId)) {
+            std::vector<Professional> first;
+            std::vector<Professional> rest;
+            for (const Professional &pro : candidates) {
+                const auto &ids = service->staffIds;
+                (std::find(ids.begin(), ids.end(), pro.id) != ids.end() ? first : rest).push_back(pro);
+            }
+            if (!service->staffIds.empty()) {
+                first.insert(first.end(), rest.begin(), rest.end());
+                candidates = std::move(first);
+            }
+        }
+    }
+    auto picker = showStaffPicker(panel, l10n, candidates,
+                                  StaffPickerOptions{.title = l10n.tr(ticket_texts::whoDidTitle).arg(line.name),
+                                                     .subtitle = l10n.tr(ticket_texts::whoDidSubtitle),
+                                                     .selectedId = line.staffId});
+    const std::optional<StaffPick> pick = co_await std::move(picker);
+    if (!pick || !pick->professional) co_return;
+    context.read(ticketProvider.notifier())->setLineStaff(line.key, pick->professional);
+    std::set<QString> missing = context.read(missingStaffProvider);
+    missing.erase(line.key);
+    context.scope().set(missingStaffProvider, missing);
+}
 
 }  // namespace ticket_panel_detail
 

@@ -35,6 +35,17 @@ namespace {
 
 const std::vector<int> kQuickPercents{5, 10, 15, 20};
 
+// Asks a supervisor through the approval sheet; `onApproval` runs only when one was given while `owner` lives.
+QCoro::Task<> askApproval(QPointer<QWidget> owner, ScreenContext context, ApprovalContext info,
+                          std::function<void(const Approval &)> onApproval) {
+    // Started before it is awaited: GCC 12 destroys the temporaries of an await expression twice.
+    auto asking = requestSupervisorApproval(owner, context, ApprovalRequest{.action = info.action, .info = info});
+    const std::optional<Approval> approval = co_await std::move(asking);
+    if (!owner || !approval) co_return;
+    onApproval(*approval);
+}
+
+
 std::optional<PosContext> sessionOf(const ScreenContext &context) {
     return context.read(posContextProvider.notifier())->current();
 }
@@ -308,17 +319,12 @@ private:
         const QString detail = discountDetail(context_.texts(), line_.name, *candidate, base, currency);
         QPointer<LineEditorBody> self = this;
         const ScreenContext context = context_;
-        startAction(this, [self, context, detail, currency, base]() -> QCoro::Task<> {
-            const std::optional<Approval> approval = co_await requestSupervisorApproval(
-                self, context,
-                ApprovalRequest{.action = ApprovalAction::discount,
-                                .info = ApprovalContext{.action = ApprovalAction::discount,
-                                                        .detail = detail,
-                                                        .totalMinor = base,
-                                                        .currencyCode = currency}});
-            if (!self || !approval) co_return;
-            self->discount_->setApproval(*approval);
-            self->render_();
+        const ApprovalContext info{.action = ApprovalAction::discount, .detail = detail, .totalMinor = base, .currencyCode = currency};
+        startAction(this, [self, context, info] {
+            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
+                self->discount_->setApproval(approval);
+                self->render_();
+            });
         });
     }
 
@@ -328,16 +334,12 @@ private:
             priceDetail(context_.texts(), line_.name, line_.unitPriceMinor, line_.priceOverrideMinor, currency);
         QPointer<LineEditorBody> self = this;
         const ScreenContext context = context_;
-        startAction(this, [self, context, detail, currency]() -> QCoro::Task<> {
-            const std::optional<Approval> approval = co_await requestSupervisorApproval(
-                self, context,
-                ApprovalRequest{.action = ApprovalAction::priceOverride,
-                                .info = ApprovalContext{.action = ApprovalAction::priceOverride,
-                                                        .detail = detail,
-                                                        .currencyCode = currency}});
-            if (!self || !approval) co_return;
-            self->priceApproval_ = *approval;
-            self->render_();
+        const ApprovalContext info{.action = ApprovalAction::priceOverride, .detail = detail, .currencyCode = currency};
+        startAction(this, [self, context, info] {
+            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
+                self->priceApproval_ = approval;
+                self->render_();
+            });
         });
     }
 
@@ -417,17 +419,12 @@ private:
         const QString detail = discountDetail(context_.texts(), std::nullopt, *candidate, gross, currency);
         QPointer<TicketDiscountBody> self = this;
         const ScreenContext context = context_;
-        startAction(this, [self, context, detail, currency, gross]() -> QCoro::Task<> {
-            const std::optional<Approval> approval = co_await requestSupervisorApproval(
-                self, context,
-                ApprovalRequest{.action = ApprovalAction::discount,
-                                .info = ApprovalContext{.action = ApprovalAction::discount,
-                                                        .detail = detail,
-                                                        .totalMinor = gross,
-                                                        .currencyCode = currency}});
-            if (!self || !approval) co_return;
-            self->discount_->setApproval(*approval);
-            self->render_();
+        const ApprovalContext info{.action = ApprovalAction::discount, .detail = detail, .totalMinor = gross, .currencyCode = currency};
+        startAction(this, [self, context, info] {
+            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
+                self->discount_->setApproval(approval);
+                self->render_();
+            });
         });
     }
 
@@ -546,10 +543,13 @@ private:
     ScreenWatcher *watcher_;
 };
 
+
+
+
 }  // namespace
 
 QCoro::Task<std::optional<LineEdit>> showLineEditor(QWidget *screen, ScreenContext context, TicketLine line) {
-    co_return co_await showAppSheet<LineEdit>(screen, [context, line]() -> QWidget * {
+    return showAppSheet<LineEdit>(screen, [context, line]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         auto *apply = new AppButton(l10n.tr(ticket_texts::apply), kFilledButton);
         apply->setObjectName(QStringLiteral("line-editor-apply"));
@@ -566,7 +566,7 @@ QCoro::Task<std::optional<LineEdit>> showLineEditor(QWidget *screen, ScreenConte
 }
 
 QCoro::Task<> showTicketDiscountSheet(QWidget *screen, ScreenContext context) {
-    (void)co_await showAppSheet<bool>(screen, [context]() -> QWidget * {
+    auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         auto *apply = new AppButton(l10n.tr(ticket_texts::apply), kFilledButton);
         apply->setObjectName(QStringLiteral("ticket-discount-apply"));
@@ -579,10 +579,11 @@ QCoro::Task<> showTicketDiscountSheet(QWidget *screen, ScreenContext context) {
                                             .actions = {apply, remove},
                                             .maxHeightFactor = 0.94});
     });
+    (void)co_await std::move(sheet);
 }
 
 QCoro::Task<> showCouponSheet(QWidget *screen, ScreenContext context) {
-    (void)co_await showAppSheet<bool>(screen, [context]() -> QWidget * {
+    auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         const TicketState ticket = context.read(ticketProvider);
         auto *field = new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::couponCode), .autofocus = true});
@@ -616,10 +617,11 @@ QCoro::Task<> showCouponSheet(QWidget *screen, ScreenContext context) {
                                             .child = field,
                                             .actions = actions});
     });
+    (void)co_await std::move(sheet);
 }
 
 QCoro::Task<bool> showParkSheet(QWidget *screen, ScreenContext context) {
-    const std::optional<QString> label = co_await showAppSheet<QString>(screen, [context]() -> QWidget * {
+    auto sheet = showAppSheet<QString>(screen, [context]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         auto *field = new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::label), .autofocus = true});
         field->setObjectName(QStringLiteral("park-label"));
@@ -634,18 +636,21 @@ QCoro::Task<bool> showParkSheet(QWidget *screen, ScreenContext context) {
                                             .child = field,
                                             .actions = {park}});
     });
+    const std::optional<QString> label = co_await std::move(sheet);
     if (!label) co_return false;
-    co_await parkCurrentTicket(context.scope(), *label);
+    auto parking = parkCurrentTicket(context.scope(), *label);
+    co_await std::move(parking);
     co_return true;
 }
 
 QCoro::Task<> showParkedSalesSheet(QWidget *screen, ScreenContext context) {
-    (void)co_await showAppSheet<bool>(screen, [context]() -> QWidget * {
+    auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("pause_circle"),
                                             .title = l10n.tr(ticket_texts::salesOnHold),
                                             .child = new ParkedBody(context)});
     });
+    (void)co_await std::move(sheet);
 }
 
 }  // namespace ovra

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         ApprovalCase{"exactly_at_the_limit", limited(), oneLine(), {kA, 1, percentOff(10), {}}, false},
         ApprovalCase{"just_above_the_limit", limited(), oneLine(), {kA, 1, percentOff(10.5), {}}, true},
         ApprovalCase{"with_the_ticket_discount", limited(), withTicketDiscount(), {kA, 1, percentOff(5), {}}, true},
-        ApprovalCase{"discount_larger_than_the_ticket", limited(), oneLine(), {kA, 1, amountOff(50000), {}}, false},
+        // An amount above the line is held to it: the whole line off.
+        ApprovalCase{"amount_above_the_line_counts_whole", limited(), oneLine(), {kA, 1, amountOff(50000), {}}, true},
         // The price the edit stores is the price judged: clearing an override of 200.00 brings the line back
         // to 100.00, where 20.00 off is 20 %.
         ApprovalCase{"cleared_override_is_judged_at_list_price", limited(), overridden(),
