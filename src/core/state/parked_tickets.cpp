@@ -7,10 +7,17 @@
 
 namespace ovra {
 
+namespace {
+void parkedChanged(Scope &scope) {
+    scope.set(parkedChangesProvider, scope.read(parkedChangesProvider) + 1);
+}
+}  // namespace
+
 const AsyncCell<std::vector<ParkedEntry>> parkedListProvider{
     QStringLiteral("parkedListProvider"),
     [](Ref &ref) -> QCoro::Task<std::vector<ParkedEntry>> {
         (void)ref.watch(parkedCountProvider);
+        (void)ref.watch(parkedChangesProvider);
         const auto db = ref.watch(databaseProvider);
         auto reading = db->parked();
         co_return co_await std::move(reading);
@@ -28,6 +35,7 @@ QCoro::Task<bool> parkCurrentTicket(Scope &scope, std::optional<QString> label) 
     auto storing = db->parkSale(newClientId(), open.toJson(), stored);
     co_await std::move(storing);
     ticket->clear();
+    parkedChanged(scope);
     co_return true;
 }
 
@@ -40,6 +48,7 @@ QCoro::Task<bool> resumeParkedTicket(Scope &scope, ParkedEntry entry) {
     const auto db = scope.read(databaseProvider);
     auto taking = db->takeParked(entry.id, std::move(parkFirst));
     const std::optional<ParkedEntry> taken = co_await std::move(taking);
+    parkedChanged(scope);
     if (!taken) co_return false;
     ticket->setState(TicketState::fromJson(taken->json));
     co_return true;
@@ -47,7 +56,9 @@ QCoro::Task<bool> resumeParkedTicket(Scope &scope, ParkedEntry entry) {
 
 QCoro::Task<> deleteParkedTicket(Scope &scope, QString id) {
     const auto db = scope.read(databaseProvider);
-    co_await db->deleteParked(id);
+    auto deleting = db->deleteParked(id);
+    co_await std::move(deleting);
+    parkedChanged(scope);
 }
 
 std::optional<TicketTax> ticketTaxOf(const std::optional<PosContext> &context) {

@@ -19,7 +19,11 @@
 
 namespace ovra {
 
-// The parked tickets, oldest first; read again whenever their number changes.
+// Moves after every park, resume and delete made here. Resuming over an open ticket leaves the number of parked
+// tickets as it was, so the number alone cannot tell the list that its rows changed.
+inline const StateCell<std::int64_t> parkedChangesProvider{QStringLiteral("parkedChangesProvider"), std::int64_t{0}};
+
+// The parked tickets, oldest first; read again whenever their number or parkedChangesProvider changes.
 extern const AsyncCell<std::vector<ParkedEntry>> parkedListProvider;
 
 // Stores the open ticket (a new id; the label trimmed, none when blank) and then empties it. A ticket without

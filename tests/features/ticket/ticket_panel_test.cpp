@@ -13,6 +13,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/pill_row.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/overlay/app_sheet.h"
@@ -42,6 +43,8 @@ struct PanelRig {
     TicketPanel *show() {
         auto *panel = rig.show(new TicketPanel(rig.context()));
         rig.finishAnimations();
+        // The catalog the stock notices read has loaded (no load is left running when the test ends).
+        EXPECT_TRUE(rig.waitUntil([&] { return rig.scope->read(catalogProvider).hasValue(); }));
         return panel;
     }
     std::shared_ptr<TicketNotifier> ticket() { return rig.scope->read(ticketProvider.notifier()); }
@@ -80,6 +83,8 @@ TEST(TicketPanel, EmptyTicketShowsTheStartStateAndOnlyTheCouponInTheMenu) {
     std::vector<bool> enabled;
     for (const auto &e : menu->all()) enabled.push_back(e.enabled);
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, true, false}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    p.rig.settle();
 }
 
 TEST(TicketPanel, StepperRemoveAndUndoChangeTheLinesAndTotals) {
@@ -182,6 +187,7 @@ TEST(TicketPanel, TicketDiscountFromTheMenuCouponAndPills) {
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.text(u"ticket-total"_s) == u"RD$266.00"_s; }));
 
     p.open(panel, [&] { return showCouponSheet(panel, p.rig.context()); });
+    EXPECT_EQ(p.rig.focused(), p.rig.find<PosTextField>(u"coupon-field"_s)->lineEdit());
     p.rig.type(u"  verano10 "_s);
     p.rig.click(u"coupon-apply"_s);
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.ticket()->state().couponCode.has_value(); }));
@@ -207,11 +213,15 @@ TEST(TicketPanel, ParkWithALabelAndResumeFromTheSheet) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->entryRect(0).center().toPoint());
     p.rig.settle();
     p.rig.finishAnimations();
-    ASSERT_TRUE(p.rig.waitUntil([&] { return p.rig.focused() != nullptr; }));  // the label field has the keyboard
+    ASSERT_TRUE(p.rig.waitUntil([&] {  // the label field has the keyboard
+        auto *field = p.rig.find<PosTextField>(u"park-label"_s);
+        return field && p.rig.focused() == field->lineEdit();
+    }));
     p.rig.type(u"Mesa 4"_s);
     p.rig.click(u"park-confirm"_s);
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.ticket()->state().isEmpty(); }));
-    EXPECT_EQ(ovra::test::waitFor(p.cells.db->parked()).size(), 1u);
+    ASSERT_EQ(ovra::test::waitFor(p.cells.db->parked()).size(), 1u);
+    EXPECT_EQ(ovra::test::waitFor(p.cells.db->parked())[0].label, std::optional<QString>(u"Mesa 4"_s));
 
     p.ticket()->addProduct(catalogProduct("bread", "Pan sobao", 2500));
     p.open(panel, [&] { return showParkedSalesSheet(panel, p.rig.context()); });
@@ -227,6 +237,7 @@ TEST(TicketPanel, ParkWithALabelAndResumeFromTheSheet) {
 
     // Delete from the list without asking.
     p.open(panel, [&] { return showParkedSalesSheet(panel, p.rig.context()); });
+    // The list follows the store even when resuming left the number of tickets on hold as it was.
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.rig.find(u"parked-delete-"_s + parked[0].id) != nullptr; }));
     p.rig.click(u"parked-delete-"_s + parked[0].id);
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.rig.find(u"parked-empty"_s) != nullptr; }));
