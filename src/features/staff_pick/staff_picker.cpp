@@ -143,7 +143,7 @@ QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const Ap
     return showAppSheet<StaffPick>(context, [=]() -> QWidget * {
         auto *list = new QWidget;
         auto *column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(24, 16, 24, 16);
         column->setSpacing(kRowSpacing);
         for (const Professional &pro : staff) {
             std::optional<QString> sub;

@@ -33,6 +33,7 @@
 #include "widgets/overlay/pos_menu.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -87,6 +88,7 @@ QWidget *hbox(QList<QWidget *> items, int spacing, QWidget *parent = nullptr) {
     row->setSpacing(spacing);
     for (QWidget *item : items) row->addWidget(item);
     row->addStretch(1);
+    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return w;
 }
 
@@ -243,7 +245,7 @@ public:
                                            .borderColor = &AppColors::paper});
         card_->setObjectName(QStringLiteral("ticket-staff"));
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(kSide - 8, 0, 8, 6);
+        outer->setContentsMargins(kSide, 0, kSide, 8);
         outer->addWidget(card_);
     }
 
@@ -308,21 +310,28 @@ public:
         setMinimumHeight(kTileMinHeight);
         trackInteraction(this);
 
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kSide, 12, 8, 12);
-        row->setSpacing(12);
+        //   [thumb]  name                       amount   [x]
+        //            subtitle                 [- 2 +]
+        //            staff pill · stock notice · pills (the whole width)
+        auto *grid = new QGridLayout(this);
+        grid->setContentsMargins(kSide, 12, 8, 12);
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(6);
+        grid->setColumnStretch(1, 1);
         const QString thumbIcon = line.isService() ? QStringLiteral("content_cut")
                                   : line.isFree()  ? QStringLiteral("edit_note")
                                                    : QStringLiteral("shopping_bag");
         auto *thumb = new IconBox(thumbIcon, kThumb);
         thumb->setFixedSize(kThumb, kThumb);
         thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(thumb, 0, Qt::AlignTop);
+        grid->addWidget(thumb, 0, 0, 2, 1, Qt::AlignTop);
 
         auto *middle = new QVBoxLayout;
         middle->setSpacing(4);
         auto *name = new AppText(line.name, PosType::text(16, 600));
+        name->setObjectName(QStringLiteral("ticket-line-name"));
         name->setMaxLines(2);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         middle->addWidget(name);
         QString subtitle;
@@ -333,10 +342,15 @@ public:
         if (!subtitle.isEmpty()) {
             auto *sub = new AppText(subtitle, TextRole::small);
             sub->setObjectName(QStringLiteral("ticket-line-subtitle"));
+            sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             sub->setAttribute(Qt::WA_TransparentForMouseEvents);
             middle->addWidget(sub);
         }
-        if (QWidget *staff = staffPill_(l10n)) middle->addWidget(hbox({staff}, 0));
+        middle->addStretch(1);
+        grid->addLayout(middle, 0, 1);
+        auto *extras = new QVBoxLayout;
+        extras->setSpacing(6);
+        if (QWidget *staff = staffPill_(l10n)) extras->addWidget(hbox({staff}, 0));
         if (in.overstock && !line.measure) {
             const std::int64_t n = in.overstock->stock;
             const QString text = n <= 0   ? l10n.tr(ticket_texts::noneLeft)
@@ -345,9 +359,10 @@ public:
             auto *warn = new AppIcon(QStringLiteral("warning_amber"), 16, &AppColors::warning);
             auto *notice = new AppText(text, PosType::text(13, 600), &AppColors::warning);
             notice->setObjectName(QStringLiteral("ticket-line-stock"));
+            notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             auto *box = hbox({warn, notice}, 4);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
-            middle->addWidget(box);
+            extras->addWidget(box);
         }
         QList<QWidget *> pills;
         if (line.lineDiscount)
@@ -358,10 +373,12 @@ public:
         if (!pills.isEmpty()) {
             auto *box = hbox(pills, 6);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
-            middle->addWidget(box);
+            extras->addWidget(box);
         }
-        middle->addStretch(1);
-        row->addLayout(middle, 1);
+        if (extras->count() > 0)
+            grid->addLayout(extras, 1, 1, 1, 3);
+        else
+            delete extras;
 
         auto *right = new QVBoxLayout;
         right->setSpacing(6);
@@ -384,8 +401,7 @@ public:
             });
             right->addWidget(stepper, 0, Qt::AlignRight);
         }
-        right->addStretch(1);
-        row->addLayout(right);
+        grid->addLayout(right, 0, 2);
 
         auto *remove = new AppButton(QStringLiteral("close"), QString(), kTextButton);
         remove->setObjectName(QStringLiteral("ticket-line-remove"));
@@ -403,7 +419,7 @@ public:
             connect(remove, &QAbstractButton::clicked, this,
                     [context, key] { context.read(ticketProvider.notifier())->remove(key); });
         }
-        row->addWidget(remove, 0, Qt::AlignTop);
+        grid->addWidget(remove, 0, 3, Qt::AlignTop);
 
         connect(this, &QAbstractButton::clicked, this, [this] { edit_(); });
     }
@@ -510,7 +526,13 @@ public:
         scroll_->setWidgetResizable(true);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setAutoFillBackground(false);
         scroll_->viewport()->setAutoFillBackground(false);
+        QPalette clear = scroll_->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        scroll_->setPalette(clear);
+        scroll_->viewport()->setPalette(clear);
         applyKitScrollBars(scroll_);
         stack_->addWidget(scroll_);
         undo_ = new UndoBar(this);

@@ -209,6 +209,15 @@ private:
     AppButton *ask_;
 };
 
+// The body of a sheet, inside the sheet's side margins.
+QWidget *padded(QWidget *child) {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->addWidget(child);
+    return box;
+}
+
 QWidget *labelled(const QString &caption, QWidget *control) {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -559,7 +568,7 @@ QCoro::Task<std::optional<LineEdit>> showLineEditor(QWidget *screen, ScreenConte
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("tune"),
                                             .title = line.name,
                                             .subtitle = line.variantLabel.value_or(QString()),
-                                            .child = body,
+                                            .child = padded(body),
                                             .actions = {apply, remove},
                                             .maxHeightFactor = 0.94});
     });
@@ -575,7 +584,7 @@ QCoro::Task<> showTicketDiscountSheet(QWidget *screen, ScreenContext context) {
         auto *body = new TicketDiscountBody(context, apply, remove);
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("percent"),
                                             .title = l10n.tr(ticket_texts::ticketDiscount),
-                                            .child = body,
+                                            .child = padded(body),
                                             .actions = {apply, remove},
                                             .maxHeightFactor = 0.94});
     });
@@ -614,7 +623,7 @@ QCoro::Task<> showCouponSheet(QWidget *screen, ScreenContext context) {
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("local_offer"),
                                             .title = l10n.tr(ticket_texts::coupon),
                                             .subtitle = l10n.tr(ticket_texts::couponSubtitle),
-                                            .child = field,
+                                            .child = padded(field),
                                             .actions = actions});
     });
     (void)co_await std::move(sheet);
@@ -633,7 +642,7 @@ QCoro::Task<bool> showParkSheet(QWidget *screen, ScreenContext context) {
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("pause_circle"),
                                             .title = l10n.tr(ticket_texts::putOnHold),
                                             .subtitle = l10n.tr(ticket_texts::parkSubtitle),
-                                            .child = field,
+                                            .child = padded(field),
                                             .actions = {park}});
     });
     const std::optional<QString> label = co_await std::move(sheet);
@@ -648,7 +657,7 @@ QCoro::Task<> showParkedSalesSheet(QWidget *screen, ScreenContext context) {
         const AppLocalizations &l10n = context.texts();
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("pause_circle"),
                                             .title = l10n.tr(ticket_texts::salesOnHold),
-                                            .child = new ParkedBody(context)});
+                                            .child = padded(new ParkedBody(context))});
     });
     (void)co_await std::move(sheet);
 }

@@ -27,7 +27,8 @@ using namespace Qt::StringLiterals;
 class ShotBits final : public QObject {
 public:
     ShotBits(QObject *owner, Clock &clock, StaffDefaults staff) : QObject(owner) {
-        auto overrides = cells.overrides(!staff.staff.empty(), std::move(staff));
+        const bool servicesOn = !staff.staff.empty();
+        auto overrides = cells.overrides(servicesOn, std::move(staff));
         overrides.push_back(overrideWithValue(clockProvider, &clock));
         scope = std::make_unique<Scope>(std::move(overrides));
     }
@@ -136,6 +137,17 @@ OVRA_PAGE_SCREENSHOT(panel_staff, "ticket-panel-staff") {
     openSheet(shot, [shot] { return pickSeller(shot.panel, shot.context); });
 }
 
+OVRA_PAGE_SCREENSHOT(panel_services, "ticket-panel-services") {
+    const Shot shot = shotPage(scene, StaffDefaults{.staff = {Professional{.id = u"p_ana"_s, .name = u"Ana Pérez"_s}}});
+    fillTicket(*shot.bits->scope);
+    shot.ticket()->addService(PosService{.id = u"s1"_s, .name = u"Corte clásico"_s, .priceMinor = 40000});
+    shot.ticket()->addService(PosService{.id = u"s2"_s, .name = u"Barba"_s, .priceMinor = 25000});
+    shot.ticket()->setLineStaff(shot.ticket()->state().lines.at(3).key,
+                                Professional{.id = u"p_ana"_s, .name = u"Ana Pérez"_s});
+    shot.bits->scope->set(missingStaffProvider, std::set<QString>{shot.ticket()->state().lines.back().key});
+    shot.bits->settle();
+}
+
 OVRA_PAGE_SCREENSHOT(line_editor, "ticket-line-editor") {
     const Shot shot = shotPage(scene);
     fillRich(shot);
@@ -178,7 +190,7 @@ OVRA_PAGE_SCREENSHOT(parked, "ticket-parked-sheet") {
 
 TEST(TicketPanelScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 9u * 8u);
+    EXPECT_EQ(files.size(), 10u * 8u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
