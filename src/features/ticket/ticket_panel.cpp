@@ -6,6 +6,7 @@
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
 #include "core/ticket/missing_staff.h"
 #include "core/ticket/staff_assignment.h"
 #include "core/ticket/stock_check.h"
@@ -42,6 +43,9 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 #include <chrono>
 
@@ -96,6 +100,50 @@ QWidget *hbox(QList<QWidget *> items, int spacing, QWidget *parent = nullptr) {
 
 namespace ticket_panel_detail {
 
+// A green wash over the customer block that fades out when a customer is newly assigned.
+class CustomerFlash final : public QWidget {
+public:
+    explicit CustomerFlash(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("customer-flash"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        motion_.setStartValue(0.0);
+        motion_.setEndValue(1.0);
+        connect(&motion_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        motion_.setCurrentTime(0);
+    }
+    // Flashes when the id changes to a present one other than the last seen.
+    void follow(const std::optional<QString> &customerId) {
+        const bool flash = seen_ && customerId && customerId != shownId_;
+        seen_ = true;
+        shownId_ = customerId;
+        if (!flash) return;
+        motion_.stop();
+        motion_.setDuration(motionDuration(600));
+        if (motion_.duration() <= 0) return;
+        motion_.start();
+    }
+    [[nodiscard]] bool flashing() const { return motion_.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!flashing()) return;
+        const double t = motion_.currentValue().toDouble();
+        const double opacity = 1 - (1 - std::pow(1 - t, 5));  // 1 − easeOutQuint(t)
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = AppColors::success();
+        tint.setAlphaF(0.22 * opacity);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+
+private:
+    QVariantAnimation motion_{this};
+    std::optional<QString> shownId_;
+    bool seen_ = false;
+};
+
 QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items, ScreenContext context);
 QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context);
 QCoro::Task<> editLine(QWidget *panel, ScreenContext context, TicketLine line);
@@ -136,6 +184,8 @@ public:
                                             .borderColor = &AppColors::paper});
         block_->setObjectName(QStringLiteral("ticket-customer"));
         block_->setMinimumHeight(48);
+        flash_ = new CustomerFlash(block_);
+        block_->installEventFilter(this);
         row->addWidget(block_, 1);
 
         menu_ = new AppButton(QStringLiteral("more_vert"), QString(), kTextButton);
@@ -163,6 +213,14 @@ public:
         block_->setToolTip(l10n.tr(ticket_texts::customerTooltip));
         menu_->setActionName(l10n.tr(ticket_texts::ticketOptions));
         hasLines_ = !ticket.isEmpty();
+        flash_->follow(customer ? std::optional<QString>(customer->id) : std::nullopt);
+        flash_->raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == block_ && event->type() == QEvent::Resize) flash_->setGeometry(block_->rect());
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -217,6 +275,7 @@ private:
     AppText *taxId_;
     StatusPill *owes_;
     AppCard *block_;
+    CustomerFlash *flash_;
     AppButton *menu_;
     bool hasLines_ = false;
 };

@@ -85,6 +85,15 @@ TEST(TicketPanel, EmptyTicketShowsTheStartStateAndOnlyTheCouponInTheMenu) {
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, true, false}));
     QTest::keyClick(menu, Qt::Key_Escape);
     p.rig.settle();
+
+    PosCustomer customer{.id = u"c1"_s, .name = u"María Fernández"_s, .taxId = u"001-1234567-8"_s};
+    customer.credit = CreditAccountRow{.balanceMinor = 125000, .overdueMinor = 1};
+    p.ticket()->setCustomer(customer);
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.text(u"ticket-customer-name"_s) == u"María Fernández"_s; }));
+    QStringList pills;
+    for (auto *pill : p.rig.find(u"ticket-customer"_s)->findChildren<StatusPill *>())
+        if (pill->isVisibleTo(p.rig.navigator.get())) pills << pill->shownText() + u"/"_s + QString::number(int(pill->tone()));
+    EXPECT_EQ(pills, QStringList{u"OWES RD$1,250.00/"_s + QString::number(int(StatusTone::warning))});
 }
 
 TEST(TicketPanel, StepperRemoveAndUndoChangeTheLinesAndTotals) {
