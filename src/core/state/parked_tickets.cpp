@@ -13,16 +13,15 @@ void parkedChanged(Scope &scope) {
 }
 }  // namespace
 
-const AsyncCell<std::vector<ParkedEntry>> parkedListProvider{
-    QStringLiteral("parkedListProvider"),
-    [](Ref &ref) -> QCoro::Task<std::vector<ParkedEntry>> {
-        (void)ref.watch(parkedCountProvider);
-        (void)ref.watch(parkedChangesProvider);
-        const auto db = ref.watch(databaseProvider);
-        auto reading = db->parked();
-        co_return co_await std::move(reading);
-    },
-    Life::AutoDispose};
+const AsyncCell<std::vector<ParkedEntry>> parkedListProvider{QStringLiteral("parkedListProvider"),
+                                                             [](Ref &ref) -> QCoro::Task<std::vector<ParkedEntry>> {
+                                                                 (void)ref.watch(parkedCountProvider);
+                                                                 (void)ref.watch(parkedChangesProvider);
+                                                                 const auto db = ref.watch(databaseProvider);
+                                                                 auto reading = db->parked();
+                                                                 co_return co_await std::move(reading);
+                                                             },
+                                                             Life::AutoDispose};
 
 QCoro::Task<bool> parkCurrentTicket(Scope &scope, std::optional<QString> label) {
     const auto ticket = scope.read(ticketProvider.notifier());

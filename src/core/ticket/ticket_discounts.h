@@ -73,6 +73,7 @@ struct LineEdit {
 void applyLineEdit(TicketNotifier &ticket, const QString &lineKey, const LineEdit &edit);
 
 // The unit price the line is charged at with `priceOverrideMinor`.
-[[nodiscard]] std::int64_t effectiveUnitPrice(const TicketLine &line, const std::optional<std::int64_t> &priceOverrideMinor);
+[[nodiscard]] std::int64_t effectiveUnitPrice(const TicketLine &line,
+                                              const std::optional<std::int64_t> &priceOverrideMinor);
 
 }  // namespace ovra

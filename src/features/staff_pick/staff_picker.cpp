@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ovra {
@@ -28,7 +29,8 @@ constexpr int kBoxSize = 44;
 //   │ (avatar)  Name                          (o)  │  soft green fill and green edge when selected
 //   │           Sells only                         │
 //   └──────────────────────────────────────────────┘
-StaffOptionRow::StaffOptionRow(Options options, QWidget *parent) : QAbstractButton(parent), options_(std::move(options)) {
+StaffOptionRow::StaffOptionRow(Options options, QWidget *parent)
+    : QAbstractButton(parent), options_(std::move(options)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(options_.name);
@@ -135,6 +137,101 @@ void StaffLinePill::paintEvent(QPaintEvent *) {
     paintInteraction(p, box, r, this, isDown());
 }
 
+namespace {
+
+// One person of the strip: a 52-px avatar in a 2.5-px ring and the name, bold and green when chosen.
+class StripItem final : public QAbstractButton {
+public:
+    StripItem(const Professional &pro, bool selected, QWidget *parent) : QAbstractButton(parent), selected_(selected) {
+        setObjectName(QStringLiteral("staff-strip-") + pro.id);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(pro.name);
+        setCheckable(true);
+        setChecked(selected);
+        trackInteraction(this);
+        setFixedWidth(72);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 4, 0, 4);
+        column->setSpacing(6);
+        auto *avatar = new PersonAvatar(pro.name, 52, std::nullopt, pro.photoUrl.value_or(QString()));
+        avatar->setFixedSize(52, 52);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(avatar, 0, Qt::AlignHCenter);
+        auto *name = new AppText(pro.name, PosType::text(13, selected ? 700 : 500),
+                                 selected ? &AppColors::accent : &AppColors::ink);
+        name->setAlignment(Qt::AlignHCenter);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(width() / 2.0 - 29, 4 - 3, 58, 58);
+        if (selected_) {
+            p.setPen(QPen(AppColors::accent(), 2.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(ring);
+        }
+        QPainterPath shape;
+        shape.addEllipse(ring);
+        paintInteraction(p, shape, this, isDown());
+    }
+
+private:
+    bool selected_;
+};
+
+}  // namespace
+
+StaffAvatarStrip::StaffAvatarStrip(QWidget *parent) : QWidget(parent) {
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    row_ = new QWidget;
+    row_->setAutoFillBackground(false);
+    scroll->setWidget(row_);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    setFixedHeight(96);
+    new QHBoxLayout(row_);
+}
+
+void StaffAvatarStrip::setStaff(std::vector<Professional> staff) {
+    staff_ = std::move(staff);
+    rebuild_();
+}
+
+void StaffAvatarStrip::setSelectedId(std::optional<QString> id) {
+    if (id == selected_) return;
+    selected_ = std::move(id);
+    rebuild_();
+}
+
+void StaffAvatarStrip::rebuild_() {
+    auto *row = static_cast<QHBoxLayout *>(row_->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    for (const Professional &pro : staff_) {
+        auto *item = new StripItem(pro, selected_ == pro.id, row_);
+        connect(item, &QAbstractButton::clicked, this, [this, pro] {
+            if (onSelect) onSelect(pro);
+        });
+        row->addWidget(item);
+    }
+    row->addStretch(1);
+}
+
 QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const AppLocalizations &l10n,
                                                       std::vector<Professional> staff, StaffPickerOptions options) {
     const QString sellsOnly = l10n.tr(staff_pick_texts::sellsOnly);
@@ -148,10 +245,8 @@ QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const Ap
         for (const Professional &pro : staff) {
             std::optional<QString> sub;
             if (!pro.takesAppointments) sub = sellsOnly;
-            auto *row = new StaffOptionRow({.name = pro.name,
-                                            .photoUrl = pro.photoUrl,
-                                            .subLine = sub,
-                                            .selected = options.selectedId == pro.id});
+            auto *row = new StaffOptionRow(
+                {.name = pro.name, .photoUrl = pro.photoUrl, .subLine = sub, .selected = options.selectedId == pro.id});
             row->setObjectName(QStringLiteral("staff-option-") + pro.id);
             QObject::connect(row, &QAbstractButton::clicked, row, [row, pro] { closeSheet(row, StaffPick{pro}); });
             column->addWidget(row);

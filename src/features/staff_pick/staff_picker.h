@@ -81,4 +81,23 @@ private:
     bool attention_;
 };
 
+// A row of avatars to pick who does a service, scrolling sideways: each item ("staff-strip-<id>") is the person's
+// avatar in a ring, green when chosen, with the name under it. The strip keeps no choice of its own: a tap calls
+// onSelect and the owner passes the new selected id back.
+class StaffAvatarStrip final : public QWidget {
+    Q_OBJECT
+public:
+    explicit StaffAvatarStrip(QWidget *parent = nullptr);
+    void setStaff(std::vector<Professional> staff);
+    void setSelectedId(std::optional<QString> id);
+    [[nodiscard]] const std::optional<QString> &selectedId() const { return selected_; }
+    std::function<void(const Professional &)> onSelect;
+
+private:
+    void rebuild_();
+    std::vector<Professional> staff_;
+    std::optional<QString> selected_;
+    QWidget *row_;
+};
+
 }  // namespace ovra

@@ -23,7 +23,8 @@ QString customerContactLine(const PosCustomer &customer) {
 QString customerCreditLine(const PosCustomer &customer, const AppLocalizations &l10n, const QString &currency) {
     if (!customer.credit) return l10n.tr(ticket_texts::noCreditAccount);
     return l10n.tr(ticket_texts::owesAvailable)
-        .arg(formatMoney(customer.credit->balanceMinor, currency), formatMoney(customer.credit->availableMinor, currency));
+        .arg(formatMoney(customer.credit->balanceMinor, currency),
+             formatMoney(customer.credit->availableMinor, currency));
 }
 
 QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l10n, CustomerTileOptions options) {
@@ -56,8 +57,8 @@ QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l
     }
     row->addLayout(texts, 1);
     if (customer.loyalty) {
-        auto *pill = new StatusPill(l10n.tr(ticket_texts::points).arg(customer.loyalty->balance),
-                                    StatusTone::accent, QStringLiteral("card_giftcard"));
+        auto *pill = new StatusPill(l10n.tr(ticket_texts::points).arg(customer.loyalty->balance), StatusTone::accent,
+                                    QStringLiteral("card_giftcard"));
         row->addWidget(pill, 0, Qt::AlignVCenter);
     }
     auto *card = new AppCard(inner, QMargins(14, 14, 14, 14), AppCardOptions{.onTap = options.onTap, .radius = 14});

@@ -27,6 +27,7 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/key_chips.h"
+#include "widgets/kit/pos_photo.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
@@ -39,6 +40,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -144,7 +146,8 @@ private:
     bool seen_ = false;
 };
 
-QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items, ScreenContext context);
+QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items,
+                            ScreenContext context);
 QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context);
 QCoro::Task<> editLine(QWidget *panel, ScreenContext context, TicketLine line);
 QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line);
@@ -236,14 +239,23 @@ private:
              QStringLiteral("F6"), false, hasLines_},
             {QStringLiteral("discount"), l10n.tr(ticket_texts::ticketDiscount), QStringLiteral("sell"),
              QStringLiteral("F2"), false, hasLines_},
-            {QStringLiteral("coupon"), l10n.tr(ticket_texts::coupon), QStringLiteral("confirmation_number"), {},
-             false, true},
-            {QStringLiteral("clear"), l10n.tr(ticket_texts::clearTicket), QStringLiteral("cleaning_services"), {},
-             true, hasLines_},
+            {QStringLiteral("coupon"),
+             l10n.tr(ticket_texts::coupon),
+             QStringLiteral("confirmation_number"),
+             {},
+             false,
+             true},
+            {QStringLiteral("clear"),
+             l10n.tr(ticket_texts::clearTicket),
+             QStringLiteral("cleaning_services"),
+             {},
+             true,
+             hasLines_},
         };
         const ScreenContext context = panel_->context();
         QPointer<AppButton> anchor = menu_;
-        startAction(panel_, [panel = panel_, anchor, items, context] { return runTicketMenu(panel, anchor, items, context); });
+        startAction(panel_,
+                    [panel = panel_, anchor, items, context] { return runTicketMenu(panel, anchor, items, context); });
     }
 
 public:
@@ -261,9 +273,10 @@ public:
             co_await std::move(sheet);
         } else if (value == QLatin1String("clear")) {
             const AppLocalizations &l10n = context.texts();
-            auto sheet = confirmSheet(panel, l10n.tr(ticket_texts::clearTicket), l10n.tr(ticket_texts::keepSelling),
-                                      QStringLiteral("cleaning_services"), l10n.tr(ticket_texts::clearTitle),
-                                      ConfirmSheetOptions{.body = l10n.tr(ticket_texts::clearBody), .destructive = true});
+            auto sheet =
+                confirmSheet(panel, l10n.tr(ticket_texts::clearTicket), l10n.tr(ticket_texts::keepSelling),
+                             QStringLiteral("cleaning_services"), l10n.tr(ticket_texts::clearTitle),
+                             ConfirmSheetOptions{.body = l10n.tr(ticket_texts::clearBody), .destructive = true});
             if (co_await std::move(sheet)) context.read(ticketProvider.notifier())->clear();
         }
     }
@@ -380,7 +393,20 @@ public:
         const QString thumbIcon = line.isService() ? QStringLiteral("content_cut")
                                   : line.isFree()  ? QStringLiteral("edit_note")
                                                    : QStringLiteral("shopping_bag");
-        auto *thumb = new IconBox(thumbIcon, kThumb);
+        QWidget *thumb = nullptr;
+        if (line.photoUrl && !line.photoUrl->isEmpty()) {
+            thumb = new PosPhoto(PosPhoto::Options{.url = *line.photoUrl, .errorView = [](QWidget *parent) {
+                                                       auto *box = new IconBox(QStringLiteral("shopping_bag"), kThumb,
+                                                                               {}, parent);
+                                                       box->setFixedSize(kThumb, kThumb);
+                                                       return static_cast<QWidget *>(box);
+                                                   }});
+            QPainterPath round;
+            round.addRoundedRect(QRectF(0, 0, kThumb, kThumb), 12, 12);
+            thumb->setMask(QRegion(round.toFillPolygon().toPolygon()));
+        } else {
+            thumb = new IconBox(thumbIcon, kThumb);
+        }
         thumb->setFixedSize(kThumb, kThumb);
         thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(thumb, 0, 0, 2, 1, Qt::AlignTop);
@@ -441,8 +467,8 @@ public:
 
         auto *right = new QVBoxLayout;
         right->setSpacing(6);
-        const std::int64_t amount = in.totals ? in.totals->lineTotalMinor
-                                              : effectiveUnitPrice(line, line.priceOverrideMinor) * line.quantity;
+        const std::int64_t amount =
+            in.totals ? in.totals->lineTotalMinor : effectiveUnitPrice(line, line.priceOverrideMinor) * line.quantity;
         auto *money = new AppText(formatMoney(amount, in.currency), PosType::money(17, 700));
         money->setObjectName(QStringLiteral("ticket-line-amount"));
         money->setAlignment(Qt::AlignRight);
@@ -455,9 +481,8 @@ public:
             stepper->setValue(static_cast<int>(std::min<std::int64_t>(line.quantity, INT32_MAX)));
             const QString key = line.key;
             const ScreenContext context = panel->context();
-            connect(stepper, &Stepper2::changeRequested, this, [context, key](int value) {
-                context.read(ticketProvider.notifier())->setQuantity(key, value);
-            });
+            connect(stepper, &Stepper2::changeRequested, this,
+                    [context, key](int value) { context.read(ticketProvider.notifier())->setQuantity(key, value); });
             right->addWidget(stepper, 0, Qt::AlignRight);
         }
         grid->addLayout(right, 0, 2);
@@ -471,7 +496,7 @@ public:
                                            .minHeight = 40,
                                            .minWidth = 40,
                                            .horizontalPadding = 8});
-        remove->setActionName(l10n.tr(ticket_texts::removeLine));
+        remove->setActionName(l10n.tr(ticket_texts::removeLine), l10n.tr(ticket_texts::deleteKey));
         {
             const QString key = line.key;
             const ScreenContext context = panel->context();
@@ -779,7 +804,8 @@ private:
     AppButton *charge_;
 };
 
-QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items, ScreenContext context) {
+QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items,
+                            ScreenContext context) {
     auto menu = showPosMenu<QString>(anchor, std::move(items));
     const std::optional<QString> chosen = co_await std::move(menu);
     if (!chosen) co_return;
@@ -792,11 +818,11 @@ QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context) {
     const StaffDefaults defaults = context.read(staffDefaultsProvider);
     const AppLocalizations &l10n = context.texts();
     const std::optional<Professional> current = ticketBarber(ticket->state(), defaults);
-    auto picker = showStaffPicker(
-        panel, l10n, defaults.serviceStaff(),
-        StaffPickerOptions{.title = l10n.tr(ticket_texts::whoServesTitle),
-                           .subtitle = l10n.tr(ticket_texts::whoServesSubtitle),
-                           .selectedId = current ? std::optional<QString>(current->id) : std::nullopt});
+    auto picker =
+        showStaffPicker(panel, l10n, defaults.serviceStaff(),
+                        StaffPickerOptions{.title = l10n.tr(ticket_texts::whoServesTitle),
+                                           .subtitle = l10n.tr(ticket_texts::whoServesSubtitle),
+                                           .selectedId = current ? std::optional<QString>(current->id) : std::nullopt});
     const std::optional<StaffPick> pick = co_await std::move(picker);
     if (!pick || !pick->professional) co_return;
     ticket->setTicketStaff(pick->professional);

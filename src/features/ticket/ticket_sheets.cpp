@@ -45,7 +45,6 @@ QCoro::Task<> askApproval(QPointer<QWidget> owner, ScreenContext context, Approv
     onApproval(*approval);
 }
 
-
 std::optional<PosContext> sessionOf(const ScreenContext &context) {
     return context.read(posContextProvider.notifier())->current();
 }
@@ -69,7 +68,8 @@ QString priceDetail(const AppLocalizations &l10n, const QString &name, std::int6
                     const std::optional<std::int64_t> &override, const QString &currency) {
     if (!override || *override == unitPrice)
         return l10n.tr(ticket_texts::currentPrice).arg(name, formatMoney(unitPrice, currency));
-    return l10n.tr(ticket_texts::priceFromTo).arg(name, formatMoney(unitPrice, currency), formatMoney(*override, currency));
+    return l10n.tr(ticket_texts::priceFromTo)
+        .arg(name, formatMoney(unitPrice, currency), formatMoney(*override, currency));
 }
 
 AppButton *dangerTextButton(const QString &icon, const QString &label) {
@@ -91,8 +91,7 @@ AppButton *dangerTextButton(const QString &icon, const QString &label) {
 class DiscountSection final : public QWidget {
 public:
     DiscountSection(const AppLocalizations &l10n, const QString &currency, std::optional<Discount> initial)
-        : l10n_(l10n), percent_(!initial || initial->type == DiscountType::percent),
-          text_(discountFieldText(initial)) {
+        : l10n_(l10n), percent_(!initial || initial->type == DiscountType::percent), text_(discountFieldText(initial)) {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
@@ -232,7 +231,10 @@ QWidget *labelled(const QString &caption, QWidget *control) {
 class LineEditorBody final : public QWidget {
 public:
     LineEditorBody(ScreenContext context, TicketLine line, AppButton *apply, AppButton *remove)
-        : context_(context), line_(std::move(line)), apply_(apply), quantity_(line_.quantity),
+        : context_(context),
+          line_(std::move(line)),
+          apply_(apply),
+          quantity_(line_.quantity),
           price_(line_.priceOverrideMinor ? formatAmount(*line_.priceOverrideMinor) : QString()) {
         const AppLocalizations &l10n = context.texts();
         const QString currency = currencyOf(sessionOf(context));
@@ -293,16 +295,19 @@ private:
 
     [[nodiscard]] bool needsApproval_() const {
         // Judged on exactly what Apply stores: a cleared price field is no override.
-        return lineDiscountNeedsApproval(
-            context_.read(ticketProvider), discountRulesOf(sessionOf(context_)),
-            LineDraft{.key = line_.key, .quantity = quantity_, .discount = discount_->candidate(), .priceOverrideMinor = override_()});
+        return lineDiscountNeedsApproval(context_.read(ticketProvider), discountRulesOf(sessionOf(context_)),
+                                         LineDraft{.key = line_.key,
+                                                   .quantity = quantity_,
+                                                   .discount = discount_->candidate(),
+                                                   .priceOverrideMinor = override_()});
     }
 
     LineEdit edit_() const {
         LineEdit edit{.quantity = quantity_, .discount = discount_->candidate(), .priceOverrideMinor = override_()};
         const QString note = note_->text().trimmed();
         if (!note.isEmpty()) edit.note = note;
-        if (discount_->approval()) edit.approvals.emplace_back(wireOf(ApprovalAction::discount), *discount_->approval());
+        if (discount_->approval())
+            edit.approvals.emplace_back(wireOf(ApprovalAction::discount), *discount_->approval());
         if (priceApproval_) edit.approvals.emplace_back(wireOf(ApprovalAction::priceOverride), *priceApproval_);
         return edit;
     }
@@ -323,12 +328,13 @@ private:
         const auto candidate = discount_->candidate();
         if (!candidate) return;
         const QString currency = currencyOf(sessionOf(context_));
-        const std::int64_t base = effectiveUnitPrice(line_, override_().has_value() ? override_() : std::nullopt) *
-                                  quantity_;
+        // The price the edit stores: the typed one, else the line's own (a cleared field is no override).
+        const std::int64_t base = effectiveUnitPrice(line_, override_()) * quantity_;
         const QString detail = discountDetail(context_.texts(), line_.name, *candidate, base, currency);
         QPointer<LineEditorBody> self = this;
         const ScreenContext context = context_;
-        const ApprovalContext info{.action = ApprovalAction::discount, .detail = detail, .totalMinor = base, .currencyCode = currency};
+        const ApprovalContext info{
+            .action = ApprovalAction::discount, .detail = detail, .totalMinor = base, .currencyCode = currency};
         startAction(this, [self, context, info] {
             return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
                 self->discount_->setApproval(approval);
@@ -370,8 +376,7 @@ private:
 
 class TicketDiscountBody final : public QWidget {
 public:
-    TicketDiscountBody(ScreenContext context, AppButton *apply, AppButton *remove)
-        : context_(context), apply_(apply) {
+    TicketDiscountBody(ScreenContext context, AppButton *apply, AppButton *remove) : context_(context), apply_(apply) {
         const AppLocalizations &l10n = context.texts();
         const TicketState ticket = context.read(ticketProvider);
         auto *column = new QVBoxLayout(this);
@@ -428,7 +433,8 @@ private:
         const QString detail = discountDetail(context_.texts(), std::nullopt, *candidate, gross, currency);
         QPointer<TicketDiscountBody> self = this;
         const ScreenContext context = context_;
-        const ApprovalContext info{.action = ApprovalAction::discount, .detail = detail, .totalMinor = gross, .currencyCode = currency};
+        const ApprovalContext info{
+            .action = ApprovalAction::discount, .detail = detail, .totalMinor = gross, .currencyCode = currency};
         startAction(this, [self, context, info] {
             return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
                 self->discount_->setApproval(approval);
@@ -482,7 +488,8 @@ private:
             return;
         }
         const QLocale locale(l10n.isSpanish() ? QStringLiteral("es") : QStringLiteral("en"));
-        for (const ParkedEntry &entry : *list.value()) column_->addWidget(card_(entry, session, currency, l10n, locale));
+        for (const ParkedEntry &entry : *list.value())
+            column_->addWidget(card_(entry, session, currency, l10n, locale));
     }
 
     QWidget *card_(const ParkedEntry &entry, const std::optional<PosContext> &session, const QString &currency,
@@ -510,8 +517,8 @@ private:
             count = 0;
         }
         const QString when = locale.toString(entry.createdAt.toLocalTime().time(), QLocale::ShortFormat);
-        texts->addWidget(new AppText(l10n.tr(ticket_texts::items, count) + QStringLiteral(" · ") + when,
-                                     TextRole::secondary));
+        texts->addWidget(
+            new AppText(l10n.tr(ticket_texts::items, count) + QStringLiteral(" · ") + when, TextRole::secondary));
         row->addLayout(texts, 1);
         if (ticket) {
             if (const auto total = parkedTotalOf(*ticket, session)) {
@@ -535,14 +542,14 @@ private:
             startAction(this, [context, id] { return deleteParkedTicket(context.scope(), id); });
         });
         row->addWidget(remove);
-        auto *card = new AppCard(inner, QMargins(12, 10, 6, 10), AppCardOptions{.onTap = [this, context, entry] {
-                                     QPointer<ParkedBody> self = this;
-                                     startAction(this, [context, entry] {
-                                         return resumeParkedTicket(context.scope(), entry);
-                                     }, {.onSuccess = [self] {
-                                             if (self) dismissSheet(self);
-                                         }});
-                                 }});
+        auto *card =
+            new AppCard(inner, QMargins(12, 10, 6, 10), AppCardOptions{.onTap = [this, context, entry] {
+                            QPointer<ParkedBody> self = this;
+                            startAction(this, [context, entry] { return resumeParkedTicket(context.scope(), entry); },
+                                        {.onSuccess = [self] {
+                                            if (self) dismissSheet(self);
+                                        }});
+                        }});
         card->setObjectName(QStringLiteral("parked-") + entry.id);
         return card;
     }
@@ -551,9 +558,6 @@ private:
     QVBoxLayout *column_;
     ScreenWatcher *watcher_;
 };
-
-
-
 
 }  // namespace
 
@@ -595,7 +599,8 @@ QCoro::Task<> showCouponSheet(QWidget *screen, ScreenContext context) {
     auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
         const AppLocalizations &l10n = context.texts();
         const TicketState ticket = context.read(ticketProvider);
-        auto *field = new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::couponCode), .autofocus = true});
+        auto *field =
+            new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::couponCode), .autofocus = true});
         field->setObjectName(QStringLiteral("coupon-field"));
         field->setText(ticket.couponCode.value_or(QString()));
         QObject::connect(field, &PosTextField::textChanged, field, [field](const QString &text) {

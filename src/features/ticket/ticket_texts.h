@@ -40,7 +40,7 @@ inline constexpr Text whoDidSubtitle{u"Only this line. For the whole ticket, cha
                                      u"Solo esta línea. Para todo el ticket, cambia el barbero arriba."};
 inline constexpr Text belongedTo{u"%1: belonged to %2", u"%1: era de %2"};
 inline constexpr Text nobody{u"Nobody", u"Nadie"};
-inline constexpr Text removeLineTooltip{u"Remove line (Delete)", u"Quitar línea (Supr)"};
+inline constexpr Text deleteKey{u"Delete", u"Supr"};
 inline constexpr Text removed{u"Removed · %1", u"Quitado · %1"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
 inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};

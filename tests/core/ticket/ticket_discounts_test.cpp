@@ -31,17 +31,17 @@ TEST_P(DiscountText, ReadsAsTheSheetsUseIt) {
     const auto &c = GetParam();
     EXPECT_EQ(discountFromText(QString::fromUtf16(c.text), c.percent), c.expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Sheets, DiscountText,
-    ::testing::Values(TextCase{"empty", u"", true, std::nullopt}, TextCase{"blank", u"   ", false, std::nullopt},
-                      TextCase{"percent_zero", u"0", true, std::nullopt},
-                      TextCase{"amount_zero", u"0", false, std::nullopt},
-                      TextCase{"percent_unreadable", u"abc", true, std::nullopt},
-                      TextCase{"percent_over_100_is_held", u"150", true, percentOff(100)},
-                      TextCase{"percent_decimal", u" 12.5 ", true, percentOff(12.5)},
-                      TextCase{"amount_grouped", u"1,250.00", false, amountOff(125000)},
-                      TextCase{"amount_negative", u"-5", false, std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sheets, DiscountText,
+                         ::testing::Values(TextCase{"empty", u"", true, std::nullopt},
+                                           TextCase{"blank", u"   ", false, std::nullopt},
+                                           TextCase{"percent_zero", u"0", true, std::nullopt},
+                                           TextCase{"amount_zero", u"0", false, std::nullopt},
+                                           TextCase{"percent_unreadable", u"abc", true, std::nullopt},
+                                           TextCase{"percent_over_100_is_held", u"150", true, percentOff(100)},
+                                           TextCase{"percent_decimal", u" 12.5 ", true, percentOff(12.5)},
+                                           TextCase{"amount_grouped", u"1,250.00", false, amountOff(125000)},
+                                           TextCase{"amount_negative", u"-5", false, std::nullopt}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DiscountText, FieldTextsAndCoupons) {
     EXPECT_EQ(discountFieldText(std::nullopt), QString());
@@ -93,8 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         ApprovalCase{"no_discount", limited(), oneLine(), {kA, 1, std::nullopt, std::nullopt}, false},
         ApprovalCase{"no_session", std::nullopt, oneLine(), {kA, 1, percentOff(50), std::nullopt}, false},
         ApprovalCase{"unlimited", DiscountRules{.unlimited = true}, oneLine(), {kA, 1, percentOff(90), {}}, false},
-        ApprovalCase{"without_discount_right_any_size", DiscountRules{.allowed = false}, oneLine(),
-                     {kA, 1, amountOff(1), {}}, true},
+        ApprovalCase{"without_discount_right_any_size",
+                     DiscountRules{.allowed = false},
+                     oneLine(),
+                     {kA, 1, amountOff(1), {}},
+                     true},
         ApprovalCase{"exactly_at_the_limit", limited(), oneLine(), {kA, 1, percentOff(10), {}}, false},
         ApprovalCase{"just_above_the_limit", limited(), oneLine(), {kA, 1, percentOff(10.5), {}}, true},
         ApprovalCase{"with_the_ticket_discount", limited(), withTicketDiscount(), {kA, 1, percentOff(5), {}}, true},
@@ -102,8 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         ApprovalCase{"amount_above_the_line_counts_whole", limited(), oneLine(), {kA, 1, amountOff(50000), {}}, true},
         // The price the edit stores is the price judged: clearing an override of 200.00 brings the line back
         // to 100.00, where 20.00 off is 20 %.
-        ApprovalCase{"cleared_override_is_judged_at_list_price", limited(), overridden(),
-                     {kA, 1, amountOff(2000), std::nullopt}, true},
+        ApprovalCase{"cleared_override_is_judged_at_list_price",
+                     limited(),
+                     overridden(),
+                     {kA, 1, amountOff(2000), std::nullopt},
+                     true},
         ApprovalCase{"kept_override", limited(), overridden(), {kA, 1, amountOff(2000), 20000}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -113,7 +119,7 @@ TEST(TicketApproval, ReplacesTheTicketDiscountAndSumsTheLines) {
     t.ticketDiscount = percentOff(50);  // replaced, not added
     EXPECT_FALSE(ticketDiscountNeedsApproval(t, limited(), percentOff(10)));
     t.lines.edit(0, [](TicketLine &l) { l.lineDiscount = Discount{.type = DiscountType::fixed, .value = 1500}; });
-    EXPECT_TRUE(ticketDiscountNeedsApproval(t, limited(), percentOff(3)));  // 15.00 + 5.55 of 200.00
+    EXPECT_TRUE(ticketDiscountNeedsApproval(t, limited(), percentOff(3)));                // 15.00 + 5.55 of 200.00
     EXPECT_FALSE(ticketDiscountNeedsApproval(TicketState{}, limited(), percentOff(90)));  // gross 0
     EXPECT_FALSE(ticketDiscountNeedsApproval(t, limited(), amountOff(9999999)));          // engine refuses
     EXPECT_TRUE(ticketDiscountNeedsApproval(t, DiscountRules{.allowed = false}, percentOff(1)));

@@ -92,7 +92,8 @@ TEST(TicketPanel, EmptyTicketShowsTheStartStateAndOnlyTheCouponInTheMenu) {
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.text(u"ticket-customer-name"_s) == u"María Fernández"_s; }));
     QStringList pills;
     for (auto *pill : p.rig.find(u"ticket-customer"_s)->findChildren<StatusPill *>())
-        if (pill->isVisibleTo(p.rig.navigator.get())) pills << pill->shownText() + u"/"_s + QString::number(int(pill->tone()));
+        if (pill->isVisibleTo(p.rig.navigator.get()))
+            pills << pill->shownText() + u"/"_s + QString::number(int(pill->tone()));
     EXPECT_EQ(pills, QStringList{u"OWES RD$1,250.00/"_s + QString::number(int(StatusTone::warning))});
 }
 
@@ -185,7 +186,7 @@ TEST(TicketPanel, TicketDiscountFromTheMenuCouponAndPills) {
     p.rig.settle();
     p.rig.finishAnimations();
     ASSERT_TRUE(p.sheetOpen());
-    EXPECT_EQ(p.rig.find(u"ticket-discount-remove"_s), nullptr);  // the ticket has none yet
+    EXPECT_EQ(p.rig.find(u"ticket-discount-remove"_s), nullptr);            // the ticket has none yet
     p.rig.click(p.rig.find<PosPillRowView>(u"discount-chips"_s)->pill(3));  // 20 % of the whole ticket
     ASSERT_NE(p.rig.find(u"discount-warning"_s), nullptr);
     EXPECT_FALSE(p.rig.find<AppButton>(u"ticket-discount-apply"_s)->isEnabled());
@@ -282,6 +283,56 @@ TEST(TicketPanel, WithServicesOffThereAreNoStaffPieces) {
     p.show();
     EXPECT_EQ(p.rig.find(u"ticket-staff"_s), nullptr);
     EXPECT_EQ(p.rig.find(u"line-seller-"_s + p.line(0).key), nullptr);
+}
+
+QCoro::Task<> pickInto(QWidget *screen, std::shared_ptr<const AppLocalizations> l10n, std::vector<Professional> staff,
+                       StaffPickerOptions options, std::optional<std::optional<StaffPick>> *out) {
+    auto picker = showStaffPicker(screen, *l10n, std::move(staff), std::move(options));
+    *out = co_await std::move(picker);
+}
+
+TEST(StaffPicker, RowsNobodyAndDismissal) {
+    ScreenRig rig({.language = u"es"_s});
+    auto *page = rig.show(new QWidget);
+    const Professional ana{.id = u"p_ana"_s, .name = u"Ana Pérez"_s};
+    const Professional luis{.id = u"p_luis"_s, .name = u"Luis Gómez"_s, .takesAppointments = false};
+    std::optional<std::optional<StaffPick>> result;
+    const auto l10n = lookupAppLocalizations(u"es"_s);
+    startAction(page, [&] {
+        return pickInto(page, l10n, {ana, luis}, {.title = u"¿Quién?"_s, .allowNone = true}, &result);
+    });
+    rig.finishAnimations();
+    EXPECT_TRUE(rig.find<StaffOptionRow>(u"staff-option-none"_s)->isSelected());  // nobody chosen yet
+    EXPECT_FALSE(rig.find<StaffOptionRow>(u"staff-option-p_ana"_s)->isSelected());
+    QStringList texts;
+    for (auto *t : rig.find(u"staff-option-p_luis"_s)->findChildren<AppText *>()) texts << t->text();
+    EXPECT_EQ(texts, (QStringList{u"Luis Gómez"_s, u"Solo vende"_s}));
+    rig.click(u"staff-option-none"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->professional, std::nullopt);  // "Nobody"
+
+    result.reset();
+    startAction(page, [&] { return pickInto(page, l10n, {ana}, {.selectedId = u"p_x"_s}, &result); });
+    rig.finishAnimations();
+    EXPECT_EQ(rig.find(u"staff-option-none"_s), nullptr);
+    EXPECT_FALSE(rig.find<StaffOptionRow>(u"staff-option-p_ana"_s)->isSelected());
+    rig.press(Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());  // dismissed: no change at all
+
+    auto *strip = new StaffAvatarStrip(page);
+    strip->show();
+    std::vector<QString> picked;
+    strip->onSelect = [&](const Professional &p) {
+        picked.push_back(p.id);
+        strip->setSelectedId(p.id);
+    };
+    strip->setStaff({ana, luis});
+    rig.settle();
+    rig.click(u"staff-strip-p_luis"_s);
+    EXPECT_EQ(picked, std::vector<QString>{u"p_luis"_s});
+    EXPECT_EQ(strip->selectedId(), std::optional<QString>(u"p_luis"_s));
 }
 
 TEST(CustomerTile, ContactAndCreditLines) {

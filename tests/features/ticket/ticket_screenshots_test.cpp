@@ -88,11 +88,12 @@ void fillRich(const Shot &shot) {
 
 QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context) {
     const AppLocalizations &l10n = context.texts();
-    auto picker = showStaffPicker(panel, l10n, context.read(staffDefaultsProvider).staff,
-                                   StaffPickerOptions{.title = l10n.isSpanish() ? u"¿Quién lo vendió?"_s : u"Who sold it?"_s,
-                                                      .icon = u"storefront"_s,
-                                                      .selectedId = u"p_ana"_s,
-                                                      .allowNone = true});
+    auto picker =
+        showStaffPicker(panel, l10n, context.read(staffDefaultsProvider).staff,
+                        StaffPickerOptions{.title = l10n.isSpanish() ? u"¿Quién lo vendió?"_s : u"Who sold it?"_s,
+                                           .icon = u"storefront"_s,
+                                           .selectedId = u"p_ana"_s,
+                                           .allowNone = true});
     (void)co_await std::move(picker);
 }
 QCoro::Task<> editFirst(QWidget *panel, ScreenContext context) {
@@ -127,8 +128,9 @@ OVRA_PAGE_SCREENSHOT(panel_undo, "ticket-panel-undo") {
 }
 
 OVRA_PAGE_SCREENSHOT(panel_staff, "ticket-panel-staff") {
-    const Shot shot = shotPage(scene, StaffDefaults{.staff = {Professional{.id = u"p_ana"_s, .name = u"Ana Pérez"_s},
-                                                              Professional{.id = u"p_luis"_s, .name = u"Luis Gómez"_s}}});
+    const Shot shot =
+        shotPage(scene, StaffDefaults{.staff = {Professional{.id = u"p_ana"_s, .name = u"Ana Pérez"_s},
+                                                Professional{.id = u"p_luis"_s, .name = u"Luis Gómez"_s}}});
     fillTicket(*shot.bits->scope);
     PosService cut{.id = u"s1"_s, .name = u"Corte clásico"_s, .priceMinor = 40000};
     shot.ticket()->addService(cut);
@@ -153,8 +155,7 @@ OVRA_PAGE_SCREENSHOT(line_editor, "ticket-line-editor") {
     fillRich(shot);
     shot.bits->cells.session->setState(PosContextValue::data(cashierContext({})));
     openSheet(shot, [shot] { return editFirst(shot.panel, shot.context); });
-    for (auto *chips : scene.navigator.findChildren<PosPillRowView *>(u"discount-chips"_s))
-        emit chips->pillTapped(1);
+    for (auto *chips : scene.navigator.findChildren<PosPillRowView *>(u"discount-chips"_s)) emit chips->pillTapped(1);
     shot.bits->settle();
 }
 
