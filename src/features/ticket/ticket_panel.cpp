@@ -38,6 +38,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -371,6 +372,23 @@ struct TileInputs {
     bool missingStaff = false;
 };
 
+// What a tile shows; it slides left over the red delete background while the tile is swiped.
+class TileFace final : public QWidget {
+public:
+    explicit TileFace(QAbstractButton *tile) : QWidget(tile), tile_(tile) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), AppColors::surfaceRaised());
+        paintInteraction(p, QRectF(rect()), 0, tile_, tile_->isDown());
+    }
+
+private:
+    QAbstractButton *tile_;
+};
+
 class LineTile final : public QAbstractButton {
 public:
     LineTile(TicketPanel *panel, const TileInputs &in, const AppLocalizations &l10n) : panel_(panel), in_(in) {
@@ -385,7 +403,9 @@ public:
         //   [thumb]  name                       amount   [x]
         //            subtitle                 [- 2 +]
         //            staff pill · stock notice · pills (the whole width)
-        auto *grid = new QGridLayout(this);
+        face_ = new TileFace(this);
+        face_->setObjectName(QStringLiteral("dismiss-") + line.key);
+        auto *grid = new QGridLayout(face_);
         grid->setContentsMargins(kSide, 12, 8, 12);
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(6);
@@ -508,18 +528,61 @@ public:
         connect(this, &QAbstractButton::clicked, this, [this] { edit_(); });
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintInteraction(p, QRectF(rect()), 0, this, isDown());
+    [[nodiscard]] QSize sizeHint() const override { return face_->sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return face_->minimumSizeHint(); }
+    [[nodiscard]] bool hasHeightForWidth() const override { return face_->layout()->hasHeightForWidth(); }
+    [[nodiscard]] int heightForWidth(int width) const override {
+        return std::max(kTileMinHeight, face_->layout()->totalHeightForWidth(width));
     }
+
+protected:
+    // Under the face: the delete background, seen as the face slides left.
+    void paintEvent(QPaintEvent *) override {
+        if (swipe_ <= 0) return;
+        QPainter p(this);
+        p.fillRect(rect(), AppColors::danger());
+        paintIcon(p, QRectF(width() - 56, 0, 40, height()), QStringLiteral("delete_outline"), AppColors::onAccent(),
+                  24);
+    }
+    void resizeEvent(QResizeEvent *) override { placeFace_(); }
     void keyPressEvent(QKeyEvent *event) override {
         if (event->key() == Qt::Key_Delete) {
-            panel_->context().read(ticketProvider.notifier())->remove(in_.line.key);
+            remove_();
             return;
         }
         QAbstractButton::keyPressEvent(event);
+    }
+    // A drag from the end edge towards the start edge swipes the line away; only that direction moves it.
+    void mousePressEvent(QMouseEvent *event) override {
+        pressX_ = event->position().x();
+        swiping_ = false;
+        moved_ = false;
+        QAbstractButton::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        const double dx = pressX_ - event->position().x();
+        if (std::abs(dx) > kSwipeSlop) moved_ = true;  // a drag either way is no tap
+        if (!swiping_ && dx > kSwipeSlop) swiping_ = true;
+        if (!swiping_) {
+            QAbstractButton::mouseMoveEvent(event);
+            return;
+        }
+        swipe_ = std::clamp(static_cast<int>(dx), 0, width());
+        placeFace_();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (!swiping_ && !moved_) {
+            QAbstractButton::mouseReleaseEvent(event);
+            return;
+        }
+        swiping_ = false;
+        setDown(false);
+        const bool dismissed = swipe_ > width() * 0.4;
+        swipe_ = 0;
+        placeFace_();
+        update();
+        if (dismissed) remove_();
     }
 
 private:
@@ -561,8 +624,17 @@ private:
         startAction(panel_, [panel = panel_, context, line] { return pickServiceStaff(panel, context, line); });
     }
 
+    void placeFace_() { face_->setGeometry(-swipe_, 0, width(), height()); }
+    void remove_() { panel_->context().read(ticketProvider.notifier())->remove(in_.line.key); }
+
+    static constexpr int kSwipeSlop = 12;
     TicketPanel *panel_;
     TileInputs in_;
+    TileFace *face_ = nullptr;
+    double pressX_ = 0;
+    bool swiping_ = false;
+    bool moved_ = false;
+    int swipe_ = 0;
 };
 
 // ---- The lines, the empty state and the undo bar ----

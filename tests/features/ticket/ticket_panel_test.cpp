@@ -20,6 +20,8 @@
 #include "widgets/overlay/pos_menu.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,34 @@ TEST(TicketPanel, StepperRemoveAndUndoChangeTheLinesAndTotals) {
     p.rig.settle();
     EXPECT_FALSE(p.ticket()->state().removed.has_value());
     EXPECT_EQ(p.rig.find(u"ticket-undo"_s), nullptr);
+}
+
+void drag(QWidget *w, QPoint from, QPoint to) {
+    const auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+TEST(TicketPanel, SwipingATileTowardsTheStartRemovesItAndAShortOrRightwardDragDoesNot) {
+    PanelRig p;
+    fillTicket(*p.rig.scope);
+    p.show();
+    const QString oil = p.line(1).key;
+    QWidget *tile = p.tile(oil);
+    const int y = tile->height() / 2;
+    drag(tile, QPoint(tile->width() - 60, y), QPoint(tile->width() - 90, y));  // too short
+    drag(tile, QPoint(60, y), QPoint(tile->width() - 20, y));                  // the wrong way
+    p.rig.settle();
+    EXPECT_EQ(p.ticket()->state().lines.size(), 3u);
+    EXPECT_FALSE(p.sheetOpen()) << "a drag is no tap";
+    drag(tile, QPoint(tile->width() - 20, y), QPoint(20, y));
+    ASSERT_EQ(p.ticket()->state().lines.size(), 2u);
+    EXPECT_EQ(p.ticket()->state().removed->line.key, oil);
 }
 
 TEST(TicketPanel, LineEditorAppliesADiscountWithinTheLimitAndHoldsOneAboveIt) {
