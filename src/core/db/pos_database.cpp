@@ -234,6 +234,32 @@ QCoro::Task<> PosDatabase::deleteParked(const QString &id) {
     return worker_->run([id](SqlConnection &c) { c.exec(R"(DELETE FROM "parked_sales" WHERE "id" = ?1)", id); });
 }
 
+QCoro::Task<std::optional<ParkedEntry>> PosDatabase::takeParked(const QString &id,
+                                                                std::optional<ParkedEntry> parkFirst) {
+    std::optional<std::string> firstText;
+    if (parkFirst) firstText = dumpObject(parkFirst->json);
+    return worker_->transaction([id, parkFirst = std::move(parkFirst), firstText = std::move(firstText),
+                                 createdAt = now()](SqlConnection &c) -> std::optional<ParkedEntry> {
+        std::optional<ParkedEntry> taken;
+        {
+            auto st = c.query(R"(SELECT "label", "created_at", "json" FROM "parked_sales" WHERE "id" = ?1)", id);
+            if (!st.step()) return std::nullopt;
+            auto json = store::readObject(st.bytes(2), "parked_sales", id);
+            if (!json) return std::nullopt;  // unreadable: left where it is
+            taken = ParkedEntry{.createdAt = fromDbSeconds(st.integer(1)),
+                                .id = id,
+                                .json = std::move(*json),
+                                .label = st.optionalText(0)};
+        }
+        c.exec(R"(DELETE FROM "parked_sales" WHERE "id" = ?1)", id);
+        if (parkFirst) {
+            c.exec(R"(INSERT INTO "parked_sales" ("id", "label", "created_at", "json") VALUES (?1, ?2, ?3, ?4))",
+                   parkFirst->id, parkFirst->label, toDbSeconds(createdAt), *firstText);
+        }
+        return taken;
+    });
+}
+
 QCoro::Task<std::int64_t> PosDatabase::parkedCount() {
     return worker_->run([](SqlConnection &c) -> std::int64_t {
         auto st = c.query(R"(SELECT count("id") FROM "parked_sales")");

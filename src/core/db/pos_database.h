@@ -159,6 +159,11 @@ public:
     QCoro::Task<> parkSale(const QString &id, const Json &json, const std::optional<QString> &label);
     QCoro::Task<std::vector<ParkedEntry>> parked();  // oldest first
     QCoro::Task<> deleteParked(const QString &id);
+    // Takes the parked ticket `id` out of the store and, in the same transaction, parks `parkFirst` (its id, JSON
+    // and label; stamped now) when given, so that resuming one ticket over another is all or nothing. None, with
+    // nothing written, when no ticket `id` is parked any more (another resume or a delete took it).
+    QCoro::Task<std::optional<ParkedEntry>> takeParked(const QString &id,
+                                                       std::optional<ParkedEntry> parkFirst = std::nullopt);
     QCoro::Task<std::int64_t> parkedCount();
     // Calls `onCount` with the number of parked tickets now and after every change to them.
     DbWatch *watchParkedCount(QObject *context, std::function<void(std::int64_t)> onCount);

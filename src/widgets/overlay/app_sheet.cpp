@@ -328,7 +328,9 @@ SheetRoute *openSheet(QWidget *context, SheetRoute::Mode mode, const std::functi
     if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
     auto *route = new SheetRoute(mode, builder ? builder() : nullptr);
     navigator->insertEntry(route);
-    route->setFocus(Qt::OtherFocusReason);
+    // A field of the sheet that took the keyboard as it was shown keeps it.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !route->isAncestorOf(focused)) route->setFocus(Qt::OtherFocusReason);
     return route;
 }
 

@@ -1,0 +1,670 @@
+#include "features/ticket/ticket_sheets.h"
+
+#include "core/money/money.h"
+#include "core/state/parked_tickets.h"
+#include "core/state/session_context.h"
+#include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
+#include "features/approval/approval.h"
+#include "features/ticket/ticket_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/skeleton.h"
+#include "widgets/cards/states.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/kit_sheets.h"
+#include "widgets/kit/pill_row.h"
+#include "widgets/kit/selection_controls.h"
+#include "widgets/navigation/screen_context.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ovra {
+
+namespace {
+
+const std::vector<int> kQuickPercents{5, 10, 15, 20};
+
+// Asks a supervisor through the approval sheet; `onApproval` runs only when one was given while `owner` lives.
+QCoro::Task<> askApproval(QPointer<QWidget> owner, ScreenContext context, ApprovalContext info,
+                          std::function<void(const Approval &)> onApproval) {
+    // Started before it is awaited: GCC 12 destroys the temporaries of an await expression twice.
+    auto asking = requestSupervisorApproval(owner, context, ApprovalRequest{.action = info.action, .info = info});
+    const std::optional<Approval> approval = co_await std::move(asking);
+    if (!owner || !approval) co_return;
+    onApproval(*approval);
+}
+
+std::optional<PosContext> sessionOf(const ScreenContext &context) {
+    return context.read(posContextProvider.notifier())->current();
+}
+
+// "Pedro · 10 % · RD$10.00 off": what a supervisor reads about a discount on `baseMinor`.
+QString discountDetail(const AppLocalizations &l10n, const std::optional<QString> &subject, const Discount &discount,
+                       std::int64_t baseMinor, const QString &currency) {
+    std::int64_t amount = 0;
+    try {
+        amount = discount.of(baseMinor);
+    } catch (const PosTotalsError &) {
+        amount = 0;
+    }
+    QString text = l10n.tr(ticket_texts::off).arg(formatMoney(amount, currency));
+    if (discount.type == DiscountType::percent) text = percentText(discount.value) + QStringLiteral(" % · ") + text;
+    if (subject) text = *subject + QStringLiteral(" · ") + text;
+    return text;
+}
+
+QString priceDetail(const AppLocalizations &l10n, const QString &name, std::int64_t unitPrice,
+                    const std::optional<std::int64_t> &override, const QString &currency) {
+    if (!override || *override == unitPrice)
+        return l10n.tr(ticket_texts::currentPrice).arg(name, formatMoney(unitPrice, currency));
+    return l10n.tr(ticket_texts::priceFromTo)
+        .arg(name, formatMoney(unitPrice, currency), formatMoney(*override, currency));
+}
+
+AppButton *dangerTextButton(const QString &icon, const QString &label) {
+    auto *button = new AppButton(icon, label,
+                                 ButtonStyle{.background = nullptr,
+                                             .foreground = &AppColors::danger,
+                                             .disabledForeground = &AppColors::muted,
+                                             .label = &button_styles::secondaryLabel,
+                                             .minHeight = 48,
+                                             .minWidth = 48,
+                                             .horizontalPadding = 12});
+    button->setExpand(true);
+    return button;
+}
+
+// The percent-or-amount choice, the discount field, the quick percents, and the approval card or pill. The
+// owner says whether the typed discount needs a supervisor (render) and asks for one (onAsk); every change of
+// the value drops the approval held.
+class DiscountSection final : public QWidget {
+public:
+    DiscountSection(const AppLocalizations &l10n, const QString &currency, std::optional<Discount> initial)
+        : l10n_(l10n), percent_(!initial || initial->type == DiscountType::percent), text_(discountFieldText(initial)) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        mode_ = new PosSegmented<bool>;
+        mode_->setObjectName(QStringLiteral("discount-mode"));
+        mode_->setSegments({{true, QStringLiteral("%")}, {false, currencySymbol(currency).trimmed()}});
+        mode_->setValue(percent_);
+        mode_->setFixedWidth(150);
+        mode_->onChanged = [this](const bool &percent) {
+            percent_ = percent;
+            mode_->setValue(percent);
+            text_.clear();
+            dropApproval_();
+        };
+        row->addWidget(mode_);
+        field_ = new AmountPadField;
+        field_->setObjectName(QStringLiteral("discount-field"));
+        field_->setLabel(l10n.tr(ticket_texts::discount));
+        field_->setPlaceholder(l10n.tr(ticket_texts::noDiscount));
+        field_->setMaxDecimals(2);
+        openAmountPadOnTap(field_, l10n);
+        connect(field_, &AmountPadField::changed, this, [this] {
+            text_ = field_->text();
+            dropApproval_();
+        });
+        row->addWidget(field_, 1);
+        column->addLayout(row);
+
+        chips_ = new PosPillRowView;
+        chips_->setObjectName(QStringLiteral("discount-chips"));
+        std::vector<PillItem> pills;
+        for (int p : kQuickPercents) pills.push_back({QString::number(p) + QStringLiteral(" %")});
+        chips_->setPills(std::move(pills));
+        connect(chips_, &PosPillRowView::pillTapped, this, [this](int index) {
+            text_ = QString::number(kQuickPercents.at(static_cast<std::size_t>(index)));
+            dropApproval_();
+        });
+        column->addWidget(chips_);
+
+        auto *warnBox = new QWidget;
+        auto *warnRow = new QHBoxLayout(warnBox);
+        warnRow->setContentsMargins(0, 0, 0, 0);
+        warnRow->setSpacing(10);
+        warnRow->addWidget(new AppIcon(QStringLiteral("lock"), 22, &AppColors::warning), 0, Qt::AlignTop);
+        auto *warnColumn = new QVBoxLayout;
+        auto *warnText = new AppText(l10n.tr(ticket_texts::aboveLimit), TextRole::label);
+        warnText->setMaxLines(0);
+        warnColumn->addWidget(warnText);
+        ask_ = new AppButton(QStringLiteral("lock_open"), l10n.tr(ticket_texts::askAuthorization), kTextButton);
+        ask_->setObjectName(QStringLiteral("discount-ask"));
+        connect(ask_, &QAbstractButton::clicked, this, [this] {
+            if (onAsk) onAsk();
+        });
+        warnColumn->addWidget(ask_, 0, Qt::AlignLeft);
+        warnRow->addLayout(warnColumn, 1);
+        warning_ = new AppCard(warnBox, QMargins(14, 12, 14, 8),
+                               AppCardOptions{.color = &AppColors::warningSoft, .borderColor = &AppColors::warning});
+        warning_->setObjectName(QStringLiteral("discount-warning"));
+        column->addWidget(warning_);
+        approved_ = new StatusPill(QString(), StatusTone::success, QStringLiteral("verified_user"));
+        approved_->setObjectName(QStringLiteral("discount-approved"));
+        approvedBox_ = new QWidget;
+        auto *approvedRow = new QHBoxLayout(approvedBox_);
+        approvedRow->setContentsMargins(0, 0, 0, 0);
+        approvedRow->addWidget(approved_);
+        approvedRow->addStretch(1);
+        column->addWidget(approvedBox_);
+    }
+
+    [[nodiscard]] std::optional<Discount> candidate() const { return discountFromText(text_, percent_); }
+    void insertBeforeApproval(QWidget *widget) {
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        column->insertWidget(column->indexOf(warning_), widget);
+    }
+    [[nodiscard]] const std::optional<Approval> &approval() const { return approval_; }
+    void setApproval(const Approval &approval) { approval_ = approval; }
+
+    // Shows the field, the chips and the approval state; `needed`: the typed discount needs a supervisor.
+    void render(bool needed) {
+        field_->setText(text_);
+        field_->setSuffix(percent_ ? QStringLiteral("%") : QString());
+        chips_->setVisible(percent_);
+        int chosen = -1;
+        for (std::size_t i = 0; i < kQuickPercents.size(); ++i)
+            if (percent_ && text_.trimmed() == QString::number(kQuickPercents[i])) chosen = static_cast<int>(i);
+        chips_->setSelectedIndex(chosen);
+        warning_->setVisible(missing(needed));
+        approvedBox_->setVisible(approval_.has_value());
+        if (approval_) approved_->setLabel(l10n_.tr(ticket_texts::authorizedBy).arg(approval_->approvedByName));
+    }
+    [[nodiscard]] bool missing(bool needed) const { return needed && !approval_; }
+
+    std::function<void()> onAsk;
+    std::function<void()> onChanged;
+
+private:
+    void dropApproval_() {
+        approval_.reset();
+        if (onChanged) onChanged();
+    }
+
+    const AppLocalizations &l10n_;
+    bool percent_;
+    QString text_;
+    std::optional<Approval> approval_;
+    PosSegmented<bool> *mode_;
+    AmountPadField *field_;
+    PosPillRowView *chips_;
+    AppCard *warning_;
+    StatusPill *approved_;
+    QWidget *approvedBox_;
+    AppButton *ask_;
+};
+
+// The body of a sheet, inside the sheet's side margins.
+QWidget *padded(QWidget *child) {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->addWidget(child);
+    return box;
+}
+
+QWidget *labelled(const QString &caption, QWidget *control) {
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new AppText(caption, TextRole::bodyStrong), 1);
+    row->addWidget(control);
+    return box;
+}
+
+// ---- Line editor ----
+
+class LineEditorBody final : public QWidget {
+public:
+    LineEditorBody(ScreenContext context, TicketLine line, AppButton *apply, AppButton *remove)
+        : context_(context),
+          line_(std::move(line)),
+          apply_(apply),
+          quantity_(line_.quantity),
+          price_(line_.priceOverrideMinor ? formatAmount(*line_.priceOverrideMinor) : QString()) {
+        const AppLocalizations &l10n = context.texts();
+        const QString currency = currencyOf(sessionOf(context));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+        const bool weighed = line_.measure.has_value();
+        if (!weighed) {
+            stepper_ = new Stepper2;
+            stepper_->setObjectName(QStringLiteral("line-editor-quantity"));
+            stepper_->setMin(1);
+            stepper_->setValue(static_cast<int>(std::clamp<std::int64_t>(quantity_, 1, INT32_MAX)));
+            connect(stepper_, &Stepper2::changeRequested, this, [this](int value) {
+                quantity_ = std::max(1, value);
+                stepper_->setValue(static_cast<int>(quantity_));
+                render_();
+            });
+            column->addWidget(labelled(l10n.tr(ticket_texts::quantity), stepper_));
+        }
+        column->addWidget(new SectionLabel(l10n.tr(ticket_texts::discount)));
+        discount_ = new DiscountSection(l10n, currency, line_.lineDiscount);
+        discount_->onChanged = [this] { render_(); };
+        discount_->onAsk = [this] { askDiscount_(); };
+        column->addWidget(discount_);
+        if (!weighed) {
+            priceField_ = new AmountPadField;
+            priceField_->setObjectName(QStringLiteral("line-editor-price"));
+            priceField_->setLabel(l10n.tr(ticket_texts::price));
+            priceField_->setPlaceholder(formatAmount(line_.unitPriceMinor));
+            priceField_->setMaxDecimals(2);
+            openAmountPadOnTap(priceField_, l10n);
+            connect(priceField_, &AmountPadField::changed, this, [this] {
+                price_ = priceField_->text();
+                render_();
+            });
+            column->addWidget(priceField_);
+            askPrice_ = new AppButton(QStringLiteral("lock"), l10n.tr(ticket_texts::askAuthorization), kTextButton);
+            askPrice_->setObjectName(QStringLiteral("line-editor-ask-price"));
+            connect(askPrice_, &QAbstractButton::clicked, this, [this] { askPriceApproval_(); });
+            column->addWidget(askPrice_, 0, Qt::AlignLeft);
+        }
+        note_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::note)});
+        note_->setObjectName(QStringLiteral("line-editor-note"));
+        note_->setText(line_.note.value_or(QString()));
+        column->addWidget(note_);
+
+        connect(apply, &QAbstractButton::clicked, this, [this] { closeSheet(this, edit_()); });
+        connect(remove, &QAbstractButton::clicked, this,
+                [this] { closeSheet(this, LineEdit{.quantity = quantity_, .remove = true}); });
+        watcher_ = new ScreenWatcher(this, context_, [this] { render_(); });
+        watcher_->watch(posContextProvider);
+        watcher_->watch(ticketProvider);
+        watcher_->start();
+    }
+
+private:
+    [[nodiscard]] std::optional<std::int64_t> override_() const { return priceFromText(price_); }
+
+    [[nodiscard]] bool needsApproval_() const {
+        // Judged on exactly what Apply stores: a cleared price field is no override.
+        return lineDiscountNeedsApproval(context_.read(ticketProvider), discountRulesOf(sessionOf(context_)),
+                                         LineDraft{.key = line_.key,
+                                                   .quantity = quantity_,
+                                                   .discount = discount_->candidate(),
+                                                   .priceOverrideMinor = override_()});
+    }
+
+    LineEdit edit_() const {
+        LineEdit edit{.quantity = quantity_, .discount = discount_->candidate(), .priceOverrideMinor = override_()};
+        const QString note = note_->text().trimmed();
+        if (!note.isEmpty()) edit.note = note;
+        if (discount_->approval())
+            edit.approvals.emplace_back(wireOf(ApprovalAction::discount), *discount_->approval());
+        if (priceApproval_) edit.approvals.emplace_back(wireOf(ApprovalAction::priceOverride), *priceApproval_);
+        return edit;
+    }
+
+    void render_() {
+        const bool needed = needsApproval_();
+        discount_->render(needed);
+        apply_->setEnabled(!discount_->missing(needed));
+        if (priceField_) {
+            const bool mayPrice = canDo(context_.read(posContextProvider), QStringLiteral("pos.price.override"));
+            priceField_->setText(price_);
+            priceField_->setEnabled(mayPrice || priceApproval_.has_value());
+            askPrice_->setVisible(!priceField_->isEnabled());
+        }
+    }
+
+    void askDiscount_() {
+        const auto candidate = discount_->candidate();
+        if (!candidate) return;
+        const QString currency = currencyOf(sessionOf(context_));
+        // The price the edit stores: the typed one, else the line's own (a cleared field is no override).
+        const std::int64_t base = effectiveUnitPrice(line_, override_()) * quantity_;
+        const QString detail = discountDetail(context_.texts(), line_.name, *candidate, base, currency);
+        QPointer<LineEditorBody> self = this;
+        const ScreenContext context = context_;
+        const ApprovalContext info{
+            .action = ApprovalAction::discount, .detail = detail, .totalMinor = base, .currencyCode = currency};
+        startAction(this, [self, context, info] {
+            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
+                self->discount_->setApproval(approval);
+                self->render_();
+            });
+        });
+    }
+
+    void askPriceApproval_() {
+        const QString currency = currencyOf(sessionOf(context_));
+        const QString detail =
+            priceDetail(context_.texts(), line_.name, line_.unitPriceMinor, line_.priceOverrideMinor, currency);
+        QPointer<LineEditorBody> self = this;
+        const ScreenContext context = context_;
+        const ApprovalContext info{.action = ApprovalAction::priceOverride, .detail = detail, .currencyCode = currency};
+        startAction(this, [self, context, info] {
+            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
+                self->priceApproval_ = approval;
+                self->render_();
+            });
+        });
+    }
+
+    ScreenContext context_;
+    TicketLine line_;
+    AppButton *apply_;
+    std::int64_t quantity_;
+    QString price_;
+    std::optional<Approval> priceApproval_;
+    Stepper2 *stepper_ = nullptr;
+    DiscountSection *discount_;
+    AmountPadField *priceField_ = nullptr;
+    AppButton *askPrice_ = nullptr;
+    PosTextField *note_;
+    ScreenWatcher *watcher_;
+};
+
+// ---- Ticket discount ----
+
+class TicketDiscountBody final : public QWidget {
+public:
+    TicketDiscountBody(ScreenContext context, AppButton *apply, AppButton *remove) : context_(context), apply_(apply) {
+        const AppLocalizations &l10n = context.texts();
+        const TicketState ticket = context.read(ticketProvider);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+        discount_ = new DiscountSection(l10n, currencyOf(sessionOf(context)), ticket.ticketDiscount);
+        discount_->onChanged = [this] { render_(); };
+        discount_->onAsk = [this] { ask_(); };
+        column->addWidget(discount_);
+        reason_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::reason)});
+        reason_->setObjectName(QStringLiteral("ticket-discount-reason"));
+        reason_->setText(ticket.ticketDiscountReason.value_or(QString()));
+        discount_->insertBeforeApproval(reason_);  // under the chips, over the approval card
+        connect(apply, &QAbstractButton::clicked, this, [this] { apply_now_(); });
+        connect(remove, &QAbstractButton::clicked, this, [this] {
+            context_.read(ticketProvider.notifier())->setTicketDiscount(std::nullopt);
+            dismissSheet(this);
+        });
+        watcher_ = new ScreenWatcher(this, context_, [this, remove] {
+            render_();
+            remove->setVisible(context_.read(ticketProvider).ticketDiscount.has_value());
+        });
+        watcher_->watch(posContextProvider);
+        watcher_->watch(ticketProvider);
+        watcher_->start();
+    }
+
+private:
+    [[nodiscard]] bool needsApproval_() const {
+        return ticketDiscountNeedsApproval(context_.read(ticketProvider), discountRulesOf(sessionOf(context_)),
+                                           discount_->candidate());
+    }
+    void render_() {
+        const bool needed = needsApproval_();
+        discount_->render(needed);
+        apply_->setEnabled(!discount_->missing(needed));
+    }
+    void apply_now_() {
+        const auto ticket = context_.read(ticketProvider.notifier());
+        const QString reason = reason_->text().trimmed();
+        const auto candidate = discount_->candidate();
+        // Exactly this discount and this reason: a blank reason leaves the ticket without one.
+        ticket->setTicketDiscount(std::nullopt);
+        if (candidate)
+            ticket->setTicketDiscount(candidate, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
+        if (discount_->approval()) ticket->rememberApproval(wireOf(ApprovalAction::discount), *discount_->approval());
+        dismissSheet(this);
+    }
+    void ask_() {
+        const auto candidate = discount_->candidate();
+        if (!candidate) return;
+        const QString currency = currencyOf(sessionOf(context_));
+        const std::int64_t gross = context_.read(ticketTotalsProvider).totals.grossMinor;
+        const QString detail = discountDetail(context_.texts(), std::nullopt, *candidate, gross, currency);
+        QPointer<TicketDiscountBody> self = this;
+        const ScreenContext context = context_;
+        const ApprovalContext info{
+            .action = ApprovalAction::discount, .detail = detail, .totalMinor = gross, .currencyCode = currency};
+        startAction(this, [self, context, info] {
+            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
+                self->discount_->setApproval(approval);
+                self->render_();
+            });
+        });
+    }
+
+    ScreenContext context_;
+    AppButton *apply_;
+    DiscountSection *discount_;
+    PosTextField *reason_;
+    ScreenWatcher *watcher_;
+};
+
+// ---- Parked list ----
+
+class ParkedBody final : public QWidget {
+public:
+    explicit ParkedBody(ScreenContext context) : context_(context) {
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(10);
+        watcher_ = new ScreenWatcher(this, context_, [this] { render_(); });
+        watcher_->watch(parkedListProvider);
+        watcher_->watch(posContextProvider);
+        watcher_->start();
+    }
+
+private:
+    void render_() {
+        const AsyncValue<std::vector<ParkedEntry>> list = context_.read(parkedListProvider);
+        const AppLocalizations &l10n = context_.texts();
+        while (QLayoutItem *item = column_->takeAt(0)) {
+            if (QWidget *w = item->widget()) w->deleteLater();
+            delete item;
+        }
+        if (list.hasError()) return;
+        if (!list.value()) {
+            column_->addWidget(new Skeleton(std::nullopt, 72, 14));
+            return;
+        }
+        const std::optional<PosContext> session = sessionOf(context_);
+        const QString currency = currencyOf(session);
+        if (list.value()->empty()) {
+            auto *empty = new EmptyState(QStringLiteral("pause_circle"), l10n.tr(ticket_texts::nothingOnHold),
+                                         l10n.tr(ticket_texts::nothingOnHoldMessage));
+            empty->setObjectName(QStringLiteral("parked-empty"));
+            empty->setFixedHeight(220);
+            column_->addWidget(empty);
+            return;
+        }
+        const QLocale locale(l10n.isSpanish() ? QStringLiteral("es") : QStringLiteral("en"));
+        for (const ParkedEntry &entry : *list.value())
+            column_->addWidget(card_(entry, session, currency, l10n, locale));
+    }
+
+    QWidget *card_(const ParkedEntry &entry, const std::optional<PosContext> &session, const QString &currency,
+                   const AppLocalizations &l10n, const QLocale &locale) {
+        std::optional<TicketState> ticket;
+        try {
+            ticket = TicketState::fromJson(entry.json);
+        } catch (const std::exception &) {
+            ticket.reset();
+        }
+        auto *inner = new QWidget;
+        auto *row = new QHBoxLayout(inner);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto *icon = new IconBox(QStringLiteral("receipt_long"), 44, &AppColors::accent);
+        icon->setFixedSize(44, 44);
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new AppText(entry.label.value_or(l10n.tr(ticket_texts::noLabel)), TextRole::itemTitle));
+        std::int64_t count = 0;
+        try {
+            count = ticket ? ticket->itemCount() : 0;
+        } catch (const PosTotalsError &) {
+            count = 0;
+        }
+        const QString when = locale.toString(entry.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+        texts->addWidget(
+            new AppText(l10n.tr(ticket_texts::items, count) + QStringLiteral(" · ") + when, TextRole::secondary));
+        row->addLayout(texts, 1);
+        if (ticket) {
+            if (const auto total = parkedTotalOf(*ticket, session)) {
+                auto *money = new AppText(formatMoney(*total, currency), PosType::money(17, 700), &AppColors::ink);
+                money->setObjectName(QStringLiteral("parked-total"));
+                row->addWidget(money);
+            }
+        }
+        auto *remove = new AppButton(QStringLiteral("delete_outline"), QString(),
+                                     ButtonStyle{.background = nullptr,
+                                                 .foreground = &AppColors::danger,
+                                                 .label = &button_styles::secondaryLabel,
+                                                 .minHeight = 48,
+                                                 .minWidth = 48,
+                                                 .horizontalPadding = 8});
+        remove->setObjectName(QStringLiteral("parked-delete-") + entry.id);
+        remove->setActionName(l10n.tr(ticket_texts::deleteParked));
+        const ScreenContext context = context_;
+        const QString id = entry.id;
+        connect(remove, &QAbstractButton::clicked, this, [this, context, id] {
+            startAction(this, [context, id] { return deleteParkedTicket(context.scope(), id); });
+        });
+        row->addWidget(remove);
+        auto *card =
+            new AppCard(inner, QMargins(12, 10, 6, 10), AppCardOptions{.onTap = [this, context, entry] {
+                            QPointer<ParkedBody> self = this;
+                            startAction(this, [context, entry] { return resumeParkedTicket(context.scope(), entry); },
+                                        {.onSuccess = [self] {
+                                            if (self) dismissSheet(self);
+                                        }});
+                        }});
+        card->setObjectName(QStringLiteral("parked-") + entry.id);
+        return card;
+    }
+
+    ScreenContext context_;
+    QVBoxLayout *column_;
+    ScreenWatcher *watcher_;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<LineEdit>> showLineEditor(QWidget *screen, ScreenContext context, TicketLine line) {
+    return showAppSheet<LineEdit>(screen, [context, line]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
+        auto *apply = new AppButton(l10n.tr(ticket_texts::apply), kFilledButton);
+        apply->setObjectName(QStringLiteral("line-editor-apply"));
+        auto *remove = dangerTextButton(QStringLiteral("delete_outline"), l10n.tr(ticket_texts::removeLine));
+        remove->setObjectName(QStringLiteral("line-editor-remove"));
+        auto *body = new LineEditorBody(context, line, apply, remove);
+        return new AppSheet(AppSheetOptions{.icon = QStringLiteral("tune"),
+                                            .title = line.name,
+                                            .subtitle = line.variantLabel.value_or(QString()),
+                                            .child = padded(body),
+                                            .actions = {apply, remove},
+                                            .maxHeightFactor = 0.94});
+    });
+}
+
+QCoro::Task<> showTicketDiscountSheet(QWidget *screen, ScreenContext context) {
+    auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
+        auto *apply = new AppButton(l10n.tr(ticket_texts::apply), kFilledButton);
+        apply->setObjectName(QStringLiteral("ticket-discount-apply"));
+        auto *remove = dangerTextButton(QStringLiteral("delete_outline"), l10n.tr(ticket_texts::removeDiscount));
+        remove->setObjectName(QStringLiteral("ticket-discount-remove"));
+        auto *body = new TicketDiscountBody(context, apply, remove);
+        return new AppSheet(AppSheetOptions{.icon = QStringLiteral("percent"),
+                                            .title = l10n.tr(ticket_texts::ticketDiscount),
+                                            .child = padded(body),
+                                            .actions = {apply, remove},
+                                            .maxHeightFactor = 0.94});
+    });
+    (void)co_await std::move(sheet);
+}
+
+QCoro::Task<> showCouponSheet(QWidget *screen, ScreenContext context) {
+    auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
+        const TicketState ticket = context.read(ticketProvider);
+        auto *field =
+            new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::couponCode), .autofocus = true});
+        field->setObjectName(QStringLiteral("coupon-field"));
+        field->setText(ticket.couponCode.value_or(QString()));
+        QObject::connect(field, &PosTextField::textChanged, field, [field](const QString &text) {
+            const QString upper = text.toUpper();
+            if (upper != text) field->setText(upper);
+        });
+        auto *apply = new AppButton(l10n.tr(ticket_texts::apply), kFilledButton);
+        apply->setObjectName(QStringLiteral("coupon-apply"));
+        const auto applyNow = [context, field] {
+            context.read(ticketProvider.notifier())->setCoupon(couponFromText(field->text()));
+            dismissSheet(field);
+        };
+        QObject::connect(apply, &QAbstractButton::clicked, field, applyNow);
+        QObject::connect(field, &PosTextField::submitted, field, applyNow);
+        QList<QWidget *> actions{apply};
+        if (ticket.couponCode) {
+            auto *remove = dangerTextButton(QStringLiteral("delete_outline"), l10n.tr(ticket_texts::removeCoupon));
+            remove->setObjectName(QStringLiteral("coupon-remove"));
+            QObject::connect(remove, &QAbstractButton::clicked, field, [context, field] {
+                context.read(ticketProvider.notifier())->setCoupon(std::nullopt);
+                dismissSheet(field);
+            });
+            actions << remove;
+        }
+        return new AppSheet(AppSheetOptions{.icon = QStringLiteral("local_offer"),
+                                            .title = l10n.tr(ticket_texts::coupon),
+                                            .subtitle = l10n.tr(ticket_texts::couponSubtitle),
+                                            .child = padded(field),
+                                            .actions = actions});
+    });
+    (void)co_await std::move(sheet);
+}
+
+QCoro::Task<bool> showParkSheet(QWidget *screen, ScreenContext context) {
+    auto sheet = showAppSheet<QString>(screen, [context]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
+        auto *field = new PosTextField(PosTextFieldOptions{.label = l10n.tr(ticket_texts::label), .autofocus = true});
+        field->setObjectName(QStringLiteral("park-label"));
+        QObject::connect(field, &PosTextField::submitted, field,
+                         [field](const QString &text) { closeSheet(field, text); });
+        auto *park = new AppButton(l10n.tr(ticket_texts::putOnHold), kFilledButton);
+        park->setObjectName(QStringLiteral("park-confirm"));
+        QObject::connect(park, &QAbstractButton::clicked, field, [field] { closeSheet(field, field->text()); });
+        return new AppSheet(AppSheetOptions{.icon = QStringLiteral("pause_circle"),
+                                            .title = l10n.tr(ticket_texts::putOnHold),
+                                            .subtitle = l10n.tr(ticket_texts::parkSubtitle),
+                                            .child = padded(field),
+                                            .actions = {park}});
+    });
+    const std::optional<QString> label = co_await std::move(sheet);
+    if (!label) co_return false;
+    auto parking = parkCurrentTicket(context.scope(), *label);
+    co_await std::move(parking);
+    co_return true;
+}
+
+QCoro::Task<> showParkedSalesSheet(QWidget *screen, ScreenContext context) {
+    auto sheet = showAppSheet<bool>(screen, [context]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
+        return new AppSheet(AppSheetOptions{.icon = QStringLiteral("pause_circle"),
+                                            .title = l10n.tr(ticket_texts::salesOnHold),
+                                            .child = padded(new ParkedBody(context))});
+    });
+    (void)co_await std::move(sheet);
+}
+
+}  // namespace ovra
