@@ -9,6 +9,7 @@
 #include "app/root_scope.h"
 #include "core/async/detach.h"
 #include "core/state/providers.h"
+#include "features/customer_display/customer_display_controller.h"
 #include "widgets/base/app_theme_binding.h"
 
 #include <QApplication>
@@ -73,6 +74,10 @@ extern "C" int ovra_app_main(int argc, char **argv) {
                                                                       .dataDirectory = ovra::app::dataDirectory(),
                                                                       .now = {}});
     overrides.push_back(ovra::hostedAuthClientOverride());
+    // Customer display windows open in this process, each with its own engine, reached only by window messages.
+    overrides.push_back(ovra::overrideWithValue(
+        ovra::multiWindowPlatformProvider,
+        std::shared_ptr<ovra::MultiWindowPlatform>(std::make_shared<ovra::InProcessWindows>())));
     // The demo run pairs afresh on every start and keeps the pairing in this process's memory only.
     if (ovra::demoSecretsInMemory())
         overrides.push_back(

@@ -20,8 +20,8 @@ namespace {
 constexpr const char *kDisplayWindowProperty = "ovraCustomerDisplay";
 
 // The colour tokens are process-wide and follow the main window's appearance. A display window paints in the
-// dark palette all the same: while one of its widgets paints, the tokens read dark, and the next event of any
-// other kind gives the main window's brightness back.
+// dark palette all the same: each paint of one of its widgets is delivered here with the tokens reading dark, and
+// the main window's brightness is back the moment that paint returns.
 class DisplayBrightness final : public QObject {
 public:
     static void retain() {
@@ -32,7 +32,6 @@ public:
     }
     static void release() {
         if (--count_ == 0) {
-            instance_->restore_();
             delete instance_;
             instance_ = nullptr;
         }
@@ -40,29 +39,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        const bool displayPaint = event->type() == QEvent::Paint && watched->isWidgetType() &&
-                                  static_cast<QWidget *>(watched)->window()->property(kDisplayWindowProperty).toBool();
-        if (displayPaint) {
-            if (!overriding_) {
-                saved_ = AppColors::brightness();
-                overriding_ = true;
-            }
-            AppColors::setBrightness(Brightness::dark);
-        } else {
-            restore_();
-        }
-        return false;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        if (!static_cast<QWidget *>(watched)->window()->property(kDisplayWindowProperty).toBool()) return false;
+        const Brightness saved = AppColors::brightness();
+        AppColors::setBrightness(Brightness::dark);
+        // QObject::event is public; the widget's own override paints.
+        static_cast<QObject *>(watched)->event(event);
+        AppColors::setBrightness(saved);
+        return true;
     }
 
 private:
-    void restore_() {
-        if (!overriding_) return;
-        overriding_ = false;
-        AppColors::setBrightness(saved_);
-    }
-
-    bool overriding_ = false;
-    Brightness saved_ = Brightness::light;
     static inline int count_ = 0;
     static inline DisplayBrightness *instance_ = nullptr;
 };

@@ -107,7 +107,8 @@ QImage DisplayPictures::image(const QString &address) {
         connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
             reply->deleteLater();
             // A picture too large for a tile is not worth holding.
-            const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->read(8 * 1024 * 1024) : QByteArray();
+            const QByteArray bytes =
+                reply->error() == QNetworkReply::NoError ? reply->read(8 * 1024 * 1024) : QByteArray();
             QImage image = QImage::fromData(bytes);
             if (image.isNull()) return;
             images_[key] = image.scaled(320, 320, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -117,7 +118,8 @@ QImage DisplayPictures::image(const QString &address) {
     }
     const QString path = url.isLocalFile() ? url.toLocalFile() : key;
     QImage image(path);
-    if (!image.isNull()) images_[key] = image.scaled(320, 320, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (!image.isNull())
+        images_[key] = image.scaled(320, 320, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     return images_[key];
 }
 
@@ -852,8 +854,8 @@ public:
         box->setSpacing(4);
         changeLabel_ = makeText(changeBox_, PosType::caps(), &AppColors::money, Qt::AlignHCenter);
         box->addWidget(changeLabel_);
-        change_ = makeText(changeBox_, PosType::money(128, 800), &AppColors::money, Qt::AlignHCenter, 1,
-                           TextFit::shrink);
+        change_ =
+            makeText(changeBox_, PosType::money(128, 800), &AppColors::money, Qt::AlignHCenter, 1, TextFit::shrink);
         change_->setObjectName(u"display-change"_s);
         box->addWidget(change_);
         column->addWidget(changeBox_);
@@ -977,11 +979,13 @@ void CustomerDisplayView::setSnapshot(const CustomerDisplaySnapshot &snapshot) {
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     QPointer<DisplayPhaseScreen> next = current_;
-    connect(fade, &QVariantAnimation::valueChanged, this, [old, next, outgoing, incoming](const QVariant &v) {
-        const double t = v.toDouble();
-        if (old) outgoing->setOpacity(1 - curves::easeInCubic(t));
-        if (next) incoming->setOpacity(curves::easeOutQuint(t));
-    });
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [out = QPointer<QGraphicsOpacityEffect>(outgoing),
+             in = QPointer<QGraphicsOpacityEffect>(incoming)](const QVariant &v) {
+                const double t = v.toDouble();
+                if (out) out->setOpacity(1 - curves::easeInCubic(t));
+                if (in) in->setOpacity(curves::easeOutQuint(t));
+            });
     connect(fade, &QVariantAnimation::finished, this, [old, next] {
         delete old;
         if (next) next->setGraphicsEffect(nullptr);

@@ -19,7 +19,9 @@ public:
 
     [[nodiscard]] bool isEmpty() const { return width_ == 0; }
     [[nodiscard]] int width() const { return width_; }
-    [[nodiscard]] bool dark(int x, int y) const { return modules_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    [[nodiscard]] bool dark(int x, int y) const {
+        return modules_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+    }
 
     // Draws the code filling the largest square inside `box` (whole-pixel modules, centred), with the badge.
     void paint(QPainter &p, const QRectF &box) const;
