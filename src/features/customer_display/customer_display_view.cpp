@@ -450,7 +450,8 @@ public:
         column->addSpacing(8);
         totalLabel_ = makeText(this, PosType::caps(), &muted);
         column->addWidget(totalLabel_);
-        total_ = makeText(this, PosType::money(96, 800), &AppColors::money, Qt::AlignLeft, 1, TextFit::shrink);
+        total_ = makeText(this, PosType::money(96, 800), &AppColors::money, Qt::AlignLeft | Qt::AlignTop, 1,
+                          TextFit::shrink);
         total_->setObjectName(u"display-total"_s);
         column->addWidget(total_);
         column->addStretch(1);
@@ -503,6 +504,7 @@ public:
                                                content));
         column->addStretch(1);
         setWidget(content);
+        content->setAutoFillBackground(false);  // the scroll area turned it on
     }
     [[nodiscard]] bool shows(const DisplayTransfer &transfer, const CustomerDisplaySnapshot &s) const {
         return transfer == transfer_ && s.locale == locale_ && s.currency == currency_;
@@ -548,6 +550,7 @@ public:
         rowsLayout_->setSpacing(10);
         rowsLayout_->addStretch(1);
         list_->setWidget(rows);
+        rows->setAutoFillBackground(false);  // the scroll area turned it on
         column->addWidget(list_, 1);
         totals_ = new TotalsPanel(this);
         scroll_ = new QVariantAnimation(this);
@@ -834,7 +837,7 @@ public:
         auto *page = new QWidget;
         page->setAutoFillBackground(false);
         auto *centre = new QHBoxLayout(page);
-        centre->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        centre->setContentsMargins(kPadding, 24, kPadding, 24);
         auto *content = new QWidget(page);
         content->setMaximumWidth(820);
         centre->addWidget(content);
@@ -885,6 +888,7 @@ public:
         column->addLayout(facts);
         column->addStretch(1);
         scroll->setWidget(page);
+        page->setAutoFillBackground(false);  // the scroll area turned it on
     }
     void present(const CustomerDisplaySnapshot &s, const AppLocalizations &l10n) override {
         const DisplayPaid paid = s.paid.value_or(DisplayPaid{.totalMinor = s.totalMinor});
