@@ -3,6 +3,7 @@
 #include "app/customer_display_host.h"
 #include "app/frame_services.h"
 #include "app/hosted_auth.h"
+#include "app/in_process_windows.h"
 #include "app/main_window.h"
 #include "app/pos_app.h"
 #include "app/process_secret_store.h"

@@ -1,5 +1,8 @@
 #include "app/customer_display_host.h"
 
+#include "app/in_process_windows.h"
+#include "features/customer_display/customer_display_app.h"
+
 #include "core/async/clock.h"
 #include "core/theme/app_theme.h"
 
@@ -20,7 +23,7 @@ QColor displayBackground() {
 }
 
 // The engine's way to its host window's native channel (the channel the creation callback gave the window).
-DisplayWindowLink::Handler nothing() {
+DisplayMessageHandler nothing() {
     return {};
 }
 
@@ -79,7 +82,7 @@ MultiWindowHost &MultiWindowHost::instance() {
     return host;
 }
 
-QWidget *MultiWindowHost::createDisplayWindow(std::function<void(DisplayWindowLink::Handler)> install, Clock *clock) {
+QWidget *MultiWindowHost::createDisplayWindow(std::function<void(DisplayMessageHandler)> install, Clock *clock) {
     auto holder = std::make_shared<QPointer<QWidget>>();
     DisplayWindowLink link{.installHandler = std::move(install),
                            .callNative = [holder](const QString &method, const QVariant &argument) {
@@ -104,7 +107,7 @@ QCoro::Task<AppWindowHandle> InProcessWindows::createWindow(QString arguments, b
     const std::int64_t id = nextId_++;
     QPointer<InProcessWindows> self = this;
     QWidget *window = MultiWindowHost::instance().createDisplayWindow(
-        [self, id](DisplayWindowLink::Handler handler) {
+        [self, id](DisplayMessageHandler handler) {
             if (!self) return;
             const auto it = self->entries_.find(id);
             if (it != self->entries_.end()) it->second.handler = std::move(handler);

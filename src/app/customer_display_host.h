@@ -1,11 +1,8 @@
 #pragma once
 
 // The customer-facing window's side of the host: the launch arguments that mark a customer-display process,
-// the look every display window gets, its native channel "ovra_pos/display_window" ("close", "setTitle"), and
-// the in-process multi-window support through which the register opens display windows and messages them.
-
-#include "features/customer_display/customer_display_app.h"
-#include "features/customer_display/customer_display_host.h"
+// the look every display window gets, and its native channel "ovra_pos/display_window" ("close", "setTitle").
+// The register opens and messages display windows through InProcessWindows (app/in_process_windows.h).
 
 #include <QJsonDocument>
 #include <QObject>
@@ -14,13 +11,14 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
-#include <map>
 
 namespace ovra {
 
 class Clock;
+
+// The handler of a display engine's window messages: the answer, or a thrown WindowMessageError.
+using DisplayMessageHandler = std::function<QVariant(const QString &method, const QVariant &argument)>;
 
 // True for the arguments (program name first) "<program> multi_window <window id> <JSON>" whose JSON object
 // has "type": "customer_display".
@@ -62,39 +60,10 @@ public:
     void setWindowCreatedCallback(WindowCreated callback) { created_ = std::move(callback); }
     // Opens a display window running the display's engine on `clock`, and runs the callback for it. The engine
     // installs its message handler through `install` once it is up (nowhere when none is given).
-    QWidget *createDisplayWindow(std::function<void(DisplayWindowLink::Handler)> install = {}, Clock *clock = nullptr);
+    QWidget *createDisplayWindow(std::function<void(DisplayMessageHandler)> install = {}, Clock *clock = nullptr);
 
 private:
     WindowCreated created_;
-};
-
-// The platform's further windows, in this process: each display window runs its own engine object graph, and
-// the register reaches it only by serialised messages (a method name and a text or nothing) delivered through
-// the event loop.
-class InProcessWindows final : public MultiWindowPlatform {
-    Q_OBJECT
-public:
-    explicit InProcessWindows(Clock *displayClock = nullptr) : displayClock_(displayClock) {}
-    ~InProcessWindows() override;
-
-    QCoro::Task<AppWindowHandle> createWindow(QString arguments, bool hidden) override;
-    QCoro::Task<> show(std::int64_t id) override;
-    QCoro::Task<> hide(std::int64_t id) override;
-    QCoro::Task<std::vector<AppWindowHandle>> windows() override;
-    QCoro::Task<QVariant> invoke(std::int64_t id, QString method, QVariant argument) override;
-
-    // The window of an id, while it is open (tests look at it).
-    [[nodiscard]] QWidget *window(std::int64_t id) const;
-
-private:
-    struct Entry {
-        QString arguments;
-        QPointer<QWidget> window;
-        DisplayWindowLink::Handler handler;
-    };
-    Clock *displayClock_;
-    std::int64_t nextId_ = 1;
-    std::map<std::int64_t, Entry> entries_;
 };
 
 // The display road of the process: one display window, and the process ends when it closes.

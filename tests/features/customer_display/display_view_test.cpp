@@ -1,6 +1,7 @@
 // The customer display as the customer sees it: the engine's window messages, each phase screen, the road of a
 // sale through a display window opened by the register (headless), and pictures of every phase.
 #include "app/customer_display_host.h"
+#include "app/in_process_windows.h"
 #include "core/models/json.h"
 #include "core/state/preferences.h"
 #include "core/state/session_context.h"
