@@ -91,6 +91,10 @@ QString countdownText(qint64 remainingMs) {
 
 // ---- Pictures ----
 
+namespace {
+constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+}  // namespace
+
 DisplayPictures::DisplayPictures(QObject *parent) : QObject(parent) {}
 
 QImage DisplayPictures::image(const QString &address) {
@@ -104,11 +108,13 @@ QImage DisplayPictures::image(const QString &address) {
         QNetworkRequest request(url);
         request.setTransferTimeout(10000);
         QNetworkReply *reply = network_->get(request);
+        // A picture too large for a tile is not worth holding: the download stops past 8 MiB.
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+            if (received > kMaxPictureBytes) reply->abort();
+        });
         connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
             reply->deleteLater();
-            // A picture too large for a tile is not worth holding.
-            const QByteArray bytes =
-                reply->error() == QNetworkReply::NoError ? reply->read(8 * 1024 * 1024) : QByteArray();
+            const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
             QImage image = QImage::fromData(bytes);
             if (image.isNull()) return;
             images_[key] = image.scaled(320, 320, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -577,6 +577,9 @@ TEST_F(DisplayRig, ClosingForgetsAClosedWindowAndHidesOneThatStayed) {
     EXPECT_EQ(windows->log.mid(5), QStringList({u"close 2"_s, u"hide 2"_s}));
     openDisplay();
     EXPECT_EQ(windows->log.back(), u"show 2"_s);  // the same window again
+    // Every open that the display answers sends the current snapshot, even the very text sent before.
+    ASSERT_EQ(windows->sent.size(), 3);
+    EXPECT_EQ(windows->sent[2], windows->sent[0]);
 }
 
 TEST_F(DisplayRig, ClosingTheWindowByHandTurnsTheDisplayOff) {
