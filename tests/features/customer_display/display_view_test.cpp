@@ -461,6 +461,14 @@ TEST(DisplayScreenshots, EveryPhaseInBothLanguagesAndSizes) {
             shoot(thanks, u"thanks"_s);
         }
     }
+    // A display narrower than 760 px puts the totals above the list.
+    Engine narrow;
+    narrow.app->resize(720, 860);
+    narrow.send(ticketSnapshot());
+    for (QAbstractAnimation *a : narrow.app->findChildren<QAbstractAnimation *>())
+        a->setCurrentTime(a->totalDuration());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(narrow.app->grab().save(out + u"/customer-display-ticket-narrow-es.png"_s));
 }
 
 }  // namespace
