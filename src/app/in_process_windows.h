@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/customer_display_host.h"
+#include "core/state/cells/cells.h"
 #include "features/customer_display/customer_display_host.h"
 
 #include <QPointer>
@@ -39,5 +40,8 @@ private:
     std::int64_t nextId_ = 1;
     std::map<std::int64_t, Entry> entries_;
 };
+
+// The charge road's calls to the customer display (its chargeDisplayProvider), made on the display flow.
+[[nodiscard]] Override chargeDisplayOverride();
 
 }  // namespace ovra

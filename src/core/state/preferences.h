@@ -87,22 +87,10 @@ private:
     std::shared_ptr<SharedPreferences> preferences_;
 };
 
-// Whether the customer display opens when the app starts; off unless turned on. Setting it neither opens nor
-// closes the display.
-class DisplayAutoOpenNotifier final : public Notifier<bool> {
-public:
-    explicit DisplayAutoOpenNotifier(std::shared_ptr<SharedPreferences> preferences);
-    QCoro::Task<> set(bool on);
-
-private:
-    std::shared_ptr<SharedPreferences> preferences_;
-};
-
 extern const NotifierCell<LastItbisRateController> lastItbisRateProvider;
 extern const NotifierCell<SoundsController> soundsProvider;
 extern const NotifierCell<LocaleController> localeProvider;
 extern const NotifierCell<AppearanceController> appearanceProvider;
-extern const NotifierCell<DisplayAutoOpenNotifier> displayAutoOpenProvider;
 
 // Whether the customer display opens when the app starts; off unless turned on.
 class DisplayAutoOpenNotifier final : public Notifier<bool> {

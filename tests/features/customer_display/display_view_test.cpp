@@ -3,6 +3,7 @@
 #include "app/customer_display_host.h"
 #include "app/in_process_windows.h"
 #include "core/models/json.h"
+#include "features/charge/charge_seams.h"
 #include "core/state/preferences.h"
 #include "core/state/session_context.h"
 #include "core/state/sync_links.h"
@@ -407,6 +408,28 @@ TEST_F(DisplayRoad, ClosingTheWindowByHandTurnsTheDisplayOffAndAWindowWithoutCha
     EXPECT_TRUE(windows->window(2) != nullptr);
     EXPECT_FALSE(windows->window(2)->isVisible());
     delete windows->window(2);
+}
+
+TEST_F(DisplayRoad, TheChargeRoadDrivesTheDisplayFlow) {
+    Scope charge({overrideWithValue(clockProvider, static_cast<Clock *>(&clock)), chargeDisplayOverride()});
+    const ChargeDisplay display = charge.read(chargeDisplayProvider);
+    auto flow = charge.read(displayFlowProvider.notifier());
+    display.showTransfer({.bankName = u"BHD"_s, .kind = u"checking"_s, .accountNumber = u"1"_s, .amountMinor = 500});
+    EXPECT_EQ(flow->state().transfer->kind, u"checking"_s);
+    display.clearTransfer();
+    EXPECT_FALSE(flow->state().transfer);
+    Sale sale;
+    sale.totalMinor = 900;
+    sale.ovraPay = OvraPayCharge{.paymentUrl = u"https://pay.test/q"_s, .expiresAt = clock.nowUtc()};
+    display.awaitPayment(sale);
+    EXPECT_EQ(flow->state().payment->qrUrl, u"https://pay.test/q"_s);
+    display.endAwaitPayment();
+    SaleOutcome outcome;
+    outcome.sale = sale;
+    outcome.changeMinor = 100;
+    display.paid(outcome);
+    EXPECT_EQ(flow->state(),
+              (DisplayFlow{.stage = DisplayStage::paid, .paid = DisplayPaid{.totalMinor = 900, .changeMinor = 100}}));
 }
 
 // ---- Pictures of every phase ----
