@@ -3,12 +3,14 @@
 #include "app/customer_display_host.h"
 #include "app/frame_services.h"
 #include "app/hosted_auth.h"
+#include "app/in_process_windows.h"
 #include "app/main_window.h"
 #include "app/pos_app.h"
 #include "app/process_secret_store.h"
 #include "app/root_scope.h"
 #include "core/async/detach.h"
 #include "core/state/providers.h"
+#include "features/customer_display/customer_display_controller.h"
 #include "widgets/base/app_theme_binding.h"
 
 #include <QApplication>
@@ -73,6 +75,12 @@ extern "C" int ovra_app_main(int argc, char **argv) {
                                                                       .dataDirectory = ovra::app::dataDirectory(),
                                                                       .now = {}});
     overrides.push_back(ovra::hostedAuthClientOverride());
+    // Customer display windows open in this process, each with its own engine, reached only by window messages.
+    overrides.push_back(ovra::overrideWithValue(
+        ovra::multiWindowPlatformProvider,
+        std::shared_ptr<ovra::MultiWindowPlatform>(std::make_shared<ovra::InProcessWindows>())));
+    // The charge road tells the display what to show.
+    overrides.push_back(ovra::chargeDisplayOverride());
     // The demo run pairs afresh on every start and keeps the pairing in this process's memory only.
     if (ovra::demoSecretsInMemory())
         overrides.push_back(

@@ -1,8 +1,8 @@
 #pragma once
 
 // The customer-facing window's side of the host: the launch arguments that mark a customer-display process,
-// the look every display window gets, and its native channel "ovra_pos/display_window" ("close",
-// "setTitle"). The display itself is a placeholder window until its screen exists.
+// the look every display window gets, and its native channel "ovra_pos/display_window" ("close", "setTitle").
+// The register opens and messages display windows through InProcessWindows (app/in_process_windows.h).
 
 #include <QJsonDocument>
 #include <QObject>
@@ -14,6 +14,11 @@
 #include <functional>
 
 namespace ovra {
+
+class Clock;
+
+// The handler of a display engine's window messages: the answer, or a thrown WindowMessageError.
+using DisplayMessageHandler = std::function<QVariant(const QString &method, const QVariant &argument)>;
 
 // True for the arguments (program name first) "<program> multi_window <window id> <JSON>" whose JSON object
 // has "type": "customer_display".
@@ -33,8 +38,9 @@ public:
     static constexpr const char *kName = "ovra_pos/display_window";
 
     explicit DisplayWindowChannel(QWidget *window, QObject *parent = nullptr);
-    // "close": closes the window if it still exists, replies true. "setTitle": sets a text title, replies
-    // nothing. Anything else: not implemented.
+    // "close": closes the window if it still exists and replies true; without a window it replies false, so the
+    // caller hides what it can instead of believing it closed. "setTitle": sets a text title, replies nothing.
+    // Anything else: not implemented.
     ChannelReply handle(const QString &method, const QVariant &argument);
 
 private:
@@ -52,8 +58,9 @@ public:
     using WindowCreated = std::function<void(QWidget *window)>;
     static MultiWindowHost &instance();
     void setWindowCreatedCallback(WindowCreated callback) { created_ = std::move(callback); }
-    // Opens a display window (a placeholder until the display's screen exists) and runs the callback for it.
-    QWidget *createDisplayWindow();
+    // Opens a display window running the display's engine on `clock`, and runs the callback for it. The engine
+    // installs its message handler through `install` once it is up (nowhere when none is given).
+    QWidget *createDisplayWindow(std::function<void(DisplayMessageHandler)> install = {}, Clock *clock = nullptr);
 
 private:
     WindowCreated created_;

@@ -13,6 +13,7 @@
 #include "core/state/sync_controller.h"
 #include "core/state/sync_links.h"
 #include "core/theme/theme_state.h"
+#include "features/customer_display/customer_display_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
 #include "features/intro/intro_texts.h"
@@ -103,6 +104,8 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent)
     // The sync controller lives from start-up: the root view watches it, so the outbox is sent and the catalog
     // kept fresh in the background whatever page shows.
     watcher_->watch(scope, syncControllerProvider, [](const SyncState &) {});
+    // So does the customer display's controller: it follows the ticket and opens the display at start when asked.
+    watcher_->watch(scope, customerDisplayControllerProvider, [](bool) {});
     // The redirect runs again when the sign-in phase, the pairing celebration, the session context or the open
     // shift changes; queued, so that a change made inside a page's own request lets that request finish first.
     const auto refreshRoutes = [router = QPointer<AppRouter>(router_)] {

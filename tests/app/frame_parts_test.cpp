@@ -746,7 +746,7 @@ TEST(CustomerDisplay, TheWindowChannelAnswersCloseAndSetTitle) {
     EXPECT_TRUE(closed.value.toBool());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(orphan.handle("close", {}).value.toBool());  // no window: still true, nothing closed
+    EXPECT_FALSE(orphan.handle("close", {}).value.toBool());  // no window: nothing closed, so not "closed"
     MultiWindowHost::instance().setWindowCreatedCallback({});
 }
 
