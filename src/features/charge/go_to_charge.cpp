@@ -1,5 +1,7 @@
 #include "features/charge/go_to_charge.h"
 
+#include "features/staff_pick/staff_picker.h"
+
 #include "core/async/clock.h"
 #include "core/router/router_nav.h"
 #include "core/state/services_state.h"
@@ -41,7 +43,14 @@ std::vector<Professional> staffForService(const PosService &service, const std::
 
 const Cell<StaffPicker> staffPickerProvider{
     QStringLiteral("staffPickerProvider"), [](Ref &) -> StaffPicker {
-        return [](QWidget *, StaffPickRequest) -> QCoro::Task<std::optional<Professional>> { co_return std::nullopt; };
+        return [](QWidget *screen, StaffPickRequest request) -> QCoro::Task<std::optional<Professional>> {
+            if (!request.l10n) co_return std::nullopt;
+            const StaffPickerOptions options{.title = request.title, .subtitle = request.message};
+            auto picking = showStaffPicker(screen, *request.l10n, request.candidates, options);
+            const std::optional<StaffPick> pick = co_await picking;
+            if (!pick) co_return std::nullopt;
+            co_return pick->professional;
+        };
     }};
 
 QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
@@ -75,7 +84,8 @@ QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
         const std::optional<Professional> picked =
             co_await pick(screen, StaffPickRequest{.candidates = candidates,
                                                    .title = l10n.tr(texts::whoDid).arg(it->name),
-                                                   .message = l10n.tr(texts::whoDidMessage)});
+                                                   .message = l10n.tr(texts::whoDidMessage),
+                                                   .l10n = &l10n});
         if (!alive || !picked) co_return false;
         ticket->setLineStaff(wanted.key, picked);
         marked.erase(wanted.key);

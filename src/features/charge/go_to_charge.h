@@ -9,6 +9,7 @@
 
 #include "core/models/services_catalog.h"
 #include "core/state/cells/cells.h"
+#include "core/ticket/missing_staff.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QString>
@@ -23,10 +24,11 @@
 class QWidget;
 
 namespace ovra {
+class AppLocalizations;
+}
 
-// The keys of the ticket lines whose professional is still missing; the sell screen marks those lines.
-inline const StateCell<std::set<QString>> missingStaffProvider{QStringLiteral("missingStaffProvider"),
-                                                               std::set<QString>{}};
+namespace ovra {
+
 
 // What the staff picker is asked: the candidates, the title and the message. It gives the professional picked,
 // or none when it was dismissed or nobody was picked.
@@ -34,11 +36,11 @@ struct StaffPickRequest {
     std::vector<Professional> candidates;
     QString title;
     QString message;
+    const AppLocalizations *l10n = nullptr;  // the texts in force
 };
 using StaffPicker = std::function<QCoro::Task<std::optional<Professional>>(QWidget *screen, StaffPickRequest)>;
 
-// The staff picker the gate opens. Until the picker sheet is wired in, it gives none, so a ticket with a service
-// line without its professional stops at the gate with the line marked.
+// The staff picker the gate opens: the professional picker sheet (tests replace it).
 extern const Cell<StaffPicker> staffPickerProvider;
 
 QCoro::Task<> goToCharge(QWidget *screen, ScreenContext context);

@@ -1,17 +1,19 @@
 #include "features/settings/display_seam.h"
 
-#include <stdexcept>
+#include "features/customer_display/customer_display_controller.h"
 
 namespace ovra {
 
-const StateCell<bool> settingsDisplayOpenProvider{QStringLiteral("settingsDisplayOpenProvider"), false};
+const Cell<bool> settingsDisplayOpenProvider{
+    QStringLiteral("settingsDisplayOpenProvider"),
+    [](Ref &ref) { return ref.watch(customerDisplayControllerProvider); }};
 
 QCoro::Task<> setCustomerDisplayOpen(Scope &scope, bool open) {
-    if (!open) {
-        scope.set(settingsDisplayOpenProvider, false);
-        co_return;
+    if (open) {
+        co_await openCustomerDisplay(scope);
+    } else {
+        co_await closeCustomerDisplay(scope);
     }
-    throw std::runtime_error("The customer display is not available in this build");
 }
 
 }  // namespace ovra

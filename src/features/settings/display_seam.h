@@ -1,8 +1,8 @@
 #pragma once
 
 // The customer display as the settings hub sees it: whether its window is open, and opening or closing it.
-// This is the one place the hub reaches the display through; the display's controller takes it over. Until then
-// the display counts as closed and opening it fails (the hub says it could not be opened).
+// This is the one place the hub reaches the display through: the display's controller (closed, and opening
+// fails, where the app gives no second window).
 
 #include "core/state/cells/cells.h"
 
@@ -11,7 +11,7 @@
 namespace ovra {
 
 // True while the customer display window is open.
-extern const StateCell<bool> settingsDisplayOpenProvider;
+extern const Cell<bool> settingsDisplayOpenProvider;
 
 // Opens the display when `open`, else closes it; a failure reaches the caller and the flag stays as it is.
 [[nodiscard]] QCoro::Task<> setCustomerDisplayOpen(Scope &scope, bool open);

@@ -1,6 +1,7 @@
 #include "features/ticket/ticket_slots.h"
 
-#include "core/router/router_nav.h"
+#include "features/charge/go_to_charge.h"
+#include "widgets/overlay/run_action.h"
 #include "widgets/navigation/screen_context.h"
 
 namespace ovra {
@@ -13,8 +14,7 @@ QCoro::Task<> pickTicketCustomer(QWidget *screen, ScreenContext context) {
 }
 
 void chargeTicket(QWidget *screen, const ScreenContext &context) {
-    Q_UNUSED(screen);
-    context.nav().push(QStringLiteral("/charge"), {});
+    startAction(screen, [screen, context] { return goToCharge(screen, context); });
 }
 
 }  // namespace ovra
