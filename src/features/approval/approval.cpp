@@ -145,8 +145,9 @@ QCoro::Task<Authorization> authorize(QWidget *screen, const ScreenContext &conte
                                      ApprovalContext info, QString permission, std::optional<Json> extra) {
     const std::optional<PosContext> session = context.read(posContextProvider.notifier())->current();
     if (session && !permission.isEmpty() && session->can(permission)) co_return Authorization::grantedAlone();
-    const std::optional<Approval> approval = co_await requestSupervisorApproval(
-        screen, context, ApprovalRequest{.action = action, .info = std::move(info), .extra = std::move(extra)});
+    ApprovalRequest request{.action = action, .info = std::move(info), .extra = std::move(extra)};
+    QCoro::Task<std::optional<Approval>> asking = requestSupervisorApproval(screen, context, std::move(request));
+    const std::optional<Approval> approval = co_await std::move(asking);
     if (!approval) co_return Authorization::refused();
     co_return Authorization{true, *approval};
 }
@@ -155,10 +156,14 @@ QCoro::Task<std::optional<Approval>> requestSupervisorApproval(QWidget *screen, 
                                                                ApprovalRequest request) {
     std::vector<ApprovalContext> contexts = contextsOf(request);
     if (contexts.empty() || !screen) co_return std::nullopt;  // nothing named to authorise
-    const ScreenContext ctx = context;
-    std::optional<Json> extra = std::move(request.extra);
-    co_return co_await showAppFullScreen<Approval>(
-        screen, [ctx, contexts, extra]() -> QWidget * { return new SupervisorApprovalScreen(ctx, contexts, extra); });
+    // Named locals, not temporaries inside the co_await expression: GCC 12 destroys those twice.
+    std::function<QWidget *()> builder = [ctx = context, contexts = std::move(contexts),
+                                          extra = std::move(request.extra)]() -> QWidget * {
+        return new SupervisorApprovalScreen(ctx, contexts, extra);
+    };
+    QCoro::Task<std::optional<Approval>> sheet = showAppFullScreen<Approval>(screen, std::move(builder));
+    std::optional<Approval> approval = co_await std::move(sheet);
+    co_return approval;
 }
 
 }  // namespace ovra
