@@ -60,7 +60,7 @@ void AuthorizedStamp::setApproved(bool approved) {
 }
 
 QSize AuthorizedStamp::sizeHint() const {
-    return {170, 80};
+    return {220, 100};
 }
 
 void AuthorizedStamp::paintEvent(QPaintEvent *) {
@@ -244,6 +244,7 @@ SupervisorStrip::SupervisorStrip(std::vector<RosterEntry> candidates, std::optio
     }
     layout->addStretch(1);
     setWidget(row);
+    row->setAutoFillBackground(false);
     setFixedHeight(height + 14);
 }
 

@@ -106,6 +106,7 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
     leftScroll_->viewport()->setAutoFillBackground(false);
     left->setAutoFillBackground(false);
     leftScroll_->setWidget(left);
+    left->setAutoFillBackground(false);  // setWidget turned it on; the sheet's surface shows through
     applyKitScrollBars(leftScroll_);
 
     // Right: status, boxes, keypad.
@@ -134,6 +135,7 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
     body_->addWidget(right_, 4, Qt::AlignHCenter);
     root->addLayout(body_, 1);
     makeKeypad_(64);
+    rightColumn_->addStretch(1);  // centres the PIN section beside the voucher; none when docked at the bottom
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(rosterProvider);
@@ -154,7 +156,7 @@ void SupervisorApprovalScreen::makeKeypad_(double keyHeight) {
     keypad_->setFocusPolicy(Qt::NoFocus);
     for (QWidget *key : keypad_->findChildren<QWidget *>()) key->setFocusPolicy(Qt::NoFocus);
     connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) { flow_->key(key); });
-    rightColumn_->addWidget(keypad_);
+    rightColumn_->insertWidget(rightColumn_->indexOf(boxes_) + 1, keypad_);
     if (isVisible()) render_();
 }
 
@@ -167,6 +169,8 @@ void SupervisorApprovalScreen::arrange_() {
         body_->setStretchFactor(right_, wide ? 4 : 0);
         right_->setMaximumWidth(wide ? kRightPaneMax : QWIDGETSIZE_MAX);
         rightColumn_->setContentsMargins(Space::xxl, wide ? Space::l : Space::s, Space::xxl, Space::l);
+        rightColumn_->setStretch(0, wide ? 1 : 0);
+        rightColumn_->setStretch(rightColumn_->count() - 1, wide ? 1 : 0);
     }
     makeKeypad_(wide ? 64 : height() >= 800 ? 54 : 48);
 }

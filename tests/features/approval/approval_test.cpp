@@ -54,17 +54,17 @@ RosterEntry person(const char *id, std::optional<std::set<QString>> permissions 
 
 TEST(ApprovalRules, CandidatesFollowThePermissionOfEveryAction) {
     const RosterEntry noList = person("free");
-    const RosterEntry allButStaff = person("boss", std::set<QString>{u"pos.discount.unlimited"_s, u"pos.price.override"_s,
-                                                                     u"pos.void"_s, u"pos.refund"_s, u"pos.invoice"_s,
-                                                                     u"pos.credit.override"_s, u"pos.credit.manage"_s});
+    const RosterEntry allButStaff = person(
+        "boss", std::set<QString>{u"pos.discount.unlimited"_s, u"pos.price.override"_s, u"pos.void"_s, u"pos.refund"_s,
+                                  u"pos.invoice"_s, u"pos.credit.override"_s, u"pos.credit.manage"_s});
     const RosterEntry empty = person("none", std::set<QString>{});
     EXPECT_TRUE(canAuthorize(noList, ApprovalAction::staffSelfAssign));
     EXPECT_FALSE(canAuthorize(allButStaff, ApprovalAction::staffSelfAssign));
     EXPECT_TRUE(canAuthorize(allButStaff, ApprovalAction::voidSale));
     EXPECT_FALSE(canAuthorize(empty, ApprovalAction::discount));
 
-    const auto both = approvalCandidates({noList, allButStaff, empty},
-                                         {ApprovalAction::discount, ApprovalAction::staffSelfAssign});
+    const auto both =
+        approvalCandidates({noList, allButStaff, empty}, {ApprovalAction::discount, ApprovalAction::staffSelfAssign});
     ASSERT_EQ(both.size(), 1u);
     EXPECT_EQ(both.front().id, u"free"_s);
     EXPECT_EQ(approvalCandidates({noList, allButStaff, empty}, {ApprovalAction::discount}).size(), 2u);
@@ -120,15 +120,15 @@ TEST_P(Refusals, ReadInBothLanguages) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Approval, Refusals,
-    ::testing::Values(
-        ProblemCase{"one_left", "PIN_INVALID", Json{{"attempts_left", 1}}, "Wrong PIN. 1 attempt left.",
-                    "PIN incorrecto. Te queda 1 intento."},
-        ProblemCase{"three_left", "PIN_INVALID", Json{{"attempts_left", 3}}, "Wrong PIN. 3 attempts left.",
-                    "PIN incorrecto. Te quedan 3 intentos."},
-        ProblemCase{"count_not_a_whole_number", "PIN_INVALID", Json{{"attempts_left", "3"}}, "Wrong PIN. Try again.",
-                    "PIN incorrecto. Inténtalo de nuevo."},
-        ProblemCase{"inactive", "EMPLOYEE_INACTIVE", nullptr, "Your access is not active. Talk to the manager.",
-                    "Tu acceso no está activo. Habla con el encargado."}),
+    ::testing::Values(ProblemCase{"one_left", "PIN_INVALID", Json{{"attempts_left", 1}}, "Wrong PIN. 1 attempt left.",
+                                  "PIN incorrecto. Te queda 1 intento."},
+                      ProblemCase{"three_left", "PIN_INVALID", Json{{"attempts_left", 3}},
+                                  "Wrong PIN. 3 attempts left.", "PIN incorrecto. Te quedan 3 intentos."},
+                      ProblemCase{"count_not_a_whole_number", "PIN_INVALID", Json{{"attempts_left", "3"}},
+                                  "Wrong PIN. Try again.", "PIN incorrecto. Inténtalo de nuevo."},
+                      ProblemCase{"inactive", "EMPLOYEE_INACTIVE", nullptr,
+                                  "Your access is not active. Talk to the manager.",
+                                  "Tu acceso no está activo. Habla con el encargado."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- details of each case ----
@@ -147,8 +147,8 @@ TEST(ApprovalDetailsTexts, ReadAsTheCasesDo) {
               u"Jabón · current price RD$100.00"_s);
     EXPECT_EQ(ApprovalDetails::price(*es, u"DOP"_s, 10000, u"Jabón"_s, 8000).detail,
               u"Jabón · de RD$100.00 a RD$80.00"_s);
-    const auto percent = ApprovalDetails::discount(*en, 20000, u"DOP"_s, Discount{DiscountType::percent, 12.5},
-                                                   u"Corte"_s);
+    const auto percent =
+        ApprovalDetails::discount(*en, 20000, u"DOP"_s, Discount{DiscountType::percent, 12.5}, u"Corte"_s);
     EXPECT_EQ(percent.detail, u"Corte · 12.5 % · RD$25.00 off"_s);
     EXPECT_EQ(ApprovalDetails::sale(*es, ApprovalAction::refund, u"DOP"_s, u"C1-0007"_s).detail,
               u"Devolver de la venta C1-0007"_s);
@@ -209,7 +209,9 @@ struct FlowRig {
     void typeDigits(const char *digits) {
         for (const char *d = digits; *d; ++d) flow->key(QString(QLatin1Char(*d)));
     }
-    void spin() { spinUntil([] { return false; }, 30); }
+    void spin() {
+        spinUntil([] { return false; }, 30);
+    }
     FakeClock clock;
     FakeServer server;
     std::shared_ptr<ApprovalSheetFlow> flow;
@@ -350,7 +352,8 @@ TEST(SupervisorSheet, AManagerApprovesADiscountWithTheirPin) {
     std::optional<Authorization> result;
     const auto ask = [](std::optional<Authorization> *out, QWidget *host, ScreenContext context,
                         ApprovalContext info) -> QCoro::Task<> {
-        *out = co_await authorize(host, context, ApprovalAction::discount, std::move(info), u"pos.discount.unlimited"_s);
+        *out =
+            co_await authorize(host, context, ApprovalAction::discount, std::move(info), u"pos.discount.unlimited"_s);
     };
     detach(ask(&result, s.host, rig.context(), ApprovalDetails::discountTotal(rig.texts(), u"DOP"_s, 2000, 10000)),
            u"test"_s);
@@ -399,8 +402,8 @@ TEST(SupervisorSheet, AWrongPinIsSaidAndSeveralActionsGoTogether) {
     EXPECT_EQ(rig.find(u"approval-chip-emp_manager"_s), nullptr);
     EXPECT_EQ(textOf(rig, u"approval-status"_s), u"Ana Rodríguez, escribe tu PIN"_s);
     for (const char *k : {"1", "1", "1", "1"}) rig.click(u"keypad-key-"_s + QString::fromLatin1(k));
-    ASSERT_TRUE(rig.waitUntil(
-        [&] { return textOf(rig, u"approval-status"_s) == u"PIN incorrecto. Te quedan 4 intentos."_s; }));
+    ASSERT_TRUE(
+        rig.waitUntil([&] { return textOf(rig, u"approval-status"_s) == u"PIN incorrecto. Te quedan 4 intentos."_s; }));
     const FakeRequest &post = rig.api.lastRequest();
     EXPECT_EQ(post.body["actions"], Json::array({Json("discount"), Json("pos.staff.self_assign")}));
     EXPECT_EQ(post.body["context"], Json::object({{"client_sale_id", Json("sale-1")}}));
@@ -412,7 +415,7 @@ TEST(SupervisorSheet, AWrongPinIsSaidAndSeveralActionsGoTogether) {
 TEST(SupervisorSheet, SomeoneWhoHoldsTheRightNeverSeesTheSheet) {
     SheetRig s;
     const auto auth = ovra::test::waitFor(authorize(s.host, s.rig.context(), ApprovalAction::discount,
-                                        {.action = ApprovalAction::discount}, u"pos.discount"_s));
+                                                    {.action = ApprovalAction::discount}, u"pos.discount"_s));
     EXPECT_EQ(auth, Authorization::grantedAlone());
     EXPECT_EQ(s.rig.find(u"approval-sheet"_s), nullptr);
 }
@@ -428,10 +431,13 @@ public:
         secrets->values[u"pos_register_id"_s] = registerId;
         AppConfig config;
         config.apiBaseUrl = api.baseAddress();
-        scope = std::make_unique<Scope>(std::vector<Override>{
-            overrideWithValue(appConfigProvider, config),
-            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(clockProvider, &clock)});
+        scope = std::make_unique<Scope>(
+            std::vector<Override>{overrideWithValue(appConfigProvider, config),
+                                  overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+                                  overrideWithValue(clockProvider, &clock)});
+        AuthController &auth = scope->read(authProvider.notifier())->controller();
+        settleScopeUntil(*scope, [&] { return auth.state().phase == AuthPhase::roster; });
+        ovra::test::waitFor(auth.openSession(u"emp_cashier"_s, u"4826"_s));
         keep = scope->listen(rosterProvider, [](const auto &, const auto &) {});
         settleScopeUntil(*scope, [&] { return scope->read(rosterProvider).hasValue(); });
     }
@@ -465,8 +471,8 @@ OVRA_PAGE_SCREENSHOT(approval_entering, "approval-sheet") {
 }
 
 OVRA_PAGE_SCREENSHOT(approval_approved, "approval-sheet-approved") {
-    auto *sheet = shotSheet(scene, {ApprovalDetails::sale(scene.l10n, ApprovalAction::voidSale, u"DOP"_s,
-                                                          u"C1-000123"_s, 1875000)});
+    auto *sheet = shotSheet(
+        scene, {ApprovalDetails::sale(scene.l10n, ApprovalAction::voidSale, u"DOP"_s, u"C1-000123"_s, 1875000)});
     sheet->flow()->pick(sheet->flow()->candidates()->front());
     for (const char *k : {"2", "5", "8", "0"}) sheet->flow()->key(QString::fromLatin1(k));
     spinUntil([&] { return sheet->flow()->approved(); }, 5000);

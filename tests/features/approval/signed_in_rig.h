@@ -24,8 +24,8 @@ struct SignedInRig {
                          const QString &pin = QStringLiteral("4826"), std::function<void(FakeApi &)> seed = {})
         : preferences(std::make_shared<SharedPreferences>(
               SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))))),
-          database(std::make_shared<PosDatabase>(
-              PosDatabase::Options{.path = dir.filePath(QStringLiteral("pos.sqlite")), .tempDirectory = {}, .now = {}})),
+          database(std::make_shared<PosDatabase>(PosDatabase::Options{
+              .path = dir.filePath(QStringLiteral("pos.sqlite")), .tempDirectory = {}, .now = {}})),
           rig({.language = language,
                .paired = true,
                .overrides = {overrideWithValue(sharedPreferencesProvider, preferences),
