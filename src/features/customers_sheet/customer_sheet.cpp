@@ -118,7 +118,7 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
     search_->onChanged = [this] { render_(); };
 
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    root->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::xxl);
     root->setSpacing(Space::m);
     top_ = new QVBoxLayout;
     top_->setSpacing(Space::m);
@@ -140,6 +140,11 @@ CustomerSheet::~CustomerSheet() {
     search_->close();
     if (form_) form_->close();
     if (scanning_) context_.scope().set(scanInterceptProvider, std::shared_ptr<const ScanIntercept>());
+}
+
+void CustomerSheet::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setAutoFillBackground(false);  // the sheet's scroll area turned it on; the sheet's surface shows through
 }
 
 void CustomerSheet::refit_() {

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] const std::shared_ptr<CustomerSearchFlow> &search() const { return search_; }
     [[nodiscard]] const std::shared_ptr<NewCustomerFlow> &form() const { return form_; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render_();
     void buildTop_(bool online);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -281,6 +282,55 @@ TEST(CustomerSheetPage, OfflineOnlyFinalConsumerAndRecentCustomersRemain) {
     ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
     ASSERT_TRUE(road.result->has_value());
     EXPECT_FALSE((*road.result)->customer);
+}
+
+// ---- screenshots ----
+
+CustomerSheet *shotSheet(ScreenshotScene &scene, ShotSession *&session, bool online = true) {
+    session = new ShotSession(&scene.navigator, scene.clock);
+    session->online->set(online);
+    const ScreenContext context = session->context(scene.navigator);
+    detach(showCustomerSheet(&scene.page, context), u"shot"_s);
+    CustomerSheet *sheet = nullptr;
+    session->settle([&] {
+        sheet = scene.navigator.findChild<CustomerSheet *>();
+        return sheet && (!online || scene.navigator.findChild<QWidget *>(u"customer-owing"_s));
+    });
+    return sheet;
+}
+
+OVRA_PAGE_SCREENSHOT(customers_default, "customer-sheet") {
+    ShotSession *session = nullptr;
+    shotSheet(scene, session);
+}
+
+OVRA_PAGE_SCREENSHOT(customers_results, "customer-sheet-results") {
+    ShotSession *session = nullptr;
+    CustomerSheet *sheet = shotSheet(scene, session);
+    scene.navigator.findChild<PosTextField *>(u"customer-search"_s)->setText(u"ma"_s);
+    scene.clock.advance(std::chrono::milliseconds(300));
+    session->settle([&] { return !sheet->search()->state().results.empty(); });
+}
+
+OVRA_PAGE_SCREENSHOT(customers_form, "customer-sheet-new") {
+    ShotSession *session = nullptr;
+    CustomerSheet *sheet = shotSheet(scene, session);
+    scene.navigator.findChild<PosTextField *>(u"customer-search"_s)->setText(u"Rosa H"_s);
+    if (auto *button = scene.navigator.findChild<QAbstractButton *>(u"customer-new"_s)) button->click();
+    session->settle([&] { return sheet->form() != nullptr; }, 500);
+    session->settle();
+}
+
+OVRA_PAGE_SCREENSHOT(customers_offline, "customer-sheet-offline") {
+    ShotSession *session = nullptr;
+    shotSheet(scene, session, false);
+    session->settle();
+}
+
+TEST(CustomerSheetScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 32u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
 }  // namespace
