@@ -21,18 +21,25 @@
 
 namespace ovra::test {
 
+inline std::vector<Override> withMore(std::vector<Override> base, std::vector<Override> more) {
+    for (auto &o : more) base.push_back(std::move(o));
+    return base;
+}
+
 struct SignedInRig {
     explicit SignedInRig(const QString &language = QStringLiteral("en"),
                          const QString &employeeId = QStringLiteral("emp_cashier"),
-                         const QString &pin = QStringLiteral("4826"), std::function<void(FakeApi &)> seed = {})
+                         const QString &pin = QStringLiteral("4826"), std::function<void(FakeApi &)> seed = {},
+                         std::vector<Override> more = {})
         : preferences(std::make_shared<SharedPreferences>(
               SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))))),
           database(std::make_shared<PosDatabase>(PosDatabase::Options{
               .path = dir.filePath(QStringLiteral("pos.sqlite")), .tempDirectory = {}, .now = {}})),
           rig({.language = language,
                .paired = true,
-               .overrides = {overrideWithValue(sharedPreferencesProvider, preferences),
-                             overrideWithValue(databaseProvider, database)},
+               .overrides = withMore({overrideWithValue(sharedPreferencesProvider, preferences),
+                                      overrideWithValue(databaseProvider, database)},
+                                     std::move(more)),
                .seed = std::move(seed)}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         EXPECT_TRUE(rig.waitUntil([&] { return auth.state().phase == AuthPhase::roster; }));
