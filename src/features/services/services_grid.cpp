@@ -245,7 +245,7 @@ void ServicesGrid::paintTile_(QPainter &p, int index, const QRectF &box, bool ho
         paintText(p, QRectF(box.left() + 14, priceTop - 20, inner, 18),
                   l10n.tr(texts::minutes).arg(*service->durationMin), PosType::text(12, 500), AppColors::muted());
     paintText(p, QRectF(box.left() + 14, priceTop, inner, lineHeight(priceStyle)),
-              serviceTilePrice(*service, currency_(), l10n), priceStyle, AppColors::ink());
+              serviceTilePrice(*service, currency_(), l10n), priceStyle, AppColors::ink(), {.fit = TextFit::shrink});
     paintStateLayer(p, shape, hovered, pressed, focusRing);
     p.restore();
 }
@@ -305,7 +305,7 @@ void AppointmentsSheet::render_() {
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(Space::l);
             auto *time = new AppText(timeText(a.startsAt, l10n), PosType::text(15, 700), &AppColors::ink);
-            time->setFixedWidth(72);
+            time->setFixedWidth(96);
             h->addWidget(time);
             auto *middle = new QVBoxLayout;
             middle->setSpacing(Space::xxs);

@@ -60,19 +60,21 @@ struct SignedInRig {
 // The same for screenshots: a signed-in scope over its own fake server, drawn on the scene's navigator.
 class ShotSession final : public QObject {
 public:
-    ShotSession(QObject *owner, Clock &clock, std::function<void(FakeApi &)> seed = {}) : QObject(owner) {
+    ShotSession(QObject *owner, Clock &clock, std::function<void(FakeApi &)> seed = {}, std::vector<Override> more = {})
+        : QObject(owner) {
         api.seedDemo();
         if (seed) seed(api);
         secrets->values[QStringLiteral("pos_device_secret")] = api.addDevice(QStringLiteral("reg_1"));
         secrets->values[QStringLiteral("pos_register_id")] = QStringLiteral("reg_1");
         AppConfig config;
         config.apiBaseUrl = api.baseAddress();
-        scope = std::make_unique<Scope>(std::vector<Override>{
-            overrideWithValue(appConfigProvider, config),
-            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)),
-            overrideWithValue(clockProvider, &clock), overrideWithValue(sharedPreferencesProvider, preferences),
-            overrideWithValue(databaseProvider, database)});
+        scope = std::make_unique<Scope>(withMore(
+            {overrideWithValue(appConfigProvider, config),
+             overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+             overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)),
+             overrideWithValue(clockProvider, &clock), overrideWithValue(sharedPreferencesProvider, preferences),
+             overrideWithValue(databaseProvider, database)},
+            std::move(more)));
         AuthController &auth = scope->read(authProvider.notifier())->controller();
         settleScopeUntil(*scope, [&] { return auth.state().phase == AuthPhase::roster; });
         ovra::test::waitFor(auth.openSession(QStringLiteral("emp_cashier"), QStringLiteral("4826")));

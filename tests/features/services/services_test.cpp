@@ -155,6 +155,7 @@ struct GridRig {
         Json staff = Json::array();
         for (const Json &j : s.rig.api.data().professionals) staff.push_back(j);
         *catalog = ServicesCatalog::fromJson(Json{{"services", services}, {"staff", staff}});
+        s.rig.scope->invalidate(servicesCatalogProvider);
         grid = s.rig.show(new ServicesGrid(s.rig.context()));
         EXPECT_TRUE(s.rig.waitUntil([&] { return grid->items().count() == 7; }));
     }
@@ -253,9 +254,35 @@ OVRA_PAGE_SCREENSHOT(appointments_sheet, "appointments-sheet") {
     session->settle([&] { return scene.navigator.findChild<QWidget *>(u"appointment-apt_1"_s) != nullptr; }, 5000);
 }
 
+OVRA_PAGE_SCREENSHOT(services_grid, "services-grid") {
+    // The demo's services, as the local store would hold them after a sync.
+    auto catalog = std::make_shared<ServicesCatalog>();
+    auto *session =
+        new ShotSession(&scene.navigator, scene.clock, {},
+                        {overrideWith(servicesCatalogProvider, [catalog](Ref &) -> QCoro::Task<ServicesCatalog> {
+                            ServicesCatalog copy = *catalog;  // never moved from
+                            co_return copy;
+                        })});
+    Json services = Json::array();
+    for (const Json &j : session->api.data().services) services.push_back(j);
+    Json staff = Json::array();
+    for (const Json &j : session->api.data().professionals) staff.push_back(j);
+    *catalog = ServicesCatalog::fromJson(Json{{"services", services}, {"staff", staff}});
+    session->scope->invalidate(servicesCatalogProvider);  // read once already while signing in
+    const ScreenContext context = session->context(scene.navigator);
+    auto *grid = new ServicesGrid(context);
+    scene.column.addWidget(grid, 1);
+    session->settle([&] { return grid->items().count() == 7; }, 5000);
+    auto ticket = context.read(ticketProvider.notifier());
+    ASSERT_GT(catalog->services.size(), 1u);
+    ticket->addService(catalog->services[1]);
+    ticket->addService(catalog->services[1]);
+    session->settle();
+}
+
 TEST(ServicesScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 16u);
+    EXPECT_EQ(files.size(), 24u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
