@@ -358,9 +358,10 @@ void AppointmentsSheet::render_() {
 }
 
 void AppointmentsSheet::charge_(const TodayAppointment &appointment) {
+    if (charging_) return;  // one appointment at a time: a second tap must not add its lines twice
     const ScreenContext context = context_;
     startAction(this, [context, appointment] { return chargeAppointment(context, appointment); },
-                {.onSuccess = [this] { dismissSheet(this); }});
+                {.busy = [this](bool on) { charging_ = on; }, .onSuccess = [this] { dismissSheet(this); }});
 }
 
 }  // namespace ovra

@@ -77,6 +77,7 @@ private:
     ScreenWatcher *screen_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     QString shown_;
+    bool charging_ = false;
 };
 
 }  // namespace ovra

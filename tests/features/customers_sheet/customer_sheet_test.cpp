@@ -1,6 +1,7 @@
 // The customer sheet: the search as the cashier types, the new-customer form, putting the customer on the ticket,
 // and the sheet driven over the fake server.
 
+#include "features/customers_sheet/customer_flash.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "features/customers_sheet/customer_sheet_flow.h"
 
@@ -189,6 +190,19 @@ TEST(NewCustomerForm, ChecksTheNameAndPhoneAndOffersTheExistingCustomer) {
     ASSERT_TRUE(form->state().existing);
     EXPECT_EQ(form->state().existing->id, u"cust_4"_s);
     EXPECT_EQ(form->state().error, u"A customer with that phone or tax ID already exists."_s);
+}
+
+TEST(CustomerFlashLight, FlashesOnANewCustomerOnlyAndFadesOut) {
+    CustomerFlash flash(new QWidget, u"a"_s);
+    EXPECT_FALSE(flash.flashing());  // the first display
+    flash.setCustomerId(std::nullopt);
+    EXPECT_FALSE(flash.flashing());  // no customer
+    flash.setCustomerId(u"b"_s);
+    EXPECT_TRUE(flash.flashing());
+    EXPECT_NEAR(flash.flashOpacity(), 1.0, 0.05);
+    flash.setCustomerId(u"b"_s);  // the same one again restarts nothing
+    settleAnimations(&flash);
+    EXPECT_EQ(flash.flashOpacity(), 0);
 }
 
 TEST(LoyaltyToken, DropsTheCardPrefix) {
