@@ -62,17 +62,17 @@ QString FakeApi::seedDemo() {
                              "pos.staff",
                              "device.manage"};
     FakeEmployee owner{"emp_owner", "Ana Rodríguez", "2580", "Dueña", "#B5651D", all, true, true};
-    FakeEmployee manager{"emp_manager",
-                         "Luis Peña",
-                         "1357",
-                         "Encargado",
-                         "#2E8B57",
-                         {"pos.sell", "pos.discount", "pos.discount.unlimited", "pos.price.override", "pos.cash.manage",
-                          "pos.void", "pos.refund",
-                          "pos.invoice", "pos.reports", "pos.stock", "pos.products", "pos.credit.sell",
-                          "pos.credit.collect", "pos.credit.manage", "pos.customers.view", "pos.customers.manage"},
-                         true,
-                         false};
+    FakeEmployee manager{
+        "emp_manager",
+        "Luis Peña",
+        "1357",
+        "Encargado",
+        "#2E8B57",
+        {"pos.sell", "pos.discount", "pos.discount.unlimited", "pos.price.override", "pos.cash.manage", "pos.void",
+         "pos.refund", "pos.invoice", "pos.reports", "pos.stock", "pos.products", "pos.credit.sell",
+         "pos.credit.collect", "pos.credit.manage", "pos.customers.view", "pos.customers.manage"},
+        true,
+        false};
     FakeEmployee cashier{
         "emp_cashier",
         "María Gómez",
@@ -245,12 +245,10 @@ QString FakeApi::seedDemo() {
     }
 
     // A cut with types, and a cut-and-beard with add-ons, as a barbershop sells them.
-    d.services[0]["variants"] = Json::array({{{"id", "var_corte_clasico"}, {"name", "Clásico"}, {"price_minor", 50000}},
-                                             {{"id", "var_corte_degradado"},
-                                              {"name", "Degradado"},
-                                              {"price_minor", 60000},
-                                              {"duration_min", 40}},
-                                             {{"id", "var_corte_nino"}, {"name", "Niño"}, {"price_minor", 35000}}});
+    d.services[0]["variants"] = Json::array(
+        {{{"id", "var_corte_clasico"}, {"name", "Clásico"}, {"price_minor", 50000}},
+         {{"id", "var_corte_degradado"}, {"name", "Degradado"}, {"price_minor", 60000}, {"duration_min", 40}},
+         {{"id", "var_corte_nino"}, {"name", "Niño"}, {"price_minor", 35000}}});
     d.services[2]["extras"] = Json::array({{{"id", "ext_toalla"}, {"name", "Toalla caliente"}, {"price_minor", 10000}},
                                            {{"id", "ext_mascarilla"}, {"name", "Mascarilla"}, {"price_minor", 15000}}});
     d.services[2]["color"] = "#7B5EA7";

@@ -47,11 +47,14 @@ void FakeApi::installSessionRoutes() {
         Json actions = member(c.body(), "actions").is_array() ? member(c.body(), "actions")
                                                               : Json::array({member(c.body(), "action")});
         // The supervisor needs the right of every action asked for.
-        static const std::map<QString, QString> rights{
-            {"discount", "pos.discount.unlimited"}, {"price_override", "pos.price.override"},
-            {"void", "pos.void"},                   {"refund", "pos.refund"},
-            {"invoice", "pos.invoice"},             {"credit_over_limit", "pos.credit.override"},
-            {"credit_manage", "pos.credit.manage"}, {"pos.staff.self_assign", "pos.staff"}};
+        static const std::map<QString, QString> rights{{"discount", "pos.discount.unlimited"},
+                                                       {"price_override", "pos.price.override"},
+                                                       {"void", "pos.void"},
+                                                       {"refund", "pos.refund"},
+                                                       {"invoice", "pos.invoice"},
+                                                       {"credit_over_limit", "pos.credit.override"},
+                                                       {"credit_manage", "pos.credit.manage"},
+                                                       {"pos.staff.self_assign", "pos.staff"}};
         for (const Json &action : actions) {
             const auto right = rights.find(str(action));
             const QString needed = right == rights.end() ? QStringLiteral("pos.void") : right->second;
