@@ -3,12 +3,13 @@
 #include "core/money/money.h"
 #include "core/platform/online_state.h"
 #include "core/state/customer_pick.h"
-#include "core/state/scan_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/spacing.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/customers_sheet/customer_sheet_texts.h"
+#include "features/scan/camera_scanner_page.h"
+#include "features/scan/scan_handling.h"
 #include "l10n/app_localizations.h"
 #include "core/router/router_nav.h"
 #include "widgets/base/app_button.h"
@@ -139,7 +140,6 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
 CustomerSheet::~CustomerSheet() {
     search_->close();
     if (form_) form_->close();
-    if (scanning_) context_.scope().set(scanInterceptProvider, std::shared_ptr<const ScanIntercept>());
 }
 
 void CustomerSheet::showEvent(QShowEvent *event) {
@@ -356,22 +356,15 @@ void CustomerSheet::pick_(const std::optional<PosCustomer> &customer) {
 }
 
 void CustomerSheet::scanCard_() {
-    // The next code read (by the camera page or a scanner) is the card; it does not go to the ticket as a product.
-    scanning_ = true;
+    // The camera page hands back the code it read; closing it without a code changes nothing.
     QPointer<CustomerSheet> self = this;
     const ScreenContext ctx = context_;
-    auto intercept = std::make_shared<const ScanIntercept>([self, ctx](const QString &code) {
-        ctx.scope().set(scanInterceptProvider, std::shared_ptr<const ScanIntercept>());
+    ScanCardReturn result{.onCode = [self, ctx](const QString &code) {
         ctx.read(ticketProvider.notifier())->setLoyaltyCard(loyaltyTokenOf(code));
         AppToast::of(&ctx.navigator()).success(ctx.texts().tr(texts::loyaltyAssigned));
-        if (self) {
-            self->scanning_ = false;
-            if (ctx.nav().location() == kScanCardPath) ctx.nav().pop();
-            dismissSheet(self);
-        }
-    });
-    context_.scope().set(scanInterceptProvider, std::shared_ptr<const ScanIntercept>(intercept));
-    context_.nav().push(kScanCardPath);
+        if (self) dismissSheet(self);
+    }};
+    context_.nav().push(kScanCardPath, std::move(result));
 }
 
 void CustomerSheet::openForm_() {

@@ -83,7 +83,6 @@ private:
     QPointer<AppText> formError_;
     QPointer<QWidget> formExisting_;
     QPointer<AppButton> formSave_;
-    bool scanning_ = false;
 };
 
 }  // namespace ovra

@@ -214,10 +214,4 @@ QCoro::Task<std::optional<PosCustomer>> NewCustomerFlow::save() {
     co_return made;
 }
 
-QString loyaltyTokenOf(const QString &code) {
-    QString token = code.trimmed();
-    if (token.startsWith(u"ovra:card:"_s)) token = token.mid(10);
-    return token;
-}
-
 }  // namespace ovra

@@ -117,7 +117,4 @@ private:
     bool closed_ = false;
 };
 
-// A scanned loyalty card's token: trimmed, without a leading "ovra:card:".
-[[nodiscard]] QString loyaltyTokenOf(const QString &code);
-
 }  // namespace ovra

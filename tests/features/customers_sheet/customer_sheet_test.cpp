@@ -4,6 +4,7 @@
 #include "features/customers_sheet/customer_flash.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "features/customers_sheet/customer_sheet_flow.h"
+#include "features/scan/camera_scanner_page.h"
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
@@ -205,11 +206,6 @@ TEST(CustomerFlashLight, FlashesOnANewCustomerOnlyAndFadesOut) {
     EXPECT_EQ(flash.flashOpacity(), 0);
 }
 
-TEST(LoyaltyToken, DropsTheCardPrefix) {
-    EXPECT_EQ(loyaltyTokenOf(u"  ovra:card:ABC123 "_s), u"ABC123"_s);
-    EXPECT_EQ(loyaltyTokenOf(u"XYZ"_s), u"XYZ"_s);
-}
-
 // ---- the sheet and the ticket ----
 
 QString textOf(ScreenRig &rig, const QString &name) {
@@ -280,6 +276,21 @@ TEST(CustomerSheetPage, ANewCustomerThatExistsOffersTheExistingOne) {
     rig.click(u"new-customer-existing"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
     EXPECT_EQ((*road.result)->customer->id, u"cust_4"_s);
+}
+
+TEST(CustomerSheetPage, AScannedLoyaltyCardGoesOnTheTicketAndClosesTheSheet) {
+    SignedInRig s;
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    rig.click(u"customer-scan"_s);
+    ASSERT_EQ(rig.nav.log(), QStringList{u"push /scan/card"_s});
+    const auto *back = std::any_cast<ScanCardReturn>(&rig.nav.steps.back().extra);
+    ASSERT_NE(back, nullptr);
+    back->onCode(u" ovra:card:ABC123 "_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
+    EXPECT_FALSE(road.result->has_value());  // the customer does not change
+    EXPECT_EQ(rig.scope->read(ticketProvider).loyaltyCardToken, u"ABC123"_s);
+    EXPECT_EQ(rig.toasts().value(0), u"Loyalty card assigned"_s);
 }
 
 TEST(CustomerSheetPage, OfflineOnlyFinalConsumerAndRecentCustomersRemain) {
