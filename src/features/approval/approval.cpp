@@ -1,11 +1,17 @@
 #include "features/approval/approval.h"
 
+#include "core/api/api_error.h"
 #include "core/state/session_context.h"
+#include "features/approval/approval_texts.h"
+#include "features/approval/supervisor_approval_sheet.h"
+#include "l10n/app_localizations.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/app_sheet.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -13,22 +19,31 @@ using namespace Qt::StringLiterals;
 namespace ovra {
 namespace {
 
+namespace texts = approval_texts;
+
 struct ActionRow {
     ApprovalAction action;
     QString wire;
     QString permission;
+    Text label;
+    Text kind;
 };
 
 const std::array<ActionRow, 8> &rows() {
     static const std::array<ActionRow, 8> table{{
-        {ApprovalAction::discount, u"discount"_s, u"pos.discount.unlimited"_s},
-        {ApprovalAction::priceOverride, u"price_override"_s, u"pos.price.override"_s},
-        {ApprovalAction::voidSale, u"void"_s, u"pos.void"_s},
-        {ApprovalAction::refund, u"refund"_s, u"pos.refund"_s},
-        {ApprovalAction::invoice, u"invoice"_s, u"pos.invoice"_s},
-        {ApprovalAction::creditOverLimit, u"credit_over_limit"_s, u"pos.credit.override"_s},
-        {ApprovalAction::creditManage, u"credit_manage"_s, u"pos.credit.manage"_s},
-        {ApprovalAction::staffSelfAssign, u"pos.staff.self_assign"_s, u"pos.staff"_s},
+        {ApprovalAction::discount, u"discount"_s, u"pos.discount.unlimited"_s, texts::labelDiscount,
+         texts::kindDiscount},
+        {ApprovalAction::priceOverride, u"price_override"_s, u"pos.price.override"_s, texts::labelPriceOverride,
+         texts::kindPriceOverride},
+        {ApprovalAction::voidSale, u"void"_s, u"pos.void"_s, texts::labelVoid, texts::kindVoid},
+        {ApprovalAction::refund, u"refund"_s, u"pos.refund"_s, texts::labelRefund, texts::kindRefund},
+        {ApprovalAction::invoice, u"invoice"_s, u"pos.invoice"_s, texts::labelInvoice, texts::kindInvoice},
+        {ApprovalAction::creditOverLimit, u"credit_over_limit"_s, u"pos.credit.override"_s, texts::labelCreditOverLimit,
+         texts::kindCreditOverLimit},
+        {ApprovalAction::creditManage, u"credit_manage"_s, u"pos.credit.manage"_s, texts::labelCreditManage,
+         texts::kindCreditManage},
+        {ApprovalAction::staffSelfAssign, u"pos.staff.self_assign"_s, u"pos.staff"_s, texts::labelStaffSelfAssign,
+         texts::kindStaffSelfAssign},
     }};
     return table;
 }
@@ -61,23 +76,94 @@ std::optional<ApprovalAction> approvalActionFromWire(const QString &wire) {
     return std::nullopt;
 }
 
+QString labelOf(ApprovalAction action, const AppLocalizations &l10n) {
+    return l10n.tr(rowOf(action).label);
+}
+QString kindOf(ApprovalAction action, const AppLocalizations &l10n) {
+    return l10n.tr(rowOf(action).kind);
+}
+
+std::vector<ApprovalContext> contextsOf(const ApprovalRequest &request) {
+    if (!request.infos.empty()) return request.infos;
+    if (request.info) return {*request.info};
+    if (request.action) return {ApprovalContext{.action = *request.action}};
+    return {};
+}
+
+std::vector<ApprovalAction> actionsOf(const std::vector<ApprovalContext> &contexts) {
+    std::vector<ApprovalAction> out;
+    for (const ApprovalContext &c : contexts)
+        if (std::find(out.begin(), out.end(), c.action) == out.end()) out.push_back(c.action);
+    return out;
+}
+
+std::vector<QString> wiresOf(const std::vector<ApprovalAction> &actions) {
+    std::vector<QString> out;
+    for (ApprovalAction a : actions) out.push_back(wireOf(a));
+    return out;
+}
+
+bool canAuthorize(const RosterEntry &entry, ApprovalAction action) {
+    return !entry.permissions || entry.permissions->count(permissionOf(action)) > 0;
+}
+
+std::vector<RosterEntry> approvalCandidates(const std::vector<RosterEntry> &roster,
+                                            const std::vector<ApprovalAction> &actions) {
+    std::vector<RosterEntry> out;
+    for (const RosterEntry &entry : roster)
+        if (std::all_of(actions.begin(), actions.end(), [&](ApprovalAction a) { return canAuthorize(entry, a); }))
+            out.push_back(entry);
+    return out;
+}
+
+std::optional<RosterEntry> preselectedSupervisor(const std::vector<RosterEntry> &candidates,
+                                                 const std::optional<QString> &lastApproverId) {
+    if (candidates.size() == 1) return candidates.front();
+    if (!lastApproverId) return std::nullopt;
+    for (const RosterEntry &entry : candidates)
+        if (entry.id == *lastApproverId) return entry;
+    return std::nullopt;
+}
+
+QString pinProblemMessage(const std::exception_ptr &error, const AppLocalizations &l10n) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        if (e.code() == u"PIN_INVALID"_s) {
+            const Json left = e.detail("attempts_left");
+            if (left.is_number_integer()) return l10n.tr(texts::wrongPinLeft, left.get<long long>());
+            return l10n.tr(texts::wrongPin);
+        }
+        if (e.code() == u"EMPLOYEE_INACTIVE"_s) return l10n.tr(texts::inactive);
+        return describeError(e, l10n);
+    } catch (...) {
+        return describeError(std::current_exception(), l10n);
+    }
+}
+
 QCoro::Task<Authorization> authorize(QWidget *screen, const ScreenContext &context, ApprovalAction action,
                                      ApprovalContext info, QString permission, std::optional<Json> extra) {
     const std::optional<PosContext> session = context.read(posContextProvider.notifier())->current();
     if (session && !permission.isEmpty() && session->can(permission)) co_return Authorization::grantedAlone();
-    const std::optional<Approval> approval = co_await requestSupervisorApproval(
-        screen, context, ApprovalRequest{.action = action, .info = std::move(info), .extra = std::move(extra)});
+    ApprovalRequest request{.action = action, .info = std::move(info), .extra = std::move(extra)};
+    QCoro::Task<std::optional<Approval>> asking = requestSupervisorApproval(screen, context, std::move(request));
+    const std::optional<Approval> approval = co_await std::move(asking);
     if (!approval) co_return Authorization::refused();
     co_return Authorization{true, *approval};
 }
 
-// Until the approval sheet is in, nobody can give an approval on this device: every request is refused.
 QCoro::Task<std::optional<Approval>> requestSupervisorApproval(QWidget *screen, const ScreenContext &context,
                                                                ApprovalRequest request) {
-    Q_UNUSED(screen);
-    Q_UNUSED(context);
-    Q_UNUSED(request);
-    co_return std::nullopt;
+    std::vector<ApprovalContext> contexts = contextsOf(request);
+    if (contexts.empty() || !screen) co_return std::nullopt;  // nothing named to authorise
+    // Named locals, not temporaries inside the co_await expression: GCC 12 destroys those twice.
+    std::function<QWidget *()> builder = [ctx = context, contexts = std::move(contexts),
+                                          extra = std::move(request.extra)]() -> QWidget * {
+        return new SupervisorApprovalScreen(ctx, contexts, extra);
+    };
+    QCoro::Task<std::optional<Approval>> sheet = showAppFullScreen<Approval>(screen, std::move(builder));
+    std::optional<Approval> approval = co_await std::move(sheet);
+    co_return approval;
 }
 
 }  // namespace ovra

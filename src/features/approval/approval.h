@@ -11,11 +11,13 @@
 
 #include "core/models/json_fwd.h"
 #include "core/models/sale.h"
+#include "core/models/staff.h"
 
 #include <QString>
 #include <qcorotask.h>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,7 @@ class QWidget;
 
 namespace ovra {
 
+class AppLocalizations;
 class ScreenContext;
 
 // In this order; `wire` is the action's name on the wire and the key the ticket keeps its approval under,
@@ -43,6 +46,11 @@ enum class ApprovalAction {
 [[nodiscard]] QString permissionOf(ApprovalAction action);
 // The first action whose wire name equals `wire`; none for a name the register does not know.
 [[nodiscard]] std::optional<ApprovalAction> approvalActionFromWire(const QString &wire);
+
+// The sentence shown when a request carries no detail ("A discount above your limit"), and the short caption
+// above it ("Discount").
+[[nodiscard]] QString labelOf(ApprovalAction action, const AppLocalizations &l10n);
+[[nodiscard]] QString kindOf(ApprovalAction action, const AppLocalizations &l10n);
 
 // What one request is about.
 struct ApprovalContext {
@@ -68,6 +76,24 @@ struct ApprovalRequest {
     std::vector<ApprovalContext> infos{};  // several actions at once; `action` and `info` are ignored then
     std::optional<Json> extra{};           // sent to the server as the approval's context
 };
+
+// The contexts of a request: `infos` when given, else `info`, else a bare context of `action`.
+[[nodiscard]] std::vector<ApprovalContext> contextsOf(const ApprovalRequest &request);
+// The actions of the contexts, each once, in the order they first occur.
+[[nodiscard]] std::vector<ApprovalAction> actionsOf(const std::vector<ApprovalContext> &contexts);
+[[nodiscard]] std::vector<QString> wiresOf(const std::vector<ApprovalAction> &actions);
+
+// Whether the roster entry may authorise the action: anyone the roster sent without a permission list, else
+// whoever holds the action's permission.
+[[nodiscard]] bool canAuthorize(const RosterEntry &entry, ApprovalAction action);
+// The entries, in roster order, that may authorise every one of the actions.
+[[nodiscard]] std::vector<RosterEntry> approvalCandidates(const std::vector<RosterEntry> &roster,
+                                                          const std::vector<ApprovalAction> &actions);
+// Who is chosen before anyone taps: the only candidate; else the one who approved last, when still a candidate.
+[[nodiscard]] std::optional<RosterEntry> preselectedSupervisor(const std::vector<RosterEntry> &candidates,
+                                                               const std::optional<QString> &lastApproverId);
+// The refusal text of a failed approval (the sheet shows none for a lock, and its own text for FORBIDDEN).
+[[nodiscard]] QString pinProblemMessage(const std::exception_ptr &error, const AppLocalizations &l10n);
 
 // Granted at once when the signed-in person holds `permission` (an empty permission never does); otherwise
 // the sheet decides.

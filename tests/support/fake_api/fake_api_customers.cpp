@@ -43,7 +43,8 @@ void FakeApi::installCustomerRoutes() {
         Json customer = c.body();
         for (const auto &other : data_.customers) {
             const QString phone = str(member(customer, "phone"));
-            if (!phone.isEmpty() && str(member(other, "phone")) == phone) return fail(409, "CUSTOMER_EXISTS");
+            if (!phone.isEmpty() && str(member(other, "phone")) == phone)
+                return fail(409, "CUSTOMER_EXISTS", {{"customer", other}});
         }
         if (!customer.contains("id")) customer["id"] = js(data_.nextId("cust"));
         data_.customers.push_back(customer);

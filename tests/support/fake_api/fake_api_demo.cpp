@@ -62,16 +62,17 @@ QString FakeApi::seedDemo() {
                              "pos.staff",
                              "device.manage"};
     FakeEmployee owner{"emp_owner", "Ana Rodríguez", "2580", "Dueña", "#B5651D", all, true, true};
-    FakeEmployee manager{"emp_manager",
-                         "Luis Peña",
-                         "1357",
-                         "Encargado",
-                         "#2E8B57",
-                         {"pos.sell", "pos.discount", "pos.price.override", "pos.cash.manage", "pos.void", "pos.refund",
-                          "pos.invoice", "pos.reports", "pos.stock", "pos.products", "pos.credit.sell",
-                          "pos.credit.collect", "pos.credit.manage", "pos.customers.view", "pos.customers.manage"},
-                         true,
-                         false};
+    FakeEmployee manager{
+        "emp_manager",
+        "Luis Peña",
+        "1357",
+        "Encargado",
+        "#2E8B57",
+        {"pos.sell", "pos.discount", "pos.discount.unlimited", "pos.price.override", "pos.cash.manage", "pos.void",
+         "pos.refund", "pos.invoice", "pos.reports", "pos.stock", "pos.products", "pos.credit.sell",
+         "pos.credit.collect", "pos.credit.manage", "pos.customers.view", "pos.customers.manage"},
+        true,
+        false};
     FakeEmployee cashier{
         "emp_cashier",
         "María Gómez",
@@ -242,6 +243,52 @@ QString FakeApi::seedDemo() {
                               {"active", true},
                               {"staff_ids", Json::array({"pro_pedro", "pro_carla"})}});
     }
+
+    // A cut with types, and a cut-and-beard with add-ons, as a barbershop sells them.
+    d.services[0]["variants"] = Json::array(
+        {{{"id", "var_corte_clasico"}, {"name", "Clásico"}, {"price_minor", 50000}},
+         {{"id", "var_corte_degradado"}, {"name", "Degradado"}, {"price_minor", 60000}, {"duration_min", 40}},
+         {{"id", "var_corte_nino"}, {"name", "Niño"}, {"price_minor", 35000}}});
+    d.services[2]["extras"] = Json::array({{{"id", "ext_toalla"}, {"name", "Toalla caliente"}, {"price_minor", 10000}},
+                                           {{"id", "ext_mascarilla"}, {"name", "Mascarilla"}, {"price_minor", 15000}}});
+    d.services[2]["color"] = "#7B5EA7";
+    d.services[5]["color"] = "#D97706";
+    // Today's appointments, one with a deposit and one without a client.
+    const QDate today = QDate::currentDate();
+    const auto at = [&](int hour, int minute) {
+        return js(QDateTime(today, QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs));
+    };
+    d.appointments = {{{"id", "apt_1"},
+                       {"number", "A-101"},
+                       {"starts_at", at(9, 30)},
+                       {"client", {{"id", "cust_5"}, {"name", "Miguel Castillo"}, {"phone", "809-555-0155"}}},
+                       {"staff_id", "pro_pedro"},
+                       {"staff_name", "Pedro Almonte"},
+                       {"items", Json::array({{{"service_id", "svc_corte"},
+                                               {"service_variant_id", "var_corte_degradado"},
+                                               {"name", "Corte de pelo · Degradado"},
+                                               {"price_minor", 60000},
+                                               {"extras", Json::array()}}})},
+                       {"paid_minor", 20000},
+                       {"total_minor", 60000}},
+                      {{"id", "apt_2"},
+                       {"number", "A-102"},
+                       {"starts_at", at(11, 0)},
+                       {"client", nullptr},
+                       {"staff_id", "pro_carla"},
+                       {"staff_name", "Carla Méndez"},
+                       {"items", Json::array({{{"service_id", "svc_barba"},
+                                               {"service_variant_id", nullptr},
+                                               {"name", "Arreglo de barba"},
+                                               {"price_minor", 30000},
+                                               {"extras", Json::array()}},
+                                              {{"service_id", "svc_cejas"},
+                                               {"service_variant_id", nullptr},
+                                               {"name", "Cejas"},
+                                               {"price_minor", 15000},
+                                               {"extras", Json::array()}}})},
+                       {"paid_minor", 0},
+                       {"total_minor", nullptr}}};
 
     d.customers = {
         {{"id", "cust_1"}, {"name", "José Martínez"}, {"phone", "809-555-0111"}, {"tax_id", nullptr}},

@@ -44,9 +44,22 @@ void FakeApi::installSessionRoutes() {
     addRoute("POST", "/pos/approvals", Guard::Pos, [this](Call &c) {
         FakeEmployee *who = nullptr;
         if (auto refused = employeeAuth(c.body(), who)) return *refused;
-        if (!who->owner && !who->permissions.contains(QStringLiteral("pos.void"))) return fail(403, "FORBIDDEN");
         Json actions = member(c.body(), "actions").is_array() ? member(c.body(), "actions")
                                                               : Json::array({member(c.body(), "action")});
+        // The supervisor needs the right of every action asked for.
+        static const std::map<QString, QString> rights{{"discount", "pos.discount.unlimited"},
+                                                       {"price_override", "pos.price.override"},
+                                                       {"void", "pos.void"},
+                                                       {"refund", "pos.refund"},
+                                                       {"invoice", "pos.invoice"},
+                                                       {"credit_over_limit", "pos.credit.override"},
+                                                       {"credit_manage", "pos.credit.manage"},
+                                                       {"pos.staff.self_assign", "pos.staff"}};
+        for (const Json &action : actions) {
+            const auto right = rights.find(str(action));
+            const QString needed = right == rights.end() ? QStringLiteral("pos.void") : right->second;
+            if (!who->owner && !who->permissions.contains(needed)) return fail(403, "FORBIDDEN");
+        }
         return ok({{"approval_token", js(data_.nextId("approval"))},
                    {"approved_by", {{"id", js(who->id)}, {"name", js(who->name)}}},
                    {"expires_at", js(QDateTime::currentDateTimeUtc().addSecs(600).toString(Qt::ISODateWithMs))},

@@ -1,0 +1,477 @@
+#include "features/customers_sheet/customer_sheet.h"
+
+#include "core/money/money.h"
+#include "core/platform/online_state.h"
+#include "core/state/customer_pick.h"
+#include "core/state/session_context.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/spacing.h"
+#include "core/ticket/ticket_controller.h"
+#include "features/customers_sheet/customer_sheet_texts.h"
+#include "features/scan/camera_scanner_page.h"
+#include "features/scan/scan_handling.h"
+#include "l10n/app_localizations.h"
+#include "core/router/router_nav.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/skeleton.h"
+#include "widgets/kit/phone_pad_field.h"
+#include "widgets/kit/selection_controls.h"
+#include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ovra {
+namespace texts = customer_sheet_texts;
+
+namespace {
+
+constexpr int kNumberListHeight = 190;
+const QString kScanCardPath = QStringLiteral("/scan/card");
+
+void clearLayout(QLayout *layout) {
+    if (!layout) return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+bool onlineNow(const ScreenContext &context) {
+    return context.read(onlineProvider);
+}
+
+std::optional<PosContext> sessionOf(const ScreenContext &context) {
+    return context.read(posContextProvider.notifier())->current();
+}
+
+}  // namespace
+
+// ---- assignCustomer ----
+
+void assignCustomer(const ScreenContext &context, const std::optional<PosCustomer> &customer) {
+    const std::shared_ptr<TicketNotifier> ticket = context.read(ticketProvider.notifier());
+    const std::optional<PosCustomer> before = ticket->state().customer;
+    const QString beforeId = before ? before->id : QString();
+    const QString afterId = customer ? customer->id : QString();
+    if (beforeId == afterId) return;
+    ticket->setCustomer(customer);
+    const AppLocalizations &l10n = context.texts();
+    QWidget *toastHost = &context.navigator();
+    if (!customer) {
+        AppToast::of(toastHost).info(l10n.tr(texts::assignNone));
+        return;
+    }
+    const QString message = l10n.tr(before ? texts::assignReplaced : texts::assignFirst).arg(customer->name);
+    QPointer<QWidget> host = toastHost;
+    const ScreenContext ctx = context;
+    AppToast::of(toastHost).success(message, l10n.tr(texts::remove), [ctx, host] {
+        ctx.read(ticketProvider.notifier())->setCustomer(std::nullopt);
+        if (host) AppToast::of(host).info(ctx.texts().tr(texts::assignNone));
+    });
+}
+
+// ---- showCustomerSheet ----
+
+QCoro::Task<std::optional<CustomerChoice>> showCustomerSheet(QWidget *screen, ScreenContext context) {
+    const AppLocalizations &l10n = context.texts();
+    std::function<QWidget *()> builder = [context, title = l10n.tr(texts::title)]() -> QWidget * {
+        auto *body = new CustomerSheet(context);
+        auto *frame = new AppSheet(AppSheetOptions{.icon = u"person_search"_s,
+                                                   .title = title,
+                                                   .titleKey = u"customer-sheet-title"_s,
+                                                   .child = body,
+                                                   .maxHeightFactor = 0.9});
+        body->setFrame(frame);
+        return frame;
+    };
+    QCoro::Task<std::optional<CustomerChoice>> sheet = showAppSheet<CustomerChoice>(screen, std::move(builder));
+    std::optional<CustomerChoice> choice = co_await std::move(sheet);
+    co_return choice;
+}
+
+// ---- The sheet ----
+
+CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
+    setObjectName(u"customer-sheet"_s);
+    Scope *scope = &context_.scope();
+    const ScreenContext ctx = context_;
+    search_ = std::make_shared<CustomerSearchFlow>(
+        CustomerSearchFlow::Hooks{.clock = &context_.clock(),
+                                  .search = [scope](QString text) { return searchCustomers(*scope, std::move(text)); },
+                                  .texts = [ctx]() -> const AppLocalizations & { return ctx.texts(); }});
+    search_->onChanged = [this] { render_(); };
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::xxl);
+    root->setSpacing(Space::m);
+    top_ = new QVBoxLayout;
+    top_->setSpacing(Space::m);
+    root->addLayout(top_);
+    main_ = new QVBoxLayout;
+    main_->setSpacing(Space::s);
+    root->addLayout(main_);
+    root->addStretch(1);
+    setMinimumHeight(420);
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(onlineProvider);
+    screen_->watch(recentCustomersProvider);
+    screen_->watch(owingCustomersProvider);
+    screen_->start();
+}
+
+CustomerSheet::~CustomerSheet() {
+    search_->close();
+    if (form_) form_->close();
+}
+
+void CustomerSheet::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setAutoFillBackground(false);  // the sheet's scroll area turned it on; the sheet's surface shows through
+}
+
+void CustomerSheet::refit_() {
+    if (layout()) layout()->activate();
+    if (SheetRoute *route = SheetRoute::of(this)) route->place(route->geometry());
+}
+
+void CustomerSheet::render_() {
+    const bool online = onlineNow(context_);
+    if (search_->state().creating && form_) {
+        renderForm_();
+        return;
+    }
+    if (frame_ && frame_->titleText()) frame_->titleText()->setText(context_.texts().tr(texts::title));
+    buildTop_(online);
+    renderContent_(online);
+}
+
+void CustomerSheet::buildTop_(bool online) {
+    const AppLocalizations &l10n = context_.texts();
+    const CustomerSearchState &state = search_->state();
+    const QString key =
+        u"%1:%2:%3"_s.arg(online ? u"on"_s : u"off"_s, state.mode == CustomerSearchMode::name ? u"name"_s : u"number"_s,
+                          l10n.isSpanish() ? u"es"_s : u"en"_s);
+    if (numberChip_) numberChip_->setVisible(search_->offersNumberSearch());
+    if (key == topShown_) return;
+    topShown_ = key;
+    formShown_.clear();
+    contentShown_.clear();
+    clearLayout(top_);
+    clearLayout(main_);
+    content_ = main_;
+    if (!online) {
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(Space::m);
+        h->addWidget(new AppIcon(u"wifi_off"_s, 22, &AppColors::warning));
+        auto *text = new AppText(l10n.tr(texts::offline), PosType::text(15, 600), &AppColors::ink);
+        text->setMaxLines(0);
+        h->addWidget(text, 1);
+        auto *card = new AppCard(row, Space::all(Space::l), {.color = &AppColors::warningSoft});
+        card->setObjectName(u"customer-offline"_s);
+        top_->addWidget(card);
+        return;
+    }
+    auto *mode = new PosSegmented<CustomerSearchMode>;
+    mode->setObjectName(u"customer-mode"_s);
+    mode->setControlHeight(48);
+    mode->setSegments({{CustomerSearchMode::name, l10n.tr(texts::modeName)},
+                       {CustomerSearchMode::number, l10n.tr(texts::modeNumber)}});
+    mode->setValue(state.mode);
+    mode->onChanged = [this](const CustomerSearchMode &m) {
+        if (QWidget *focus = window()->focusWidget()) focus->clearFocus();
+        search_->setMode(m);
+    };
+    top_->addWidget(mode);
+    if (state.mode == CustomerSearchMode::name) {
+        auto *field = new PosTextField(
+            PosTextFieldOptions{.hint = l10n.tr(texts::searchHint),
+                                .prefixIcon = u"search"_s,
+                                .onChanged = [this](const QString &text) { search_->setNameText(text); },
+                                .autofocus = true});
+        field->setObjectName(u"customer-search"_s);
+        field->setText(state.nameText);
+        top_->addWidget(field);
+        auto *chip = new AppButton(u"dialpad"_s, l10n.tr(texts::searchByNumber), kTextButton);
+        chip->setObjectName(u"customer-switch-number"_s);
+        connect(chip, &QAbstractButton::clicked, this, [this] { search_->switchToNumber(); });
+        chip->setVisible(search_->offersNumberSearch());
+        numberChip_ = chip;
+        auto *chipRow = new QHBoxLayout;
+        chipRow->addWidget(chip);
+        chipRow->addStretch(1);
+        top_->addLayout(chipRow);
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(Space::m);
+        auto *scan = new AppButton(u"qr_code_scanner"_s, l10n.tr(texts::scan), kSecondaryButton);
+        scan->setObjectName(u"customer-scan"_s);
+        connect(scan, &QAbstractButton::clicked, this, [this] { scanCard_(); });
+        auto *create = new AppButton(u"person_add"_s, l10n.tr(texts::newCustomer), kSecondaryButton);
+        create->setObjectName(u"customer-new"_s);
+        connect(create, &QAbstractButton::clicked, this, [this] { openForm_(); });
+        buttons->addWidget(scan);
+        buttons->addWidget(create);
+        top_->addLayout(buttons);
+    } else {
+        numberChip_ = nullptr;
+        auto *list = new QScrollArea;
+        list->setFrameShape(QFrame::NoFrame);
+        list->setWidgetResizable(true);
+        list->setMaximumHeight(kNumberListHeight);
+        auto *inner = new QWidget;
+        content_ = new QVBoxLayout(inner);
+        content_->setContentsMargins(0, 0, 0, 0);
+        content_->setSpacing(Space::s);
+        list->setWidget(inner);
+        inner->setAutoFillBackground(false);
+        list->viewport()->setAutoFillBackground(false);
+        auto *pad = new PhonePadField(l10n, PhonePadOptions{.mode = PhonePadMode::taxId,
+                                                            .hint = l10n.tr(texts::numberHint),
+                                                            .accessory = list,
+                                                            .initial = state.numberText,
+                                                            .keyHeight = 52});
+        pad->setObjectName(u"customer-number-pad"_s);
+        connect(pad, &PhonePadField::digitsChanged, this, [this](const QString &d) { search_->setNumberText(d); });
+        top_->addWidget(pad);
+    }
+}
+
+QWidget *CustomerSheet::tile_(const PosCustomer &customer, bool creditLine) {
+    const auto session = sessionOf(context_);
+    const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
+    const bool credit = creditLine && session && session->bootstrap.settings.creditEnabled;
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(Space::m);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(Space::xxs);
+    column->addWidget(new AppText(customer.name, PosType::text(16, 600), &AppColors::ink));
+    QStringList sub;
+    if (customer.phone && !customer.phone->isEmpty()) sub << *customer.phone;
+    if (customer.taxId && !customer.taxId->isEmpty()) sub << *customer.taxId;
+    if (!sub.isEmpty()) column->addWidget(new AppText(sub.join(u" · "_s), PosType::text(13, 500), &AppColors::muted));
+    h->addLayout(column, 1);
+    if (credit && customer.credit && customer.credit->balanceMinor > 0) {
+        auto *owes =
+            new StatusPill(context_.texts().tr(texts::owes).arg(formatMoney(customer.credit->balanceMinor, currency)),
+                           StatusTone::warning);
+        h->addWidget(owes);
+    }
+    const std::optional<PosCustomer> picked = customer;
+    auto *card = new AppCard(row, Space::hv(Space::l, Space::m), {.onTap = [this, picked] { pick_(picked); }});
+    card->setObjectName(u"customer-tile-"_s + customer.id);
+    return card;
+}
+
+void CustomerSheet::renderContent_(bool online) {
+    const AppLocalizations &l10n = context_.texts();
+    const CustomerSearchState &state = search_->state();
+    const auto recent = context_.read(recentCustomersProvider);
+    const auto owing = context_.read(owingCustomersProvider);
+    QString key = l10n.isSpanish() ? u"es|"_s : u"en|"_s;
+    if (search_->showsDefault()) {
+        key += u"default|"_s;
+        if (recent.hasValue() && !recent.hasError())
+            for (const auto &c : *recent.value()) key += c.id + u","_s;
+        key += u"|"_s;
+        if (online && owing.hasValue() && !owing.hasError())
+            for (const auto &c : *owing.value()) key += c.id + u","_s;
+    } else if (state.loading) {
+        key += u"loading"_s;
+    } else if (state.error) {
+        key += u"error|"_s + *state.error;
+    } else {
+        key += u"results|"_s;
+        for (const auto &c : state.results) key += c.id + u","_s;
+    }
+    if (key == contentShown_) return;
+    contentShown_ = key;
+    clearLayout(content_);
+    auto *list = new QWidget;
+    list->setObjectName(u"customer-results"_s);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Space::s);
+    if (search_->showsDefault()) {
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(Space::m);
+        h->addWidget(new AppIcon(u"person"_s, 22, &AppColors::muted));
+        h->addWidget(new AppText(l10n.tr(texts::finalConsumer), PosType::text(16, 600), &AppColors::ink), 1);
+        auto *card = new AppCard(row, Space::hv(Space::l, Space::m), {.onTap = [this] { pick_(std::nullopt); }});
+        card->setObjectName(u"customer-final-consumer"_s);
+        column->addWidget(card);
+        const auto section = [&](const Text &title, const AsyncValue<std::vector<PosCustomer>> &value,
+                                 const QString &name, bool show) {
+            if (!show || value.hasError() || !value.hasValue() || value.value()->empty()) return;
+            column->addSpacing(Space::s);
+            auto *label = new SectionLabel(l10n.tr(title).toUpper());
+            label->setObjectName(name);
+            column->addWidget(label);
+            for (const PosCustomer &c : *value.value()) column->addWidget(tile_(c, true));
+        };
+        section(texts::recent, recent, u"customer-recent"_s, true);
+        section(texts::owing, owing, u"customer-owing"_s, online);
+    } else if (state.loading) {
+        column->addWidget(new ListSkeleton(3, 64));
+    } else if (state.error) {
+        auto *error = new AppText(*state.error, PosType::text(15, 600), &AppColors::danger);
+        error->setObjectName(u"customer-error"_s);
+        error->setMaxLines(0);
+        column->addWidget(error);
+    } else if (state.results.empty()) {
+        auto *none = new AppText(l10n.tr(texts::noResults), PosType::text(15, 500), &AppColors::muted);
+        none->setObjectName(u"customer-no-results"_s);
+        column->addWidget(none);
+    } else {
+        for (const PosCustomer &c : state.results) column->addWidget(tile_(c, true));
+    }
+    content_->addWidget(list);
+    refit_();
+}
+
+void CustomerSheet::pick_(const std::optional<PosCustomer> &customer) {
+    closeSheet(this, CustomerChoice{customer});
+}
+
+void CustomerSheet::scanCard_() {
+    // The camera page hands back the code it read; closing it without a code changes nothing.
+    QPointer<CustomerSheet> self = this;
+    const ScreenContext ctx = context_;
+    ScanCardReturn result{.onCode = [self, ctx](const QString &code) {
+        ctx.read(ticketProvider.notifier())->setLoyaltyCard(loyaltyTokenOf(code));
+        AppToast::of(&ctx.navigator()).success(ctx.texts().tr(texts::loyaltyAssigned));
+        if (self) dismissSheet(self);
+    }};
+    context_.nav().push(kScanCardPath, std::move(result));
+}
+
+void CustomerSheet::openForm_() {
+    const ScreenContext ctx = context_;
+    Scope *scope = &context_.scope();
+    form_ = std::make_shared<NewCustomerFlow>(
+        search_->state().nameText,
+        NewCustomerFlow::Hooks{.create = [scope](NewCustomer c) { return createCustomer(*scope, std::move(c)); },
+                               .texts = [ctx]() -> const AppLocalizations & { return ctx.texts(); }});
+    form_->onChanged = [this] { render_(); };
+    search_->setCreating(true);
+}
+
+void CustomerSheet::buildForm_() {
+    const AppLocalizations &l10n = context_.texts();
+    const NewCustomerState &state = form_->state();
+    const QString key =
+        u"form:%1:%2"_s.arg(state.taxIdMode ? u"tax"_s : u"phone"_s, l10n.isSpanish() ? u"es"_s : u"en"_s);
+    if (key == formShown_) return;
+    const bool first = !formShown_.startsWith(u"form"_s);
+    formShown_ = key;
+    topShown_.clear();
+    contentShown_.clear();
+    numberChip_ = nullptr;
+    clearLayout(top_);
+    clearLayout(main_);
+    if (frame_ && frame_->titleText()) frame_->titleText()->setText(l10n.tr(texts::newCustomer));
+    auto *name = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::formName),
+                                                      .onChanged = [this](const QString &t) { form_->setName(t); },
+                                                      .onSubmitted = [this](const QString &) { saveForm_(); },
+                                                      .autofocus = first});
+    name->setObjectName(u"new-customer-name"_s);
+    name->setText(state.name);
+    top_->addWidget(name);
+    auto *mode = new PosSegmented<bool>;
+    mode->setObjectName(u"new-customer-mode"_s);
+    mode->setControlHeight(48);
+    mode->setSegments({{false, l10n.tr(texts::formPhone)}, {true, l10n.tr(texts::formTaxId)}});
+    mode->setValue(state.taxIdMode);
+    mode->onChanged = [this](const bool &taxId) { form_->setTaxIdMode(taxId); };
+    top_->addWidget(mode);
+    auto *pad =
+        new PhonePadField(l10n, PhonePadOptions{.mode = state.taxIdMode ? PhonePadMode::taxId : PhonePadMode::phone,
+                                                .initial = state.taxIdMode ? state.taxIdDigits : state.phoneDigits,
+                                                .keyHeight = 52});
+    pad->setObjectName(state.taxIdMode ? u"new-customer-pad-true"_s : u"new-customer-pad-false"_s);
+    connect(pad, &PhonePadField::digitsChanged, this, [this](const QString &d) { form_->setDigits(d); });
+    top_->addWidget(pad);
+    auto *error = new AppText(QString(), PosType::text(15, 600), &AppColors::danger);
+    error->setObjectName(u"new-customer-error"_s);
+    error->setMaxLines(0);
+    formError_ = error;
+    main_->addWidget(error);
+    auto *existingHolder = new QWidget;
+    auto *existingLayout = new QVBoxLayout(existingHolder);
+    existingLayout->setContentsMargins(0, 0, 0, 0);
+    formExisting_ = existingHolder;
+    main_->addWidget(existingHolder);
+    auto *save = new AppButton(l10n.tr(texts::save), kFilledButton);
+    save->setObjectName(u"new-customer-save"_s);
+    connect(save, &QAbstractButton::clicked, this, [this] { saveForm_(); });
+    formSave_ = save;
+    auto *back = new AppButton(l10n.tr(texts::back), kTextButton);
+    back->setObjectName(u"new-customer-back"_s);
+    back->setExpand(true);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        form_->close();
+        search_->setCreating(false);
+    });
+    main_->addWidget(save);
+    main_->addWidget(back);
+}
+
+void CustomerSheet::renderForm_() {
+    buildForm_();
+    const NewCustomerState &state = form_->state();
+    if (formError_) {
+        formError_->setText(state.error.value_or(QString()));
+        formError_->setVisible(state.error.has_value());
+    }
+    if (formSave_) formSave_->setEnabled(!state.saving);
+    if (formExisting_) {
+        const QString shown = formExisting_->property("customerId").toString();
+        const QString wanted = state.existing ? state.existing->id : QString();
+        if (shown != wanted) {
+            clearLayout(formExisting_->layout());
+            formExisting_->setProperty("customerId", wanted);
+            if (state.existing) {
+                QWidget *tile = tile_(*state.existing, false);
+                tile->setObjectName(u"new-customer-existing"_s);
+                formExisting_->layout()->addWidget(tile);
+            }
+        }
+    }
+    refit_();
+}
+
+void CustomerSheet::saveForm_() {
+    auto form = form_;
+    if (!form || form->state().saving) return;
+    QPointer<CustomerSheet> self = this;
+    startAction(this,
+                [form, self]() -> QCoro::Task<> {
+                    const std::optional<PosCustomer> made = co_await form->save();
+                    if (made && self) closeSheet(self.data(), CustomerChoice{made});
+                },
+                {.busyButton = formSave_});
+}
+
+}  // namespace ovra

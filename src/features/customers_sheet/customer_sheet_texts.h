@@ -1,0 +1,36 @@
+#pragma once
+
+#include "l10n/text.h"
+
+namespace ovra::customer_sheet_texts {
+
+inline constexpr Text title{u"Customer", u"Cliente"};
+inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
+inline constexpr Text recent{u"Recent", u"Recientes"};
+inline constexpr Text owing{u"Owe on credit", u"Deben fiado"};
+inline constexpr Text modeName{u"Name", u"Nombre"};
+inline constexpr Text modeNumber{u"Phone / tax ID", u"Teléfono / RNC"};
+inline constexpr Text searchHint{u"Customer name", u"Nombre del cliente"};
+inline constexpr Text searchByNumber{u"Search by phone / tax ID", u"Buscar por teléfono / RNC"};
+inline constexpr Text numberHint{u"Phone or tax ID", u"Teléfono o RNC"};
+inline constexpr Text scan{u"Scan", u"Escanear"};
+inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
+inline constexpr Text offline{u"Offline: only Final consumer is available.",
+                              u"Sin conexión: solo está Consumidor final."};
+inline constexpr Text noResults{u"No customers found.", u"No se encontraron clientes."};
+inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
+inline constexpr Text formName{u"Name", u"Nombre"};
+inline constexpr Text formPhone{u"Phone", u"Teléfono"};
+inline constexpr Text formTaxId{u"RNC / ID number", u"RNC / Cédula"};
+inline constexpr Text nameMissing{u"Type the customer's name.", u"Escribe el nombre del cliente."};
+inline constexpr Text phoneIncomplete{u"Enter all 10 digits of the phone number.",
+                                      u"Escribe los 10 dígitos del teléfono."};
+inline constexpr Text save{u"Save customer", u"Guardar cliente"};
+inline constexpr Text back{u"Back", u"Atrás"};
+inline constexpr Text assignNone{u"Sale without a customer", u"Venta sin cliente"};
+inline constexpr Text assignFirst{u"Customer for this sale: %1", u"Cliente de esta venta: %1"};
+inline constexpr Text assignReplaced{u"Changed to %1", u"Cambiado a %1"};
+inline constexpr Text remove{u"Remove", u"Quitar"};
+inline constexpr Text owes{u"Owes %1", u"Debe %1"};
+
+}  // namespace ovra::customer_sheet_texts

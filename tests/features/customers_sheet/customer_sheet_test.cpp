@@ -1,0 +1,362 @@
+// The customer sheet: the search as the cashier types, the new-customer form, putting the customer on the ticket,
+// and the sheet driven over the fake server.
+
+#include "features/customers_sheet/customer_flash.h"
+#include "features/customers_sheet/customer_sheet.h"
+#include "features/customers_sheet/customer_sheet_flow.h"
+#include "features/scan/camera_scanner_page.h"
+
+#include "core/api/api_error.h"
+#include "core/async/detach.h"
+#include "core/state/customer_pick.h"
+#include "core/state/sync_links.h"
+#include "core/ticket/ticket_controller.h"
+#include "features/approval/signed_in_rig.h"
+#include "l10n/app_localizations.h"
+#include "support/clock/fake_clock.h"
+#include "support/screenshots/screenshots.h"
+#include "support/spin.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/navigation/overlay_result.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace ovra::test {
+namespace {
+
+const auto en = lookupAppLocalizations(u"en"_s);
+
+// A server whose answers the test releases one by one, per text.
+struct SearchServer {
+    std::vector<QString> asked;
+    std::map<QString, OverlayResult<int>> gates;
+    std::map<QString, std::exception_ptr> errors;
+};
+
+QCoro::Task<std::vector<PosCustomer>> answer(SearchServer *server, QString text) {
+    server->asked.push_back(text);
+    co_await server->gates[text];
+    if (server->errors.count(text)) std::rethrow_exception(server->errors[text]);
+    co_return std::vector<PosCustomer>{PosCustomer{.id = u"c-"_s + text, .name = text}};
+}
+
+struct SearchRig {
+    SearchRig() {
+        SearchServer *s = &server;
+        flow = std::make_shared<CustomerSearchFlow>(
+            CustomerSearchFlow::Hooks{.clock = &clock,
+                                      .search = [s](QString text) { return answer(s, std::move(text)); },
+                                      .texts = []() -> const AppLocalizations & { return *en; }});
+    }
+    void release(const QString &text) {
+        server.gates[text].complete(1);
+        spinUntil([] { return false; }, 20);
+    }
+    FakeClock clock;
+    SearchServer server;
+    std::shared_ptr<CustomerSearchFlow> flow;
+};
+
+TEST(CustomerSearch, TwoCharactersSearchAfterAPauseAndOneShowsTheDefaultContent) {
+    SearchRig rig;
+    rig.flow->setNameText(u"j"_s);
+    rig.clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(rig.server.asked.empty());
+    EXPECT_TRUE(rig.flow->showsDefault());
+    rig.flow->setNameText(u"jo"_s);
+    rig.clock.advance(std::chrono::milliseconds(299));
+    EXPECT_TRUE(rig.server.asked.empty());
+    rig.flow->setNameText(u"jo "_s);  // the same text once trimmed: the pause starts again
+    rig.clock.advance(std::chrono::milliseconds(299));
+    EXPECT_TRUE(rig.server.asked.empty());
+    rig.clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(rig.server.asked, std::vector<QString>{u"jo"_s});
+    EXPECT_TRUE(rig.flow->state().loading);
+    rig.release(u"jo"_s);
+    ASSERT_EQ(rig.flow->state().results.size(), 1u);
+    EXPECT_FALSE(rig.flow->state().loading);
+}
+
+TEST(CustomerSearch, OnlyTheAnswerToTheTextStillTypedIsShownSuccessOrError) {
+    SearchRig rig;
+    rig.server.errors[u"jo"_s] = std::make_exception_ptr(ApiException(u"RATE_LIMITED"_s, u"slow"_s, 429));
+    rig.flow->setNameText(u"jo"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    rig.flow->setNameText(u"jos"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.server.asked, (std::vector<QString>{u"jo"_s, u"jos"_s}));
+    rig.release(u"jos"_s);
+    ASSERT_EQ(rig.flow->state().results.size(), 1u);
+    EXPECT_EQ(rig.flow->state().results.front().id, u"c-jos"_s);
+    rig.release(u"jo"_s);  // the late refusal of the older text changes nothing
+    EXPECT_FALSE(rig.flow->state().error);
+    ASSERT_EQ(rig.flow->state().results.size(), 1u);
+    EXPECT_EQ(rig.flow->state().results.front().id, u"c-jos"_s);
+
+    // A refusal for the current text is shown.
+    rig.server.errors[u"josé"_s] = std::make_exception_ptr(ApiException(u"RATE_LIMITED"_s, u"slow"_s, 429));
+    rig.flow->setNameText(u"josé"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    rig.release(u"josé"_s);
+    EXPECT_TRUE(rig.flow->state().error.has_value());
+}
+
+TEST(CustomerSearch, DigitsInTheNameCarryOverToTheNumberSearch) {
+    SearchRig rig;
+    rig.flow->setNameText(u"809-555 01"_s);
+    EXPECT_TRUE(rig.flow->offersNumberSearch());
+    rig.flow->switchToNumber();
+    EXPECT_EQ(rig.flow->state().mode, CustomerSearchMode::number);
+    EXPECT_EQ(rig.flow->text(), u"80955501"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.server.asked, std::vector<QString>{u"80955501"_s});
+    rig.flow->setMode(CustomerSearchMode::name);
+    EXPECT_TRUE(rig.flow->state().nameText.isEmpty());
+    rig.flow->setMode(CustomerSearchMode::number);
+    EXPECT_TRUE(rig.flow->state().numberText.isEmpty());
+}
+
+TEST(CustomerSearch, ClosingDropsThePauseAndLateAnswers) {
+    SearchRig rig;
+    rig.flow->setNameText(u"ana"_s);
+    rig.flow->close();
+    rig.clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(rig.server.asked.empty());
+}
+
+// ---- the new-customer form ----
+
+struct CreateServer {
+    std::vector<NewCustomer> bodies;
+    std::vector<std::exception_ptr> errors;  // one per attempt, none once used up
+};
+
+QCoro::Task<PosCustomer> create(CreateServer *server, NewCustomer body) {
+    server->bodies.push_back(body);
+    if (server->bodies.size() <= server->errors.size() && server->errors[server->bodies.size() - 1])
+        std::rethrow_exception(server->errors[server->bodies.size() - 1]);
+    co_return PosCustomer{.id = body.id, .name = body.name, .phone = body.phone, .taxId = body.taxId};
+}
+
+std::shared_ptr<NewCustomerFlow> formOver(CreateServer &server, const QString &prefill) {
+    CreateServer *s = &server;
+    return std::make_shared<NewCustomerFlow>(
+        prefill, NewCustomerFlow::Hooks{.create = [s](NewCustomer c) { return create(s, std::move(c)); },
+                                        .texts = []() -> const AppLocalizations & { return *en; }});
+}
+
+TEST(NewCustomerForm, EveryAttemptOfOneFormSendsTheSameId) {
+    CreateServer server;
+    server.errors = {std::make_exception_ptr(ApiException(u"OFFLINE"_s, u"down"_s, 0)), nullptr};
+    auto form = formOver(server, u"  Ana Peña "_s);
+    EXPECT_EQ(form->state().name, u"Ana Peña"_s);
+    form->setDigits(u"8095550199"_s);
+    EXPECT_FALSE(ovra::test::waitFor(form->save()).has_value());
+    EXPECT_TRUE(form->state().error.has_value());
+    EXPECT_FALSE(form->state().saving);
+    const auto made = ovra::test::waitFor(form->save());
+    ASSERT_TRUE(made);
+    ASSERT_EQ(server.bodies.size(), 2u);
+    EXPECT_EQ(server.bodies[0].id, server.bodies[1].id);
+    EXPECT_EQ(server.bodies[1].phone, u"809-555-0199"_s);
+    EXPECT_FALSE(server.bodies[1].taxId);
+    EXPECT_NE(formOver(server, {})->id(), form->id());  // a new form, a new customer
+}
+
+TEST(NewCustomerForm, ChecksTheNameAndPhoneAndOffersTheExistingCustomer) {
+    CreateServer server;
+    auto form = formOver(server, u"809"_s);  // a number typed in the search is no name
+    EXPECT_TRUE(form->state().name.isEmpty());
+    EXPECT_FALSE(ovra::test::waitFor(form->save()));
+    EXPECT_EQ(form->state().error, u"Type the customer's name."_s);
+    form->setName(u"Rosa"_s);
+    form->setDigits(u"80955"_s);
+    EXPECT_FALSE(ovra::test::waitFor(form->save()));
+    EXPECT_EQ(form->state().error, u"Enter all 10 digits of the phone number."_s);
+    EXPECT_TRUE(server.bodies.empty());
+    form->setDigits(u"8495550144"_s);
+    server.errors = {std::make_exception_ptr(ApiException(
+        u"CUSTOMER_EXISTS"_s, u"exists"_s, 409,
+        Json{{"customer", Json{{"id", "cust_4"}, {"name", "Rosa Hernández"}, {"phone", "849-555-0144"}}}}))};
+    EXPECT_FALSE(ovra::test::waitFor(form->save()));
+    ASSERT_TRUE(form->state().existing);
+    EXPECT_EQ(form->state().existing->id, u"cust_4"_s);
+    EXPECT_EQ(form->state().error, u"A customer with that phone or tax ID already exists."_s);
+}
+
+TEST(CustomerFlashLight, FlashesOnANewCustomerOnlyAndFadesOut) {
+    CustomerFlash flash(new QWidget, u"a"_s);
+    EXPECT_FALSE(flash.flashing());  // the first display
+    flash.setCustomerId(std::nullopt);
+    EXPECT_FALSE(flash.flashing());  // no customer
+    flash.setCustomerId(u"b"_s);
+    EXPECT_TRUE(flash.flashing());
+    EXPECT_NEAR(flash.flashOpacity(), 1.0, 0.05);
+    flash.setCustomerId(u"b"_s);  // the same one again restarts nothing
+    settleAnimations(&flash);
+    EXPECT_EQ(flash.flashOpacity(), 0);
+}
+
+// ---- the sheet and the ticket ----
+
+QString textOf(ScreenRig &rig, const QString &name) {
+    auto *t = rig.find<AppText>(name);
+    return t ? t->text() : QString();
+}
+
+struct SheetRoad {
+    explicit SheetRoad(SignedInRig &s) : s(s) {
+        const auto ask = [](std::optional<std::optional<CustomerChoice>> *out, QWidget *host,
+                            ScreenContext context) -> QCoro::Task<> {
+            *out = co_await showCustomerSheet(host, context);
+        };
+        detach(ask(&result, s.host, s.rig.context()), u"test"_s);
+        EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-final-consumer"_s) != nullptr; }));
+    }
+    SignedInRig &s;
+    std::optional<std::optional<CustomerChoice>> result;
+};
+
+TEST(CustomerSheetPage, FindsACustomerByNameAndPutsHimOnTheTicket) {
+    SignedInRig s;
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    // José owes on credit: he is listed; nobody has bought on this device yet.
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-owing"_s) != nullptr; }));
+    EXPECT_NE(rig.find(u"customer-tile-cust_1"_s), nullptr);
+    EXPECT_EQ(rig.find(u"customer-recent"_s), nullptr);
+    auto *field = rig.find<PosTextField>(u"customer-search"_s);
+    ASSERT_NE(field, nullptr);
+    rig.type(field->lineEdit(), u"carm"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-tile-cust_2"_s) != nullptr; }));
+    EXPECT_EQ(rig.api.lastRequest().queryValue(u"q"_s), u"carm"_s);
+    rig.click(u"customer-tile-cust_2"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
+    ASSERT_TRUE(road.result->has_value());
+    ASSERT_TRUE((*road.result)->customer);
+    EXPECT_EQ((*road.result)->customer->name, u"Carmen Díaz"_s);
+
+    assignCustomer(rig.context(), (*road.result)->customer);
+    EXPECT_EQ(rig.scope->read(ticketProvider).customer->id, u"cust_2"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_EQ(rig.toasts().front(), u"Customer for this sale: Carmen Díaz"_s);
+    assignCustomer(rig.context(), (*road.result)->customer);  // the same one again says nothing new
+    EXPECT_EQ(rig.toasts().front(), u"Customer for this sale: Carmen Díaz"_s);
+    assignCustomer(rig.context(), PosCustomer{.id = u"cust_4"_s, .name = u"Rosa"_s});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().value(0) == u"Changed to Rosa"_s; }));
+    rig.finishAnimations();
+    rig.click(u"app-toast-action"_s);
+    EXPECT_FALSE(rig.scope->read(ticketProvider).customer.has_value());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().value(0) == u"Sale without a customer"_s; }));
+}
+
+TEST(CustomerSheetPage, ANewCustomerThatExistsOffersTheExistingOne) {
+    SignedInRig s(u"es"_s);
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    rig.click(u"customer-new"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"new-customer-name"_s) != nullptr; }));
+    EXPECT_EQ(textOf(rig, u"customer-sheet-title"_s), u"Cliente nuevo"_s);
+    rig.type(rig.find<PosTextField>(u"new-customer-name"_s)->lineEdit(), u"Rosa H"_s);
+    for (const char *d : {"8", "4", "9", "5", "5", "5", "0", "1", "4", "4"})
+        rig.click(u"keypad-key-"_s + QString::fromLatin1(d));
+    rig.click(u"new-customer-save"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"new-customer-existing"_s) != nullptr; }));
+    EXPECT_EQ(textOf(rig, u"new-customer-error"_s), u"Ya existe un cliente con ese teléfono o RNC."_s);
+    rig.click(u"new-customer-existing"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
+    EXPECT_EQ((*road.result)->customer->id, u"cust_4"_s);
+}
+
+TEST(CustomerSheetPage, AScannedLoyaltyCardGoesOnTheTicketAndClosesTheSheet) {
+    SignedInRig s;
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    rig.click(u"customer-scan"_s);
+    ASSERT_EQ(rig.nav.log(), QStringList{u"push /scan/card"_s});
+    const auto *back = std::any_cast<ScanCardReturn>(&rig.nav.steps.back().extra);
+    ASSERT_NE(back, nullptr);
+    back->onCode(u" ovra:card:ABC123 "_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
+    EXPECT_FALSE(road.result->has_value());  // the customer does not change
+    EXPECT_EQ(rig.scope->read(ticketProvider).loyaltyCardToken, u"ABC123"_s);
+    EXPECT_EQ(rig.toasts().value(0), u"Loyalty card assigned"_s);
+}
+
+TEST(CustomerSheetPage, OfflineOnlyFinalConsumerAndRecentCustomersRemain) {
+    SignedInRig s;
+    ScreenRig &rig = s.rig;
+    rig.online->set(false);
+    rig.settle();
+    SheetRoad road(s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-offline"_s) != nullptr; }));
+    EXPECT_EQ(rig.find(u"customer-scan"_s), nullptr);
+    EXPECT_EQ(rig.find(u"customer-new"_s), nullptr);
+    EXPECT_EQ(rig.find(u"customer-owing"_s), nullptr);
+    rig.click(u"customer-final-consumer"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
+    ASSERT_TRUE(road.result->has_value());
+    EXPECT_FALSE((*road.result)->customer);
+}
+
+// ---- screenshots ----
+
+CustomerSheet *shotSheet(ScreenshotScene &scene, ShotSession *&session, bool online = true) {
+    session = new ShotSession(&scene.navigator, scene.clock);
+    session->online->set(online);
+    const ScreenContext context = session->context(scene.navigator);
+    detach(showCustomerSheet(&scene.page, context), u"shot"_s);
+    CustomerSheet *sheet = nullptr;
+    session->settle([&] {
+        sheet = scene.navigator.findChild<CustomerSheet *>();
+        return sheet && (!online || scene.navigator.findChild<QWidget *>(u"customer-owing"_s));
+    });
+    return sheet;
+}
+
+OVRA_PAGE_SCREENSHOT(customers_default, "customer-sheet") {
+    ShotSession *session = nullptr;
+    shotSheet(scene, session);
+}
+
+OVRA_PAGE_SCREENSHOT(customers_results, "customer-sheet-results") {
+    ShotSession *session = nullptr;
+    CustomerSheet *sheet = shotSheet(scene, session);
+    scene.navigator.findChild<PosTextField *>(u"customer-search"_s)->setText(u"ma"_s);
+    scene.clock.advance(std::chrono::milliseconds(300));
+    session->settle([&] { return !sheet->search()->state().results.empty(); });
+}
+
+OVRA_PAGE_SCREENSHOT(customers_form, "customer-sheet-new") {
+    ShotSession *session = nullptr;
+    CustomerSheet *sheet = shotSheet(scene, session);
+    scene.navigator.findChild<PosTextField *>(u"customer-search"_s)->setText(u"Rosa H"_s);
+    if (auto *button = scene.navigator.findChild<QAbstractButton *>(u"customer-new"_s)) button->click();
+    session->settle([&] { return sheet->form() != nullptr; }, 500);
+    session->settle();
+}
+
+OVRA_PAGE_SCREENSHOT(customers_offline, "customer-sheet-offline") {
+    ShotSession *session = nullptr;
+    shotSheet(scene, session, false);
+    session->settle();
+}
+
+TEST(CustomerSheetScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 32u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
