@@ -795,7 +795,7 @@ void ChargePage::selectMethod_(PayMethod method) {
         const CustomerPicker pick = context_.read(customerPickerProvider);
         detach(
             [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
-                const auto choice = co_await pick(self);
+                const auto choice = co_await pick(self, self->context_);
                 if (!self) co_return;
                 if (!choice || !*choice) {
                     AppToast::of(self).info(self->context_.texts().tr(texts::creditNeedsCustomer));
@@ -823,7 +823,7 @@ void ChargePage::pickNcf_(NcfType type) {
     ncfSelector_->setValue(last_.ncf);
     detach(
         [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
-            const auto choice = co_await pick(self);
+            const auto choice = co_await pick(self, self->context_);
             if (!self) co_return;
             if (choice) self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
             if (choice && *choice && (*choice)->hasRnc()) {
@@ -842,7 +842,7 @@ void ChargePage::pickCustomer_() {
     const CustomerPicker pick = context_.read(customerPickerProvider);
     detach(
         [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
-            const auto choice = co_await pick(self);
+            const auto choice = co_await pick(self, self->context_);
             if (!self || !choice) co_return;
             self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
         }(self, pick),

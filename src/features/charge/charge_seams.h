@@ -2,11 +2,12 @@
 
 // What the charge road tells others and asks of others, each as one cell the app wires: the customer display
 // (the bank account of a transfer, the QR to pay, the paid sale) and the customer sheet. Until they are wired,
-// the display hears nothing and the customer sheet gives no choice.
+// the display hears nothing.
 
 #include "core/models/catalog.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
+#include "widgets/navigation/screen_context.h"
 #include "core/state/sales/sale_service.h"
 
 #include <QString>
@@ -45,12 +46,10 @@ inline const Cell<ChargeDisplay> chargeDisplayProvider{QStringLiteral("chargeDis
                                                        [](Ref &) { return ChargeDisplay{}; }};
 
 // The customer sheet: the customer chosen, an empty customer for "sale without a customer", or none when the
-// sheet was dismissed.
-using CustomerPicker = std::function<QCoro::Task<std::optional<std::optional<PosCustomer>>>(QWidget *screen)>;
+// sheet was dismissed. Tests replace it.
+using CustomerPicker =
+    std::function<QCoro::Task<std::optional<std::optional<PosCustomer>>>(QWidget *screen, ScreenContext context)>;
 
-inline const Cell<CustomerPicker> customerPickerProvider{
-    QStringLiteral("customerPickerProvider"), [](Ref &) -> CustomerPicker {
-        return [](QWidget *) -> QCoro::Task<std::optional<std::optional<PosCustomer>>> { co_return std::nullopt; };
-    }};
+extern const Cell<CustomerPicker> customerPickerProvider;
 
 }  // namespace ovra

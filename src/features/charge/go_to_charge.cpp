@@ -1,5 +1,7 @@
 #include "features/charge/go_to_charge.h"
 
+#include "features/charge/charge_seams.h"
+#include "features/customers_sheet/customer_sheet.h"
 #include "features/staff_pick/staff_picker.h"
 
 #include "core/async/clock.h"
@@ -40,6 +42,16 @@ std::vector<Professional> staffForService(const PosService &service, const std::
 }
 
 }  // namespace
+
+const Cell<CustomerPicker> customerPickerProvider{
+    QStringLiteral("customerPickerProvider"), [](Ref &) -> CustomerPicker {
+        return [](QWidget *screen, ScreenContext context) -> QCoro::Task<std::optional<std::optional<PosCustomer>>> {
+            auto picking = showCustomerSheet(screen, context);
+            const std::optional<CustomerChoice> choice = co_await picking;
+            if (!choice) co_return std::nullopt;
+            co_return std::optional<std::optional<PosCustomer>>(choice->customer);
+        };
+    }};
 
 const Cell<StaffPicker> staffPickerProvider{
     QStringLiteral("staffPickerProvider"), [](Ref &) -> StaffPicker {

@@ -1,6 +1,7 @@
 #include "features/sell/sell_slots.h"
 
 #include "features/charge/go_to_charge.h"
+#include "features/services/services_grid.h"
 #include "features/ticket/ticket_panel.h"
 #include "features/ticket/ticket_sheets.h"
 #include "features/ticket/ticket_slots.h"
@@ -28,7 +29,6 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = sell_texts;
 
-
 QWidget *makeTicketPanel(ScreenContext context, std::function<void()> onCharge, QWidget *parent) {
     auto *panel = new TicketPanel(context, parent);
     panel->setOnCharge(std::move(onCharge));
@@ -36,12 +36,7 @@ QWidget *makeTicketPanel(ScreenContext context, std::function<void()> onCharge, 
 }
 
 QWidget *makeServicesGrid(ScreenContext context, QWidget *parent) {
-    Q_UNUSED(context);
-    auto *empty = new EmptyState(u"content_cut"_s, QString(), QString());
-    empty->setParent(parent);
-    empty->setObjectName(u"sell-services"_s);
-    bindTexts(empty, [empty](const AppLocalizations &l10n) { empty->titleText()->setText(l10n.tr(texts::services)); });
-    return empty;
+    return new ServicesGrid(context, parent);
 }
 
 void openParkedSales(QWidget *screen, ScreenContext context) {
