@@ -1,0 +1,68 @@
+#include "features/shift/shift_views.h"
+
+#include "widgets/base/kit_scroll_bar.h"
+#include "widgets/cards/cards.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace ovra {
+
+QString currencyOf(const PosContextValue &context) {
+    const std::optional<PosContext> *ctx = context.value() ? &*context.value() : nullptr;
+    if (!ctx || !*ctx || (*ctx)->bootstrap.business.currencyCode.isEmpty()) return QStringLiteral("DOP");
+    return (*ctx)->bootstrap.business.currencyCode;
+}
+
+AppText *shiftText(const TextStyle &style, ColorRole role, const QString &key) {
+    auto *t = new AppText;
+    t->setStyle(style, role);
+    t->setObjectName(key);
+    return t;
+}
+
+QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScrollArea **scrollOut) {
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    applyKitScrollBars(scroll);
+    layout->addWidget(scroll);
+    auto *column = new QWidget;
+    auto *v = new QVBoxLayout(column);
+    v->setContentsMargins(margins);
+    v->setSpacing(0);
+    auto *holder = new CenteredColumn(column, maxWidth);
+    holder->setAutoFillBackground(false);
+    scroll->setWidget(holder);
+    if (scrollOut) *scrollOut = scroll;
+    return v;
+}
+
+ShareBar::ShareBar(double share, QWidget *parent) : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)) {
+    setFixedHeight(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShareBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF r = rect();
+    p.setBrush(AppColors::sunken());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    if (share_ <= 0) return;
+    QRectF fill = r;
+    fill.setWidth(std::max(r.height(), r.width() * share_));
+    p.setBrush(AppColors::accent());
+    p.drawRoundedRect(fill, r.height() / 2, r.height() / 2);
+}
+
+}  // namespace ovra
