@@ -17,6 +17,7 @@
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/banknotes.h"
+#include "widgets/kit/brand_bits.h"
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
@@ -83,10 +84,9 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     expected_ = shiftText(PosType::text(16, 600), &AppColors::muted, u"count-cash-expected"_s);
     amounts->addWidget(expected_, 0, Qt::AlignBottom);
     hv->addLayout(amounts);
-    progressHolder_ = new QWidget;
-    auto *ph = new QVBoxLayout(progressHolder_);
-    ph->setContentsMargins(0, 0, 0, 0);
-    hv->addWidget(progressHolder_);
+    progress_ = new ShareBar(0, 8);
+    progress_->setObjectName(u"count-cash-progress"_s);
+    hv->addWidget(progress_);
     differenceRow_ = new QWidget;
     differenceRow_->setObjectName(u"count-cash-difference-row"_s);
     auto *dh = new QHBoxLayout(differenceRow_);
@@ -178,16 +178,8 @@ void CountCashPage::render_() {
     expected_->setVisible(expected.has_value());
     if (expected) expected_->setText(l10n.tr(texts::expected).arg(formatMoney(*expected, currency)));
 
-    // The progress bar is made anew for its share.
-    const double share = expected && *expected >= 1 ? double(counted) / double(*expected) : 0.0;
-    auto *progress = progressHolder_->findChild<ShareBar *>();
-    if (!progress || progress->share() != std::clamp(share, 0.0, 1.0)) {
-        delete progress;
-        auto *bar = new ShareBar(share);
-        bar->setObjectName(u"count-cash-progress"_s);
-        bar->setFixedHeight(8);
-        progressHolder_->layout()->addWidget(bar);
-    }
+    progress_->setFraction(expected && *expected >= 1 ? std::clamp(double(counted) / double(*expected), 0.0, 1.0)
+                                                      : 0.0);
 
     differenceRow_->setVisible(expected.has_value());
     if (expected) {
@@ -273,7 +265,8 @@ void CountCashPage::askCount_(std::int64_t valueMinor) {
     detach(
         [](QPointer<CountCashPage> page, const AppLocalizations &words, AmountPadRequest req,
            std::int64_t value) -> QCoro::Task<> {
-            const std::optional<QString> typed = co_await showAmountPadSheet(page, words, req);
+            QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(page, words, std::move(req));
+            const std::optional<QString> typed = co_await std::move(sheet);
             if (!page || !typed) co_return;  // dismissed, or the page closed meanwhile
             page->flow_()->setCount(value, typedCountOf(*typed));
             page->screen_->renderNow();
@@ -291,27 +284,29 @@ void CountCashPage::close_() {
     QPointer<QWidget> navigator = &context_.navigator();
     RouterNav *nav = &context_.nav();
     // After a successful close the page stays busy until it is gone.
-    startAction(
-        this,
-        [flow, navigator, nav]() -> QCoro::Task<> {
-            const CloseOutcome outcome = co_await flow->close();
-            if (navigator) {
-                const AppLocalizations &l10n = static_cast<RootNavigator *>(navigator.data())->localizations();
-                if (outcome.printed == PrintOutcome::failed) AppToast::of(navigator).error(l10n.tr(texts::printFailed));
-                AppToast::of(navigator).success(l10n.tr(texts::registerClosed));
-            }
-            co_await flow->signOut();
-            // The sign-out normally leads to the roster by itself; a count page still shown is closed.
-            if (navigator && nav->location() == u"/shift/count"_s && nav->canPop()) nav->pop();
-        },
-        {.busy = [flow](bool on) {
-             if (on) flow->setBusy(true);
-         },
-         .busyButton = closeButton_,
-         .onFailure = [this, flow](const ActionFailure &failure) {
-             flow->setBusy(false);
-             detail::showActionFailure(this, failure.message);
-         }});
+    startAction(this,
+                [flow, navigator, nav]() -> QCoro::Task<> {
+                    const CloseOutcome outcome = co_await flow->close();
+                    if (navigator) {
+                        const AppLocalizations &l10n = static_cast<RootNavigator *>(navigator.data())->localizations();
+                        if (outcome.printed == PrintOutcome::failed)
+                            AppToast::of(navigator).error(l10n.tr(texts::printFailed));
+                        AppToast::of(navigator).success(l10n.tr(texts::registerClosed));
+                    }
+                    co_await flow->signOut();
+                    // The sign-out normally leads to the roster by itself; a count page still shown is closed.
+                    if (navigator && nav->location() == u"/shift/count"_s && nav->canPop()) nav->pop();
+                },
+                {.busy =
+                     [flow](bool on) {
+                         if (on) flow->setBusy(true);
+                     },
+                 .busyButton = closeButton_,
+                 .onFailure =
+                     [this, flow](const ActionFailure &failure) {
+                         flow->setBusy(false);
+                         detail::showActionFailure(this, failure.message);
+                     }});
     screen_->renderNow();
 }
 

@@ -51,7 +51,7 @@ private:
     AppText *countedCaption_;
     AppText *counted_;
     AppText *expected_;
-    QWidget *progressHolder_;
+    ShareBar *progress_;
     QWidget *differenceRow_;
     AppIcon *differenceIcon_;
     AppText *difference_;

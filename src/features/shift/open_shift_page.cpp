@@ -117,14 +117,16 @@ void OpenShiftPage::open_() {
     if (!canDo(context_.read(posContextProvider), kCashRight)) return;
     // After a successful open the flow stays busy: the route table moves on to the sell screen.
     startAction(this, [flow] { return flow->open(); },
-                {.busy = [flow](bool on) {
-                     if (on) flow->setBusy(true);
-                 },
+                {.busy =
+                     [flow](bool on) {
+                         if (on) flow->setBusy(true);
+                     },
                  .busyButton = openButton_,
-                 .onFailure = [this, flow](const ActionFailure &failure) {
-                     flow->setBusy(false);
-                     detail::showActionFailure(this, failure.message);
-                 }});
+                 .onFailure =
+                     [this, flow](const ActionFailure &failure) {
+                         flow->setBusy(false);
+                         detail::showActionFailure(this, failure.message);
+                     }});
     screen_->renderNow();
 }
 

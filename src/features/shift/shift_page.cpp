@@ -19,6 +19,7 @@
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
+#include "widgets/kit/brand_bits.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
@@ -229,8 +230,9 @@ QWidget *ShiftPage::credit_(const ShiftSummary &summary) {
                              PosType::money(16, 700), &AppColors::warning);
     sold->setObjectName(u"shift-credit-sold"_s);
     v->addWidget(sold);
-    auto *paid = new AppText(l10n.tr(texts::creditPayments).arg(compactMoney(summary.creditPayments.totalMinor, currency)),
-                             PosType::money(16, 700), &AppColors::success);
+    auto *paid =
+        new AppText(l10n.tr(texts::creditPayments).arg(compactMoney(summary.creditPayments.totalMinor, currency)),
+                    PosType::money(16, 700), &AppColors::success);
     paid->setObjectName(u"shift-credit-paid"_s);
     v->addWidget(paid);
     auto *note = new AppText(l10n.tr(texts::creditNote), PosType::text(13, 500), &AppColors::muted);
@@ -261,11 +263,11 @@ QWidget *ShiftPage::methods_(const ShiftSummary &summary) {
         h->setSpacing(Space::s);
         h->addWidget(new AppIcon(payMethodIcon(m.method), 20, &AppColors::muted));
         h->addWidget(new AppText(payMethodLabel(m.method, l10n), PosType::text(15, 600), &AppColors::ink), 1);
-        h->addWidget(new AppText(compactMoney(m.totalMinor, shown_->currency), PosType::money(16, 700), &AppColors::ink));
+        h->addWidget(
+            new AppText(compactMoney(m.totalMinor, shown_->currency), PosType::money(16, 700), &AppColors::ink));
         r->addLayout(h);
-        const double share =
-            summary.salesTotalMinor > 0 ? double(m.totalMinor) / double(summary.salesTotalMinor) : 0.0;
-        auto *bar = new ShareBar(share);
+        const double share = summary.salesTotalMinor > 0 ? double(m.totalMinor) / double(summary.salesTotalMinor) : 0.0;
+        auto *bar = new ShareBar(share, 6);
         bar->setObjectName(u"shift-method-bar"_s);
         r->addWidget(bar);
         v->addWidget(row);
@@ -328,14 +330,13 @@ void ShiftPage::openDrawer_(AppButton *button) {
     if (button->isBusy()) return;
     const auto printer = context_.read(printerServiceProvider);
     auto outcome = std::make_shared<PrintOutcome>(PrintOutcome::ok);
-    startAction(
-        this,
-        [printer, outcome]() -> QCoro::Task<> { *outcome = co_await printer->openDrawer(); },
-        {.busyButton = button, .onSuccess = [this, outcome] {
-             const AppLocalizations &l10n = context_.texts();
-             if (*outcome == PrintOutcome::notConfigured) AppToast::of(this).info(l10n.tr(texts::drawerNoPrinter));
-             if (*outcome == PrintOutcome::failed) AppToast::of(this).error(l10n.tr(texts::drawerFailed));
-         }});
+    startAction(this, [printer, outcome]() -> QCoro::Task<> { *outcome = co_await printer->openDrawer(); },
+                {.busyButton = button, .onSuccess = [this, outcome] {
+                     const AppLocalizations &l10n = context_.texts();
+                     if (*outcome == PrintOutcome::notConfigured)
+                         AppToast::of(this).info(l10n.tr(texts::drawerNoPrinter));
+                     if (*outcome == PrintOutcome::failed) AppToast::of(this).error(l10n.tr(texts::drawerFailed));
+                 }});
 }
 
 void ShiftPage::keyPressEvent(QKeyEvent *event) {

@@ -24,13 +24,15 @@ DifferenceKind differenceKindOf(std::int64_t differenceMinor) {
 }
 
 std::int64_t CashCount::count(std::int64_t valueMinor) const {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [valueMinor](const auto &e) { return e.first == valueMinor; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [valueMinor](const auto &e) { return e.first == valueMinor; });
     return it == entries_.end() ? 0 : it->second;
 }
 
 void CashCount::set(std::int64_t valueMinor, std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [valueMinor](const auto &e) { return e.first == valueMinor; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [valueMinor](const auto &e) { return e.first == valueMinor; });
     if (it == entries_.end()) {
         entries_.emplace_back(valueMinor, count);
     } else {

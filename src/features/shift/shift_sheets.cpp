@@ -144,16 +144,20 @@ QCoro::Task<> showCashMovementSheet(QWidget *over, ScreenContext context, QStrin
     const AppLocalizations &l10n = context.texts();
     const bool in = kind == u"in"_s;
     const QString title = l10n.tr(in ? texts::cashIn : texts::cashOut);
-    co_await showAppSheet<bool>(over, [context, currency, kind, title, in]() -> QWidget * {
-        auto *body = new CashMovementBody(context, currency, kind);
-        AppButton *save = body->saveButton();
-        return new AppSheet({.icon = in ? u"add"_s : u"remove"_s,
-                             .title = title,
-                             .titleKey = u"cash-movement-title"_s,
-                             .child = body,
-                             .actions = {save},
-                             .maxHeightFactor = kKeypadSheet});
-    });
+    // The sheet's task is made first and awaited after: a co_await on a call with temporaries of class type is
+    // miscompiled by GCC 12 (the temporaries are destroyed twice).
+    QCoro::Task<std::optional<bool>> sheet =
+        showAppSheet<bool>(over, [context, currency, kind, title, in]() -> QWidget * {
+            auto *body = new CashMovementBody(context, currency, kind);
+            AppButton *save = body->saveButton();
+            return new AppSheet({.icon = in ? u"add"_s : u"remove"_s,
+                                 .title = title,
+                                 .titleKey = u"cash-movement-title"_s,
+                                 .child = body,
+                                 .actions = {save},
+                                 .maxHeightFactor = kKeypadSheet});
+        });
+    co_await std::move(sheet);
 }
 
 namespace {
@@ -174,8 +178,8 @@ QWidget *reportRow(const ReportRow &row, const QString &currency) {
     const int weight = row.strong ? 800 : 500;
     auto *label = new AppText(row.label, PosType::text(15, weight), &AppColors::ink);
     h->addWidget(label, 1);
-    const QString amount = row.kind == ReportRow::Kind::count ? QString::number(row.amount)
-                                                              : formatMoney(row.amount, currency);
+    const QString amount =
+        row.kind == ReportRow::Kind::count ? QString::number(row.amount) : formatMoney(row.amount, currency);
     auto *value = new AppText(amount, PosType::money(15, row.strong ? 800 : 600), &AppColors::ink);
     value->setObjectName(u"x-report-amount"_s);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -190,50 +194,51 @@ QWidget *reportRow(const ReportRow &row, const QString &currency) {
 QCoro::Task<> showShiftReportSheet(QWidget *over, ScreenContext context, Shift shift, ShiftSummary summary) {
     const AppLocalizations &l10n = context.texts();
     const QString currency = currencyOf(context.read(posContextProvider));
-    co_await showAppSheet<bool>(over, [context, shift, summary, currency, &l10n]() -> QWidget * {
-        auto *content = new QWidget;
-        content->setObjectName(u"x-report"_s);
-        auto *v = new QVBoxLayout(content);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        for (const ReportRow &row : shiftReportRows(summary, l10n)) v->addWidget(reportRow(row, currency));
-        auto *paper = new ReceiptPaper(content);
-        auto *print = new AppButton(u"print"_s, l10n.tr(texts::print), kFilledButton);
-        print->setObjectName(u"x-report-print"_s);
-        auto printer = context.read(printerServiceProvider);
-        QPointer<AppButton> button = print;
-        QObject::connect(print, &QAbstractButton::clicked, print, [context, printer, shift, summary, button] {
-            if (!button || button->isBusy()) return;
-            auto outcome = std::make_shared<PrintOutcome>(PrintOutcome::ok);
-            startAction(
-                button,
-                [printer, shift, summary, outcome]() -> QCoro::Task<> {
-                    *outcome = co_await printer->printShiftReport(shift, summary, false);
-                },
-                {.busyButton = button, .onSuccess = [context, button, outcome] {
-                     const AppLocalizations &words = context.texts();
-                     const AppToast toast = AppToast::of(button);
-                     switch (*outcome) {
-                         case PrintOutcome::ok:
-                             toast.success(words.tr(texts::printed));
-                             break;
-                         case PrintOutcome::notConfigured:
-                             toast.info(words.tr(texts::noPrinter));
-                             break;
-                         case PrintOutcome::failed:
-                             toast.error(words.tr(texts::printFailed));
-                             break;
-                     }
-                 }});
+    QCoro::Task<std::optional<bool>> sheet =
+        showAppSheet<bool>(over, [context, shift, summary, currency, &l10n]() -> QWidget * {
+            auto *content = new QWidget;
+            content->setObjectName(u"x-report"_s);
+            auto *v = new QVBoxLayout(content);
+            v->setContentsMargins(0, 0, 0, 0);
+            v->setSpacing(0);
+            for (const ReportRow &row : shiftReportRows(summary, l10n)) v->addWidget(reportRow(row, currency));
+            auto *paper = new ReceiptPaper(content);
+            auto *print = new AppButton(u"print"_s, l10n.tr(texts::print), kFilledButton);
+            print->setObjectName(u"x-report-print"_s);
+            auto printer = context.read(printerServiceProvider);
+            QPointer<AppButton> button = print;
+            QObject::connect(print, &QAbstractButton::clicked, print, [context, printer, shift, summary, button] {
+                if (!button || button->isBusy()) return;
+                auto outcome = std::make_shared<PrintOutcome>(PrintOutcome::ok);
+                startAction(button,
+                            [printer, shift, summary, outcome]() -> QCoro::Task<> {
+                                *outcome = co_await printer->printShiftReport(shift, summary, false);
+                            },
+                            {.busyButton = button, .onSuccess = [context, button, outcome] {
+                                 const AppLocalizations &words = context.texts();
+                                 const AppToast toast = AppToast::of(button);
+                                 switch (*outcome) {
+                                     case PrintOutcome::ok:
+                                         toast.success(words.tr(texts::printed));
+                                         break;
+                                     case PrintOutcome::notConfigured:
+                                         toast.info(words.tr(texts::noPrinter));
+                                         break;
+                                     case PrintOutcome::failed:
+                                         toast.error(words.tr(texts::printFailed));
+                                         break;
+                                 }
+                             }});
+            });
+            return new AppSheet({.icon = u"receipt_long"_s,
+                                 .title = l10n.tr(texts::xReport),
+                                 .titleKey = u"x-report-title"_s,
+                                 .subtitle = l10n.tr(texts::shiftNumber).arg(shift.number),
+                                 .child = paper,
+                                 .actions = {print},
+                                 .maxHeightFactor = 0.84});
         });
-        return new AppSheet({.icon = u"receipt_long"_s,
-                             .title = l10n.tr(texts::xReport),
-                             .titleKey = u"x-report-title"_s,
-                             .subtitle = l10n.tr(texts::shiftNumber).arg(shift.number),
-                             .child = paper,
-                             .actions = {print},
-                             .maxHeightFactor = 0.84});
-    });
+    co_await std::move(sheet);
 }
 
 }  // namespace ovra

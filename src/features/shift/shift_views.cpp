@@ -4,10 +4,7 @@
 #include "widgets/cards/cards.h"
 
 #include <QBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
-
-#include <algorithm>
 
 namespace ovra {
 
@@ -44,25 +41,6 @@ QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScro
     scroll->setWidget(holder);
     if (scrollOut) *scrollOut = scroll;
     return v;
-}
-
-ShareBar::ShareBar(double share, QWidget *parent) : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ShareBar::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF r = rect();
-    p.setBrush(AppColors::sunken());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (share_ <= 0) return;
-    QRectF fill = r;
-    fill.setWidth(std::max(r.height(), r.width() * share_));
-    p.setBrush(AppColors::accent());
-    p.drawRoundedRect(fill, r.height() / 2, r.height() / 2);
 }
 
 }  // namespace ovra

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small pieces the shift pages share: the business currency, a text of the kit in one call, a scrolled page
-// column and the pay-method share bar.
+// column.
 
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
@@ -22,20 +22,5 @@ namespace ovra {
 
 // A scroll area on `page`'s whole surface holding a column at most `maxWidth` wide; returns the column's layout.
 QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScrollArea **scroll = nullptr);
-
-// A thin rounded bar filled to `share` (0..1) in the accent colour.
-class ShareBar final : public QWidget {
-    Q_OBJECT
-public:
-    explicit ShareBar(double share, QWidget *parent = nullptr);
-    [[nodiscard]] double share() const { return share_; }
-    [[nodiscard]] QSize sizeHint() const override { return {120, 6}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double share_;
-};
 
 }  // namespace ovra

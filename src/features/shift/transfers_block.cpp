@@ -64,8 +64,8 @@ TransfersBlock::TransfersBlock(const AppLocalizations &l10n, const TransferTotal
         auto *label = new AppText(transferAccountLabel(l10n, account), PosType::text(15, 600), &AppColors::ink);
         label->setObjectName(u"transfer-account-label"_s);
         lines->addWidget(label);
-        lines->addWidget(new AppText(l10n.tr(texts::transferCount, account.count), PosType::text(13, 500),
-                                     &AppColors::muted));
+        lines->addWidget(
+            new AppText(l10n.tr(texts::transferCount, account.count), PosType::text(13, 500), &AppColors::muted));
         h->addLayout(lines, 1);
         h->addWidget(new AppText(compactMoney(account.totalMinor, currency), PosType::money(16, 700), &AppColors::ink));
         b->addWidget(row);

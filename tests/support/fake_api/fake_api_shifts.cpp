@@ -27,7 +27,8 @@ Json summaryOf(const FakeData &data, const Json &shift) {
             const Json method = member(p, "method");
             const std::int64_t amount = num(member(p, "amount_minor"));
             if (str(method) == QLatin1String("cash")) cashSales += amount;
-            auto it = std::find_if(byMethod.begin(), byMethod.end(), [&](const Json &m) { return m["method"] == method; });
+            auto it =
+                std::find_if(byMethod.begin(), byMethod.end(), [&](const Json &m) { return m["method"] == method; });
             if (it == byMethod.end()) {
                 byMethod.push_back({{"method", method}, {"total_minor", amount}});
             } else {
@@ -36,9 +37,11 @@ Json summaryOf(const FakeData &data, const Json &shift) {
             if (str(method) != QLatin1String("transfer")) continue;
             (member(p, "proof_url").is_null() ? withoutProof : withProof) += 1;
             const Json bank = member(p, "bank_name");
-            auto acc = std::find_if(byAccount.begin(), byAccount.end(), [&](const Json &a) { return a["bank_name"] == bank; });
+            auto acc =
+                std::find_if(byAccount.begin(), byAccount.end(), [&](const Json &a) { return a["bank_name"] == bank; });
             if (acc == byAccount.end()) {
-                byAccount.push_back({{"bank_name", bank}, {"last4", member(p, "last4")}, {"count", 1}, {"total_minor", amount}});
+                byAccount.push_back(
+                    {{"bank_name", bank}, {"last4", member(p, "last4")}, {"count", 1}, {"total_minor", amount}});
             } else {
                 (*acc)["count"] = num((*acc)["count"]) + 1;
                 (*acc)["total_minor"] = num((*acc)["total_minor"]) + amount;
