@@ -33,8 +33,8 @@ constexpr int kMaxColumn = 820;
 
 QCoro::Task<> showPairingScreen(QWidget *over, ScreenContext context, RegisterEntry entry) {
     // Made first and awaited after: GCC 12 destroys the temporaries of an awaited call twice.
-    QCoro::Task<std::optional<bool>> screen = showAppFullScreen<bool>(
-        over, [context, entry]() -> QWidget * { return new PairingScreen(context, entry); });
+    QCoro::Task<std::optional<bool>> screen =
+        showAppFullScreen<bool>(over, [context, entry]() -> QWidget * { return new PairingScreen(context, entry); });
     co_await std::move(screen);
 }
 

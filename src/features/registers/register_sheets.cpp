@@ -57,6 +57,7 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
 }
 
 void NewRegisterBody::refresh_() {
+    if (!create_) return;  // the field is filled before the button exists
     create_->setEnabled(!busy_ && !name_->text().trimmed().isEmpty());
 }
 
@@ -145,6 +146,7 @@ RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry,
 }
 
 void RegisterSheetBody::refresh_() {
+    if (!save_) return;  // the field is filled before the buttons exist
     save_->setEnabled(!busy_ && isRename(name_->text(), entry_.name));
     if (link_) link_->setEnabled(!busy_ && entry_.active);
     if (unlink_) unlink_->setEnabled(!busy_);
@@ -189,10 +191,9 @@ void RegisterSheetBody::toggle_() {
     detach(
         [](QPointer<RegisterSheetBody> body, Scope *scope, QString id, QString name) -> QCoro::Task<> {
             const AppLocalizations &words = body->context_.texts();
-            QCoro::Task<bool> asking =
-                confirmSheet(body, words.tr(texts::turnOff), words.tr(texts::keepOn), u"power_settings_new"_s,
-                             words.tr(texts::turnOffTitle).arg(name),
-                             {.body = words.tr(texts::turnOffText), .destructive = true});
+            QCoro::Task<bool> asking = confirmSheet(body, words.tr(texts::turnOff), words.tr(texts::keepOn),
+                                                    u"power_settings_new"_s, words.tr(texts::turnOffTitle).arg(name),
+                                                    {.body = words.tr(texts::turnOffText), .destructive = true});
             const bool confirmed = co_await std::move(asking);
             if (!confirmed || !body) co_return;
             body->run_([scope, id] { return register_changes::setActive(*scope, id, false); },
@@ -208,12 +209,12 @@ void RegisterSheetBody::unpair_() {
     detach(
         [](QPointer<RegisterSheetBody> body, Scope *scope, QString id, QString name) -> QCoro::Task<> {
             const AppLocalizations &words = body->context_.texts();
-            QCoro::Task<bool> asking = confirmSheet(
-                body, words.tr(texts::unlinkConfirm), words.tr(texts::keepLinked), u"link_off"_s,
-                words.tr(texts::unlinkTitle).arg(name),
-                {.body = words.tr(texts::unlinkText),
-                 .destructive = true,
-                 .points = {{u"history"_s, words.tr(texts::unlinkHistory)}, {u"qr_code_2"_s, words.tr(texts::unlinkRelink)}}});
+            QCoro::Task<bool> asking = confirmSheet(body, words.tr(texts::unlinkConfirm), words.tr(texts::keepLinked),
+                                                    u"link_off"_s, words.tr(texts::unlinkTitle).arg(name),
+                                                    {.body = words.tr(texts::unlinkText),
+                                                     .destructive = true,
+                                                     .points = {{u"history"_s, words.tr(texts::unlinkHistory)},
+                                                                {u"qr_code_2"_s, words.tr(texts::unlinkRelink)}}});
             const bool confirmed = co_await std::move(asking);
             if (!confirmed || !body) co_return;
             body->run_([scope, id] { return register_changes::unpair(*scope, id); },

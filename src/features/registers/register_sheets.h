@@ -31,8 +31,8 @@ public:
 private:
     void refresh_();
     ScreenContext context_;
-    PosTextField *name_;
-    AppButton *create_;
+    PosTextField *name_ = nullptr;
+    AppButton *create_ = nullptr;
     bool busy_ = false;
 };
 
@@ -55,11 +55,11 @@ private:
 
     ScreenContext context_;
     RegisterEntry entry_;
-    PosTextField *name_;
+    PosTextField *name_ = nullptr;
     AppButton *link_ = nullptr;
     AppButton *unlink_ = nullptr;
     AppButton *power_ = nullptr;
-    AppButton *save_;
+    AppButton *save_ = nullptr;
     bool busy_ = false;
 };
 

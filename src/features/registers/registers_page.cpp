@@ -171,8 +171,9 @@ QWidget *RegistersPage::card_(const RegisterEntry &entry) {
     if (entry.isCurrent) nameRow->addWidget(new StatusPill(l10n.tr(texts::thisRegister), StatusTone::accent));
     nameRow->addStretch(1);
     lines->addLayout(nameRow);
-    auto *device = new AppText(entry.device ? l10n.tr(texts::onDevice).arg(entry.device->name) : l10n.tr(texts::noDevice),
-                               PosType::text(14, 500), &AppColors::muted);
+    auto *device =
+        new AppText(entry.device ? l10n.tr(texts::onDevice).arg(entry.device->name) : l10n.tr(texts::noDevice),
+                    PosType::text(14, 500), &AppColors::muted);
     device->setObjectName(u"register-card-device"_s);
     lines->addWidget(device);
     auto *pills = new QHBoxLayout;

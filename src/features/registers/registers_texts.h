@@ -30,9 +30,8 @@ inline constexpr Text nameLabel{u"Register name", u"Nombre de la caja"};
 inline constexpr Text created{u"Register created", u"Caja creada"};
 inline constexpr Text manageText{u"Rename it, link another device or turn it off.",
                                  u"Cambia su nombre, vincula otro equipo o desactívala."};
-inline constexpr Text currentNote{
-    u"You are working on this register: it cannot be turned off or unlinked from here.",
-    u"Estás trabajando en esta caja: no se puede desactivar ni desvincular desde aquí."};
+inline constexpr Text currentNote{u"You are working on this register: it cannot be turned off or unlinked from here.",
+                                  u"Estás trabajando en esta caja: no se puede desactivar ni desvincular desde aquí."};
 inline constexpr Text linkDevice{u"Link another device", u"Vincular otro equipo"};
 inline constexpr Text unlinkDevice{u"Unlink the device", u"Desvincular el equipo"};
 inline constexpr Text turnOff{u"Turn register off", u"Desactivar caja"};
