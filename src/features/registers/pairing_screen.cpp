@@ -26,6 +26,20 @@ using namespace Qt::StringLiterals;
 namespace texts = registers_texts;
 
 namespace {
+
+// Holds `child` centred, as wide as the space allows up to `maxWidth`.
+QWidget *centredColumn(QWidget *child, int maxWidth) {
+    auto *holder = new QWidget;
+    auto *h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    child->setMaximumWidth(maxWidth);
+    h->addStretch(1);
+    h->addWidget(child, 1000);
+    h->addStretch(1);
+    return holder;
+}
+
 constexpr int kQrSize = 200;
 constexpr int kWideFrom = 700;
 constexpr int kMaxColumn = 820;
@@ -51,6 +65,7 @@ PairingScreen::PairingScreen(ScreenContext context, RegisterEntry entry, QWidget
     outer->addWidget(close, 0, Qt::AlignLeft);
 
     auto *column = new QWidget;
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);  // as wide as the maximum allows
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(Space::m);
@@ -125,7 +140,7 @@ PairingScreen::PairingScreen(ScreenContext context, RegisterEntry entry, QWidget
     connect(renew_, &QAbstractButton::clicked, this, [this] { issue_(); });
     v->addWidget(renew_);
 
-    outer->addWidget(new CenteredColumn(column, kMaxColumn), 1);
+    outer->addWidget(centredColumn(column, kMaxColumn), 1);
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(pairingCodeFlowProvider(entry_.id));

@@ -28,6 +28,20 @@ using namespace Qt::StringLiterals;
 namespace texts = registers_texts;
 
 namespace {
+
+// Holds `child` centred, as wide as the space allows up to `maxWidth`.
+QWidget *centredColumn(QWidget *child, int maxWidth) {
+    auto *holder = new QWidget;
+    auto *h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    child->setMaximumWidth(maxWidth);
+    h->addStretch(1);
+    h->addWidget(child, 1000);
+    h->addStretch(1);
+    return holder;
+}
+
 constexpr int kMaxColumn = 760;
 const QString kRight = u"device.manage"_s;
 
@@ -50,6 +64,7 @@ RegistersPage::RegistersPage(ScreenContext context, QWidget *parent) : QWidget(p
     layout->addWidget(scroll);
 
     auto *column = new QWidget;
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);  // as wide as the maximum allows
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::x3);
     v->setSpacing(Space::m);
@@ -107,7 +122,7 @@ RegistersPage::RegistersPage(ScreenContext context, QWidget *parent) : QWidget(p
     section_->errorView()->setObjectName(u"registers-error"_s);
     v->addWidget(section_);
     v->addStretch(1);
-    auto *holder = new CenteredColumn(column, kMaxColumn);
+    auto *holder = centredColumn(column, kMaxColumn);
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
 

@@ -109,14 +109,14 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     applyKitScrollBars(scroll);
     tilesHolder_ = new QWidget;
     tilesHolder_->setObjectName(u"count-cash-grid"_s);
+    tilesHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *tv = new QVBoxLayout(tilesHolder_);
     tv->setContentsMargins(0, 0, 0, 0);
     grid_ = new QGridLayout;
     grid_->setSpacing(Space::m);
     tv->addLayout(grid_);
     tv->addStretch(1);
-    auto *centered = new CenteredColumn(tilesHolder_, kMaxColumn);
-    centered->setAutoFillBackground(false);
+    auto *centered = wideColumn(tilesHolder_, kMaxColumn);
     scroll->setWidget(centered);
     v->addWidget(scroll, 1);
 

@@ -21,6 +21,18 @@ AppText *shiftText(const TextStyle &style, ColorRole role, const QString &key) {
     return t;
 }
 
+QWidget *wideColumn(QWidget *child, int maxWidth) {
+    auto *holder = new QWidget;
+    auto *h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    child->setMaximumWidth(maxWidth);
+    h->addStretch(1);
+    h->addWidget(child, 1000);
+    h->addStretch(1);
+    return holder;
+}
+
 QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScrollArea **scrollOut) {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,11 +45,11 @@ QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScro
     applyKitScrollBars(scroll);
     layout->addWidget(scroll);
     auto *column = new QWidget;
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);  // as wide as the maximum allows
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(margins);
     v->setSpacing(0);
-    auto *holder = new CenteredColumn(column, maxWidth);
-    holder->setAutoFillBackground(false);
+    auto *holder = wideColumn(column, maxWidth);
     scroll->setWidget(holder);
     if (scrollOut) *scrollOut = scroll;
     return v;
