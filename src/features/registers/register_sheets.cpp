@@ -41,7 +41,7 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
     : QWidget(parent), context_(context) {
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
     name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::nameLabel),
                                                  .onChanged = [this](const QString &) { refresh_(); },
                                                  .onSubmitted = [this](const QString &) { submit(); },
@@ -104,7 +104,7 @@ RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry,
     const AppLocalizations &l10n = context_.texts();
     setObjectName(u"register-sheet"_s);
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
     v->setSpacing(Space::m);
     name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::nameLabel),
                                                  .onChanged = [this](const QString &) { refresh_(); },

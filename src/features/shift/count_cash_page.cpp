@@ -41,14 +41,18 @@ namespace {
 constexpr int kWideColumns = 4;
 constexpr int kNarrowColumns = 2;
 constexpr int kWideFrom = 700;
-constexpr int kMaxColumn = 960;
+constexpr int kMaxColumn = 1000;
 }  // namespace
 
 CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"count-cash-page"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(Space::xxl, Space::l, Space::xxl, Space::l);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(Space::xxl, Space::l, Space::xxl, Space::l);
+    auto *frame = new QWidget;
+    auto *outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(Space::m);
+    page->addWidget(wideColumn(frame, kMaxColumn), 1);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::m);
@@ -109,15 +113,13 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     applyKitScrollBars(scroll);
     tilesHolder_ = new QWidget;
     tilesHolder_->setObjectName(u"count-cash-grid"_s);
-    tilesHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *tv = new QVBoxLayout(tilesHolder_);
     tv->setContentsMargins(0, 0, 0, 0);
     grid_ = new QGridLayout;
     grid_->setSpacing(Space::m);
     tv->addLayout(grid_);
     tv->addStretch(1);
-    auto *centered = wideColumn(tilesHolder_, kMaxColumn);
-    scroll->setWidget(centered);
+    scroll->setWidget(tilesHolder_);
     v->addWidget(scroll, 1);
 
     // The footer: the note, then the close button.

@@ -46,8 +46,8 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     setObjectName(u"cash-movement"_s);
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(Space::l);
+    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
+    v->setSpacing(Space::m);
     amount_ = shiftText(PosType::money(36, 800), &AppColors::ink, u"cash-movement-amount"_s);
     amount_->setAlignment(Qt::AlignCenter);
     v->addWidget(amount_);
@@ -71,7 +71,7 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     reason_->setObjectName(u"cash-movement-reason"_s);
     v->addWidget(reason_);
 
-    keypad_ = new AmountKeypad(AmountKeypadOptions{}, 56);
+    keypad_ = new AmountKeypad(AmountKeypadOptions{}, 50);
     keypad_->setObjectName(u"cash-movement-keypad"_s);
     connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) { pressKey(key); });
     v->addWidget(keypad_);

@@ -48,8 +48,7 @@ public:
         scope = std::make_unique<Scope>(std::vector<Override>{
             overrideWithValue(appConfigProvider, config),
             overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
-            overrideWithValue(databaseProvider, db)});
+            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)), overrideWithValue(databaseProvider, db)});
         AuthController &auth = scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
         test::waitFor(auth.openSession(u"emp_owner"_s, u"2580"_s));
@@ -72,8 +71,11 @@ public:
         };
         sale(1, Json::array({{{"method", "cash"}, {"amount_minor", 125000}}}));
         sale(2, Json::array({{{"method", "card"}, {"amount_minor", 86050}}}));
-        sale(3, Json::array({{{"method", "transfer"}, {"amount_minor", 45000}, {"bank_name", "Banreservas"},
-                              {"last4", "4821"}, {"proof_url", "https://x.invalid/p.jpg"}}}));
+        sale(3, Json::array({{{"method", "transfer"},
+                              {"amount_minor", 45000},
+                              {"bank_name", "Banreservas"},
+                              {"last4", "4821"},
+                              {"proof_url", "https://x.invalid/p.jpg"}}}));
         sale(4, Json::array({{{"method", "transfer"}, {"amount_minor", 30000}, {"bank_name", "Popular"}}}));
         sale(5, Json::array({{{"method", "cash"}, {"amount_minor", 27575}}}));
         api.data().shifts.back()["cash_movements"].push_back({{"kind", "out"}, {"amount_minor", 15000}});
