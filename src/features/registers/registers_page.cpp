@@ -19,6 +19,7 @@
 #include "widgets/navigation/screen_watcher.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -231,6 +232,14 @@ void RegistersPage::manage_(const RegisterEntry &entry) {
             if (changed) context.scope().invalidate(registersProvider);
         }(self, context_, entry),
         u"Register sheet"_s);
+}
+
+void RegistersPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        context_.back(u"/settings"_s);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RegistersPage::paintEvent(QPaintEvent *) {

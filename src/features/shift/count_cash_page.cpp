@@ -4,6 +4,8 @@
 #include "core/platform/online_state.h"
 #include "core/router/router_nav.h"
 #include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
 #include "core/state/shift_summary.h"
 #include "core/ui_rules/cash_rules.h"
 #include "features/shift/shift_flows.h"
@@ -26,6 +28,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -304,12 +307,42 @@ void CountCashPage::close_() {
                          if (on) flow->setBusy(true);
                      },
                  .busyButton = closeButton_,
-                 .onFailure =
-                     [this, flow](const ActionFailure &failure) {
-                         flow->setBusy(false);
-                         detail::showActionFailure(this, failure.message);
-                     }});
+                 .onFailure = [this, flow](const ActionFailure &failure) { closeFailed_(flow, failure); }});
     screen_->renderNow();
+}
+
+void CountCashPage::closeFailed_(const std::shared_ptr<CountCashFlow> &flow, const ActionFailure &failure) {
+    flow->setBusy(false);
+    // Writes of the shift still wait to be sent: the cashier can send them now and close again.
+    bool unsent = false;
+    try {
+        std::rethrow_exception(failure.error);
+    } catch (const UnsentShiftError &) {
+        unsent = true;
+    } catch (...) {
+    }
+    if (!unsent) {
+        detail::showActionFailure(this, failure.message);
+        return;
+    }
+    const auto sync = context_.read(syncControllerProvider.notifier());
+    showAppToast(this, failure.message,
+                 {.tone = AppToastTone::error, .actionLabel = sendNowLabel(context_.texts()), .onAction = [sync] {
+                      ovra::detach(
+                          [](std::shared_ptr<SyncController> controller) -> QCoro::Task<> {
+                              QCoro::Task<FlushResult> sending = controller->sendNow();
+                              co_await std::move(sending);
+                          }(sync),
+                          u"Send now"_s);
+                  }});
+}
+
+void CountCashPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        context_.back(u"/shift"_s);  // leaving discards the counts; nothing is closed
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CountCashPage::resizeEvent(QResizeEvent *event) {

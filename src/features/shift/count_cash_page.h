@@ -17,6 +17,7 @@ class QGridLayout;
 
 namespace ovra {
 
+struct ActionFailure;
 class AppButton;
 class AppIcon;
 class AppText;
@@ -35,12 +36,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void render_();
     void buildTiles_(const std::vector<std::int64_t> &denominations, int columns);
     void askCount_(std::int64_t valueMinor);
     void close_();
+    void closeFailed_(const std::shared_ptr<CountCashFlow> &flow, const ActionFailure &failure);
     [[nodiscard]] std::shared_ptr<CountCashFlow> flow_() const;
 
     ScreenContext context_;

@@ -286,5 +286,22 @@ TEST(CountCashPage, ARefusedCloseKeepsTheCountAndOfflineTheCountWaits) {
     EXPECT_EQ(s.rig.find(u"count-cash-submit"_s), nullptr);
 }
 
+TEST(CountCashPage, WritesOfTheShiftStillWaitingKeepItOpenAndCanBeSentAtOnce) {
+    SignedIn s;
+    s.openShift(0);
+    // A cash movement the server does not take yet: it waits in the outbox.
+    s.rig.api.failNext(FakeFault::error(u"SERVER_ERROR"_s, 503).on(u"POST"_s, u"/pos/shifts/"_s), 20);
+    test::waitFor(s.shifts->addCashMovement(5000, u"in"_s, u"Cambio"_s));
+    s.rig.show(new CountCashPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-expected"_s) != nullptr; }));
+    s.rig.click(u"count-cash-submit"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }, 20000));
+    EXPECT_TRUE(s.rig.scope->read(shiftProvider).has_value());
+    AppButton *sendNow = nullptr;
+    for (auto *b : s.rig.findAll<AppButton>())
+        if (b->text() == u"Send now"_s) sendNow = b;
+    EXPECT_NE(sendNow, nullptr);
+}
+
 }  // namespace
 }  // namespace ovra::test
