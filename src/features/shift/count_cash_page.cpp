@@ -1,6 +1,7 @@
 #include "features/shift/count_cash_page.h"
 
 #include "core/money/money.h"
+#include "core/theme/motion.h"
 #include "core/platform/online_state.h"
 #include "core/router/router_nav.h"
 #include "core/state/session_context.h"
@@ -33,8 +34,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -45,6 +48,7 @@ constexpr int kWideColumns = 4;
 constexpr int kNarrowColumns = 2;
 constexpr int kWideFrom = 700;
 constexpr int kMaxColumn = 1000;
+constexpr int kCountedMotionMs = 260;
 }  // namespace
 
 CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
@@ -136,6 +140,13 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     v->addWidget(closeButton_);
     outer->addWidget(online_, 1);
 
+    countedMotion_ = new QVariantAnimation(this);
+    countedMotion_->setEasingCurve(curves::easeOutCubicCurve());
+    connect(countedMotion_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        countedShown_ = std::llround(value.toDouble());  // whole minor units while it runs
+        counted_->setText(formatMoney(countedShown_, currency_));
+    });
+
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(countCashFlowProvider);
     screen_->watch(posContextProvider);
@@ -179,7 +190,22 @@ void CountCashPage::render_() {
         summary.value() ? std::optional<std::int64_t>(summary.value()->expectedCashMinor) : std::nullopt;
     const CloseCheck check = closeCheckOf(counted, expected, state.note);
     countedCaption_->setText(l10n.tr(texts::counted).toUpper());
-    counted_->setText(formatMoney(counted, currency));
+    // The counted total runs from what it showed to the new total (at once when motion is reduced).
+    currency_ = currency;
+    if (counted != countedTarget_) {
+        countedTarget_ = counted;
+        countedMotion_->stop();
+        const int duration = motionDuration(kCountedMotionMs);
+        if (duration <= 0) {
+            countedShown_ = counted;
+        } else {
+            countedMotion_->setStartValue(double(countedShown_));
+            countedMotion_->setEndValue(double(counted));
+            countedMotion_->setDuration(duration);
+            countedMotion_->start();
+        }
+    }
+    counted_->setText(formatMoney(countedShown_, currency));
     expected_->setVisible(expected.has_value());
     if (expected) expected_->setText(l10n.tr(texts::expected).arg(formatMoney(*expected, currency)));
 

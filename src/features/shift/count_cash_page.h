@@ -14,6 +14,7 @@
 #include <vector>
 
 class QGridLayout;
+class QVariantAnimation;
 
 namespace ovra {
 
@@ -66,6 +67,10 @@ private:
     QString noteLabel_;
     AppButton *closeButton_;
 
+    QVariantAnimation *countedMotion_;
+    std::int64_t countedTarget_ = 0;
+    std::int64_t countedShown_ = 0;
+    QString currency_;
     std::vector<std::int64_t> shownDenominations_;
     int shownColumns_ = 0;
     QString shownLanguage_;

@@ -277,6 +277,7 @@ TEST(CountCashPage, ARefusedCloseKeepsTheCountAndOfflineTheCountWaits) {
     ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
     EXPECT_EQ(s.rig.scope->read(authProvider).phase, AuthPhase::shift);
     EXPECT_TRUE(s.rig.scope->read(shiftProvider).has_value());
+    s.rig.finishAnimations();
     EXPECT_EQ(s.text(u"count-cash-counted"_s), u"RD$5.00"_s);
     EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find<AppButton>(u"count-cash-submit"_s)->isEnabled(); }));
 
