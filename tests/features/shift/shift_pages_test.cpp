@@ -282,8 +282,11 @@ TEST(CountCashPage, ARefusedCloseKeepsTheCountAndOfflineTheCountWaits) {
     EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find<AppButton>(u"count-cash-submit"_s)->isEnabled(); }));
 
     s.rig.online->set(false);
-    s.rig.scope->read(onlineProvider.notifier())->reportUnreachable();
-    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-offline"_s) != nullptr; }));
+    // A request still under way may report the server reachable once more: the link is lost until the page says so.
+    ASSERT_TRUE(s.rig.waitUntil([&] {
+        s.rig.scope->read(onlineProvider.notifier())->reportUnreachable();
+        return s.rig.find(u"count-cash-offline"_s) != nullptr;
+    }));
     EXPECT_EQ(s.rig.find(u"count-cash-submit"_s), nullptr);
 }
 
