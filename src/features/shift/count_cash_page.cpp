@@ -59,7 +59,7 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     auto *outer = new QVBoxLayout(frame);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(Space::m);
-    page->addWidget(wideColumn(frame, kMaxColumn), 1);
+    page->addWidget(shiftColumn(frame, kMaxColumn), 1);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::m);

@@ -21,7 +21,7 @@ AppText *shiftText(const TextStyle &style, ColorRole role, const QString &key) {
     return t;
 }
 
-QWidget *wideColumn(QWidget *child, int maxWidth) {
+QWidget *shiftColumn(QWidget *child, int maxWidth) {
     auto *holder = new QWidget;
     auto *h = new QHBoxLayout(holder);
     h->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +49,7 @@ QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScro
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(margins);
     v->setSpacing(0);
-    auto *holder = wideColumn(column, maxWidth);
+    auto *holder = shiftColumn(column, maxWidth);
     scroll->setWidget(holder);
     if (scrollOut) *scrollOut = scroll;
     return v;
