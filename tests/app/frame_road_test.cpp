@@ -235,8 +235,9 @@ TEST(FrameRoad, ADeviceWithoutPairingPairsByTypingTheCodeThenShowsTheRoster) {
 TEST(FrameRoad, ABusinessThatRequiresAShiftKeepsStaffOnTheOpeningPageUntilOneIsOpen) {
     FrameRig rig;
     rig.api.data().settings["require_open_shift"] = true;
-    openPinFor(rig, QStringLiteral("emp_cashier"));
-    typePin(rig, "4826");
+    // Someone without the right to manage cash: the opening page offers to change the cashier.
+    openPinFor(rig, QStringLiteral("emp_barber"));
+    typePin(rig, "9173");
     // Once the session context is in, only the opening page (and settings) can be reached.
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/shift/open"; })) << rig.location().toStdString();
     rig.app->router()->go(QStringLiteral("/sales"));
@@ -244,10 +245,10 @@ TEST(FrameRoad, ABusinessThatRequiresAShiftKeepsStaffOnTheOpeningPageUntilOneIsO
     rig.app->router()->go(QStringLiteral("/settings"));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/settings"; })) << rig.location().toStdString();
     rig.app->router()->go(QStringLiteral("/shift/open"));
-    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("placeholder-action")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("open-shift-change-cashier")) != nullptr; }));
 
     // "Change cashier" hands the register back to the roster.
-    rig.click(rig.find(QStringLiteral("placeholder-action")));
+    rig.click(rig.find(QStringLiteral("open-shift-change-cashier")));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; })) << rig.location().toStdString();
     EXPECT_EQ(rig.auth().state().notice, std::nullopt);
 }

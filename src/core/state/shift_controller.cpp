@@ -165,9 +165,11 @@ QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift, bool fresh
         }
     }
     if (!answered) {
-        setState(local);
+        if (closedHere_ != local->id) setState(local);
         co_return;
     }
+    // A close made here while the server was being asked wins over the server's older answer.
+    if (closedHere_ == local->id || (current && closedHere_ == current->id)) co_return;
     if (current) {
         co_await store_(*current);
         co_return;

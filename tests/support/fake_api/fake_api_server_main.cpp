@@ -21,10 +21,15 @@ int main(int argc, char **argv) {
     try {
         ovra::test::FakeApi api(port);
         const QString code = api.seedDemo();
+        // OVRA_DEMO_REQUIRE_SHIFT=1: the business requires an open shift, so every cashier opens the register
+        // with a float before selling.
+        const bool requireShift = qEnvironmentVariable("OVRA_DEMO_REQUIRE_SHIFT") == QLatin1String("1");
+        if (requireShift) api.data().settings["require_open_shift"] = true;
         QTextStream out(stdout);
         out << "Fake API listening on " << api.baseAddress() << "\n";
         out << "Pairing code: " << code << "\n";
         out << "Staff PINs: Ana Rodríguez 2580 (owner), Luis Peña 1357, María Gómez 4826, Pedro Almonte 9173\n";
+        if (requireShift) out << "The demo business requires an open shift.\n";
         out << "Owner account token: " << api.data().ownerToken << "\n";
         // The owner's e-mail sign-in, for pairing from the owner's account: its codes are printed here.
         ovra::test::FakeAuth auth;

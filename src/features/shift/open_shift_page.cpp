@@ -1,0 +1,165 @@
+#include "features/shift/open_shift_page.h"
+
+#include "core/money/money.h"
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "features/shift/shift_flows.h"
+#include "features/shift/shift_texts.h"
+#include "features/shift/shift_views.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/states.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = shift_texts;
+
+namespace {
+constexpr int kMaxColumn = 520;
+const QString kCashRight = u"pos.cash.manage"_s;
+}  // namespace
+
+OpenShiftPage::OpenShiftPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
+    setObjectName(u"open-shift-page"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    QVBoxLayout *v = scrolledColumn(this, kMaxColumn, Space::hv(Space::xxl, Space::x3));
+    title_ = shiftText(PosType::title(30, 800), &AppColors::ink, u"open-shift-title"_s);
+    v->addWidget(title_);
+    v->addSpacing(Space::s);
+    subtitle_ = shiftText(PosType::text(16, 400), &AppColors::muted, u"open-shift-subtitle"_s);
+    subtitle_->setMaxLines(2);
+    v->addWidget(subtitle_);
+    v->addSpacing(Space::xxl);
+
+    form_ = new QWidget;
+    auto *f = new QVBoxLayout(form_);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(Space::l);
+    auto *cardBody = new QWidget;
+    auto *c = new QVBoxLayout(cardBody);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(Space::xs);
+    caption_ = shiftText(PosType::caps(), &AppColors::muted);
+    c->addWidget(caption_);
+    amount_ = shiftText(PosType::money(40, 800), &AppColors::ink, u"open-shift-amount"_s);
+    c->addWidget(amount_);
+    hint_ = shiftText(PosType::text(14, 500), &AppColors::muted, u"open-shift-hint"_s);
+    c->addWidget(hint_);
+    f->addWidget(new AppCard(cardBody, Space::all(Space::xl)));
+    keypad_ = new AmountKeypad(AmountKeypadOptions{}, 60);
+    keypad_->setObjectName(u"open-shift-keypad"_s);
+    connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) {
+        flow_()->pressKey(key);
+        screen_->renderNow();
+    });
+    f->addWidget(keypad_);
+    openButton_ = new AppButton(u"lock_open"_s, QString(), kFilledButton);
+    openButton_->setObjectName(u"open-shift-submit"_s);
+    connect(openButton_, &QAbstractButton::clicked, this, [this] { open_(); });
+    f->addWidget(openButton_);
+    v->addWidget(form_);
+
+    changeCashierButton_ = new AppButton(u"swap_horiz"_s, QString(), kSecondaryButton);
+    changeCashierButton_->setObjectName(u"open-shift-change-cashier"_s);
+    changeCashierButton_->setExpand(false);
+    connect(changeCashierButton_, &QAbstractButton::clicked, this, [this] { changeCashier_(); });
+    locked_ = new EmptyState(u"admin_panel_settings"_s, QString(), QString(), changeCashierButton_);
+    locked_->setObjectName(u"open-shift-locked"_s);
+    locked_->setMinimumHeight(360);
+    v->addWidget(locked_);
+    v->addStretch(1);
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(openShiftFlowProvider);
+    screen_->watch(posContextProvider);
+    screen_->start();
+    setFocus();
+}
+
+std::shared_ptr<OpenShiftFlow> OpenShiftPage::flow_() const {
+    return context_.read(openShiftFlowProvider.notifier());
+}
+
+void OpenShiftPage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const OpenShiftState state = context_.read(openShiftFlowProvider);
+    const PosContextValue pos = context_.read(posContextProvider);
+    const bool may = canDo(pos, kCashRight);
+    const QString currency = currencyOf(pos);
+    const QString amount = formatMoney(state.floatMinor(), currency);
+
+    title_->setText(l10n.tr(texts::openTitle));
+    subtitle_->setText(l10n.tr(may ? texts::openSubtitle : texts::askSupervisor));
+    form_->setVisible(may);
+    locked_->setVisible(!may);
+    caption_->setText(l10n.tr(texts::startingCash).toUpper());
+    amount_->setText(amount);
+    hint_->setText(l10n.tr(texts::lastCountHint));
+    hint_->setVisible(state.suggested.has_value() && !state.typed.has_value());
+    openButton_->setText(l10n.tr(texts::openWith).arg(amount));
+    openButton_->setEnabled(!state.busy);
+    locked_->titleText()->setText(l10n.tr(texts::supervisorOpensTitle));
+    locked_->messageText()->setText(l10n.tr(texts::askSupervisor));
+    changeCashierButton_->setText(l10n.tr(texts::changeCashier));
+}
+
+void OpenShiftPage::open_() {
+    auto flow = flow_();
+    if (flow->state().busy) return;
+    if (!canDo(context_.read(posContextProvider), kCashRight)) return;
+    // After a successful open the flow stays busy: the route table moves on to the sell screen.
+    startAction(this, [flow] { return flow->open(); },
+                {.busy =
+                     [flow](bool on) {
+                         if (on) flow->setBusy(true);
+                     },
+                 .busyButton = openButton_,
+                 .onFailure =
+                     [this, flow](const ActionFailure &failure) {
+                         flow->setBusy(false);
+                         detail::showActionFailure(this, failure.message);
+                     }});
+    screen_->renderNow();
+}
+
+void OpenShiftPage::changeCashier_() {
+    const auto auth = context_.read(authProvider.notifier());
+    startAction(this, [auth] { return auth->controller().endShift(); }, {.busyButton = changeCashierButton_});
+}
+
+void OpenShiftPage::keyPressEvent(QKeyEvent *event) {
+    // The keyboard types on the keypad: digits, the decimal point, Backspace; Enter opens.
+    const QString text = event->text();
+    if (form_->isVisible()) {
+        if (event->key() == Qt::Key_Backspace) {
+            flow_()->pressKey(u"back"_s);
+            screen_->renderNow();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            open_();
+            return;
+        }
+        if (text.size() == 1 && (text.at(0).isDigit() || text == u"."_s || text == u","_s)) {
+            flow_()->pressKey(text == u","_s ? u"."_s : text);
+            screen_->renderNow();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OpenShiftPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::paper());
+}
+
+}  // namespace ovra

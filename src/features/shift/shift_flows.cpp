@@ -1,0 +1,102 @@
+#include "features/shift/shift_flows.h"
+
+#include "core/async/detach.h"
+#include "core/state/providers.h"
+#include "core/state/shift_controller.h"
+#include "core/ui_rules/amount_keys.h"
+
+namespace ovra {
+
+using namespace Qt::StringLiterals;
+
+void OpenShiftFlow::start(Ref &ref) {
+    ovra::detach(loadSuggestion_(ref.read(shiftProvider.notifier())), u"Suggested float"_s);
+}
+
+QCoro::Task<> OpenShiftFlow::loadSuggestion_(std::shared_ptr<ShiftController> shifts) {
+    auto self = shared_from_this();
+    const std::optional<std::int64_t> suggestion = co_await shifts->suggestedFloat();
+    if (!mounted()) co_return;  // the page left before the answer
+    OpenShiftState next = state();
+    next.suggested = suggestion;
+    setState(std::move(next));
+}
+
+void OpenShiftFlow::pressKey(const QString &key) {
+    OpenShiftState next = state();
+    next.typed = applyAmountKey(next.typed.value_or(QString()), key);
+    setState(std::move(next));
+}
+
+void OpenShiftFlow::setBusy(bool busy) {
+    OpenShiftState next = state();
+    next.busy = busy;
+    setState(std::move(next));
+}
+
+QCoro::Task<> OpenShiftFlow::open() {
+    auto self = shared_from_this();
+    const auto shifts = ref().read(shiftProvider.notifier());
+    co_await shifts->open(state().floatMinor());
+}
+
+const NotifierCell<OpenShiftFlow> openShiftFlowProvider{u"openShiftFlowProvider"_s,
+                                                        [](Ref &ref) {
+                                                            auto flow = std::make_shared<OpenShiftFlow>();
+                                                            flow->start(ref);
+                                                            return flow;
+                                                        },
+                                                        Life::AutoDispose};
+
+void CountCashFlow::addOne(std::int64_t valueMinor) {
+    CountCashState next = state();
+    next.counts.add(valueMinor);
+    setState(std::move(next));
+}
+
+void CountCashFlow::removeOne(std::int64_t valueMinor) {
+    CountCashState next = state();
+    next.counts.remove(valueMinor);
+    setState(std::move(next));
+}
+
+void CountCashFlow::setCount(std::int64_t valueMinor, std::int64_t count) {
+    CountCashState next = state();
+    next.counts.set(valueMinor, count);
+    setState(std::move(next));
+}
+
+void CountCashFlow::setNote(const QString &note) {
+    CountCashState next = state();
+    next.note = note;
+    setState(std::move(next));
+}
+
+void CountCashFlow::setBusy(bool busy) {
+    CountCashState next = state();
+    next.busy = busy;
+    setState(std::move(next));
+}
+
+QCoro::Task<CloseOutcome> CountCashFlow::close() {
+    auto self = shared_from_this();
+    const CountCashState now = state();
+    const auto shifts = ref().read(shiftProvider.notifier());
+    const auto printer = ref().read(printerServiceProvider);
+    CloseOutcome outcome;
+    outcome.closed =
+        co_await shifts->close(now.counts.totalMinor(), now.counts.denominationsJson(), closeNoteOf(now.note));
+    // The shift is closed whatever the printer does: a failed print is only told.
+    outcome.printed = co_await printer->printShiftReport(outcome.closed.shift, outcome.closed.summary, true);
+    co_return outcome;
+}
+
+QCoro::Task<> CountCashFlow::signOut() {
+    auto self = shared_from_this();
+    const auto auth = ref().read(authProvider.notifier());
+    co_await auth->controller().endShift();
+}
+
+const NotifierCell<CountCashFlow> countCashFlowProvider{u"countCashFlowProvider"_s, Life::AutoDispose};
+
+}  // namespace ovra

@@ -1,0 +1,73 @@
+#pragma once
+
+// The flows of the open-shift page and the cash count page: plain state, changed by the pages' intents and by
+// the shift controller; tested without any widget.
+
+#include "core/data/pos_repository.h"
+#include "core/hardware/printer/printer_service.h"
+#include "core/state/cells/cells.h"
+#include "features/shift/shift_rules.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace ovra {
+
+class ShiftController;
+
+struct OpenShiftState {
+    std::optional<QString> typed;  // none until the first key
+    std::optional<std::int64_t> suggested;
+    bool busy = false;
+
+    [[nodiscard]] std::int64_t floatMinor() const { return openingFloatOf(typed, suggested); }
+    bool operator==(const OpenShiftState &) const = default;
+};
+
+class OpenShiftFlow final : public Notifier<OpenShiftState> {
+public:
+    // Asks for the suggested float once.
+    void start(Ref &ref);
+    void pressKey(const QString &key);  // a keypad key: digits, ".", "back", "clear"
+    void setBusy(bool busy);
+    // Opens the shift with the float (online, adopted, or on the device and queued); the server's refusal is thrown.
+    QCoro::Task<> open();
+
+private:
+    QCoro::Task<> loadSuggestion_(std::shared_ptr<ShiftController> shifts);
+};
+extern const NotifierCell<OpenShiftFlow> openShiftFlowProvider;
+
+struct CountCashState {
+    CashCount counts;
+    QString note;
+    bool busy = false;
+    bool operator==(const CountCashState &) const = default;
+};
+
+// What a close gave: the closed shift with its summary, and how its Z report printed.
+struct CloseOutcome {
+    ClosedShift closed;
+    PrintOutcome printed = PrintOutcome::ok;
+};
+
+class CountCashFlow final : public Notifier<CountCashState> {
+public:
+    void addOne(std::int64_t valueMinor);
+    void removeOne(std::int64_t valueMinor);
+    void setCount(std::int64_t valueMinor, std::int64_t count);
+    void setNote(const QString &note);
+    void setBusy(bool busy);
+    // Closes the shift with the count (the controller's refusal is thrown, nothing is lost), then prints its Z report.
+    QCoro::Task<CloseOutcome> close();
+    // Ends the staff session: the sign-in goes back to the roster.
+    QCoro::Task<> signOut();
+};
+extern const NotifierCell<CountCashFlow> countCashFlowProvider;
+
+}  // namespace ovra

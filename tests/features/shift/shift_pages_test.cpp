@@ -1,0 +1,311 @@
+// The shift pages on the screen rig over the fake staff API, signed in as the owner: opening the register online
+// and offline, a cash movement (and one without a shift, which is no saved movement), the X report and its print
+// without a printer, the drawer, and a close with a count that ends the staff session.
+
+#include "core/async/detach.h"
+#include "core/auth/auth_phase.h"
+#include "core/db/pos_database.h"
+#include "core/state/providers.h"
+#include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
+#include "core/platform/online_state.h"
+#include "core/state/shift_summary.h"
+#include "features/shift/count_cash_page.h"
+#include "features/shift/open_shift_page.h"
+#include "features/shift/shift_flows.h"
+#include "features/shift/shift_page.h"
+#include "features/shift/shift_sheets.h"
+#include "support/screen_rig/screen_rig.h"
+#include "support/screenshots/screenshots.h"
+#include "support/wait.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/banknotes.h"
+#include "widgets/overlay/app_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+std::shared_ptr<PosDatabase> openDatabase(const QTemporaryDir &dir) {
+    return std::make_shared<PosDatabase>(
+        PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
+}
+
+// A paired register with its own database, signed in as the owner (every right) or as someone else.
+struct SignedIn {
+    explicit SignedIn(const QString &language = u"en"_s, const QString &employee = u"emp_owner"_s,
+                      const QString &pin = u"2580"_s, std::function<void(FakeApi &)> seed = {})
+        : db(openDatabase(dir)),
+          rig({.language = language,
+               .paired = true,
+               .overrides = {overrideWithValue(databaseProvider, db)},
+               .seed = std::move(seed)}) {
+        AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
+        test::waitFor(auth.restore());
+        test::waitFor(auth.openSession(employee, pin));
+        EXPECT_TRUE(rig.waitUntil([&] {
+            const PosContextValue ctx = rig.scope->read(posContextProvider);
+            return ctx.value() && ctx.value()->has_value();
+        }));
+        shifts = rig.scope->read(shiftProvider.notifier());
+    }
+    Shift openShift(std::int64_t floatMinor) { return test::waitFor(shifts->open(floatMinor)); }
+    [[nodiscard]] QString text(const QString &name) const {
+        auto *t = rig.find<AppText>(name);
+        return t ? t->text() : QString();
+    }
+    void pressKeys(const QString &keypad, const QStringList &keys) {
+        auto *pad = rig.find<AmountKeypad>(keypad);
+        ASSERT_NE(pad, nullptr);
+        for (const QString &key : keys) rig.click(pad->keyButton(key));
+    }
+    Json *serverShift() {
+        for (auto &s : rig.api.data().shifts)
+            if (s.value("register_id", std::string()) == "reg_1") return &s;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PosDatabase> db;
+    ScreenRig rig;
+    std::shared_ptr<ShiftController> shifts;
+};
+
+TEST(OpenShiftPage, SuggestsTheLastCountAndOpensOnlineWithWhatWasTyped) {
+    SignedIn s;
+    test::waitFor(s.db->setKv(u"last_counted_cash"_s, u"350000"_s));
+    s.rig.show(new OpenShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"open-shift-hint"_s) != nullptr; }));
+    EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$3,500.00"_s);
+    EXPECT_EQ(s.rig.find<AppButton>(u"open-shift-submit"_s)->text(), u"Open register with RD$3,500.00"_s);
+
+    s.pressKeys(u"open-shift-keypad"_s,
+                {u"1"_s, u"2"_s, u"."_s, u"5"_s, u"0"_s, u"0"_s});  // a third decimal is refused
+    EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$12.50"_s);
+    EXPECT_EQ(s.rig.find(u"open-shift-hint"_s), nullptr);
+    s.rig.click(u"open-shift-submit"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.scope->read(shiftProvider).has_value(); }));
+    const Json *server = s.serverShift();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->at("opening_float_minor"), 1250);
+    EXPECT_EQ(s.rig.scope->read(shiftProvider)->openingFloatMinor, 1250);
+    EXPECT_TRUE(test::waitFor(s.db->pending()).empty());
+}
+
+TEST(OpenShiftPage, OffTheNetworkTheShiftOpensHereAndItsOpeningWaitsInTheOutbox) {
+    SignedIn s;
+    s.rig.show(new OpenShiftPage(s.rig.context()));
+    s.pressKeys(u"open-shift-keypad"_s, {u"back"_s});  // back first: 0.00 and no suggestion
+    EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$0.00"_s);
+    s.rig.api.failNext(FakeFault::error(u"SERVER_ERROR"_s, 503).on(u"POST"_s, u"/pos/shifts"_s));
+    s.rig.click(u"open-shift-submit"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.scope->read(shiftProvider).has_value(); }));
+    EXPECT_EQ(s.rig.scope->read(shiftProvider)->openingFloatMinor, 0);
+    EXPECT_EQ(s.serverShift(), nullptr);
+    const auto pending = test::waitFor(s.db->unfinished());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().kind, u"shift.open"_s);
+}
+
+TEST(OpenShiftPage, ARefusalIsToldAndKeepsTheTypedFloat) {
+    SignedIn s;
+    s.rig.show(new OpenShiftPage(s.rig.context()));
+    s.pressKeys(u"open-shift-keypad"_s, {u"5"_s});
+    s.rig.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"POST"_s, u"/pos/shifts"_s));
+    s.rig.click(u"open-shift-submit"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
+    EXPECT_FALSE(s.rig.scope->read(shiftProvider).has_value());
+    EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$5.00"_s);
+    EXPECT_TRUE(s.rig.find<AppButton>(u"open-shift-submit"_s)->isEnabled());
+}
+
+TEST(OpenShiftPage, WithoutTheCashRightASupervisorOpensAndTheCashierCanBeChanged) {
+    SignedIn s(u"es"_s, u"emp_barber"_s, u"9173"_s);
+    s.rig.show(new OpenShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"open-shift-locked"_s) != nullptr; }));
+    EXPECT_EQ(s.rig.find(u"open-shift-keypad"_s), nullptr);
+    EXPECT_EQ(s.text(u"open-shift-subtitle"_s), u"Pide a un supervisor que abra la caja."_s);
+    s.rig.click(u"open-shift-change-cashier"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.scope->read(authProvider).phase == AuthPhase::roster; }));
+}
+
+TEST(ShiftPage, ClosedLeadsToOpeningAndOpenShowsTheShiftAndItsExpectedCash) {
+    SignedIn s;
+    auto *page = s.rig.show(new ShiftPage(s.rig.context()));
+    ASSERT_NE(s.rig.find(u"shift-closed"_s), nullptr);
+    s.rig.click(u"shift-open-register"_s);
+    EXPECT_EQ(s.rig.nav.log(), QStringList{u"go /shift/open"_s});
+
+    s.openShift(100000);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.text(u"shift-expected"_s) == u"RD$1,000.00"_s; }));
+    EXPECT_TRUE(s.text(u"shift-line"_s).startsWith(u"Shift #1 · since "_s));
+    EXPECT_TRUE(s.text(u"shift-line"_s).endsWith(u" · Ana Rodríguez"_s));
+    for (const QString &name :
+         {u"shift-cash-in"_s, u"shift-cash-out"_s, u"shift-x-report"_s, u"shift-drawer"_s, u"shift-close"_s})
+        EXPECT_NE(s.rig.find(name), nullptr) << name.toStdString();
+    s.rig.click(u"shift-close"_s);
+    EXPECT_EQ(s.rig.nav.log().last(), u"push /shift/count"_s);
+    (void)page;
+}
+
+TEST(ShiftPage, WithoutTheCashRightOnlyTheXReportIsOffered) {
+    SignedIn s(u"en"_s, u"emp_barber"_s, u"9173"_s);
+    test::waitFor(s.shifts->open(0));
+    s.rig.show(new ShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"shift-x-report"_s) != nullptr; }));
+    for (const QString &name : {u"shift-cash-in"_s, u"shift-cash-out"_s, u"shift-drawer"_s, u"shift-close"_s})
+        EXPECT_EQ(s.rig.find(name), nullptr) << name.toStdString();
+}
+
+TEST(ShiftPage, ACashMovementIsSentAndTheExpectedCashFollows) {
+    SignedIn s(u"es"_s);
+    s.openShift(100000);
+    s.rig.show(new ShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.text(u"shift-expected"_s) == u"RD$1,000.00"_s; }));
+    s.rig.click(u"shift-cash-in"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) != nullptr; }));
+    auto *save = s.rig.find<AppButton>(u"cash-movement-save"_s);
+    s.pressKeys(u"cash-movement-keypad"_s, {u"2"_s, u"5"_s, u"0"_s});
+    EXPECT_FALSE(save->isEnabled());  // no reason yet
+    s.rig.click(u"cash-movement-chip-0"_s);
+    EXPECT_EQ(s.rig.find<PosTextField>(u"cash-movement-reason"_s)->text(), u"Cambio"_s);
+    EXPECT_EQ(save->text(), u"Registrar entrada de RD$250.00"_s);
+    s.rig.click(save);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.toasts().contains(u"Movimiento guardado"_s); }));
+    const Json &movements = s.serverShift()->at("cash_movements");
+    ASSERT_EQ(movements.size(), 1u);
+    EXPECT_EQ(movements[0].at("amount_minor"), 25000);
+    EXPECT_EQ(movements[0].at("reason"), "Cambio");
+    EXPECT_EQ(movements[0].at("kind"), "in");
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.text(u"shift-expected"_s) == u"RD$1,250.00"_s; }));
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) == nullptr; }));
+}
+
+TEST(CashMovementSheet, WithoutAnOpenShiftNothingIsSavedAndItSaysSo) {
+    SignedIn s;
+    auto *host = s.rig.show(new QWidget);
+    ovra::detach(showCashMovementSheet(host, s.rig.context(), u"DOP"_s, u"out"_s), u"test"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) != nullptr; }));
+    s.pressKeys(u"cash-movement-keypad"_s, {u"9"_s});
+    s.rig.click(u"cash-movement-chip-1"_s);
+    s.rig.click(u"cash-movement-save"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(s.rig.toasts(), QStringList{u"No shift is open: the movement was not saved."_s});
+    EXPECT_NE(s.rig.find(u"cash-movement"_s), nullptr);  // the sheet stays with what was typed
+    EXPECT_TRUE(test::waitFor(s.db->unfinished()).empty());
+    dismissSheet(s.rig.find(u"cash-movement"_s));
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) == nullptr; }));
+}
+
+TEST(ShiftPage, TheXReportListsTheShiftAndPrintingWithoutAPrinterSaysSo) {
+    SignedIn s;
+    s.openShift(50000);
+    s.rig.show(new ShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] {
+        auto *b = s.rig.find<AppButton>(u"shift-x-report"_s);
+        return b && b->isEnabled();
+    }));
+    s.rig.click(u"shift-x-report"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"x-report"_s) != nullptr; }));
+    QStringList rows;
+    for (QWidget *row : s.rig.findAll(u"x-report-row"_s)) rows << row->accessibleName();
+    EXPECT_EQ(rows.first(), u"Opening float: RD$500.00"_s);
+    EXPECT_TRUE(rows.contains(u"Expected cash: RD$500.00"_s));
+    s.rig.click(u"x-report-print"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(s.rig.toasts(), QStringList{u"There is no printer set up. Go to Settings → Printer."_s});
+    EXPECT_NE(s.rig.find(u"x-report"_s), nullptr);  // the sheet stays open
+
+    dismissSheet(s.rig.find(u"x-report"_s));
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"x-report"_s) == nullptr; }));
+}
+
+TEST(CountCashPage, ClosesWithTheCountPrintsAndEndsTheStaffSession) {
+    SignedIn s;
+    s.openShift(100000);
+    s.rig.show(new CountCashPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-expected"_s) != nullptr; }));
+    EXPECT_EQ(s.text(u"count-cash-expected"_s), u"Expected: RD$1,000.00"_s);
+    auto *submit = s.rig.find<AppButton>(u"count-cash-submit"_s);
+    s.rig.click(u"count-cash-bill-50000"_s);
+    EXPECT_EQ(s.text(u"count-cash-difference"_s), u"RD$500.00 missing"_s);
+    EXPECT_FALSE(submit->isEnabled());  // more than 100.00 short: a note is needed
+    auto *note = s.rig.find<PosTextField>(u"count-cash-note"_s);
+    ASSERT_NE(note, nullptr);
+    s.rig.type(note->lineEdit(), u"Faltan 500"_s);
+    EXPECT_TRUE(submit->isEnabled());
+    s.rig.click(u"count-cash-bill-50000"_s);
+    EXPECT_EQ(s.text(u"count-cash-difference"_s), u"It adds up exactly!"_s);
+    EXPECT_EQ(s.rig.find(u"count-cash-note"_s), nullptr);  // hidden, the text kept
+    EXPECT_EQ(submit->text(), u"Close register with RD$1,000.00"_s);
+    s.rig.nav.here = u"/shift/count"_s;
+    s.rig.click(submit);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.scope->read(authProvider).phase == AuthPhase::roster; }));
+    const Json *server = s.serverShift();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->at("status"), "closed");
+    EXPECT_EQ(server->at("close"), Json::parse(R"({"counted_cash_minor":100000,
+        "counted_denominations":[{"value_minor":50000,"count":2}],"close_note":"Faltan 500"})"));
+    EXPECT_FALSE(s.rig.scope->read(shiftProvider).has_value());
+    EXPECT_EQ(test::waitFor(s.db->getKv(u"last_counted_cash"_s)), std::optional<QString>(u"100000"_s));
+    EXPECT_TRUE(s.rig.toasts().contains(u"Register closed"_s));
+    EXPECT_EQ(s.rig.nav.log().last(), u"pop"_s);
+}
+
+TEST(CountCashPage, ARefusedCloseKeepsTheCountAndOfflineTheCountWaits) {
+    SignedIn s;
+    s.openShift(0);
+    s.rig.show(new CountCashPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-expected"_s) != nullptr; }));
+    s.rig.click(u"count-cash-bill-500"_s);
+    s.rig.api.failNext(FakeFault::error(u"SHIFT_HAS_PENDING_SALES"_s, 409).on(u"POST"_s, u"/pos/shifts/"_s));
+    s.rig.click(u"count-cash-submit"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(s.rig.scope->read(authProvider).phase, AuthPhase::shift);
+    EXPECT_TRUE(s.rig.scope->read(shiftProvider).has_value());
+    s.rig.finishAnimations();
+    EXPECT_EQ(s.text(u"count-cash-counted"_s), u"RD$5.00"_s);
+    EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find<AppButton>(u"count-cash-submit"_s)->isEnabled(); }));
+
+    s.rig.online->set(false);
+    // A request still under way may report the server reachable once more: the link is lost until the page says so.
+    ASSERT_TRUE(s.rig.waitUntil([&] {
+        s.rig.scope->read(onlineProvider.notifier())->reportUnreachable();
+        return s.rig.find(u"count-cash-offline"_s) != nullptr;
+    }));
+    EXPECT_EQ(s.rig.find(u"count-cash-submit"_s), nullptr);
+}
+
+TEST(CountCashPage, WritesOfTheShiftStillWaitingKeepItOpenAndCanBeSentAtOnce) {
+    SignedIn s;
+    s.openShift(0);
+    // A cash movement the server does not take yet: it waits in the outbox.
+    s.rig.api.failNext(FakeFault::error(u"SERVER_ERROR"_s, 503).on(u"POST"_s, u"/pos/shifts/"_s), 20);
+    test::waitFor(s.shifts->addCashMovement(5000, u"in"_s, u"Cambio"_s));
+    s.rig.show(new CountCashPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-expected"_s) != nullptr; }));
+    s.rig.click(u"count-cash-submit"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }, 20000));
+    EXPECT_TRUE(s.rig.scope->read(shiftProvider).has_value());
+    AppButton *sendNow = nullptr;
+    for (auto *b : s.rig.findAll<AppButton>())
+        if (b->text() == u"Send now"_s) sendNow = b;
+    EXPECT_NE(sendNow, nullptr);
+}
+
+}  // namespace
+}  // namespace ovra::test
