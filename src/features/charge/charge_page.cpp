@@ -177,13 +177,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     auto *bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    applyKitScrollBars(scroll_);
+    scroll_ = kitScrollArea();
     bodyLayout->addWidget(scroll_, 1);
     columns_ = new QWidget;
     auto *cols = new QHBoxLayout(columns_);

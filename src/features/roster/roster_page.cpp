@@ -64,13 +64,7 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     setObjectName(u"roster-page"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    applyKitScrollBars(scroll);
+    auto *scroll = kitScrollArea(this);
     layout->addWidget(scroll);
 
     auto *column = new QWidget;

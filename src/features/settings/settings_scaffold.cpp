@@ -86,13 +86,7 @@ SettingsFrame::SettingsFrame(ScreenContext context, QWidget *parent) : QWidget(p
     topRow->addStretch(0);
     outer->addWidget(top);
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    applyKitScrollBars(scroll_);
+    scroll_ = kitScrollArea();
     content_ = new QWidget;
     column_ = new QVBoxLayout(content_);
     column_->setSpacing(Space::xxl);

@@ -111,13 +111,7 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     v->addWidget(new AppCard(header, Space::all(Space::l)));
 
     // The notes and coins.
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    applyKitScrollBars(scroll);
+    auto *scroll = kitScrollArea();
     tilesHolder_ = new QWidget;
     tilesHolder_->setObjectName(u"count-cash-grid"_s);
     auto *tv = new QVBoxLayout(tilesHolder_);

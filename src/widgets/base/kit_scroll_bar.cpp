@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
@@ -134,6 +135,17 @@ void applyKitScrollBars(QAbstractScrollArea *area) {
         area->setVerticalScrollBar(new KitScrollBar(Qt::Vertical, area));
     if (!qobject_cast<KitScrollBar *>(area->horizontalScrollBar()))
         area->setHorizontalScrollBar(new KitScrollBar(Qt::Horizontal, area));
+}
+
+QScrollArea *kitScrollArea(QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    applyKitScrollBars(scroll);
+    return scroll;
 }
 
 }  // namespace ovra

@@ -3,6 +3,8 @@
 #include <QScrollBar>
 
 class QAbstractScrollArea;
+class QScrollArea;
+class QWidget;
 
 namespace ovra {
 
@@ -29,5 +31,9 @@ private:
 
 // Gives `area` the kit's scroll bars in both directions (its scroll bar policies stay as they are).
 void applyKitScrollBars(QAbstractScrollArea *area);
+
+// A page's or a card's scroll area: no frame, vertical scrolling only (the content is as wide as the area), the
+// background of what lies under it, and the kit's scroll bars.
+[[nodiscard]] QScrollArea *kitScrollArea(QWidget *parent = nullptr);
 
 }  // namespace ovra
