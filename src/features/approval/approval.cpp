@@ -4,6 +4,7 @@
 #include "core/state/session_context.h"
 #include "features/approval/approval_texts.h"
 #include "features/approval/supervisor_approval_sheet.h"
+#include "features/pin/pin_rules.h"
 #include "l10n/app_localizations.h"
 #include "widgets/navigation/screen_context.h"
 #include "widgets/overlay/app_sheet.h"
@@ -126,19 +127,15 @@ std::optional<RosterEntry> preselectedSupervisor(const std::vector<RosterEntry> 
 }
 
 QString pinProblemMessage(const std::exception_ptr &error, const AppLocalizations &l10n) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        if (e.code() == u"PIN_INVALID"_s) {
-            const Json left = e.detail("attempts_left");
-            if (left.is_number_integer()) return l10n.tr(texts::wrongPinLeft, left.get<long long>());
-            return l10n.tr(texts::wrongPin);
-        }
-        if (e.code() == u"EMPLOYEE_INACTIVE"_s) return l10n.tr(texts::inactive);
-        return describeError(e, l10n);
-    } catch (...) {
-        return describeError(std::current_exception(), l10n);
+    // The sign-in's reading of a PIN failure, in the approval sheet's words. A lock's end plays no part here.
+    const PinProblem problem = pinProblemFor(error, l10n, QDateTime());
+    if (const auto *wrong = std::get_if<PinWrong>(&problem)) {
+        if (wrong->attemptsLeft) return l10n.tr(texts::wrongPinLeft, *wrong->attemptsLeft);
+        return l10n.tr(texts::wrongPin);
     }
+    if (std::holds_alternative<PinLocked>(problem)) return describeError(error, l10n);
+    if (const auto *other = std::get_if<PinOther>(&problem); other && other->blocking) return l10n.tr(texts::inactive);
+    return std::get<PinOther>(problem).message;
 }
 
 QCoro::Task<Authorization> authorize(QWidget *screen, const ScreenContext &context, ApprovalAction action,
