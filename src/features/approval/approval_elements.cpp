@@ -159,9 +159,10 @@ void ApprovalVoucher::resizeEvent(QResizeEvent *event) {
     placeStamp_();
 }
 
+// In the top corner, over the caption's empty end: lower down it would cover the amount.
 void ApprovalVoucher::placeStamp_() {
     const QSize size = stamp_->sizeHint();
-    stamp_->setGeometry(width() - 12 - size.width(), height() - 14 - size.height(), size.width(), size.height());
+    stamp_->setGeometry(width() - 12 - size.width(), 10, size.width(), size.height());
     stamp_->raise();
 }
 
