@@ -27,9 +27,9 @@ std::optional<QString> AppRouter::resolve(const QString &location) const {
             current = *target;
             continue;
         }
-        const auto redirect =
-            resolveRedirect(inputs_.celebrationPending ? inputs_.celebrationPending() : false, match->path,
-                            inputs_.needsShift ? inputs_.needsShift() : false, inputs_.phase());
+        const auto redirect = resolveRedirect(inputs_.celebrationPending ? inputs_.celebrationPending() : false,
+                                              match->path, inputs_.needsShift ? inputs_.needsShift() : false,
+                                              inputs_.phase(), inputs_.shiftOpen ? inputs_.shiftOpen() : true);
         if (!redirect) return current;
         current = *redirect;
     }

@@ -26,6 +26,7 @@ public:
     struct Inputs {
         std::function<AuthPhase()> phase;
         std::function<bool()> needsShift;
+        std::function<bool()> shiftOpen;
         std::function<bool()> celebrationPending;
     };
     // Builds the page of a matched route (a section page for shell routes).

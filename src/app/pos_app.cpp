@@ -94,6 +94,7 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent)
         *navigator_,
         AppRouter::Inputs{.phase = [&scope] { return scope.read(authProvider).phase; },
                           .needsShift = [&scope] { return needsOpenShift(scope); },
+                          .shiftOpen = [&scope] { return scope.read(shiftProvider).has_value(); },
                           .celebrationPending = [&scope] { return scope.read(pairCelebrationProvider).has_value(); }},
         [this](const RouteMatch &match, const std::any &extra) { return pageFor_(match, extra); },
         [this] { return screens_.makeShell(*context_); }, this);

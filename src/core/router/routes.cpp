@@ -127,7 +127,7 @@ std::optional<QString> redirectOnlyTarget(const RouteMatch &match) {
 }
 
 std::optional<QString> resolveRedirect(bool celebrationPending, const QString &location, bool needsShift,
-                                       AuthPhase phase) {
+                                       AuthPhase phase, bool shiftOpen) {
     const bool pairing = isOrUnder(location, QStringLiteral("/pair"));
     const bool signIn = location == QLatin1String("/roster") || isOrUnder(location, QStringLiteral("/pin"));
     switch (phase) {
@@ -148,7 +148,7 @@ std::optional<QString> resolveRedirect(bool celebrationPending, const QString &l
                     return std::nullopt;
                 return home;
             }
-            if (location == QLatin1String("/shift/open")) return home;
+            if (location == QLatin1String("/shift/open") && shiftOpen) return home;
             return std::nullopt;
         }
     }

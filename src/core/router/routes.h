@@ -129,8 +129,9 @@ struct RouteMatch {
 [[nodiscard]] std::optional<QString> redirectOnlyTarget(const RouteMatch &match);
 
 // The location the sign-in phase allows instead of `location` (its path, without the query), or none to
-// let the navigation go ahead.
+// let the navigation go ahead. `shiftOpen`: a shift is open on this register; the open-shift page is left for
+// the sell screen only then, so a register that does not require a shift can still open one.
 [[nodiscard]] std::optional<QString> resolveRedirect(bool celebrationPending, const QString &location, bool needsShift,
-                                                     AuthPhase phase);
+                                                     AuthPhase phase, bool shiftOpen);
 
 }  // namespace ovra

@@ -14,13 +14,15 @@ struct RedirectCase {
     bool needsShift;
     bool celebration;
     const char *expected;  // nullptr: stay
+    bool shiftOpen = true;
 };
 
 class Redirect : public ::testing::TestWithParam<RedirectCase> {};
 
 TEST_P(Redirect, SendsEachPhaseToThePagesItAllows) {
     const auto &c = GetParam();
-    const auto got = resolveRedirect(c.celebration, QString::fromLatin1(c.location), c.needsShift, c.phase);
+    const auto got =
+        resolveRedirect(c.celebration, QString::fromLatin1(c.location), c.needsShift, c.phase, c.shiftOpen);
     if (c.expected) {
         ASSERT_TRUE(got.has_value()) << "expected a redirect to " << c.expected;
         EXPECT_EQ(*got, QString::fromLatin1(c.expected));
@@ -58,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectCase{"needs_shift_sales_to_open", P::shift, "/sales", true, false, "/shift/open"},
                       RedirectCase{"needs_shift_settingsx_to_open", P::shift, "/settingsx", true, false, "/shift/open"},
                       RedirectCase{"open_shift_page_leads_to_sell", P::shift, "/shift/open", false, false, "/sell"},
+                      // A register that does not require a shift can still open one from the shift screen.
+                      RedirectCase{"open_shift_page_stays_when_none_open", P::shift, "/shift/open", false, false,
+                                   nullptr, false},
                       RedirectCase{"shift_sales_stays", P::shift, "/sales", false, false, nullptr},
                       RedirectCase{"shift_sale_detail_stays", P::shift, "/sales/s1", false, false, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
