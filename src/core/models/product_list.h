@@ -7,6 +7,7 @@
 // are shared between whoever reads them without copying a product. The full CatalogProduct is made on demand.
 
 #include "core/models/catalog.h"
+#include "core/models/deref_iterator.h"
 
 #include <QString>
 #include <QStringView>
@@ -138,48 +139,7 @@ class ProductList final {
     using Records = std::vector<const ProductRecord *>;
 
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = ProductRecord;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const ProductRecord *;
-        using reference = const ProductRecord &;
-
-        const_iterator() = default;
-        reference operator*() const { return **at_; }
-        pointer operator->() const { return *at_; }
-        reference operator[](difference_type n) const { return *at_[n]; }
-        const_iterator &operator++() {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        const_iterator &operator--() {
-            --at_;
-            return *this;
-        }
-        const_iterator operator--(int) { return const_iterator(at_--); }
-        const_iterator &operator+=(difference_type n) {
-            at_ += n;
-            return *this;
-        }
-        const_iterator &operator-=(difference_type n) {
-            at_ -= n;
-            return *this;
-        }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator &a, const const_iterator &b) { return a.at_ - b.at_; }
-        friend bool operator==(const const_iterator &, const const_iterator &) = default;
-        friend auto operator<=>(const const_iterator &, const const_iterator &) = default;
-
-    private:
-        friend class ProductList;
-        explicit const_iterator(Records::const_iterator at) : at_(at) {}
-        Records::const_iterator at_{};
-    };
+    using const_iterator = DerefIterator<ProductRecord, Records::const_iterator>;
     using iterator = const_iterator;
     using value_type = ProductRecord;
     using size_type = std::size_t;

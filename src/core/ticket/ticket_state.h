@@ -7,6 +7,7 @@
 
 #include "core/models/appointment.h"
 #include "core/models/catalog.h"
+#include "core/models/deref_iterator.h"
 #include "core/models/json.h"
 #include "core/models/sale.h"
 #include "core/money/pos_totals.h"
@@ -95,48 +96,7 @@ class TicketLines {
     using Rep = std::vector<Line>;
 
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = TicketLine;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const TicketLine *;
-        using reference = const TicketLine &;
-
-        const_iterator() = default;
-        reference operator*() const { return **at_; }
-        pointer operator->() const { return at_->get(); }
-        reference operator[](difference_type n) const { return *at_[n]; }
-        const_iterator &operator++() {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        const_iterator &operator--() {
-            --at_;
-            return *this;
-        }
-        const_iterator operator--(int) { return const_iterator(at_--); }
-        const_iterator &operator+=(difference_type n) {
-            at_ += n;
-            return *this;
-        }
-        const_iterator &operator-=(difference_type n) {
-            at_ -= n;
-            return *this;
-        }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator &a, const const_iterator &b) { return a.at_ - b.at_; }
-        friend bool operator==(const const_iterator &, const const_iterator &) = default;
-        friend auto operator<=>(const const_iterator &, const const_iterator &) = default;
-
-    private:
-        friend class TicketLines;
-        explicit const_iterator(Rep::const_iterator at) : at_(at) {}
-        Rep::const_iterator at_{};
-    };
+    using const_iterator = DerefIterator<TicketLine, Rep::const_iterator>;
     using iterator = const_iterator;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
     using value_type = TicketLine;
