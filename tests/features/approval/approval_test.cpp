@@ -6,7 +6,7 @@
 #include "features/approval/approval_elements.h"
 #include "features/approval/approval_flow.h"
 #include "features/approval/supervisor_approval_sheet.h"
-#include "features/approval/signed_in_rig.h"
+#include "support/screen_rig/signed_in_rig.h"
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"

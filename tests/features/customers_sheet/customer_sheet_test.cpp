@@ -11,7 +11,7 @@
 #include "core/state/customer_pick.h"
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
-#include "features/approval/signed_in_rig.h"
+#include "support/screen_rig/signed_in_rig.h"
 #include "l10n/app_localizations.h"
 #include "support/clock/fake_clock.h"
 #include "support/screenshots/screenshots.h"

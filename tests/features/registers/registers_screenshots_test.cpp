@@ -2,90 +2,45 @@
 // English, at both window sizes, under <build>/screenshots/, for people to look at.
 
 #include "core/async/detach.h"
-#include "core/db/pos_database.h"
 #include "core/state/admin/admin_cells.h"
-#include "core/state/providers.h"
-#include "core/state/session_context.h"
-#include "core/state/sync_links.h"
-#include "fake_api/fake_api.h"
-#include "fake_api/memory_secret_store.h"
 #include "features/registers/pairing_screen.h"
 #include "features/registers/register_sheets.h"
 #include "features/registers/registers_page.h"
 #include "support/clock/fake_clock.h"
-#include "support/screen_rig/screen_rig.h"
+#include "support/screen_rig/signed_in_rig.h"
 #include "support/screenshots/screenshots.h"
-#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace ovra::test {
 namespace {
 
 using namespace Qt::StringLiterals;
 
-// The demo business over the fake API, signed in as the owner, with a linked tablet and an open shift on the
-// second register and a third one turned off; kept alive by the page.
-class ShotScope final : public QObject {
-public:
-    explicit ShotScope(FakeClock &clock) {
-        api.seedDemo();
-        auto &registers = api.data().registers;
-        registers[0]["is_current"] = true;
-        registers[1]["device"] = {{"name", "Tablet del mostrador"}};
-        registers[1]["open_shift"] = {{"number", 12}};
-        registers.push_back({{"id", "reg_3"}, {"name", "Caja de la terraza"}, {"code", "C3"}, {"active", false}});
-        secrets->values = {{u"pos_device_secret"_s, api.addDevice(u"reg_1"_s)},
-                           {u"pos_register_id"_s, u"reg_1"_s},
-                           {u"pos_business_name"_s, u"Colmado La Esquina"_s},
-                           {u"pos_register_name"_s, u"Caja principal"_s}};
-        db = std::make_shared<PosDatabase>(PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()),
-                                                                .tempDirectory = dir.filePath(u"tmp"_s)});
-        AppConfig config;
-        config.apiBaseUrl = api.baseAddress();
-        scope = std::make_unique<Scope>(std::vector<Override>{
-            overrideWithValue(appConfigProvider, config),
-            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)), overrideWithValue(databaseProvider, db)});
-        AuthController &auth = scope->read(authProvider.notifier())->controller();
-        test::waitFor(auth.restore());
-        test::waitFor(auth.openSession(u"emp_owner"_s, u"2580"_s));
-        settle([this] {
-            const PosContextValue ctx = scope->read(posContextProvider);
-            return ctx.value() && ctx.value()->has_value();
-        });
-    }
-    [[nodiscard]] ScreenContext context(RootNavigator &navigator) { return ScreenContext(*scope, nav, navigator); }
-    void settle(const std::function<bool()> &until = {}) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 3000) {
-            scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (until && until()) break;
-            if (!until && waited.elapsed() > 300) break;
-        }
-    }
+// The demo business signed in as the owner, with a linked tablet and an open shift on the second register and a
+// third one turned off.
+ShotSession *ownerSession(FakeClock &clock) {
+    return new ShotSession(
+        nullptr, clock,
+        [](FakeApi &api) {
+            auto &registers = api.data().registers;
+            registers[0]["is_current"] = true;
+            registers[1]["device"] = {{"name", "Tablet del mostrador"}};
+            registers[1]["open_shift"] = {{"number", 12}};
+            registers.push_back({{"id", "reg_3"}, {"name", "Caja de la terraza"}, {"code", "C3"}, {"active", false}});
+        },
+        {}, {.id = u"emp_owner"_s, .pin = u"2580"_s});
+}
 
-    QTemporaryDir dir;
-    FakeApi api;
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    std::shared_ptr<PosDatabase> db;
-    std::unique_ptr<Scope> scope;
-    RecordingNav nav;
-};
-
-QWidget *showRegisters(ScreenshotScene &scene, ShotScope *bits) {
+QWidget *showRegisters(ScreenshotScene &scene, ShotSession *bits) {
     QWidget *page = new RegistersPage(bits->context(scene.navigator));
     bits->setParent(page);  // after the page's own watchers: they let go of the scope first
     scene.navigator.replaceAll(page);
     page->resize(scene.navigator.size());
-    bits->settle([bits] { return bits->scope->read(registersProvider).hasValue(); });
-    bits->settle();
+    bits->settle([bits] { return bits->scope->read(registersProvider).hasValue(); }, 3000);
+    bits->idle();
     return page;
 }
 
@@ -99,27 +54,29 @@ RegisterEntry secondRegister() {
 }
 
 OVRA_PAGE_SCREENSHOT(registers, "registers") {
-    showRegisters(scene, new ShotScope(scene.clock));
+    showRegisters(scene, ownerSession(scene.clock));
 }
 
 OVRA_PAGE_SCREENSHOT(register_sheet, "registers-sheet") {
-    auto *bits = new ShotScope(scene.clock);
+    auto *bits = ownerSession(scene.clock);
     QWidget *page = showRegisters(scene, bits);
     ovra::detach(showRegisterSheet(page, bits->context(scene.navigator), secondRegister()), u"shot"_s);
-    bits->settle();
+    bits->idle();
 }
 
 OVRA_PAGE_SCREENSHOT(pairing_code, "registers-pairing-code") {
-    auto *bits = new ShotScope(scene.clock);
+    auto *bits = ownerSession(scene.clock);
     QWidget *page = showRegisters(scene, bits);
     // The fake server dates its codes on the real clock.
     scene.clock.setNow(QDateTime::currentDateTime());
     ovra::detach(showPairingScreen(page, bits->context(scene.navigator), secondRegister()), u"shot"_s);
-    bits->settle([&] {
-        auto *code = scene.navigator.findChild<QWidget *>(u"pairing-code"_s);
-        return code && code->isVisible();
-    });
-    bits->settle();
+    bits->settle(
+        [&] {
+            auto *code = scene.navigator.findChild<QWidget *>(u"pairing-code"_s);
+            return code && code->isVisible();
+        },
+        3000);
+    bits->idle();
 }
 
 TEST(RegistersScreenshots, RenderInBothThemesAndLanguages) {

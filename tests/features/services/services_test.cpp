@@ -10,7 +10,7 @@
 #include "core/state/services_state.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_controller.h"
-#include "features/approval/signed_in_rig.h"
+#include "support/screen_rig/signed_in_rig.h"
 #include "l10n/app_localizations.h"
 #include "support/screenshots/screenshots.h"
 #include "widgets/base/app_button.h"

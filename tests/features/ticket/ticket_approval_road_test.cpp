@@ -6,7 +6,7 @@
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/approval/signed_in_rig.h"
+#include "support/screen_rig/signed_in_rig.h"
 #include "features/ticket/ticket_panel.h"
 #include "widgets/base/app_text.h"
 #include "widgets/kit/pill_row.h"

@@ -57,15 +57,25 @@ struct SignedInRig {
     QWidget *host = nullptr;
 };
 
-// The same for screenshots: a signed-in scope over its own fake server, drawn on the scene's navigator.
+// The same for screenshots: a signed-in scope over its own fake server, drawn on the scene's navigator. A page
+// that watches the scope should own the session (`setParent(page)` once the page is built), so that the page's
+// watchers let go of the scope before it goes.
+struct ShotStaff {
+    QString id = QStringLiteral("emp_cashier");
+    QString pin = QStringLiteral("4826");
+};
+
 class ShotSession final : public QObject {
 public:
-    ShotSession(QObject *owner, Clock &clock, std::function<void(FakeApi &)> seed = {}, std::vector<Override> more = {})
+    ShotSession(QObject *owner, Clock &clock, std::function<void(FakeApi &)> seed = {}, std::vector<Override> more = {},
+                ShotStaff staff = {})
         : QObject(owner) {
         api.seedDemo();
         if (seed) seed(api);
         secrets->values[QStringLiteral("pos_device_secret")] = api.addDevice(QStringLiteral("reg_1"));
         secrets->values[QStringLiteral("pos_register_id")] = QStringLiteral("reg_1");
+        secrets->values[QStringLiteral("pos_business_name")] = QStringLiteral("Colmado La Esquina");
+        secrets->values[QStringLiteral("pos_register_name")] = QStringLiteral("Caja principal");
         AppConfig config;
         config.apiBaseUrl = api.baseAddress();
         scope = std::make_unique<Scope>(withMore(
@@ -77,13 +87,18 @@ public:
             std::move(more)));
         AuthController &auth = scope->read(authProvider.notifier())->controller();
         settleScopeUntil(*scope, [&] { return auth.state().phase == AuthPhase::roster; });
-        ovra::test::waitFor(auth.openSession(QStringLiteral("emp_cashier"), QStringLiteral("4826")));
+        ovra::test::waitFor(auth.openSession(staff.id, staff.pin));
         keep = scope->listen(posContextProvider, [](const auto &, const auto &) {});
         settleScopeUntil(*scope, [&] { return scope->read(posContextProvider.notifier())->current().has_value(); });
     }
     void settle(
         const std::function<bool()> &done = [] { return false; }, int boundMs = 1500) {
         settleScopeUntil(*scope, done, boundMs);
+    }
+    // Lets the page take in what its cells hold, for a fixed short while.
+    void idle(int ms = 300) {
+        settleScopeUntil(
+            *scope, [] { return false; }, ms);
     }
     ScreenContext context(RootNavigator &navigator) { return ScreenContext(*scope, nav, navigator); }
 
