@@ -170,10 +170,14 @@ QCoro::Task<> ApprovalSheetFlow::submit() {
     const std::vector<QString> wires = wiresOf(actions_);
     ApprovalPost post{.employeeId = who->id, .pin = pin_, .action = wires.front(), .actions = wires, .context = extra_};
     std::exception_ptr failure;
+    std::optional<QString> refusal;  // the server's error code when it refused
     std::optional<Approval> granted;
     try {
         const Approval answer = co_await hooks_.post(std::move(post));
         granted = answer.withActions(wires);
+    } catch (const ApiException &e) {
+        failure = std::current_exception();
+        refusal = e.code();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -194,22 +198,13 @@ QCoro::Task<> ApprovalSheetFlow::submit() {
     }
     pin_.clear();
     const AppLocalizations &l10n = hooks_.texts();
-    bool apiError = false;
-    QString code;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        apiError = true;
-        code = e.code();
-    } catch (...) {
-    }
-    if (apiError) {
+    if (refusal) {
         const PinProblem problem = pinProblemFor(failure, l10n, now_());
         if (const auto *locked = std::get_if<PinLocked>(&problem)) {
             locks_[who->id] = locked->until;
             message_.reset();
             watchLock_();
-        } else if (code == u"FORBIDDEN"_s) {
+        } else if (*refusal == u"FORBIDDEN"_s) {
             message_ = l10n.tr(texts::cannotAuthorize).arg(who->name);
         } else {
             message_ = pinProblemMessage(failure, l10n);
