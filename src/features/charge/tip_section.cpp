@@ -122,8 +122,9 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
                                const AppLocalizations &texts = nav->localizations();
                                auto ask = [](QPointer<TipSection> self, const AppLocalizations *texts, QString prefill,
                                              QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
-                                   const auto typed = co_await showAmountPadSheet(
+                                   QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
                                        self, *texts, AmountPadRequest{.initialText = prefill, .title = title});
+                                   const auto typed = co_await std::move(sheet);
                                    if (!self || !typed) co_return;
                                    const auto minor = parseMinor(*typed);
                                    choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});

@@ -13,11 +13,14 @@ namespace {
 
 constexpr double kTallSheet = 0.94;
 
+// Each sheet's builder and task are named before they are awaited, never built inside the awaited expression:
+// GCC 12 can destroy such temporaries twice.
+
 }  // namespace
 
 QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const AppLocalizations &l10n,
                                                        AmountPadRequest request) {
-    co_return co_await showAppSheet<QString>(context, [request, &l10n]() -> QWidget * {
+    auto build = [request, &l10n]() -> QWidget * {
         auto *body = new AmountPadSheetBody(request.initialText, request.maxDecimals, request.suffix);
         auto *done = new AppButton(l10n.pick(QStringLiteral("Done"), QStringLiteral("Listo")), kFilledButton);
         auto *sheet = new AppSheet({.icon = QStringLiteral("dialpad"),
@@ -27,14 +30,17 @@ QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const A
                                     .maxHeightFactor = kTallSheet});
         QObject::connect(done, &QAbstractButton::clicked, body, [body] { closeSheet(body, body->typed()); });
         return sheet;
-    });
+    };
+    QCoro::Task<std::optional<QString>> sheet = showAppSheet<QString>(context, std::move(build));
+    co_return co_await std::move(sheet);
 }
 
 void openAmountPadOnTap(AmountPadField *field, const AppLocalizations &l10n) {
     QObject::connect(field, &AmountPadField::sheetRequested, field, [field, &l10n](const AmountPadRequest &request) {
         detach(
             [](QPointer<AmountPadField> self, const AppLocalizations &texts, AmountPadRequest req) -> QCoro::Task<> {
-                const auto result = co_await showAmountPadSheet(self, texts, req);
+                QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(self, texts, std::move(req));
+                const auto result = co_await std::move(sheet);
                 if (!self) co_return;  // the form closed meanwhile
                 self->applySheetResult(result);
             }(field, l10n, request),
@@ -45,7 +51,7 @@ void openAmountPadOnTap(AmountPadField *field, const AppLocalizations &l10n) {
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *context, const AppLocalizations &l10n,
                                                                       QDate from, QDate to, QDate today) {
     using Range = std::pair<QDate, QDate>;
-    co_return co_await showAppSheet<Range>(context, [&l10n, from, to, today]() -> QWidget * {
+    auto build = [&l10n, from, to, today]() -> QWidget * {
         auto *body = new RangeCalendarSheetBody(l10n, from, to, today);
         QAbstractButton *apply = body->applyButton();
         apply->setParent(nullptr);
@@ -60,12 +66,14 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *c
             closeSheet(body, Range{first, last});
         });
         return sheet;
-    });
+    };
+    QCoro::Task<std::optional<Range>> sheet = showAppSheet<Range>(context, std::move(build));
+    co_return co_await std::move(sheet);
 }
 
 QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *context, const AppLocalizations &l10n,
                                                   DayCalendarRequest request) {
-    co_return co_await showAppSheet<QDate>(context, [&l10n, request]() -> QWidget * {
+    auto build = [&l10n, request]() -> QWidget * {
         auto *body =
             new DayCalendarSheetBody(l10n, request.applyLabel, request.emptyLabel, request.initial, request.today);
         QAbstractButton *apply = body->applyButton();
@@ -78,7 +86,9 @@ QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *context, const AppLoc
                                     .maxHeightFactor = kTallSheet});
         QObject::connect(body, &DayCalendarSheetBody::applied, body, [body](QDate day) { closeSheet(body, day); });
         return sheet;
-    });
+    };
+    QCoro::Task<std::optional<QDate>> sheet = showAppSheet<QDate>(context, std::move(build));
+    co_return co_await std::move(sheet);
 }
 
 }  // namespace ovra
