@@ -341,8 +341,12 @@ const Cell<std::shared_ptr<SyncEngine>> syncEngineProvider{
         auto api = ref.watch(posApiProvider);
         auto db = ref.watch(databaseProvider);
         Clock *clock = ref.watch(clockProvider);
-        auto held =
-            std::make_shared<Holding<SyncEngine>>(api, db, storeSentHook(*db, [clock] { return clock->now(); }));
+        // A flush still running when this build ends (the engine lives on with it) must not read a clock that may
+        // be gone with the scope: from then on it dates what it stores by the system clock.
+        auto live = std::make_shared<bool>(true);
+        ref.onDispose([live] { *live = false; });
+        auto held = std::make_shared<Holding<SyncEngine>>(
+            api, db, storeSentHook(*db, [clock, live] { return *live ? clock->now() : QDateTime::currentDateTime(); }));
         return std::shared_ptr<SyncEngine>(held, &held->value);
     }};
 

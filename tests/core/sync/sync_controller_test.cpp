@@ -2,6 +2,10 @@
 
 #include "scope_fixture.h"
 
+#include "core/async/detach.h"
+#include "core/data/pos_repository.h"
+#include "core/sync/sync_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +33,28 @@ public:
         return out;
     }
 };
+
+// A flush still on its way when the register's cells are torn down goes on by itself (its engine lives with it);
+// what it stores must not be dated by the torn-down scope's clock, which may be gone by then.
+TEST_F(SyncControllerTest, AFlushOutlivingItsScopeDoesNotReadTheScopesClock) {
+    client.setStaffToken(api.addSession(QStringLiteral("emp_cashier")));
+    auto clockOfScope = std::make_unique<test::FakeClock>();
+    auto torn = std::make_unique<Scope>(std::vector<Override>{
+        overrideWithValue(posApiProvider, std::shared_ptr<PosApi>(std::make_shared<PosRepository>(client))),
+        overrideWithValue(databaseProvider, db),
+        overrideWithValue(clockProvider, static_cast<Clock *>(clockOfScope.get()))});
+    queueSale(QStringLiteral("A"));
+    std::optional<FlushResult> result;
+    auto flush = [](std::shared_ptr<SyncEngine> engine, std::optional<FlushResult> *out) -> QCoro::Task<> {
+        *out = co_await engine->flush();
+    };
+    detach(flush(torn->read(syncEngineProvider), &result), QStringLiteral("flush"));
+    torn.reset();
+    clockOfScope.reset();
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->sent, 1);
+    EXPECT_EQ(seen(QStringLiteral("POST /pos/sales")).size(), 1);
+}
 
 TEST_F(SyncControllerTest, NothingIsSentBeforeSignInAndSignInRefreshesThenFlushes) {
     queueSale("A");
