@@ -1,4 +1,5 @@
 #include "fake_api/fake_api.h"
+#include "fake_api/fake_api_internal.h"
 
 namespace ovra::test {
 namespace {
@@ -6,6 +7,7 @@ namespace {
 Json js(const char *s) {
     return Json(s);
 }
+using fake::js;
 
 }  // namespace
 
