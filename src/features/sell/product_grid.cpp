@@ -2,10 +2,12 @@
 
 #include "core/money/money.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/motion.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/text_paint.h"
+#include "widgets/kit/image_cache.h"
 #include "widgets/lists/virtual_view.h"
 
 #include <QBoxLayout>
@@ -14,8 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <cmath>
+#include <set>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -28,6 +32,23 @@ constexpr int kGap = 12;
 constexpr int kTop = 4;
 constexpr double kRadius = 14;
 constexpr int kLongPressMs = 500;
+constexpr double kPressedScale = 0.96;
+constexpr int kPressMs = 120;
+constexpr int kBubbleMs = 180;
+constexpr double kBubbleHiddenScale = 0.85;
+constexpr double kBubbleOutside = 4;  // the bubble sits this far outside the tile's top-right corner
+
+// A box scaled about its centre.
+QRectF scaledAbout(const QRectF &box, double scale) {
+    if (scale == 1.0) return box;
+    const QSizeF size = box.size() * scale;
+    return {box.center() - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+// The ink under white text on a photo: the light theme's, so it stays dark in both themes.
+QColor photoInk() {
+    return AppColors::of(AppColors::Token::ink, Brightness::light);
+}
 
 // A tinted pill with an upper-cased label, at (x, y); returns its width.
 double paintPill(QPainter &p, QPointF at, const QString &label, const QColor &fill, const QColor &ink) {
@@ -61,6 +82,7 @@ ProductGrid::ProductGrid(ScreenContext context, QWidget *parent) : QWidget(paren
     longPress_ = new QTimer(this);
     longPress_->setSingleShot(true);
     longPress_->setInterval(kLongPressMs);
+    connect(&ImageCache::instance(), &ImageCache::finished, this, [this](const QString &url) { photoArrived_(url); });
     connect(longPress_, &QTimer::timeout, this, [this] {
         const int fixed = static_cast<int>(data_.fixed.size());
         if (pressIndex_ < fixed) return;
@@ -75,7 +97,10 @@ void ProductGrid::setData(ProductGridData data) {
     const bool countChanged = data.fixed.size() + data.products.size() != data_.fixed.size() + data_.products.size() ||
                               data.bottomInset != data_.bottomInset;
     const std::optional<int> highlightBefore = data_.highlight;
+    std::optional<std::map<QString, std::int64_t>> quantitiesBefore;
+    if (data.quantities != data_.quantities) quantitiesBefore = data_.quantities;
     data_ = std::move(data);
+    if (quantitiesBefore) bubblesFollow_(*quantitiesBefore);
     if (categoriesChanged) {
         looks_.clear();
         for (const CatalogCategory &c : data_.categories) {
@@ -135,6 +160,7 @@ bool ProductGrid::eventFilter(QObject *watched, QEvent *event) {
                     pressIndex_ = view_->indexAt(e->position().toPoint());
                     pressAt_ = e->position().toPoint();
                     swallowNextActivation_ = false;
+                    setPressed_(pressIndex_);
                     if (pressIndex_ >= 0) longPress_->start();
                 } else if (e->button() == Qt::RightButton) {
                     const int at = view_->indexAt(e->position().toPoint());
@@ -152,6 +178,7 @@ bool ProductGrid::eventFilter(QObject *watched, QEvent *event) {
             }
             case QEvent::MouseButtonRelease:
                 longPress_->stop();
+                if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) setPressed_(-1);
                 break;
             default:
                 break;
@@ -194,23 +221,20 @@ QString ProductGrid::productLabel(int index) const {
 
 void ProductGrid::paintItem_(QPainter &p, int index, const QRectF &box, bool hovered, bool pressed) {
     const int fixed = static_cast<int>(data_.fixed.size());
+    const QRectF shown = scaledAbout(box, tileScale(index));
     if (index < fixed) {
-        paintFixed_(p, data_.fixed[static_cast<std::size_t>(index)], box, hovered, pressed);
+        paintFixed_(p, data_.fixed[static_cast<std::size_t>(index)], shown, hovered, pressed);
         return;
     }
     const int product = index - fixed;
     if (product >= static_cast<int>(data_.products.size())) return;
-    paintProduct_(p, data_.products[static_cast<std::size_t>(product)], box, hovered, pressed,
+    paintProduct_(p, data_.products[static_cast<std::size_t>(product)], shown, hovered, pressed,
                   data_.highlight == product);
 }
 
-void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &rawBox, bool hovered,
-                              bool pressed) {
+void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &box, bool hovered, bool pressed) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box =
-        pressed ? QRectF(rawBox.center() - QPointF(rawBox.width() * 0.48, rawBox.height() * 0.48), rawBox.size() * 0.96)
-                : rawBox;
     const QColor fill = tile.selected ? AppColors::accentSoft() : AppColors::surfaceRaised();
     p.setBrush(fill);
     p.setPen(tile.selected ? QPen(AppColors::accent(), 2) : QPen(AppColors::line(), 1));
@@ -242,13 +266,10 @@ void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRec
     paintItemFeedback(p, box, kRadius, state);
 }
 
-void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &rawBox, bool hovered,
+void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &box, bool hovered,
                                 bool pressed, bool highlighted) {
     const std::int64_t inTicket = quantityOf_(product);
     const TileStock stock = tileStock(product, inTicket);
-    const QRectF box =
-        pressed ? QRectF(rawBox.center() - QPointF(rawBox.width() * 0.48, rawBox.height() * 0.48), rawBox.size() * 0.96)
-                : rawBox;
     if (stock.mark == TileStock::Mark::soldOut) {
         // Painted aside and turned grey as a whole, emoji included.
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -288,10 +309,15 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
         const auto it = looks_.find(category->toString());
         if (it != looks_.end()) look = it->second;
     }
-    const QColor wash = AppColors::categoryTint(look.tint);
-    p.setBrush(wash);
-    p.setPen(QPen(AppColors::line(), 1));
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const QString photo = photoOf_(product);
+    const QColor textColour = photo.isEmpty() ? AppColors::ink() : AppColors::white();
+    if (photo.isEmpty()) {
+        p.setBrush(AppColors::categoryTint(look.tint));
+        p.setPen(QPen(AppColors::line(), 1));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    } else {
+        paintPhoto_(p, photo, box);
+    }
 
     const double pad = 12;
     const TextStyle nameStyle = PosType::text(15, 600).withHeight(1.2);
@@ -303,9 +329,11 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     const double priceTop = box.bottom() - pad - priceHeight;
     const double nameTop = priceTop - 2 - nameHeight;
 
-    // The emoji or the initial, in the space above the name.
+    // The emoji or the initial, in the space above the name, when there is no photo.
     const QRectF art(box.left(), box.top() + 8, box.width(), std::max(20.0, nameTop - box.top() - 8));
-    if (!look.emoji.isEmpty()) {
+    if (!photo.isEmpty()) {
+        // The photo is the picture.
+    } else if (!look.emoji.isEmpty()) {
         paintText(p, art, look.emoji, PosType::text(44, 400).withHeight(1.1), AppColors::ink(),
                   {.alignment = Qt::AlignCenter});
     } else {
@@ -315,10 +343,10 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
         paintText(p, art, initial, PosType::title(44, 800), withOpacity(AppColors::ink(), 0.85),
                   {.alignment = Qt::AlignCenter});
     }
-    paintText(p, QRectF(box.left() + pad, nameTop, nameWidth, nameHeight), name, nameStyle, AppColors::ink(),
+    paintText(p, QRectF(box.left() + pad, nameTop, nameWidth, nameHeight), name, nameStyle, textColour,
               {.maxLines = 2, .alignment = Qt::AlignLeft | Qt::AlignTop});
     paintText(p, QRectF(box.left() + pad, priceTop, nameWidth, priceHeight), priceText_(product), priceStyle,
-              AppColors::ink(), {.fit = TextFit::shrink});
+              textColour, {.fit = TextFit::shrink});
 
     // Badges, top left.
     const TileStock stock = tileStock(product, inTicket);
@@ -354,18 +382,212 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
         p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
     }
 
-    // The quantity bubble, top right, 4 px outside the corner.
-    if (inTicket >= 1) {
-        const QString count = QString::number(inTicket);
-        const TextStyle style = PosType::money(14, 800);
-        const double w = std::max(28.0, textWidth(count, style) + 14);
-        const QRectF bubble(box.right() + 4 - w, box.top() - 4, w, 28);
-        p.setPen(QPen(AppColors::paper(), 2));
-        p.setBrush(AppColors::ink());
-        p.drawRoundedRect(bubble, 14, 14);  // a circle below 10, a rounded bar from 10
-        paintText(p, bubble, count, style, AppColors::paper(), {.alignment = Qt::AlignCenter});
-    }
+    paintBubble_(p, product, inTicket, box);
     p.restore();
+}
+
+}  // namespace ovra
+
+namespace ovra {
+
+QString ProductGrid::photoOf_(const ProductRecord &product) const {
+    const auto url = product.photoUrl();
+    if (!url) return {};
+    const QString address = url->trimmed().toString();
+    if (address.isEmpty()) return {};
+    // Asked for here, as the tile is painted: tiles off screen never ask. A photo that cannot be loaded leaves
+    // the tile as it is without one.
+    return ImageCache::instance().request(address) == ImageCache::Status::failed ? QString() : address;
+}
+
+void ProductGrid::paintPhoto_(QPainter &p, const QString &url, const QRectF &box) {
+    p.save();
+    QPainterPath shape;
+    shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.setClipPath(shape);
+    // Scaled once per tile size (not per press frame); a pressed tile draws it a little smaller.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int side = static_cast<int>(std::ceil(std::max<double>(tileSide_, box.width()) * dpr));
+    const QPixmap picture = ImageCache::instance().cover(url, QSize(side, side));
+    if (picture.isNull()) {
+        p.fillRect(box, AppColors::sunken());  // a plain box until the picture is here
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(box, picture, QRectF(picture.rect()));
+    }
+    QLinearGradient shade(box.topLeft(), box.bottomLeft());
+    shade.setColorAt(0, Qt::transparent);
+    shade.setColorAt(0.35, Qt::transparent);
+    shade.setColorAt(1, withOpacity(photoInk(), 0.7));
+    p.fillRect(box, shade);
+    p.restore();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(AppColors::line(), 1));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+
+void ProductGrid::paintBubble_(QPainter &p, const ProductRecord &product, std::int64_t inTicket, const QRectF &box) {
+    const BubbleLook look = bubbleLookOf_(product, inTicket);
+    if (look.opacity <= 0) return;
+    const QString count = QString::number(look.count);
+    const TextStyle style = PosType::money(14, 800);
+    const double w = std::max(28.0, textWidth(count, style) + 14);
+    const QRectF bubble(box.right() + kBubbleOutside - w, box.top() - kBubbleOutside, w, 28);
+    p.save();
+    p.setOpacity(look.opacity);
+    p.translate(bubble.center());
+    p.scale(look.scale, look.scale);
+    p.translate(-bubble.center());
+    p.setPen(QPen(AppColors::paper(), 2));
+    p.setBrush(AppColors::ink());
+    p.drawRoundedRect(bubble, 14, 14);  // a circle below 10, a rounded bar from 10
+    paintText(p, bubble, count, style, AppColors::paper(), {.alignment = Qt::AlignCenter});
+    p.restore();
+}
+
+ProductGrid::BubbleLook ProductGrid::bubbleLook(int index) const {
+    if (index < 0 || index >= static_cast<int>(data_.products.size())) return {};
+    const ProductRecord &product = data_.products[static_cast<std::size_t>(index)];
+    return bubbleLookOf_(product, quantityOf_(product));
+}
+
+ProductGrid::BubbleLook ProductGrid::bubbleLookOf_(const ProductRecord &product, std::int64_t inTicket) const {
+    const auto glide = bubbleGlides_.find(product.id().toString());
+    if (glide != bubbleGlides_.end() && glide->second.animation) {
+        const double shown = glide->second.animation->currentValue().toDouble();
+        return {shown, kBubbleHiddenScale + (1 - kBubbleHiddenScale) * shown,
+                inTicket >= 1 ? inTicket : glide->second.count};
+    }
+    return inTicket >= 1 ? BubbleLook{1, 1, inTicket} : BubbleLook{};
+}
+
+double ProductGrid::tileScale(int item) const {
+    const auto glide = pressGlides_.find(item);
+    if (glide != pressGlides_.end()) return glide->second->currentValue().toDouble();
+    return item >= 0 && item == pressedItem_ ? kPressedScale : 1.0;
+}
+
+bool ProductGrid::animating() const {
+    return !pressGlides_.empty() || !bubbleGlides_.empty();
+}
+
+QVariantAnimation *ProductGrid::glide_(double from, double to, int durationMs, std::function<void()> onStep) {
+    const int duration = motionDuration(durationMs);
+    if (duration <= 0 || from == to || !isVisible()) return nullptr;
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setDuration(duration);
+    animation->setEasingCurve(curves::easeOutQuintCurve());
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [step = std::move(onStep)](const QVariant &) { step(); });
+    animation->start();
+    return animation;
+}
+
+void ProductGrid::setPressed_(int item) {
+    if (item == pressedItem_) return;
+    const int before = pressedItem_;
+    const double beforeFrom = tileScale(before);
+    const double itemFrom = tileScale(item);
+    pressedItem_ = item;
+    const auto follow = [this](int index, double from) {
+        if (index < 0) return;
+        if (const auto old = pressGlides_.find(index); old != pressGlides_.end()) {
+            old->second->stop();
+            old->second->deleteLater();
+            pressGlides_.erase(old);
+        }
+        const double to = index == pressedItem_ ? kPressedScale : 1.0;
+        if (QVariantAnimation *a = glide_(from, to, kPressMs, [this, index] { repaintTile_(index); })) {
+            pressGlides_[index] = a;
+            connect(a, &QAbstractAnimation::finished, this, [this, index, a] {
+                const auto it = pressGlides_.find(index);
+                if (it != pressGlides_.end() && it->second == a) pressGlides_.erase(it);
+                a->deleteLater();
+                repaintTile_(index);
+            });
+        }
+        repaintTile_(index);
+    };
+    follow(before, beforeFrom);
+    follow(item, itemFrom);
+}
+
+void ProductGrid::bubblesFollow_(const std::map<QString, std::int64_t> &before) {
+    std::set<QString> ids;
+    for (const auto &[id, count] : before) ids.insert(id);
+    for (const auto &[id, count] : data_.quantities) ids.insert(id);
+    for (const QString &id : ids) {
+        const auto was = before.find(id);
+        const std::int64_t wasCount = was == before.end() ? 0 : was->second;
+        const auto now = data_.quantities.find(id);
+        const std::int64_t nowCount = now == data_.quantities.end() ? 0 : now->second;
+        if ((wasCount >= 1) == (nowCount >= 1)) continue;
+        double from = wasCount >= 1 ? 1.0 : 0.0;
+        if (const auto old = bubbleGlides_.find(id); old != bubbleGlides_.end()) {
+            from = old->second.animation->currentValue().toDouble();
+            old->second.animation->stop();
+            old->second.animation->deleteLater();
+            bubbleGlides_.erase(old);
+        }
+        QVariantAnimation *a = glide_(from, nowCount >= 1 ? 1.0 : 0.0, kBubbleMs, [this, id] { repaintProduct_(id); });
+        if (!a) continue;
+        bubbleGlides_[id] = {a, std::max(wasCount, nowCount)};
+        connect(a, &QAbstractAnimation::finished, this, [this, id, a] {
+            const auto it = bubbleGlides_.find(id);
+            if (it != bubbleGlides_.end() && it->second.animation == a) bubbleGlides_.erase(it);
+            a->deleteLater();
+            repaintProduct_(id);
+        });
+    }
+}
+
+void ProductGrid::stopGlides_() {
+    for (auto &[index, animation] : pressGlides_) {
+        animation->stop();
+        animation->deleteLater();
+    }
+    pressGlides_.clear();
+    for (auto &[id, glide] : bubbleGlides_) {
+        glide.animation->stop();
+        glide.animation->deleteLater();
+    }
+    bubbleGlides_.clear();
+    pressedItem_ = -1;
+}
+
+void ProductGrid::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // Out of sight nothing moves: every tile is at rest when it shows again.
+    stopGlides_();
+}
+
+void ProductGrid::repaintTile_(int item) {
+    if (item < 0 || item >= view_->count()) return;
+    const double margin = kBubbleOutside + 2;
+    view_->viewport()->update(
+        view_->itemRectInViewport(item).adjusted(-margin, -margin, margin, margin).toAlignedRect());
+}
+
+void ProductGrid::repaintProduct_(const QString &id) {
+    const int fixed = static_cast<int>(data_.fixed.size());
+    const IndexRange shown = view_->visibleItems();
+    for (int i = std::max(shown.first, fixed); i < shown.last; ++i) {
+        const std::size_t product = static_cast<std::size_t>(i - fixed);
+        if (product < data_.products.size() && data_.products[product].id() == id) repaintTile_(i);
+    }
+}
+
+void ProductGrid::photoArrived_(const QString &url) {
+    const int fixed = static_cast<int>(data_.fixed.size());
+    const IndexRange shown = view_->visibleItems();
+    for (int i = std::max(shown.first, fixed); i < shown.last; ++i) {
+        const std::size_t product = static_cast<std::size_t>(i - fixed);
+        if (product >= data_.products.size()) continue;
+        const auto photo = data_.products[product].photoUrl();
+        if (photo && photo->trimmed() == url) repaintTile_(i);
+    }
 }
 
 }  // namespace ovra

@@ -5,10 +5,15 @@
 //
 //   +-----------------------------+   a product tile (square, at most 190 wide, 12 apart, 16 of margin)
 //   | [3 left]               (2)  |   stock badge top-left, quantity bubble 4 px outside the top-right corner
-//   |            🥤               |   emoji of the category (or the name's initial) on the category's tint
-//   | Coca-Cola 2 L               |   name, at most 2 lines
+//   |            🥤               |   emoji of the category (or the name's initial) on the category's tint; or the
+//   |                             |   product's photo covering the tile, darkened from 35 % of the height down
+//   | Coca-Cola 2 L               |   name, at most 2 lines (white over a photo)
 //   | RD$125.00                   |   price, "/lb" after it for other units
 //   +-----------------------------+   grey all over when sold out; a 3-px accent ring when highlighted
+//
+// Photos come from the ImageCache when a tile is painted, so only tiles on screen ask for theirs; a tile repaints
+// when its picture arrives. A pressed tile shrinks to 0.96 and the quantity bubble fades and grows in and out, each
+// on its own short animation that runs only while it moves.
 
 #include "core/models/catalog.h"
 #include "core/models/product_list.h"
@@ -25,6 +30,7 @@
 #include <vector>
 
 class QTimer;
+class QVariantAnimation;
 
 namespace ovra {
 
@@ -69,6 +75,17 @@ public:
     [[nodiscard]] int fixedRowsHeight() const;
     // The accessible label of a product tile: "<name>, <price>[, Sold out][, <n> over]".
     [[nodiscard]] QString productLabel(int index) const;
+    // How a tile is drawn at this moment: its scale (item index, fixed tiles first) and its quantity bubble.
+    [[nodiscard]] double tileScale(int item) const;
+    struct BubbleLook {
+        double opacity = 0;  // 0 hidden, 1 shown
+        double scale = 0.85;
+        std::int64_t count = 0;  // the number it shows (the last one while it fades out)
+        bool operator==(const BubbleLook &) const = default;
+    };
+    [[nodiscard]] BubbleLook bubbleLook(int index) const;
+    // True while a press or a bubble is still moving.
+    [[nodiscard]] bool animating() const;
 
     std::function<void(FixedTileKind)> onFixedTap;
     std::function<void(int index)> onProductTap;
@@ -76,6 +93,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct CategoryLook {
@@ -90,8 +108,21 @@ private:
                        bool highlighted);
     void paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
                            bool highlighted);
+    void paintPhoto_(QPainter &p, const QString &url, const QRectF &box);
+    void paintBubble_(QPainter &p, const ProductRecord &product, std::int64_t inTicket, const QRectF &box);
+    [[nodiscard]] BubbleLook bubbleLookOf_(const ProductRecord &product, std::int64_t inTicket) const;
     [[nodiscard]] std::int64_t quantityOf_(const ProductRecord &product) const;
     [[nodiscard]] QString priceText_(const ProductRecord &product) const;
+    // The photo a tile shows: its address when it has one that has not failed to load, else empty.
+    [[nodiscard]] QString photoOf_(const ProductRecord &product) const;
+    void photoArrived_(const QString &url);
+    void setPressed_(int item);
+    void bubblesFollow_(const std::map<QString, std::int64_t> &before);
+    void repaintTile_(int item);
+    void repaintProduct_(const QString &id);
+    // One short animation of `from` to `to`; reduced motion or a hidden grid gives none (nullptr).
+    QVariantAnimation *glide_(double from, double to, int durationMs, std::function<void()> onStep);
+    void stopGlides_();
 
     ScreenContext context_;
     VirtualGridView *view_;
@@ -103,6 +134,16 @@ private:
     bool swallowNextActivation_ = false;
     int columns_ = 0;
     int tileSide_ = 0;
+
+    // The press: the item held down, and the tiles still moving to or from their pressed size.
+    int pressedItem_ = -1;
+    std::unordered_map<int, QVariantAnimation *> pressGlides_;
+    // The bubbles still fading in or out, by product id, with the count each shows.
+    struct BubbleGlide {
+        QVariantAnimation *animation = nullptr;
+        std::int64_t count = 0;
+    };
+    std::unordered_map<QString, BubbleGlide> bubbleGlides_;
 };
 
 }  // namespace ovra

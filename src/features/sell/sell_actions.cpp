@@ -18,12 +18,14 @@
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/kit_sheets.h"
+#include "widgets/kit/pos_photo.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_context.h"
 #include "widgets/overlay/app_sheet.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -41,6 +43,47 @@ QWidget *displayBox(QWidget *content) {
                        AppCardOptions{.radius = 16, .color = [] { return AppColors::sunken(); }});
 }
 
+constexpr double kPhotoRadius = 16;
+
+// What the sheet's photo shows while it loads or when it cannot be loaded: a plain rounded box.
+class PlainPhotoBox final : public QWidget {
+public:
+    explicit PlainPhotoBox(QWidget *parent) : QWidget(parent) { setObjectName(u"product-sheet-photo-box"_s); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::sunken());
+        p.drawRoundedRect(QRectF(rect()), kPhotoRadius, kPhotoRadius);
+    }
+};
+
+// The product's photo at the top of its sheet: 16:9 whatever the sheet's width, rounded, covering its box.
+class SheetPhoto final : public QWidget {
+public:
+    explicit SheetPhoto(const QString &url) {
+        setObjectName(u"product-sheet-photo"_s);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        const auto plain = [](QWidget *parent) -> QWidget * { return new PlainPhotoBox(parent); };
+        photo_ = new PosPhoto(
+            {.url = url, .cached = true, .placeholder = plain, .errorView = plain, .radius = kPhotoRadius}, this);
+    }
+    [[nodiscard]] PosPhoto *photo() const { return photo_; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return width * 9 / 16; }
+    [[nodiscard]] QSize sizeHint() const override { return {480, 270}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { photo_->setGeometry(rect()); }
+
+private:
+    PosPhoto *photo_;
+};
+
 // The product sheet's body and its state.
 class ProductSheetBody final : public QWidget {
 public:
@@ -50,6 +93,9 @@ public:
         auto *v = new QVBoxLayout(this);
         v->setContentsMargins(kSide, 16, kSide, 16);
         v->setSpacing(12);
+
+        const QString photo = product_.photoUrl.value_or(QString()).trimmed();
+        if (!photo.isEmpty()) v->addWidget(new SheetPhoto(photo));
 
         bool anyActive = false;
         for (const CatalogVariant &variant : product_.variants) anyActive = anyActive || variant.isActive;

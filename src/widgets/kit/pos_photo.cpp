@@ -1,33 +1,15 @@
 #include "widgets/kit/pos_photo.h"
 
 #include "core/ui_rules/bank_rules.h"
+#include "widgets/kit/image_cache.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPainter>
-#include <QStandardPaths>
+#include <QPainterPath>
 #include <QUrl>
 
 namespace ovra {
-
-namespace {
-
-// One network manager for every photo, with the persistent cache of downloaded pictures.
-QNetworkAccessManager &photoNetwork() {
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
-        auto *cache = new QNetworkDiskCache(m);
-        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                 QStringLiteral("/images"));
-        m->setCache(cache);
-        return m;
-    }();
-    return *manager;
-}
-
-}  // namespace
 
 bool PosPhoto::isLocal(const QString &url) {
     return isLocalPhotoUrl(url);
@@ -42,8 +24,25 @@ PosPhoto::PosPhoto(Options options, QWidget *parent) : QWidget(parent), options_
         }
         return;
     }
-    if (options_.cached) showOverlay_(options_.placeholder);
-    loadNetwork_();
+    if (!options_.cached) {
+        loadNetwork_();
+        return;
+    }
+    ImageCache &cache = ImageCache::instance();
+    const ImageCache::Status now = cache.request(options_.url);
+    if (now == ImageCache::Status::loaded || now == ImageCache::Status::failed) {
+        takeFromCache_();
+        return;
+    }
+    showOverlay_(options_.placeholder);
+    connect(&cache, &ImageCache::finished, this, [this](const QString &url) {
+        if (url == options_.url && state_ == State::loading) takeFromCache_();
+    });
+}
+
+void PosPhoto::takeFromCache_() {
+    image_ = ImageCache::instance().image(options_.url);
+    setState_(image_.isNull() ? State::failed : State::loaded);
 }
 
 void PosPhoto::loadNetwork_() {
@@ -53,10 +52,9 @@ void PosPhoto::loadNetwork_() {
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         options_.cached ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, options_.cached);
-    QNetworkReply *reply = photoNetwork().get(request);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = ImageCache::instance().network().get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         QImage image;
@@ -94,6 +92,12 @@ void PosPhoto::paintEvent(QPaintEvent *) {
     if (state_ != State::loaded || image_.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (options_.radius > 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), options_.radius, options_.radius);
+        p.setClipPath(clip);
+    }
     // Cover: scale to fill the box and crop the overflow, centred.
     const QSizeF box(size());
     QSizeF scaled = QSizeF(image_.size()).scaled(box, Qt::KeepAspectRatioByExpanding);

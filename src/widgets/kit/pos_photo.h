@@ -11,7 +11,8 @@ class QNetworkReply;
 namespace ovra {
 
 // A product photo or business logo from a file on the device ("file://…") or a network address, covering its
-// box. While a cached picture loads it shows the placeholder; when it cannot be loaded, the error view.
+// box. While a cached picture loads it shows the placeholder; when it cannot be loaded, the error view. Cached network
+// pictures come from the app's ImageCache, so a picture a painted view already shows appears at once.
 class PosPhoto final : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
         bool cached = true;            // network pictures through the persistent image cache
         ViewBuilder placeholder = {};  // while a cached picture loads
         ViewBuilder errorView = {};    // instead of the picture when it cannot be loaded
+        double radius = 0;             // rounded corners, the picture clipped to them
     };
     explicit PosPhoto(Options options, QWidget *parent = nullptr);
 
@@ -40,6 +42,7 @@ private:
     void setState_(State state);
     void showOverlay_(const ViewBuilder &builder);
     void loadNetwork_();
+    void takeFromCache_();
 
     Options options_;
     State state_ = State::loading;

@@ -1,13 +1,17 @@
 // A stand-alone copy of the test server, seeded with a demo business, for running the register without the
 // real backend:  ovra_fake_api_server [port]
+#include "fake_api/demo_photos.h"
 #include "fake_api/fake_api.h"
 #include "fake_auth/fake_auth.h"
 
 #include <QCoreApplication>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QTextStream>
 
 #include <cstdio>
 #include <exception>
+#include <map>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -25,12 +29,26 @@ int main(int argc, char **argv) {
         // with a float before selling.
         const bool requireShift = qEnvironmentVariable("OVRA_DEMO_REQUIRE_SHIFT") == QLatin1String("1");
         if (requireShift) api.data().settings["require_open_shift"] = true;
+        // The demo products' pictures, from a small picture server of their own beside the API (so the register
+        // loads them over the network, through its image cache, as it would real ones).
+        QHttpServer photos;
+        std::map<QString, QByteArray> pictures;
+        for (const auto &photo : ovra::test::demoPhotos()) pictures[photo.file] = photo.svg;
+        photos.route(QStringLiteral("/photos/<arg>"), [&pictures](const QString &file) {
+            const auto found = pictures.find(file);
+            if (found == pictures.end()) return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+            return QHttpServerResponse("image/svg+xml", found->second);
+        });
+        const quint16 photoPort = photos.listen(QHostAddress::LocalHost, 0);
+        if (photoPort != 0)
+            ovra::test::applyDemoPhotos(api.data(), QStringLiteral("http://127.0.0.1:%1/photos").arg(photoPort));
         QTextStream out(stdout);
         out << "Fake API listening on " << api.baseAddress() << "\n";
         out << "Pairing code: " << code << "\n";
         out << "Staff PINs: Ana Rodríguez 2580 (owner), Luis Peña 1357, María Gómez 4826, Pedro Almonte 9173\n";
         if (requireShift) out << "The demo business requires an open shift.\n";
         out << "Owner account token: " << api.data().ownerToken << "\n";
+        if (photoPort != 0) out << "Demo pictures served on http://127.0.0.1:" << photoPort << "/photos\n";
         // The owner's e-mail sign-in, for pairing from the owner's account: its codes are printed here.
         ovra::test::FakeAuth auth;
         const QString ownerEmail = QStringLiteral("owner@colmado.do");
