@@ -7,6 +7,7 @@
 #include "core/state/admin/admin_cells.h"
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
+#include "fake_api/demo_photos.h"
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
 #include "features/sell/sell_actions.h"
@@ -19,11 +20,32 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QLineEdit>
 
 namespace ovra::test {
 namespace {
+
+// The sell catalog with pictures on a few products (the demo business's drawings, as files), a sold-out one
+// among them, so the grid shows both looks of a tile.
+CatalogDelta photographedCatalog(const QTemporaryDir &dir) {
+    const std::map<QString, QString> pictures = {
+        {u"coke"_s, u"p_coca"_s}, {u"water"_s, u"p_agua"_s}, {u"rum"_s, u"p_presidente"_s}, {u"malta"_s, u"p_malta"_s}};
+    std::map<QString, QString> files;
+    for (const DemoPhoto &photo : demoPhotos()) {
+        QFile file(dir.filePath(photo.file));
+        if (file.open(QIODevice::WriteOnly)) file.write(photo.svg);
+        files[photo.productId] = QUrl::fromLocalFile(file.fileName()).toString();
+    }
+    CatalogDelta catalog = sellCatalog();
+    for (CatalogProduct &product : catalog.products) {
+        const auto picture = pictures.find(product.id);
+        if (picture != pictures.end()) product.photoUrl = files[picture->second];
+    }
+    return catalog;
+}
 
 // A signed-in scope over the fake API whose local store holds the sell catalog; it lives as long as the
 // scene's navigator.
@@ -32,7 +54,8 @@ public:
     SellShot(QObject *owner, FakeClock &clock) : QObject(owner) {
         db = std::make_shared<PosDatabase>(
             PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.path()});
-        ovra::test::waitFor(db->applyCatalog(sellCatalog()));
+        catalog = photographedCatalog(dir);
+        ovra::test::waitFor(db->applyCatalog(catalog));
         api.seedDemo();
         const QString registerId = QString::fromStdString(api.data().registers.front()["id"].get<std::string>());
         secrets->values = {{u"pos_device_secret"_s, api.addDevice(registerId)},
@@ -61,7 +84,6 @@ public:
     }
     // A few lines, so tiles show their bubbles and the ticket has a total.
     void fillTicket() {
-        const CatalogDelta catalog = sellCatalog();
         auto ticket = scope->read(ticketProvider.notifier());
         ticket->addProductWith(catalog.products[0], std::nullopt, 2);  // Coca-Cola 2 L
         ticket->addProductWith(catalog.products[1], std::nullopt, 2);  // the can: 1 left
@@ -69,6 +91,7 @@ public:
     }
 
     QTemporaryDir dir;
+    CatalogDelta catalog;
     std::shared_ptr<PosDatabase> db;
     FakeApi api;
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
@@ -121,6 +144,14 @@ OVRA_SCREENSHOT(sell_product_sheet, "sell-product-sheet") {
     bits->settle();
 }
 
+OVRA_SCREENSHOT(sell_product_sheet_photo, "sell-product-sheet-photo") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    const ScreenContext context = bits->context(scene.navigator);
+    ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
+                            [&] { return makeProductSheet(context, u"DOP"_s, bits->catalog.products[0], false); });
+    bits->settle();
+}
+
 OVRA_SCREENSHOT(sell_weight_sheet, "sell-weight-sheet") {
     auto *bits = new SellShot(&scene.navigator, scene.clock);
     const ScreenContext context = bits->context(scene.navigator);
@@ -144,7 +175,7 @@ OVRA_SCREENSHOT(sell_shortcuts_sheet, "sell-shortcuts-sheet") {
 
 TEST(SellScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 3u * 8 + 5u * 4);
+    EXPECT_EQ(files.size(), 3u * 8 + 6u * 4);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

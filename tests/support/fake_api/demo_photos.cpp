@@ -15,7 +15,7 @@ struct Look {
     const char *backdrop;  // the backdrop's outer colour (it lightens towards the middle)
 };
 
-// 640 x 480, the object in the middle so a square tile and a 16:9 sheet both keep it whole.
+// 640 x 480, the object drawn smaller about the middle, so a square tile and a 16:9 sheet both keep it whole.
 constexpr Look kLooks[] = {
     {"p_coca", Shape::bottle, "#5a1a10", "#d62828", "#f3c9c4"},
     {"p_agua", Shape::bottle, "#7fc8f8", "#1d70b8", "#cfe8f7"},
@@ -123,10 +123,12 @@ QByteArray svgOf(const Look &look) {
             "</defs>"
             "<rect width='640' height='480' fill='url(#backdrop)'/>"
             "<rect y='400' width='640' height='80' fill='#000000' opacity='0.05'/>"
+            "<g transform='translate(320 240) scale(0.78) translate(-320 -240)'>"
             "<ellipse cx='320' cy='428' rx='150' ry='18' fill='#000000' opacity='0.16'/>"
             "<path d='%2' fill='%3'/>"
             "%4"
             "<path d='%2' fill='url(#sheen)'/>"
+            "</g>"
             "</svg>")
             .arg(QString::fromLatin1(look.backdrop), outline, QString::fromLatin1(look.body), detailsOf(look));
     return svg.toUtf8();

@@ -1,0 +1,151 @@
+// The picture cache behind PosPhoto and the painted tiles: local files and network addresses, one load per
+// address however many views ask, covers cut to size, failures kept for a while and then tried again.
+
+#include "widgets/kit/image_cache.h"
+#include "widgets/kit/pos_photo.h"
+
+#include <gtest/gtest.h>
+
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace ovra {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A picture of two halves, red on the left and blue on the right, so a crop shows where it was cut.
+QImage halves(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x) image.setPixelColor(x, y, Qt::red);
+    return image;
+}
+
+QByteArray pngOf(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class ImageCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImageCache::instance().clear();
+        ImageCache::instance().setRetryAfterMs(30'000);
+    }
+    void TearDown() override {
+        ImageCache::instance().clear();
+        ImageCache::instance().setRetryAfterMs(30'000);
+    }
+    QString writeFile(const QString &name, const QImage &image) {
+        const QString path = dir.filePath(name);
+        image.save(path, "PNG");
+        return QUrl::fromLocalFile(path).toString();
+    }
+    static bool settled(const QString &url) {
+        return QTest::qWaitFor([&] { return ImageCache::instance().status(url) != ImageCache::Status::loading; }, 5000);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ImageCacheTest, ALocalFileLoadsOnceAndCoversAnyBox) {
+    ImageCache &cache = ImageCache::instance();
+    const QString url = writeFile(u"wide.png"_s, halves(QSize(400, 100)));
+    QSignalSpy finished(&cache, &ImageCache::finished);
+    EXPECT_EQ(cache.status(url), ImageCache::Status::absent);
+    EXPECT_EQ(cache.request(url), ImageCache::Status::loading);
+    EXPECT_EQ(cache.request(url), ImageCache::Status::loading);  // the second ask joins the first
+    ASSERT_TRUE(settled(url));
+    EXPECT_EQ(cache.status(url), ImageCache::Status::loaded);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), url);
+    EXPECT_EQ(cache.image(url).size(), QSize(400, 100));
+
+    // A square cut from the middle of a wide picture: both halves, evenly.
+    const QImage square = cache.cover(url, QSize(50, 50)).toImage();
+    ASSERT_EQ(square.size(), QSize(50, 50));
+    EXPECT_EQ(square.pixelColor(2, 25), QColor(Qt::red));
+    EXPECT_EQ(square.pixelColor(47, 25), QColor(Qt::blue));
+    EXPECT_TRUE(cache.cover(url, QSize()).isNull());
+}
+
+TEST_F(ImageCacheTest, AnOversizedPictureIsShrunkWhenDecoded) {
+    ImageCache &cache = ImageCache::instance();
+    const QString url = writeFile(u"big.png"_s, halves(QSize(ImageCache::kMaxSide * 2, ImageCache::kMaxSide)));
+    cache.request(url);
+    ASSERT_TRUE(settled(url));
+    EXPECT_EQ(cache.image(url).size(), QSize(ImageCache::kMaxSide, ImageCache::kMaxSide / 2));
+}
+
+TEST_F(ImageCacheTest, AFailureStaysForAWhileThenIsTriedAgain) {
+    ImageCache &cache = ImageCache::instance();
+    const QString path = dir.filePath(u"late.png"_s);
+    const QString url = QUrl::fromLocalFile(path).toString();
+    cache.request(url);
+    ASSERT_TRUE(settled(url));
+    EXPECT_EQ(cache.status(url), ImageCache::Status::failed);
+    EXPECT_TRUE(cache.cover(url, QSize(10, 10)).isNull());
+
+    halves(QSize(20, 20)).save(path, "PNG");
+    EXPECT_EQ(cache.request(url), ImageCache::Status::failed);  // not yet asked again
+    cache.setRetryAfterMs(0);
+    EXPECT_EQ(cache.request(url), ImageCache::Status::loading);
+    ASSERT_TRUE(settled(url));
+    EXPECT_EQ(cache.status(url), ImageCache::Status::loaded);
+
+    for (const QString &bad : {u"no address at all"_s, u"/tmp/bare/path.png"_s}) {
+        cache.request(bad);
+        ASSERT_TRUE(settled(bad));
+        EXPECT_EQ(cache.status(bad), ImageCache::Status::failed) << bad.toStdString();
+    }
+}
+
+TEST_F(ImageCacheTest, ANetworkPictureIsFetchedOnceAndSharedWithPhotos) {
+    QHttpServer server;
+    int hits = 0;
+    const QByteArray png = pngOf(halves(QSize(64, 36)));
+    server.route(u"/p/<arg>"_s, [&](const QString &name) {
+        ++hits;
+        if (name != u"ok.png"_s) return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        return QHttpServerResponse("image/png", png);
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    const QString ok = u"http://127.0.0.1:%1/p/ok.png"_s.arg(port);
+    const QString missing = u"http://127.0.0.1:%1/p/missing.png"_s.arg(port);
+
+    ImageCache &cache = ImageCache::instance();
+    PosPhoto first({.url = ok, .cached = true});
+    EXPECT_EQ(first.state(), PosPhoto::State::loading);
+    cache.request(ok);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.state() != PosPhoto::State::loading; }, 5000));
+    EXPECT_EQ(first.state(), PosPhoto::State::loaded);
+    EXPECT_EQ(cache.image(ok).size(), QSize(64, 36));
+
+    // A second view of the same address shows it at once, without another request.
+    PosPhoto second({.url = ok, .cached = true});
+    EXPECT_EQ(second.state(), PosPhoto::State::loaded);
+    EXPECT_EQ(hits, 1);
+
+    int errorViews = 0;
+    PosPhoto broken({.url = missing, .cached = true, .errorView = [&](QWidget *parent) {
+                         ++errorViews;
+                         return new QWidget(parent);
+                     }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broken.state() != PosPhoto::State::loading; }, 5000));
+    EXPECT_EQ(broken.state(), PosPhoto::State::failed);
+    EXPECT_EQ(errorViews, 1);
+    EXPECT_EQ(cache.status(missing), ImageCache::Status::failed);
+}
+
+}  // namespace
+}  // namespace ovra
