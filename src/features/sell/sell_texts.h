@@ -35,7 +35,7 @@ inline constexpr Text over{u"%1 over", u"%1 de más"};
 inline constexpr Text soldOut{u"Sold out", u"Agotado"};
 
 // Ticket bar
-inline constexpr PluralText items{{u"1 item", u"1 artículo"}, {u"%1 items", u"%1 artículos"}};
+inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};
 inline constexpr Text barCharge{u" · Charge ", u" · Cobrar "};
 
 // Keyboard
