@@ -368,5 +368,15 @@ TEST(SellPage, NarrowWindowsShowTheTicketBarWithTheItemCount) {
     EXPECT_EQ(f.rig->find(u"sell-ticket-column"_s), nullptr);
 }
 
+TEST(SellPage, TheCameraButtonBesideTheSearchOpensTheScanner) {
+    SellFixture f({.language = u"es"_s});
+    f.showPage();
+    QWidget *camera = f.rig->find(u"sell-camera"_s);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->toolTip(), u"Escanear con la cámara"_s);
+    f.rig->click(camera);
+    EXPECT_EQ(f.rig->nav.log(), QStringList{u"push /scan"_s});
+}
+
 }  // namespace
 }  // namespace ovra::test
