@@ -115,6 +115,10 @@ TEST_F(ImageCacheTest, ANetworkPictureIsFetchedOnceAndSharedWithPhotos) {
     const QByteArray png = pngOf(halves(QSize(64, 36)));
     server.route(u"/p/<arg>"_s, [&](const QString &name) {
         ++hits;
+        if (name == u"drawn.svg"_s)
+            return QHttpServerResponse("image/svg+xml",
+                                       "<svg xmlns='http://www.w3.org/2000/svg' width='64' "
+                                       "height='48'><rect width='64' height='48' fill='#00ff00'/></svg>");
         if (name != u"ok.png"_s) return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
         return QHttpServerResponse("image/png", png);
     });
@@ -145,6 +149,14 @@ TEST_F(ImageCacheTest, ANetworkPictureIsFetchedOnceAndSharedWithPhotos) {
     EXPECT_EQ(broken.state(), PosPhoto::State::failed);
     EXPECT_EQ(errorViews, 1);
     EXPECT_EQ(cache.status(missing), ImageCache::Status::failed);
+
+    // Drawn pictures (the demo business's) decode as well.
+    const QString drawn = u"http://127.0.0.1:%1/p/drawn.svg"_s.arg(port);
+    cache.request(drawn);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.status(drawn) != ImageCache::Status::loading; }, 5000));
+    ASSERT_EQ(cache.status(drawn), ImageCache::Status::loaded);
+    EXPECT_EQ(cache.image(drawn).size(), QSize(64, 48));
+    EXPECT_EQ(cache.image(drawn).pixelColor(10, 10), QColor(Qt::green));
 }
 
 }  // namespace
