@@ -7,7 +7,8 @@
 //   grid        the page's render: ProductGridData for the new list and the ticket's quantities, ProductGrid::setData,
 //               then the grid's viewport paints its tiles (offscreen platform, a 1366 x 860 window less the ticket
 //               column); a third of the products carry a photo, so the photo path is painted too
-//   baseline    PosDatabase::searchProductList for the same text, end to end through the worker
+//   baseline    PosDatabase::searchProductList for the same texts in the same order (the store alone), end to end
+//               through its worker
 //
 // Usage: bench_sell_grid [products] [variants]   (defaults 100000 and 50000)
 
@@ -134,7 +135,11 @@ int main(int argc, char **argv) {
 
     // The page's render of the grid, from the cells, on the next turn as its screen watcher does.
     int rendered = 0;
+    bool renderChanged = false;
+    QElapsedTimer keystrokeTimer;
+    double renderAtMs = 0;  // when the page's render began, in the keystroke being timed
     const auto render = [&] {
+        renderAtMs = keystrokeTimer.isValid() ? msSince(keystrokeTimer) : 0;
         const AsyncValue<ProductList> visible = scope.read(visibleProductsProvider);
         const AsyncValue<CatalogData> catalog = scope.read(catalogProvider);
         ProductGridData data;
@@ -147,6 +152,7 @@ int main(int argc, char **argv) {
         if (catalog.value()) data.categories = catalog.value()->categories;
         data.highlight = scope.read(gridHighlightProvider);
         data.language = QStringLiteral("es");
+        renderChanged = !(data == grid->data());
         grid->setData(std::move(data));
         ++rendered;
     };
@@ -178,15 +184,16 @@ int main(int argc, char **argv) {
     const auto keystroke = [&](const std::function<void()> &type) {
         const int renderedBefore = rendered, paintsBefore = seen.paints;
         const QString queryBefore = scope.read(searchQueryProvider);
-        QElapsedTimer timer;
+        QElapsedTimer &timer = keystrokeTimer;
         timer.start();
         type();
         double cellsMs = 0;
         // A keystroke that leaves the search as it was (a second space) changes nothing on screen.
         if (scope.read(searchQueryProvider) != queryBefore) {
             if (!spinUntil([&] { return rendered > renderedBefore; })) ++lost;
-            cellsMs = msSince(timer);
-            if (!spinUntil([&] { return seen.paints > paintsBefore; })) ++lost;
+            cellsMs = renderAtMs;
+            // Nothing new for the grid (no results again) repaints nothing.
+            if (renderChanged && !spinUntil([&] { return seen.paints > paintsBefore; })) ++lost;
         }
         const double total = msSince(timer);
         road.push_back(total);
@@ -194,18 +201,18 @@ int main(int argc, char **argv) {
         shown += static_cast<std::size_t>(grid->view()->visibleItems().size());
     };
     const auto typed = keystrokes();
-    std::vector<double> store;
+    std::vector<QString> searched;  // what the keystrokes of a round asked the cells for, in order
     for (int round = 0; round < 4; ++round) {
         const bool warmUp = round == 0;
         const std::size_t kept = road.size();
+        searched.clear();
         for (const QString &query : typed) {
-            if (query.size() == 1 && !search->text().isEmpty()) keystroke([&] { search->clear(); });
+            if (query.size() == 1 && !search->text().isEmpty()) {
+                keystroke([&] { search->clear(); });
+                searched.push_back(scope.read(searchQueryProvider));
+            }
             keystroke([&] { search->insert(query.right(1)); });
-
-            QElapsedTimer timer;
-            timer.start();
-            (void)QCoro::waitFor(db->searchProductList(query));
-            if (!warmUp) store.push_back(msSince(timer));
+            searched.push_back(scope.read(searchQueryProvider));
         }
         if (warmUp) {
             road.resize(kept);
@@ -215,6 +222,25 @@ int main(int argc, char **argv) {
         }
     }
     keystroke([&] { search->clear(); });
+    // The tiles on screen repainted with nothing changed (the full catalog and the fixed tiles, as after a clear).
+    std::vector<double> repaints;
+    for (int i = 0; i < 60; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        grid->view()->viewport()->repaint();
+        repaints.push_back(msSince(timer));
+    }
+
+    // The baseline: the store alone asked for the same texts in the same order, through its worker, three times.
+    std::vector<double> store;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &query : searched) {
+            QElapsedTimer timer;
+            timer.start();
+            (void)QCoro::waitFor(db->searchProductList(query));
+            store.push_back(msSince(timer));
+        }
+    }
 
     std::printf(
         "\nCatalog of %zu products, %zu variants (a third with photos); grid %d x %d, %d columns; first load "
@@ -228,7 +254,8 @@ int main(int argc, char **argv) {
                     percentile(v, 1.0), goal);
     };
     row("keystroke -> visible tiles painted", road, "p99 < 16");
-    row("  of which: render, lay out and paint", afterCells, "");
+    row("  of which: the page's render to painted", afterCells, "");
+    row("repaint of the tiles on screen alone", repaints, "");
     row("baseline: the store's search alone", store, "");
     std::printf("\nratio of the p99s, grid road / store search: %.2f\n",
                 percentile(road, 0.99) / percentile(store, 0.99));

@@ -222,6 +222,7 @@ QString ProductGrid::productLabel(int index) const {
 void ProductGrid::paintItem_(QPainter &p, int index, const QRectF &box, bool hovered, bool pressed) {
     const int fixed = static_cast<int>(data_.fixed.size());
     const QRectF shown = scaledAbout(box, tileScale(index));
+    restingTile_ = box.size();
     if (index < fixed) {
         paintFixed_(p, data_.fixed[static_cast<std::size_t>(index)], shown, hovered, pressed);
         return;
@@ -312,9 +313,7 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     const QString photo = photoOf_(product);
     const QColor textColour = photo.isEmpty() ? AppColors::ink() : AppColors::white();
     if (photo.isEmpty()) {
-        p.setBrush(AppColors::categoryTint(look.tint));
-        p.setPen(QPen(AppColors::line(), 1));
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        paintFrame_(p, box, AppColors::categoryTint(look.tint));
     } else {
         paintPhoto_(p, photo, box);
     }
@@ -400,30 +399,98 @@ QString ProductGrid::photoOf_(const ProductRecord &product) const {
     return ImageCache::instance().request(address) == ImageCache::Status::failed ? QString() : address;
 }
 
-void ProductGrid::paintPhoto_(QPainter &p, const QString &url, const QRectF &box) {
-    p.save();
-    QPainterPath shape;
-    shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    p.setClipPath(shape);
-    // Scaled once per tile size (not per press frame); a pressed tile draws it a little smaller.
+void ProductGrid::paintFrame_(QPainter &p, const QRectF &box, const QColor &fill) {
+    const QColor edge = AppColors::line();
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const int side = static_cast<int>(std::ceil(std::max<double>(tileSide_, box.width()) * dpr));
-    const QPixmap picture = ImageCache::instance().cover(url, QSize(side, side));
-    if (picture.isNull()) {
-        p.fillRect(box, AppColors::sunken());  // a plain box until the picture is here
-    } else {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(box, picture, QRectF(picture.rect()));
+    const auto draw = [&](QPainter &on, const QRectF &at) {
+        on.setRenderHint(QPainter::Antialiasing);
+        on.setBrush(fill);
+        on.setPen(QPen(edge, 1));
+        on.drawRoundedRect(at.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    };
+    if (!restingSize_(box)) {  // a tile on its way in or out of a press: drawn as it is
+        p.save();
+        draw(p, box);
+        p.restore();
+        return;
     }
-    QLinearGradient shade(box.topLeft(), box.bottomLeft());
-    shade.setColorAt(0, Qt::transparent);
-    shade.setColorAt(0.35, Qt::transparent);
-    shade.setColorAt(1, withOpacity(photoInk(), 0.7));
-    p.fillRect(box, shade);
-    p.restore();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(AppColors::line(), 1));
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const QSize pixels = (box.size() * dpr).toSize();
+    const QString key = u"%1x%2 %3 %4"_s.arg(pixels.width()).arg(pixels.height()).arg(fill.rgba()).arg(edge.rgba());
+    if (const QPixmap *kept = frames_.object(key)) {
+        p.drawPixmap(box.topLeft(), *kept);
+        return;
+    }
+    auto *frame = new QPixmap(pixels);
+    frame->setDevicePixelRatio(dpr);
+    frame->fill(Qt::transparent);
+    {
+        QPainter fp(frame);
+        draw(fp, QRectF(QPointF(0, 0), box.size()));
+    }
+    p.drawPixmap(box.topLeft(), *frame);
+    frames_.insert(key, frame);
+}
+
+void ProductGrid::paintPhoto_(QPainter &p, const QString &url, const QRectF &box) {
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QColor edge = AppColors::line();
+    const bool resting = restingSize_(box);
+    const QSize pixels = (box.size() * dpr).toSize();
+    const QString key = u"%1 %2x%3 %4"_s.arg(url).arg(pixels.width()).arg(pixels.height()).arg(edge.rgba());
+    if (resting) {
+        if (const QPixmap *kept = backdrops_.object(key)) {
+            p.drawPixmap(box.topLeft(), *kept);
+            return;
+        }
+    }
+    // The picture scaled once per tile size, cut to the tile's rounded shape, shaded and edged.
+    const QSizeF unpressed = restingTile_.isEmpty() ? box.size() : restingTile_;
+    const QPixmap picture =
+        ImageCache::instance().cover(url, QSize(static_cast<int>(std::ceil(unpressed.width() * dpr)),
+                                                static_cast<int>(std::ceil(unpressed.height() * dpr))));
+    const auto draw = [&](QPainter &on, const QRectF &at) {
+        on.save();
+        on.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(at.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        on.setClipPath(shape);
+        if (picture.isNull()) {
+            on.fillRect(at, AppColors::sunken());  // a plain box until the picture is here
+        } else {
+            on.setRenderHint(QPainter::SmoothPixmapTransform);
+            on.drawPixmap(at, picture, QRectF(picture.rect()));
+        }
+        QLinearGradient shade(at.topLeft(), at.bottomLeft());
+        shade.setColorAt(0, Qt::transparent);
+        shade.setColorAt(0.35, Qt::transparent);
+        shade.setColorAt(1, withOpacity(photoInk(), 0.7));
+        on.fillRect(at, shade);
+        on.restore();
+        on.setRenderHint(QPainter::Antialiasing);
+        on.setBrush(Qt::NoBrush);
+        on.setPen(QPen(edge, 1));
+        on.drawRoundedRect(at.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    };
+    if (!resting || picture.isNull()) {
+        p.save();
+        draw(p, box);
+        p.restore();
+        return;
+    }
+    auto *backdrop = new QPixmap(pixels);
+    backdrop->setDevicePixelRatio(dpr);
+    backdrop->fill(Qt::transparent);
+    {
+        QPainter bp(backdrop);
+        draw(bp, QRectF(QPointF(0, 0), box.size()));
+    }
+    p.drawPixmap(box.topLeft(), *backdrop);
+    backdrops_.insert(key, backdrop,
+                      static_cast<int>(std::max<qint64>(1, backdrop->width() * backdrop->height() / 256)));
+}
+
+bool ProductGrid::restingSize_(const QRectF &box) const {
+    return std::abs(box.width() - restingTile_.width()) < 0.01 && std::abs(box.height() - restingTile_.height()) < 0.01;
 }
 
 void ProductGrid::paintBubble_(QPainter &p, const ProductRecord &product, std::int64_t inTicket, const QRectF &box) {

@@ -19,7 +19,9 @@
 #include "core/models/product_list.h"
 #include "widgets/navigation/screen_context.h"
 
+#include <QCache>
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -108,7 +110,12 @@ private:
                        bool highlighted);
     void paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
                            bool highlighted);
+    // The tile's rounded shape, filled and edged, and a photo's backdrop (cut, shaded, edged) are drawn once per
+    // size and colours and then copied: stroking and clipping anti-aliased rounded outlines on every tile of every
+    // paint cost more than the rest of the tile. A tile in the middle of a press is drawn as it is.
+    void paintFrame_(QPainter &p, const QRectF &box, const QColor &fill);
     void paintPhoto_(QPainter &p, const QString &url, const QRectF &box);
+    [[nodiscard]] bool restingSize_(const QRectF &box) const;
     void paintBubble_(QPainter &p, const ProductRecord &product, std::int64_t inTicket, const QRectF &box);
     [[nodiscard]] BubbleLook bubbleLookOf_(const ProductRecord &product, std::int64_t inTicket) const;
     [[nodiscard]] std::int64_t quantityOf_(const ProductRecord &product) const;
@@ -144,6 +151,9 @@ private:
         std::int64_t count = 0;
     };
     std::unordered_map<QString, BubbleGlide> bubbleGlides_;
+    QSizeF restingTile_;                             // the size of the tile being painted, unpressed
+    QCache<QString, QPixmap> frames_{32};            // by size and colours
+    QCache<QString, QPixmap> backdrops_{24 * 1024};  // by picture, size and edge colour; cost in KiB
 };
 
 }  // namespace ovra
