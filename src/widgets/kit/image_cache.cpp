@@ -117,7 +117,7 @@ void ImageCache::loadLocal_(const QString &url) {
     const int generation = generation_;
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, generation] {
         watcher->deleteLater();
-        if (loading_.value(url) == generation) done_(url, watcher->result());
+        if (current_(url, generation)) done_(url, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run([path] {
         QFile file(path);
@@ -134,7 +134,7 @@ void ImageCache::loadNetwork_(const QString &url) {
         QMetaObject::invokeMethod(
             this,
             [this, url, generation] {
-                if (loading_.value(url) == generation) done_(url, {});
+                if (current_(url, generation)) done_(url, {});
             },
             Qt::QueuedConnection);
         return;
@@ -147,7 +147,7 @@ void ImageCache::loadNetwork_(const QString &url) {
     const int generation = generation_;
     connect(reply, &QNetworkReply::finished, this, [this, reply, url, generation] {
         reply->deleteLater();
-        if (loading_.value(url) != generation) return;
+        if (!current_(url, generation)) return;
         if (reply->error() != QNetworkReply::NoError) {
             done_(url, {});
             return;
@@ -161,13 +161,20 @@ void ImageCache::decode_(const QString &url, QByteArray bytes) {
     const int generation = loading_.value(url);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, generation] {
         watcher->deleteLater();
-        if (loading_.value(url) == generation) done_(url, watcher->result());
+        if (current_(url, generation)) done_(url, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes)]() mutable {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::ReadOnly)) return QImage();
         return decodePicture(&buffer);
     }));
+}
+
+bool ImageCache::current_(const QString &url, int generation) {
+    if (loading_.value(url) == generation) return true;
+    // Forgotten meanwhile (clear): the views still waiting ask again.
+    if (!loading_.contains(url)) emit finished(url);
+    return false;
 }
 
 void ImageCache::done_(const QString &url, const QImage &image) {

@@ -46,7 +46,8 @@ public:
     // The one network manager for pictures, with the persistent cache of downloaded ones.
     QNetworkAccessManager &network();
 
-    // Forgets every picture and failure (tests; pictures being fetched still report when they end).
+    // Forgets every picture and failure (tests). A load still in flight is dropped when it ends, and reported as
+    // finished so that views waiting for it ask again.
     void clear();
     // How long a failed address stays failed before it is asked for again.
     void setRetryAfterMs(qint64 ms) { retryAfterMs_ = ms; }
@@ -63,6 +64,8 @@ private:
     void loadNetwork_(const QString &url);
     void decode_(const QString &url, QByteArray bytes);
     void done_(const QString &url, const QImage &image);
+    // Whether a load that just ended is the one in flight for `url`.
+    bool current_(const QString &url, int generation);
 
     QNetworkAccessManager *network_ = nullptr;
     QCache<QString, QImage> images_{64 * 1024};  // cost in KiB

@@ -36,7 +36,10 @@ PosPhoto::PosPhoto(Options options, QWidget *parent) : QWidget(parent), options_
     }
     showOverlay_(options_.placeholder);
     connect(&cache, &ImageCache::finished, this, [this](const QString &url) {
-        if (url == options_.url && state_ == State::loading) takeFromCache_();
+        if (url != options_.url || state_ != State::loading) return;
+        // A picture the cache forgot while it loaded is asked for again.
+        const ImageCache::Status now = ImageCache::instance().request(url);
+        if (now == ImageCache::Status::loaded || now == ImageCache::Status::failed) takeFromCache_();
     });
 }
 

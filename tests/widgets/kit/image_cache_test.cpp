@@ -150,6 +150,12 @@ TEST_F(ImageCacheTest, ANetworkPictureIsFetchedOnceAndSharedWithPhotos) {
     EXPECT_EQ(errorViews, 1);
     EXPECT_EQ(cache.status(missing), ImageCache::Status::failed);
 
+    // A picture the cache forgets while it loads is fetched again for the view still waiting.
+    PosPhoto waiting({.url = ok + u"?again"_s, .cached = true});
+    cache.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.state() != PosPhoto::State::loading; }, 5000));
+    EXPECT_EQ(waiting.state(), PosPhoto::State::loaded);
+
     // Drawn pictures (the demo business's) decode as well.
     const QString drawn = u"http://127.0.0.1:%1/p/drawn.svg"_s.arg(port);
     cache.request(drawn);
