@@ -20,7 +20,8 @@ QString minorToText(std::int64_t amountMinor) {
 }
 
 ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketState &ticket, const PosTotals &totals,
-                        bool online, const ChargeEntry &entry, const AppLocalizations &l10n) {
+                        bool online, const ChargeEntry &entry, const AppLocalizations &l10n,
+                        const AsyncValue2 &creditAccount) {
     ChargeView v;
     if (!context) return v;
     const PosSettings &settings = context->bootstrap.settings;
@@ -73,6 +74,12 @@ ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketSt
         v.amountMinor = std::clamp<std::int64_t>(typed, 0, remaining);
     }
 
+    if (v.method == PayMethod::credit) {
+        v.creditAccount = creditAccount;
+        v.credit = assessCredit(creditAccount.row, context->can(QStringLiteral("pos.credit.manage")), v.amountMinor,
+                                settings.creditDefaultLimitMinor, online);
+    }
+
     v.cashReceivedMinor = parseMinor(entry.cashText).value_or(0);
     if (v.method == PayMethod::transfer) v.bank = resolveBankAccount(context->bootstrap.bankAccounts, entry.bankId);
     if (v.method == PayMethod::cash) {
@@ -95,7 +102,13 @@ ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketSt
         v.primary = PrimaryAction::charge;
         v.primaryLabel = planned < 1 ? l10n.tr(texts::putOnCredit).arg(amount)
                                      : l10n.tr(texts::chargeAndCredit).arg(formatMoney(planned, v.currency), amount);
-        v.primaryEnabled = v.amountMinor >= 1 && !entry.busy && v.plan.canAdd(PayMethod::credit, v.qrAvailable);
+        // Exceeding the limit and long-overdue debts go on to a supervisor; a blocked account, or no account
+        // while the device cannot open one, stops here.
+        const CreditCheck check = v.credit.check;
+        const bool fits = check == CreditCheck::ok || check == CreditCheck::offlineOpensAccount ||
+                          check == CreditCheck::overdueNeedsApproval || check == CreditCheck::exceeds;
+        v.primaryEnabled = v.amountMinor >= 1 && !entry.busy && !creditAccount.loading && fits &&
+                           v.plan.canAdd(PayMethod::credit, v.qrAvailable);
     } else if (v.method == PayMethod::ovraPay) {
         v.primary = PrimaryAction::charge;
         v.primaryLabel = l10n.tr(texts::showQr);

@@ -16,6 +16,7 @@
 #include "core/ticket/ticket_state.h"
 #include "core/ticket/tips.h"
 #include "features/charge/charge_submit.h"
+#include "features/charge/credit_entry.h"
 
 #include <QString>
 
@@ -76,13 +77,17 @@ struct ChargeView {
     QString primaryLabel{};
     bool primaryEnabled = false;
     std::int64_t itemCount = 0;
+    // Credit in effect: the account as loaded and whether this payment fits it; with another method the check
+    // is ok.
+    AsyncValue2 creditAccount{};
+    CreditAssessment credit{};
 
     bool operator==(const ChargeView &) const = default;
 };
 
 [[nodiscard]] ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketState &ticket,
                                       const PosTotals &totals, bool online, const ChargeEntry &entry,
-                                      const AppLocalizations &texts);
+                                      const AppLocalizations &texts, const AsyncValue2 &creditAccount = {});
 
 // The payment being entered.
 [[nodiscard]] PaymentDraft draftOf(const ChargeView &view, const ChargeEntry &entry);

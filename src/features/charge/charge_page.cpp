@@ -15,6 +15,10 @@
 #include "features/approval/approval.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
+#include "features/charge/credit_entry.h"
+#include "features/customers_sheet/customer_sheet.h"
+#include "core/state/customers/credit.h"
+#include "core/state/cells/cell_watcher.h"
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/proof_attach.h"
 #include "features/charge/tip_section.h"
@@ -215,8 +219,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     customerText_->setMaxLines(1);
     customerTaxId_ = text(PosType::text(13, 500), &AppColors::muted);
     ch->addWidget(column({customerText_, customerTaxId_}, 2), 1);
-    auto *remove =
-        new CloseCircleButton([this] { context_.read(ticketProvider.notifier())->setCustomer(std::nullopt); }, 32);
+    auto *remove = new CloseCircleButton([this] { assignCustomer(context_, std::nullopt); }, 32);
     remove->setObjectName(u"charge-customer-remove"_s);
     customerRemove_ = remove;
     ch->addWidget(remove);
@@ -338,12 +341,12 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     cardBlock_ = column({banks_, reference_, addBanks_, proof_}, 14);
     entry->addWidget(cardBlock_);
 
-    creditName_ = text(PosType::text(17, 700), &AppColors::ink, u"charge-credit-name"_s);
-    creditLine_ = text(PosType::text(14, 500), &AppColors::muted, u"credit-available-line"_s);
-    creditLine_->setMaxLines(3);
-    creditBlock_ = new AppCard(column({creditName_, creditLine_}, 6), QMargins(16, 16, 16, 16));
-    creditBlock_->setObjectName(u"charge-credit"_s);
-    entry->addWidget(creditBlock_);
+    credit_ = new CreditEntry;
+    credit_->onRetry = [this] {
+        if (const auto customer = context_.read(ticketProvider).customer)
+            context_.scope().invalidate(creditAccountProvider(customer->id));
+    };
+    entry->addWidget(credit_);
     entry->addStretch(1);
 
     ncfLabel_ = text(PosType::caps(), &AppColors::muted);
@@ -387,6 +390,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
     qApp->installEventFilter(this);
 
+    creditWatch_ = new CellWatcher(this);
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(chargeFlowProvider);
     screen_->watch(posContextProvider);
@@ -407,9 +411,15 @@ std::shared_ptr<ChargeFlow> ChargePage::flow() const {
 }
 
 ChargeView ChargePage::view_() const {
-    return deriveCharge(context_.read(posContextProvider.notifier())->current(), context_.read(ticketProvider),
-                        context_.read(ticketTotalsProvider).totals, context_.read(onlineProvider), flow()->state(),
-                        context_.texts());
+    const auto session = context_.read(posContextProvider.notifier())->current();
+    const TicketState ticket = context_.read(ticketProvider);
+    const PosTotals totals = context_.read(ticketTotalsProvider).totals;
+    const bool online = context_.read(onlineProvider);
+    ChargeView view = deriveCharge(session, ticket, totals, online, flow()->state(), context_.texts());
+    if (view.method == PayMethod::credit)
+        view = deriveCharge(session, ticket, totals, online, flow()->state(), context_.texts(),
+                            creditState_(ticket.customer));
+    return view;
 }
 
 void ChargePage::arrange_(bool wide) {
@@ -454,6 +464,7 @@ void ChargePage::render_() {
     }
     const ChargeView view = view_();
     last_ = view;
+    followCredit_(view);
     const ChargeEntry &entry = flow()->state();
     title_->setText(l10n.tr(texts::title));
 
@@ -744,18 +755,77 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         proof_->setProof(entry.proof);
     }
 
-    creditBlock_->setVisible(m == PayMethod::credit);
+    credit_->setVisible(m == PayMethod::credit);
     if (m == PayMethod::credit) {
-        const TicketState ticket = context_.read(ticketProvider);
-        creditName_->setText(ticket.customer ? ticket.customer->name : QString());
-        QString line;
-        if (ticket.customer && ticket.customer->credit)
-            line = (l10n.localeName().startsWith(u"es"_s) ? u"Disponible %1 · Debe %2"_s : u"Available %1 · Owes %2"_s)
-                       .arg(formatMoney(ticket.customer->credit->availableMinor, view.currency),
-                            formatMoney(ticket.customer->credit->balanceMinor, view.currency));
-        creditLine_->setText(line);
-        creditLine_->setVisible(!line.isEmpty());
+        credit_->onOpenAccount = nullptr;
+        if (context_.read(creditAccountSheetProvider))
+            credit_->onOpenAccount = [this] {
+                if (const auto customer = context_.read(ticketProvider).customer) openAccount_(*customer);
+            };
+        credit_->setValues(l10n, CreditEntryData{.customer = context_.read(ticketProvider).customer,
+                                                 .accountState = view.creditAccount,
+                                                 .assessment = view.credit,
+                                                 .currencyCode = view.currency,
+                                                 .partial = view.plan.paidNowMinor() > 0});
     }
+}
+
+AsyncValue2 ChargePage::creditState_(const std::optional<PosCustomer> &customer) const {
+    if (!customer) return {};
+    return creditAccountStateOf(context_.read(creditAccountProvider(customer->id)), customer->credit);
+}
+
+void ChargePage::followCredit_(const ChargeView &view) {
+    const auto customer = context_.read(ticketProvider).customer;
+    std::optional<QString> wanted;
+    if (view.screen == ChargeScreen::charge && view.method == PayMethod::credit && customer) wanted = customer->id;
+    if (wanted == creditWatched_) return;
+    creditWatched_ = wanted;
+    creditWatch_->clear();
+    if (wanted)
+        creditWatch_->watch(context_.scope(), creditAccountProvider(*wanted), [this](const auto &) {
+            if (screen_) screen_->schedule();
+        });
+}
+
+void ChargePage::ensureAccount_(const PosCustomer &customer) {
+    QPointer<ChargePage> self = this;
+    detach(
+        [](QPointer<ChargePage> self, PosCustomer customer) -> QCoro::Task<> {
+            std::optional<CreditAccount> account;
+            try {
+                account = co_await self->context_.scope().future(creditAccountProvider(customer.id));
+            } catch (...) {
+                // The panel shows what went wrong, with a way to try again.
+                co_return;
+            }
+            if (!self || account || !self->context_.read(creditAccountSheetProvider)) co_return;
+            self->openAccount_(customer, true);
+        }(self, customer),
+        u"Credit account"_s);
+}
+
+void ChargePage::openAccount_(const PosCustomer &customer, bool revertOnCancel) {
+    QPointer<ChargePage> self = this;
+    const CreditAccountSheet sheet = context_.read(creditAccountSheetProvider);
+    if (!sheet) return;
+    detach(
+        [](QPointer<ChargePage> self, CreditAccountSheet sheet, PosCustomer customer,
+           bool revertOnCancel) -> QCoro::Task<> {
+            const bool saved = co_await sheet(self, self->context_,
+                                              CreditClient{customer.id, customer.name, customer.phone, customer.taxId});
+            if (!self) co_return;
+            if (saved) {
+                self->context_.scope().invalidate(creditAccountProvider(customer.id));
+            } else if (revertOnCancel) {
+                self->flow()->selectMethod(PayMethod::cash);
+            }
+        }(self, sheet, customer, revertOnCancel),
+        u"Open credit account"_s);
+}
+
+void ChargePage::openShortcuts_() {
+    detach(context_.read(chargeShortcutsSheetProvider)(this, context_), u"Shortcuts"_s);
 }
 
 void ChargePage::syncDisplay_(const std::optional<DisplayTransferInfo> &transfer) {
@@ -795,14 +865,18 @@ void ChargePage::selectMethod_(PayMethod method) {
                     AppToast::of(self).info(self->context_.texts().tr(texts::creditNeedsCustomer));
                     co_return;
                 }
-                self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
+                assignCustomer(self->context_, *choice);
                 self->flow()->selectMethod(PayMethod::credit);
+                self->screen_->renderNow();
+                self->ensureAccount_(**choice);
             }(self, pick),
             u"Credit customer"_s);
         return;
     }
     flow()->selectMethod(method);
     screen_->renderNow();
+    if (method == PayMethod::credit)
+        if (const auto customer = context_.read(ticketProvider).customer) ensureAccount_(*customer);
 }
 
 void ChargePage::pickNcf_(NcfType type) {
@@ -818,15 +892,13 @@ void ChargePage::pickNcf_(NcfType type) {
     detach(
         [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
             const auto choice = co_await pick(self, self->context_);
-            if (!self) co_return;
-            if (choice) self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
-            if (choice && *choice && (*choice)->hasRnc()) {
+            if (!self || !choice) co_return;
+            assignCustomer(self->context_, *choice);
+            if (*choice && (*choice)->hasRnc()) {
                 self->flow()->setNcf(NcfType::b01);
                 co_return;
             }
-            AppToast::of(self).info(self->context_.texts().localeName().startsWith(u"es"_s)
-                                        ? u"El crédito fiscal necesita un cliente con RNC."_s
-                                        : u"Tax credit needs a customer with an RNC."_s);
+            AppToast::of(self).info(self->context_.texts().tr(texts::taxCreditNeedsRnc));
         }(self, pick),
         u"Tax credit customer"_s);
 }
@@ -838,7 +910,7 @@ void ChargePage::pickCustomer_() {
         [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
             const auto choice = co_await pick(self, self->context_);
             if (!self || !choice) co_return;
-            self->context_.read(ticketProvider.notifier())->setCustomer(*choice);
+            assignCustomer(self->context_, *choice);
         }(self, pick),
         u"Customer"_s);
 }
@@ -911,6 +983,10 @@ bool ChargePage::onKey_(QKeyEvent *event) {
     const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
     QWidget *focus = QApplication::focusWidget();
     const bool inText = focus && (qobject_cast<QLineEdit *>(focus) || focus->inherits("QPlainTextEdit"));
+    if (key == Qt::Key_F1) {
+        openShortcuts_();
+        return true;
+    }
     if (key == Qt::Key_F9 || (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
         runPrimary_();
         return true;

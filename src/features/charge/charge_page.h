@@ -32,6 +32,8 @@ class QStackedWidget;
 namespace ovra {
 
 class AmountKeypad;
+class CellWatcher;
+class CreditEntry;
 class AppButton;
 class AppText;
 class EmptyState;
@@ -73,6 +75,13 @@ private:
     void pickCustomer_();
     void close_();
     void syncDisplay_(const std::optional<DisplayTransferInfo> &transfer);
+    // The credit account of the ticket's customer, as loaded (credit in effect only).
+    [[nodiscard]] AsyncValue2 creditState_(const std::optional<PosCustomer> &customer) const;
+    // Follows the account of the customer while credit is in effect, and nothing otherwise.
+    void followCredit_(const ChargeView &view);
+    void ensureAccount_(const PosCustomer &customer);
+    void openAccount_(const PosCustomer &customer, bool revertOnCancel = false);
+    void openShortcuts_();
 
     ScreenContext context_;
     ScreenWatcher *screen_ = nullptr;
@@ -134,9 +143,7 @@ private:
     PosTextField *reference_;
     AppButton *addBanks_;
     ProofAttachField *proof_;
-    QWidget *creditBlock_;
-    AppText *creditName_;
-    AppText *creditLine_;
+    CreditEntry *credit_;
 
     // Bottom bar.
     AppText *missing_;
@@ -150,6 +157,8 @@ private:
     std::optional<DisplayTransferInfo> shownTransfer_;
     bool transferShown_ = false;
     ChargeView last_{};
+    CellWatcher *creditWatch_ = nullptr;
+    std::optional<QString> creditWatched_;
 };
 
 }  // namespace ovra

@@ -5,6 +5,7 @@
 // the display hears nothing.
 
 #include "core/models/catalog.h"
+#include "core/models/credit.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
 #include "widgets/navigation/screen_context.h"
@@ -51,5 +52,17 @@ using CustomerPicker =
     std::function<QCoro::Task<std::optional<std::optional<PosCustomer>>>(QWidget *screen, ScreenContext context)>;
 
 extern const Cell<CustomerPicker> customerPickerProvider;
+
+// The credit account sheet for a customer: true when an account was saved, false when the sheet was cancelled.
+// Empty until the app wires a sheet: the credit panel then says the customer has no account and offers no button.
+using CreditAccountSheet =
+    std::function<QCoro::Task<bool>(QWidget *screen, ScreenContext context, CreditClient client)>;
+
+extern const Cell<CreditAccountSheet> creditAccountSheetProvider;
+
+// The keyboard shortcuts sheet, opened with the charge page's keys first. Until the app wires it, F1 does nothing.
+using ChargeShortcutsSheet = std::function<QCoro::Task<>(QWidget *screen, ScreenContext context)>;
+
+extern const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider;
 
 }  // namespace ovra

@@ -30,7 +30,7 @@ inline constexpr Text backToTicket{u"Back to the ticket", u"Volver al ticket"};
 inline constexpr Text emptyTitle{u"Tap a product to start", u"Toca un producto para empezar"};
 inline constexpr Text emptyMessage{u"What you add shows up here.", u"Lo que añadas aparece aquí."};
 inline constexpr Text totalToCharge{u"Total to charge", u"Total a cobrar"};
-inline constexpr PluralText items{{u"1 item", u"1 artículo"}, {u"%1 items", u"%1 artículos"}};
+inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};
 inline constexpr Text itbis{u" · ITBIS ", u" · ITBIS "};
 inline constexpr Text depositLine{u"Appointment %1 deposit −%2", u"Abono de la cita %1 −%2"};
 inline constexpr Text includesTip{u"Includes a %1 tip", u"Incluye propina de %1"};
@@ -59,6 +59,8 @@ inline constexpr Text needConnectionForB01{u"You need a connection for tax credi
 inline constexpr Text finalConsumer{u"Final consumer · Add customer", u"Consumidor final · Añadir cliente"};
 inline constexpr Text customerIs{u"Customer · %1", u"Cliente · %1"};
 inline constexpr Text taxId{u"Tax ID %1", u"RNC %1"};
+inline constexpr Text taxCreditNeedsRnc{u"Tax credit needs a customer with an RNC.",
+                                        u"El crédito fiscal necesita un cliente con RNC."};
 inline constexpr Text removeCustomer{u"Remove customer from the sale", u"Quitar cliente de la venta"};
 inline constexpr Text payWithOne{u"Pay with one method", u"Pagar con un solo método"};
 inline constexpr Text splitPayment{u"Split payment", u"Dividir pago"};
@@ -146,5 +148,26 @@ inline constexpr Text proofTooBig{u"That file is over 5 MB. Pick a smaller one."
 inline constexpr Text proofBadType{u"Only photos (JPG, PNG, WebP) or PDF.", u"Solo fotos (JPG, PNG, WebP) o PDF."};
 inline constexpr Text proofUnreadable{u"Couldn't read that file. Try another one.",
                                       u"No se pudo leer ese archivo. Prueba con otro."};
+
+// ---- Credit entry ----
+inline constexpr Text creditWillOpenOffline{
+    u"Offline: the account will open by itself with the default limit and terms.",
+    u"Sin conexión: la cuenta se abrirá sola con el límite y el plazo por defecto."};
+inline constexpr Text creditNoAccount{u"%1 has no credit account", u"%1 no tiene cuenta de fiado"};
+inline constexpr Text creditOpenOne{u"Open one to sell on credit: you set the limit and terms.",
+                                    u"Ábrela para fiarle: pones su límite y su plazo."};
+inline constexpr Text creditOpenAccount{u"Open account", u"Abrir cuenta"};
+inline constexpr Text creditAvailableLine{u"Available %1 · Owes %2", u"Disponible %1 · Debe %2"};
+inline constexpr Text creditRestOnAccount{u"The rest goes on their account.", u"El resto se anota a su cuenta."};
+inline constexpr Text creditExceeds{u"Over the limit by %1 · needs authorization",
+                                    u"Excede el límite por %1 · necesita autorización"};
+inline constexpr Text creditOverdue{u"Has long-overdue debts: selling on credit needs authorization.",
+                                    u"Tiene deudas con mucho atraso: fiar necesita autorización."};
+inline constexpr Text creditBlocked{u"Account blocked: no credit can be given.",
+                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text creditOfflineOverLimit{u"Offline you can't sell on credit above the limit",
+                                             u"Sin conexión no se puede fiar por encima del límite"};
+inline constexpr Text creditOfflineNoAccount{u"Offline you can't open a credit account.",
+                                             u"Sin conexión no se puede abrir una cuenta de fiado."};
 
 }  // namespace ovra::charge_texts

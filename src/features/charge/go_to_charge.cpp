@@ -53,6 +53,13 @@ const Cell<CustomerPicker> customerPickerProvider{
         };
     }};
 
+const Cell<CreditAccountSheet> creditAccountSheetProvider{QStringLiteral("creditAccountSheetProvider"),
+                                                          [](Ref &) -> CreditAccountSheet { return {}; }};
+
+const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider{
+    QStringLiteral("chargeShortcutsSheetProvider"),
+    [](Ref &) -> ChargeShortcutsSheet { return [](QWidget *, ScreenContext) -> QCoro::Task<> { co_return; }; }};
+
 const Cell<StaffPicker> staffPickerProvider{
     QStringLiteral("staffPickerProvider"), [](Ref &) -> StaffPicker {
         return [](QWidget *screen, StaffPickRequest request) -> QCoro::Task<std::optional<Professional>> {

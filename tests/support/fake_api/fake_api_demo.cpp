@@ -299,10 +299,13 @@ QString FakeApi::seedDemo() {
         {{"id", "cust_4"}, {"name", "Rosa Hernández"}, {"phone", "849-555-0144"}, {"tax_id", nullptr}},
         {{"id", "cust_5"}, {"name", "Miguel Castillo"}, {"phone", "809-555-0155"}, {"tax_id", nullptr}},
         {{"id", "cust_6"}, {"name", "Yolanda Reyes"}, {"phone", "829-555-0166"}, {"tax_id", nullptr}}};
+    // Credit: José owes a little, Rosa nothing, Yolanda has a small limit (a bigger sale passes it); the others
+    // have no account.
     d.creditAccounts = {{{"customer_id", "cust_1"},
                          {"client", d.customers[0]},
                          {"balance_minor", 125000},
                          {"limit_minor", 500000},
+                         {"available_minor", 375000},
                          {"terms_days", 15},
                          {"blocked", false},
                          {"note", nullptr}},
@@ -310,11 +313,21 @@ QString FakeApi::seedDemo() {
                          {"client", d.customers[3]},
                          {"balance_minor", 0},
                          {"limit_minor", 300000},
+                         {"available_minor", 300000},
                          {"terms_days", 30},
                          {"blocked", false},
+                         {"note", nullptr}},
+                        {{"customer_id", "cust_6"},
+                         {"client", d.customers[5]},
+                         {"balance_minor", 0},
+                         {"limit_minor", 50000},
+                         {"available_minor", 50000},
+                         {"terms_days", 15},
+                         {"blocked", false},
                          {"note", nullptr}}};
-    d.customers[0]["credit"] = {{"balance_minor", 125000}, {"limit_minor", 500000}};
-    d.customers[3]["credit"] = {{"balance_minor", 0}, {"limit_minor", 300000}};
+    d.customers[0]["credit"] = {{"balance_minor", 125000}, {"limit_minor", 500000}, {"available_minor", 375000}};
+    d.customers[3]["credit"] = {{"balance_minor", 0}, {"limit_minor", 300000}, {"available_minor", 300000}};
+    d.customers[5]["credit"] = {{"balance_minor", 0}, {"limit_minor", 50000}, {"available_minor", 50000}};
 
     // The QR payment road: a charge is paid after three status checks; one under RD$100.00 is never paid and
     // expires after 45 seconds, so both ends can be tried by hand.

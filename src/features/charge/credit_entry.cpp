@@ -1,0 +1,370 @@
+#include "features/charge/credit_entry.h"
+
+#include "core/api/api_error.h"
+#include "core/money/money.h"
+#include "core/theme/app_theme.h"
+#include "core/ui_rules/initials.h"
+#include "features/charge/charge_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/text_paint.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/skeleton.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = charge_texts;
+
+AsyncValue2 creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
+                                 const std::optional<CreditAccountRow> &cachedRow) {
+    AsyncValue2 s;
+    s.loading = value.isLoading();
+    if (value.value() && *value.value()) s.row = (*value.value())->row;
+    if (value.hasError()) {
+        s.error = value.error();
+        try {
+            if (s.error) std::rethrow_exception(s.error);
+        } catch (const ApiException &e) {
+            s.offline = e.isOffline();
+        } catch (...) {
+        }
+        if (!s.row) s.row = cachedRow;
+    }
+    return s;
+}
+
+CreditEntryContent creditEntryContent(const CreditEntryData &data, const AppLocalizations &l10n) {
+    CreditEntryContent c;
+    if (data.customer) {
+        c.name = data.customer->name;
+        if (data.customer->phone && !data.customer->phone->trimmed().isEmpty()) c.phone = data.customer->phone;
+    }
+    const AsyncValue2 &state = data.accountState;
+    const CreditCheck check = data.assessment.check;
+    if (state.loading) {
+        c.body = CreditEntryBody::loading;
+        return c;
+    }
+    if (check == CreditCheck::offlineOpensAccount) {
+        c.body = CreditEntryBody::willOpenOffline;
+        c.notice = CreditNotice{u"cloud_off"_s, CreditNoticeTone::warning, l10n.tr(texts::creditWillOpenOffline)};
+        return c;
+    }
+    if (!state.error || state.row) {
+        if (!state.row) {
+            c.body = CreditEntryBody::noAccount;
+            c.noAccountTitle = l10n.tr(texts::creditNoAccount).arg(c.name);
+            c.noAccountMessage = l10n.tr(texts::creditOpenOne);
+            c.openButton = true;
+            return c;
+        }
+        c.body = CreditEntryBody::account;
+        c.availableLine = l10n.tr(texts::creditAvailableLine)
+                              .arg(formatMoney(state.row->availableMinor, data.currencyCode),
+                                   formatMoney(state.row->balanceMinor, data.currencyCode));
+        c.barRow = state.row;
+        if (data.partial) c.partialText = l10n.tr(texts::creditRestOnAccount);
+        switch (check) {
+            case CreditCheck::exceeds:
+                c.notice = CreditNotice{
+                    u"warning"_s, CreditNoticeTone::warning,
+                    l10n.tr(texts::creditExceeds).arg(formatMoney(data.assessment.excessMinor, data.currencyCode))};
+                break;
+            case CreditCheck::overdueNeedsApproval:
+                c.notice = CreditNotice{u"schedule"_s, CreditNoticeTone::warning, l10n.tr(texts::creditOverdue)};
+                break;
+            case CreditCheck::blocked:
+                c.notice = CreditNotice{u"lock"_s, CreditNoticeTone::error, l10n.tr(texts::creditBlocked)};
+                break;
+            case CreditCheck::offlineOverLimit:
+                c.notice = CreditNotice{u"wifi_off"_s, CreditNoticeTone::error, l10n.tr(texts::creditOfflineOverLimit)};
+                break;
+            case CreditCheck::ok:
+            case CreditCheck::noAccount:
+            case CreditCheck::offlineNoAccount:
+            case CreditCheck::offlineOpensAccount:
+                break;
+        }
+        return c;
+    }
+    if (state.offline) {
+        c.body = CreditEntryBody::offlineNoAccount;
+        c.notice = CreditNotice{u"wifi_off"_s, CreditNoticeTone::warning, l10n.tr(texts::creditOfflineNoAccount)};
+        return c;
+    }
+    c.body = CreditEntryBody::error;
+    c.notice = CreditNotice{u"wifi_off"_s, CreditNoticeTone::warning, describeError(state.error, l10n)};
+    c.retryButton = true;
+    return c;
+}
+
+// ---- Small credit views ----
+
+CreditInitials::CreditInitials(double size, QWidget *parent) : QWidget(parent), size_(size) {
+    const int side = static_cast<int>(std::ceil(size));
+    setFixedSize(side, side);
+    setObjectName(u"credit-initials"_s);
+}
+
+void CreditInitials::setName(const QString &name) {
+    if (name == name_) return;
+    name_ = name;
+    setAccessibleName(initials());
+    update();
+}
+
+QString CreditInitials::initials() const {
+    return initialsOf(name_);
+}
+
+QSize CreditInitials::sizeHint() const {
+    const int side = static_cast<int>(std::ceil(size_));
+    return {side, side};
+}
+
+void CreditInitials::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::sunken());
+    p.drawEllipse(QRectF(0, 0, size_, size_));
+    const TextStyle style = PosType::title(size_ * 0.36, 700);
+    const double h = lineHeight(style);
+    paintText(p, QRectF(0, (size_ - h) / 2, size_, h), initials(), style, AppColors::ink(),
+              TextLayoutOptions{.maxLines = 1, .alignment = Qt::AlignHCenter});
+}
+
+namespace {
+QColor usageColor(CreditUsageTone tone) {
+    switch (tone) {
+        case CreditUsageTone::ok:
+            return AppColors::success();
+        case CreditUsageTone::warn:
+            return AppColors::warning();
+        case CreditUsageTone::danger:
+            return AppColors::danger();
+    }
+    return AppColors::success();
+}
+}  // namespace
+
+CreditUsageBar::CreditUsageBar(double height, QWidget *parent) : QWidget(parent), height_(height) {
+    setFixedHeight(static_cast<int>(std::ceil(height)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setObjectName(u"credit-usage-bar"_s);
+    setAccessibleName(u"0 %"_s);
+}
+
+double CreditUsageBar::ratioOf(const CreditAccountRow &row) {
+    if (row.limitMinor > 0) return static_cast<double>(row.balanceMinor) / static_cast<double>(row.limitMinor);
+    return row.balanceMinor > 0 ? 1.0 : 0.0;
+}
+
+void CreditUsageBar::setRow(const CreditAccountRow &row) {
+    row_ = row;
+    setAccessibleName(QString::number(std::llround(ratioOf(row) * 100)) + u" %"_s);
+    update();
+}
+
+QColor CreditUsageBar::fillColor() const {
+    return usageColor(usageTone(row_));
+}
+
+void CreditUsageBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF track(0, 0, width(), height_);
+    // A radius of the full height would round past the middle: the painter caps it at half.
+    const double radius = height_ / 2;
+    p.setBrush(AppColors::line());
+    p.drawRoundedRect(track, radius, radius);
+    const double fraction = std::clamp(ratioOf(row_), 0.0, 1.0);
+    if (fraction <= 0) return;
+    p.setBrush(fillColor());
+    p.drawRoundedRect(QRectF(0, 0, std::max(height_, width() * fraction), height_), radius, radius);
+}
+
+// ---- The panel ----
+
+namespace {
+
+// A tinted rounded box with the tone's icon and a semibold text.
+class NoticeBox final : public QWidget {
+public:
+    NoticeBox(AppIcon *icon, AppText *text) {
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(12, 10, 12, 10);
+        h->setSpacing(10);
+        h->addWidget(icon, 0, Qt::AlignTop);
+        h->addWidget(text, 1);
+    }
+    void setTone(CreditNoticeTone tone) {
+        tone_ = tone;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone_ == CreditNoticeTone::error ? AppColors::dangerSoft() : AppColors::warningSoft());
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+    }
+
+private:
+    CreditNoticeTone tone_ = CreditNoticeTone::warning;
+};
+
+constexpr ButtonStyle kTonalButton{.background = &AppColors::accentSoft,
+                                   .foreground = &AppColors::accent,
+                                   .disabledBackground = &AppColors::sunken,
+                                   .disabledForeground = &AppColors::muted,
+                                   .label = &button_styles::secondaryLabel,
+                                   .minHeight = 48,
+                                   .minWidth = 64,
+                                   .horizontalPadding = 18};
+
+AppText *textOf(const TextStyle &style, ColorRole role, const QString &key = {}) {
+    auto *t = new AppText;
+    t->setStyle(style, role);
+    t->setMaxLines(0);
+    if (!key.isEmpty()) t->setObjectName(key);
+    return t;
+}
+
+}  // namespace
+
+CreditEntry::CreditEntry(QWidget *parent) : QWidget(parent) {
+    setObjectName(u"charge-credit"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *inner = new QWidget;
+    auto *v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto *header = new QWidget;
+    auto *h = new QHBoxLayout(header);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    initials_ = new CreditInitials(44);
+    h->addWidget(initials_);
+    auto *who = new QWidget;
+    auto *wv = new QVBoxLayout(who);
+    wv->setContentsMargins(0, 0, 0, 0);
+    wv->setSpacing(2);
+    name_ = textOf(PosType::text(17, 700), &AppColors::ink, u"charge-credit-name"_s);
+    name_->setMaxLines(1);
+    phone_ = textOf(PosType::text(13, 500), &AppColors::muted, u"charge-credit-phone"_s);
+    phone_->setMaxLines(1);
+    wv->addWidget(name_);
+    wv->addWidget(phone_);
+    h->addWidget(who, 1, Qt::AlignVCenter);
+    v->addWidget(header);
+
+    // Each body part keeps 14 px from the header, the notice 12 px from what precedes it, hidden or not.
+    placeholder_ = new Skeleton(std::nullopt, 14, 7);
+    placeholder_->setObjectName(u"credit-loading"_s);
+    loading_ = new QWidget;
+    auto *lv = new QVBoxLayout(loading_);
+    lv->setContentsMargins(0, 14, 0, 0);
+    lv->addWidget(placeholder_);
+    v->addWidget(loading_);
+
+    noAccount_ = new QWidget;
+    auto *nv = new QVBoxLayout(noAccount_);
+    nv->setContentsMargins(0, 14, 0, 0);
+    nv->setSpacing(6);
+    noAccountTitle_ = textOf(PosType::text(16, 700), &AppColors::ink, u"credit-no-account"_s);
+    noAccountMessage_ = textOf(PosType::text(14, 500), &AppColors::muted);
+    openButton_ = new AppButton(u"menu_book"_s, QString(), kTonalButton);
+    openButton_->setObjectName(u"credit-open-account"_s);
+    connect(openButton_, &QAbstractButton::clicked, this, [this] {
+        if (onOpenAccount) onOpenAccount();
+    });
+    nv->addWidget(noAccountTitle_);
+    nv->addWidget(noAccountMessage_);
+    nv->addSpacing(6);
+    nv->addWidget(openButton_, 0, Qt::AlignLeft);
+    v->addWidget(noAccount_);
+
+    account_ = new QWidget;
+    auto *av = new QVBoxLayout(account_);
+    av->setContentsMargins(0, 14, 0, 0);
+    av->setSpacing(8);
+    availableLine_ = textOf(PosType::text(15, 600), &AppColors::ink, u"credit-available-line"_s);
+    bar_ = new CreditUsageBar(8);
+    partial_ = textOf(PosType::text(14, 500), &AppColors::muted, u"credit-partial"_s);
+    av->addWidget(availableLine_);
+    av->addWidget(bar_);
+    av->addWidget(partial_);
+    v->addWidget(account_);
+
+    noticeIcon_ = new AppIcon(u"warning"_s, 22, &AppColors::warning);
+    noticeText_ = textOf(PosType::text(14, 600), &AppColors::ink, u"credit-notice"_s);
+    noticeBox_ = new NoticeBox(noticeIcon_, noticeText_);
+    notice_ = new QWidget;
+    auto *ov = new QVBoxLayout(notice_);
+    ov->setContentsMargins(0, 12, 0, 0);
+    ov->addWidget(noticeBox_);
+    v->addWidget(notice_);
+    retry_ = new AppButton(QString(), kTextButton);
+    retry_->setObjectName(u"credit-retry"_s);
+    connect(retry_, &QAbstractButton::clicked, this, [this] {
+        if (onRetry) onRetry();
+    });
+    v->addWidget(retry_, 0, Qt::AlignLeft);
+
+    auto *card = new AppCard(inner, QMargins(16, 16, 16, 16),
+                             AppCardOptions{.radius = 14, .color = &AppColors::paper, .borderColor = &AppColors::line});
+    outer->addWidget(card);
+}
+
+void CreditEntry::setValues(const AppLocalizations &l10n, const CreditEntryData &data) {
+    CreditEntryContent c = creditEntryContent(data, l10n);
+    openButton_->setVisible(c.openButton && onOpenAccount);
+    if (shown_ && c == content_) return;
+    shown_ = true;
+    content_ = std::move(c);
+
+    initials_->setName(content_.name);
+    name_->setText(content_.name);
+    phone_->setVisible(content_.phone.has_value());
+    phone_->setText(content_.phone.value_or(QString()));
+
+    loading_->setVisible(content_.body == CreditEntryBody::loading);
+    noAccount_->setVisible(content_.body == CreditEntryBody::noAccount);
+    noAccountTitle_->setText(content_.noAccountTitle);
+    noAccountMessage_->setText(content_.noAccountMessage);
+    openButton_->setText(l10n.tr(texts::creditOpenAccount));
+    openButton_->setVisible(content_.openButton && onOpenAccount);
+
+    account_->setVisible(content_.body == CreditEntryBody::account);
+    availableLine_->setText(content_.availableLine);
+    if (content_.barRow) bar_->setRow(*content_.barRow);
+    partial_->setVisible(!content_.partialText.isEmpty());
+    partial_->setText(content_.partialText);
+
+    notice_->setVisible(content_.notice.has_value());
+    if (content_.notice) {
+        const bool error = content_.notice->tone == CreditNoticeTone::error;
+        static_cast<NoticeBox *>(noticeBox_)->setTone(content_.notice->tone);
+        noticeIcon_->setName(content_.notice->icon);
+        noticeIcon_->setColor(error ? ColorRole(&AppColors::danger) : ColorRole(&AppColors::warning));
+        noticeText_->setText(content_.notice->text);
+    }
+    retry_->setVisible(content_.retryButton);
+    retry_->setText(l10n.tr(texts::tryAgain));
+}
+
+}  // namespace ovra
