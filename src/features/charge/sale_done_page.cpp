@@ -7,6 +7,7 @@
 #include "core/router/router_nav.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
+#include "core/theme/motion.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/whatsapp.h"
@@ -20,6 +21,8 @@
 #include "widgets/kit/receipt_paper.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
+#include <QVariantAnimation>
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,6 +64,55 @@ private:
 };
 
 namespace {
+
+// Draws its widget shifted up by a share of its height and clipped to its own box (the receipt coming out of
+// the slot), or faded and scaled about its centre (the stamp landing). At rest it draws the widget as it is.
+class EntranceEffect final : public QGraphicsEffect {
+public:
+    static constexpr double kMaxScale = 1.15;
+
+    void set(double shift, double opacity, double scale) {
+        if (shift == shift_ && opacity == opacity_ && scale == scale_) return;
+        shift_ = shift;
+        opacity_ = opacity;
+        scale_ = scale;
+        update();
+    }
+    [[nodiscard]] double shift() const { return shift_; }
+    [[nodiscard]] double opacity() const { return opacity_; }
+    [[nodiscard]] double scale() const { return scale_; }
+
+protected:
+    [[nodiscard]] QRectF boundingRectFor(const QRectF &rect) const override {
+        const double dx = rect.width() * (kMaxScale - 1) / 2;
+        const double dy = rect.height() * (kMaxScale - 1) / 2;
+        return rect.adjusted(-dx, -dy, dx, dy);
+    }
+    void draw(QPainter *painter) override {
+        if (shift_ <= 0 && opacity_ >= 1 && scale_ == 1) {
+            drawSource(painter);
+            return;
+        }
+        if (opacity_ <= 0 || shift_ >= 1) return;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        painter->save();
+        if (shift_ > 0) painter->setClipRect(box);
+        painter->setOpacity(opacity_);
+        const QPointF centre = box.center();
+        painter->translate(centre);
+        painter->scale(scale_, scale_);
+        painter->translate(-centre);
+        painter->drawPixmap(QPointF(offset) + QPointF(0, -shift_ * box.height()), pixmap);
+        painter->restore();
+    }
+
+private:
+    double shift_ = 0;
+    double opacity_ = 1;
+    double scale_ = 1;
+};
 
 // The dark slot the receipt comes out of.
 class PrinterSlot final : public QWidget {
@@ -158,7 +210,9 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     receipt->setObjectName(u"done-receipt"_s);
 
     // The stamp at the receipt's top right.
-    auto *stamps = new QWidget(receipt);
+    // A sibling over the receipt's corner rather than its child: the receipt's slide does not carry it, and it
+    // lands once the receipt is in place.
+    auto *stamps = new QWidget;
     auto *sh = new QHBoxLayout(stamps);
     sh->setContentsMargins(0, 0, 0, 0);
     sh->setSpacing(4);
@@ -178,7 +232,19 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     rh->addWidget(receipt, 84);
     rh->addStretch(8);
     v->addWidget(receiptHolder);
+    stamps->setParent(receiptHolder);
+    stamps->raise();
     receipt->installEventFilter(this);  // keeps the stamp at the corner
+    receiptEffect_ = new EntranceEffect;
+    receipt->setGraphicsEffect(receiptEffect_);
+    stampEffect_ = new EntranceEffect;
+    stamps->setGraphicsEffect(stampEffect_);
+    enter_ = new QVariantAnimation(this);
+    enter_->setObjectName(u"done-enter"_s);
+    enter_->setStartValue(0.0);
+    enter_->setEndValue(1.0);
+    connect(enter_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { showEntrance_(v.toDouble()); });
+    showEntrance_(0);
 
     if (sale.customerName && !sale.customerName->isEmpty() && !hasCredit) {
         auto *row = new QWidget;
@@ -326,6 +392,42 @@ SaleDonePage::~SaleDonePage() {
     qApp->removeEventFilter(this);
 }
 
+void SaleDonePage::showEntrance_(double t) {
+    // The receipt slides out of the slot during the first 62 %; the stamp lands from 52 % to 70 %.
+    const double slide = curves::easeOutQuint(std::clamp(t / 0.62, 0.0, 1.0));
+    static_cast<EntranceEffect *>(receiptEffect_)->set(1 - slide, 1, 1);
+    const double land = curves::easeOutQuint(std::clamp((t - 0.52) / 0.18, 0.0, 1.0));
+    static_cast<EntranceEffect *>(stampEffect_)
+        ->set(0, land, EntranceEffect::kMaxScale - (EntranceEffect::kMaxScale - 1) * land);
+    // A desktop has no haptic to give when the stamp lands.
+}
+
+double SaleDonePage::entranceProgress() const {
+    return enter_->state() == QAbstractAnimation::Running ? enter_->currentValue().toDouble() : entered_ ? 1.0 : 0.0;
+}
+
+void SaleDonePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (entered_) return;
+    entered_ = true;
+    const int duration = motionDuration(1000);
+    if (duration <= 0) {
+        showEntrance_(1);
+        return;
+    }
+    enter_->setDuration(duration);
+    enter_->start();
+}
+
+void SaleDonePage::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // Nothing animates behind another page: the entrance ends where it would have.
+    if (enter_->state() == QAbstractAnimation::Running) {
+        enter_->stop();
+        showEntrance_(1);
+    }
+}
+
 void SaleDonePage::restartCountdown_() {
     if (countdownOver_) return;
     countdownStartMs_ = context_.clock().monotonicMs();
@@ -381,10 +483,11 @@ bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
         (watched == this || isAncestorOf(static_cast<QWidget *>(watched))))
         restartCountdown_();
-    if (event->type() == QEvent::Resize && watched->objectName() == u"done-receipt"_s) {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        watched->objectName() == u"done-receipt"_s) {
         auto *receipt = static_cast<QWidget *>(watched);
-        if (auto *stamp = receipt->findChild<QWidget *>(u"done-stamp"_s, Qt::FindDirectChildrenOnly))
-            stamp->move(receipt->width() - stamp->width() - 12, 12);
+        if (auto *stamp = receipt->parentWidget()->findChild<QWidget *>(u"done-stamp"_s, Qt::FindDirectChildrenOnly))
+            stamp->move(receipt->geometry().right() + 1 - stamp->width() - 12, receipt->y() + 12);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -15,6 +15,9 @@
 #include <chrono>
 #include <optional>
 
+class QGraphicsEffect;
+class QVariantAnimation;
+
 namespace ovra {
 
 class AppButton;
@@ -31,9 +34,14 @@ public:
                  std::chrono::milliseconds newSaleAfter = std::chrono::seconds(10), QWidget *parent = nullptr);
     ~SaleDonePage() override;
 
+    // Where the entrance is: 0 before it started, 1 once the receipt and its stamp are in place.
+    [[nodiscard]] double entranceProgress() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void restartCountdown_();
@@ -42,6 +50,7 @@ private:
     QCoro::Task<> runPrint_();
     void printPressed_();
     void render_();
+    void showEntrance_(double t);
 
     ScreenContext context_;
     SaleOutcome outcome_;
@@ -59,6 +68,10 @@ private:
     AppButton *whatsapp_;
     QWidget *printFailed_;
     AppButton *retry_;
+    QGraphicsEffect *receiptEffect_ = nullptr;
+    QGraphicsEffect *stampEffect_ = nullptr;
+    QVariantAnimation *enter_ = nullptr;  // the receipt's slide and the stamp, one second
+    bool entered_ = false;
 };
 
 }  // namespace ovra

@@ -7,6 +7,7 @@
 #include "core/state/sales/qr_charge.h"
 #include "core/state/session_context.h"
 #include "core/ticket/ticket_controller.h"
+#include "core/theme/theme_state.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
@@ -23,6 +24,7 @@
 #include "widgets/cards/cards.h"
 
 #include <QBuffer>
+#include <QVariantAnimation>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -368,6 +370,27 @@ TEST(SaleDonePage, ShowsTheChangeWithItsBillsAndGoesBackToSellingAfterTenQuietSe
     rig.clock.advance(std::chrono::seconds(2));
     rig.settle();
     EXPECT_EQ(rig.nav.log(), QStringList{u"go /sell"_s});
+}
+
+TEST(SaleDonePage, TheReceiptComesOutOfTheSlotAndStopsWhenHiddenOrAtOnceWithMotionReduced) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S8"_s;
+    sale.totalMinor = 10000;
+    auto *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    auto *enter = page->findChild<QVariantAnimation *>(u"done-enter"_s);
+    ASSERT_NE(enter, nullptr);
+    EXPECT_EQ(enter->state(), QAbstractAnimation::Running);
+    EXPECT_LT(page->entranceProgress(), 1.0);
+    page->hide();  // another page on top: the entrance ends in place
+    EXPECT_EQ(enter->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(page->entranceProgress(), 1.0);
+
+    ThemeState::instance().setReducedMotion(true);
+    auto *still = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    EXPECT_NE(still->findChild<QVariantAnimation *>(u"done-enter"_s)->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(still->entranceProgress(), 1.0);
+    ThemeState::instance().reset();
 }
 
 // ---- Transfer proofs ----
