@@ -100,11 +100,13 @@ QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
             if (auto service = catalog.value()->serviceById(*it->serviceId))
                 candidates = staffForService(*service, professionals);
         const StaffPicker pick = context.read(staffPickerProvider);
-        const std::optional<Professional> picked =
-            co_await pick(screen, StaffPickRequest{.candidates = candidates,
-                                                   .title = l10n.tr(texts::whoDid).arg(it->name),
-                                                   .message = l10n.tr(texts::whoDidMessage),
-                                                   .l10n = &l10n});
+        // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+        StaffPickRequest request{.candidates = candidates,
+                                 .title = l10n.tr(texts::whoDid).arg(it->name),
+                                 .message = l10n.tr(texts::whoDidMessage),
+                                 .l10n = &l10n};
+        auto picking = pick(screen, std::move(request));
+        const std::optional<Professional> picked = co_await std::move(picking);
         if (!alive || !picked) co_return false;
         ticket->setLineStaff(wanted.key, picked);
         marked.erase(wanted.key);

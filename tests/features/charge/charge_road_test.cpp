@@ -5,6 +5,8 @@
 #include "../../app/frame_fixture.h"
 
 #include "core/state/session_context.h"
+#include "core/ticket/catalog_cells.h"
+#include "core/state/services_state.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
@@ -62,6 +64,57 @@ public:
 
     FrameRig rig;
 };
+
+// ---- The gate before the charge page ----
+
+TEST_F(ChargeRoad, TheGateAsksWhoDidEachServiceAndADismissedPickerKeepsTheTicketOnTheSellScreen) {
+    // The gate knows who takes services once the services catalog is in (Pedro and Carla).
+    test::waitFor(rig.scope->read(syncControllerProvider.notifier())->refreshServices(true));
+    ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(staffDefaultsProvider).serviceStaff().empty(); }));
+    ticket()->addService(PosService{.id = u"svc_corte"_s, .name = u"Corte de pelo"_s, .priceMinor = 50000});
+    ASSERT_FALSE(ticket()->state().servicesWithoutStaff().empty());
+
+    // Dismissed: no charge page, nothing set.
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"staff-option-pro_pedro"_s) != nullptr; }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"staff-option-pro_pedro"_s) == nullptr; }));
+    settleAll(rig.app.get());
+    EXPECT_EQ(rig.location(), u"/sell"_s);
+    EXPECT_FALSE(ticket()->state().servicesWithoutStaff().empty());
+
+    // Picked: the line names the professional and the charge page opens, with the tip section for them.
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"staff-option-pro_pedro"_s) != nullptr; }));
+    rig.click(rig.find(u"staff-option-pro_pedro"_s));
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }, 5000))
+        << rig.location().toStdString();
+    EXPECT_EQ(rig.location(), u"/charge"_s);
+    EXPECT_EQ(ticket()->state().lines.front().staffId, std::optional<QString>(u"pro_pedro"_s));
+}
+
+TEST_F(ChargeRoad, SellingMoreThanTheStockAsksFirstAndFixingTheQuantitiesStaysOnTheTicket) {
+    const CatalogData catalog = test::waitFor(rig.scope->future(catalogProvider));
+    const auto softener = catalog.byId(u"p_suavizante"_s);  // 12 in stock
+    ASSERT_TRUE(softener.has_value());
+    ticket()->addProductWith(*softener, std::nullopt, 13);
+
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(rig.find(u"confirm-sheet-cancel"_s));  // "Fix quantities"
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) == nullptr; }));
+    settleAll(rig.app.get());
+    EXPECT_EQ(rig.location(), u"/sell"_s);
+
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(rig.find(u"confirm-sheet-confirm"_s));  // "Sell anyway"
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }, 5000))
+        << rig.location().toStdString();
+    EXPECT_EQ(rig.location(), u"/charge"_s);
+}
+
+// ---- The charge page and after ----
 
 TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {
     ChargePage *page = toCharge();
