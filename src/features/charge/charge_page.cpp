@@ -16,6 +16,7 @@
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/credit_entry.h"
+#include "features/customers_sheet/customer_flash.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "core/state/customers/credit.h"
 #include "core/state/cells/cell_watcher.h"
@@ -228,7 +229,13 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     customerCard->setMinimumHeight(56);
     customerCard->setCursor(Qt::PointingHandCursor);
     customerCard->setObjectName(u"charge-customer"_s);
-    customerRow_ = customerCard;
+    // A newly assigned customer briefly lights the row.
+    customerFlash_ = new CustomerFlash(customerCard,
+                                       context_.read(ticketProvider).customer
+                                           ? std::optional<QString>(context_.read(ticketProvider).customer->id)
+                                           : std::nullopt,
+                                       14);
+    customerRow_ = customerFlash_;
 
     tips_ = new TipSection;
     tips_->onChoice = [this](TipChoice c) {
@@ -601,6 +608,7 @@ void ChargePage::renderCustomer_() {
         customerText_->setText(l10n.tr(texts::finalConsumer));
         customerTaxId_->setVisible(false);
     }
+    customerFlash_->setCustomerId(ticket.customer ? std::optional<QString>(ticket.customer->id) : std::nullopt);
     customerRemove_->setVisible(ticket.customer.has_value());
     customerRemove_->setToolTip(l10n.tr(texts::removeCustomer));
     customerRemove_->setAccessibleName(l10n.tr(texts::removeCustomer));

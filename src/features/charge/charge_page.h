@@ -34,6 +34,7 @@ namespace ovra {
 class AmountKeypad;
 class CellWatcher;
 class CreditEntry;
+class CustomerFlash;
 class AppButton;
 class AppText;
 class EmptyState;
@@ -108,6 +109,7 @@ private:
     QWidget *progress_;
     AppText *progressText_;
     QWidget *customerRow_;
+    CustomerFlash *customerFlash_;
     AppText *customerText_;
     AppText *customerTaxId_;
     QWidget *customerRemove_;

@@ -1,7 +1,9 @@
-// Pictures of the charge page (cash, card with a split, transfer), the QR payment page and the sale done page in
-// light and dark, Spanish and English, under <build>/screenshots/, for people to look at.
+// Pictures of the charge page (cash, card with a split, transfer, on credit), the QR payment page and the sale done
+// page in light and dark, Spanish and English, under <build>/screenshots/, for people to look at.
 
+#include "core/db/pos_database.h"
 #include "core/models/bootstrap.h"
+#include "core/state/customers/credit.h"
 #include "core/platform/online_state.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
@@ -15,10 +17,13 @@
 #include "support/clock/fake_clock.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/screenshots/screenshots.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace ovra::test {
 namespace {
@@ -50,11 +55,19 @@ PosContext demoContext() {
     return c;
 }
 
-// What a charge page needs without any server: a signed-in context, a ticket and the connection.
+std::shared_ptr<PosDatabase> databaseIn(const QTemporaryDir &dir) {
+    return std::make_shared<PosDatabase>(
+        PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
+}
+
+// What a charge page needs without any server: a signed-in context, a ticket, the connection and a database (the
+// server cannot be reached, so credit accounts come from the rows cached there).
 class ChargeBits final : public QObject {
 public:
     explicit ChargeBits(Clock &clock)
-        : scope(std::vector<Override>{
+        : database(databaseIn(dir)),
+          scope(std::vector<Override>{
+              overrideWithValue(databaseProvider, database),
               overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(u"http://127.0.0.1:9"_s)),
               overrideWithValue(secretStoreProvider,
                                 std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>())),
@@ -73,6 +86,8 @@ public:
     [[nodiscard]] ScreenContext context(RootNavigator &navigator) { return ScreenContext(scope, nav, navigator); }
 
     std::shared_ptr<SwitchableOnline> online = std::make_shared<SwitchableOnline>();
+    QTemporaryDir dir;
+    std::shared_ptr<PosDatabase> database;
     Scope scope;
     RecordingNav nav;
 };
@@ -126,6 +141,32 @@ OVRA_PAGE_SCREENSHOT(charge_transfer, "charge-transfer") {
     });
 }
 
+OVRA_PAGE_SCREENSHOT(charge_credit, "charge-credit") {
+    // Yolanda may still owe RD$300.00 of her RD$500.00; the ticket is RD$609.00: over the limit.
+    const PosCustomer yolanda{.id = u"cust_6"_s, .name = u"Yolanda Reyes"_s, .phone = u"829-555-0166"_s};
+    CreditAccountRow row;
+    row.client = CreditClient{.id = yolanda.id, .name = yolanda.name, .phone = yolanda.phone};
+    row.limitMinor = 50000;
+    row.balanceMinor = 20000;
+    row.availableMinor = 30000;
+    ChargeBits *shown = nullptr;
+    showPage(scene, [&](ChargeBits &bits) {
+        shown = &bits;
+        test::waitFor(saveCreditRow(*bits.database, row));
+        bits.scope.read(ticketProvider.notifier())->setCustomer(yolanda);
+        auto *page = new ChargePage(bits.context(scene.navigator));
+        bits.scope.read(chargeFlowProvider.notifier())->selectMethod(PayMethod::credit);
+        return page;
+    });
+    for (int i = 0; i < 400 && !shown->scope.read(creditAccountProvider(yolanda.id)).value(); ++i) {
+        shown->scope.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    shown->scope.flush();
+    QCoreApplication::processEvents();
+}
+
 Sale demoSale() {
     Sale sale;
     sale.id = u"S1"_s;
@@ -160,7 +201,7 @@ OVRA_PAGE_SCREENSHOT(done_page, "charge-done") {
 
 TEST(ChargeScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 40u);
+    EXPECT_EQ(files.size(), 48u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
