@@ -734,15 +734,15 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                 h->addWidget(new AppIcon(on ? u"check_circle"_s : u"radio_button_unchecked"_s, 22,
                                          on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::muted)));
                 const QString id = a.id;
-                auto *card =
-                    new AppCard(inner, QMargins(12, 10, 12, 10),
-                                AppCardOptions{.onTap =
-                                                   [this, id] {
-                                                       flow()->setBank(id);
-                                                       screen_->renderNow();
-                                                   },
-                                               .color = on ? ColorRole(&AppColors::accentSoft) : ColorRole{},
-                                               .borderColor = on ? ColorRole(&AppColors::accent) : ColorRole{}});
+                auto *card = new AppCard(
+                    inner, QMargins(12, 10, 12, 10),
+                    AppCardOptions{.onTap =
+                                       [this, id] {
+                                           flow()->setBank(id);
+                                           screen_->renderNow();
+                                       },
+                                   .color = on ? ColorRole(&AppColors::accentSoft) : ColorRole(&AppColors::paper),
+                                   .borderColor = on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::line)});
                 card->setObjectName(u"bank-choice-"_s + a.id);
                 card->setMinimumWidth(168);
                 card->setMaximumWidth(280);

@@ -7,6 +7,8 @@
 #include "core/state/session_context.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/state/services_state.h"
+#include "core/state/sync_controller.h"
+#include "core/ticket/staff_assignment.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
@@ -31,7 +33,7 @@ public:
         rig.clock.setNow(QDateTime::currentDateTime());
         rig.startServices();
         ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/roster"_s; }));
-        test::waitFor(rig.auth().openSession(u"emp_cashier"_s, u"4826"_s));
+        test::waitFor(rig.auth().openSession(employee, pin));
         ASSERT_TRUE(spinUntil([&] {
             return rig.scope->read(posContextProvider.notifier())->current().has_value() &&
                    rig.location() == u"/sell"_s;
@@ -62,7 +64,18 @@ public:
     std::vector<Json> salesOnServer() { return rig.api.data().sales; }
     bool atDone() { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-page"_s) != nullptr; }
 
+    QString employee = u"emp_cashier"_s;
+    QString pin = u"4826"_s;
     FrameRig rig;
+};
+
+// Pedro is a barber who also sells at the counter.
+class ChargeRoadAsBarber : public ChargeRoad {
+public:
+    ChargeRoadAsBarber() {
+        employee = u"emp_barber"_s;
+        pin = u"9173"_s;
+    }
 };
 
 // ---- The gate before the charge page ----
@@ -112,6 +125,43 @@ TEST_F(ChargeRoad, SellingMoreThanTheStockAsksFirstAndFixingTheQuantitiesStaysOn
     ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }, 5000))
         << rig.location().toStdString();
     EXPECT_EQ(rig.location(), u"/charge"_s);
+}
+
+TEST_F(ChargeRoadAsBarber, LinesCreditedToThemselvesNeedASupervisorOnceAndTheApprovalStaysWithTheTicket) {
+    test::waitFor(rig.scope->read(syncControllerProvider.notifier())->refreshServices(true));
+    ASSERT_TRUE(spinUntil([&] { return rig.scope->read(staffDefaultsProvider).employeeStaff().has_value(); }));
+    const StaffDefaults staff = rig.scope->read(staffDefaultsProvider);
+    // Carla did the cut; Pedro credited the product to himself.
+    ticket()->addService(PosService{.id = u"svc_corte"_s, .name = u"Corte de pelo"_s, .priceMinor = 50000});
+    ticket()->setLineStaff(ticket()->state().lines.back().key, staff.byId(u"pro_carla"_s));
+    const CatalogData catalog = test::waitFor(rig.scope->future(catalogProvider));
+    ticket()->addProduct(*catalog.byId(u"p_jabon"_s));
+    ticket()->setLineStaff(ticket()->state().lines.back().key, staff.employeeStaff());
+    ASSERT_FALSE(selfAssignedLines(ticket()->state(), staff).empty());
+
+    // Dismissed: no charge page.
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"approval-chip-emp_owner"_s) != nullptr; }));
+    EXPECT_NE(rig.find<AppText>(u"approval-detail"_s), nullptr);
+    rig.click(rig.find(u"approval-close"_s));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"approval-sheet"_s) == nullptr; }));
+    settleAll(rig.app.get());
+    EXPECT_EQ(rig.location(), u"/sell"_s);
+
+    // The owner authorizes: the charge page opens and the approval is kept on the ticket for the sale.
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"approval-chip-emp_owner"_s) != nullptr; }));
+    rig.click(rig.find(u"approval-chip-emp_owner"_s));
+    for (const char *k : {"2", "5", "8", "0"}) rig.click(rig.find(u"keypad-key-"_s + QString::fromLatin1(k)));
+    for (int i = 0; i < 10 && !rig.find<ChargePage>(u"charge-page"_s); ++i) {
+        rig.clock.advance(std::chrono::milliseconds(500));
+        spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }, 500);
+    }
+    ASSERT_NE(rig.find<ChargePage>(u"charge-page"_s), nullptr) << rig.location().toStdString();
+    const auto &approvals = ticket()->state().approvals;
+    ASSERT_EQ(approvals.count(u"pos.staff.self_assign"_s), 1u);
+    ASSERT_TRUE(ticket()->state().saleId.has_value());
+    EXPECT_EQ(flow()->ids()->clientSaleId, *ticket()->state().saleId);  // the approval and the sale name one sale
 }
 
 // ---- The charge page and after ----
