@@ -23,6 +23,7 @@
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/proof_attach.h"
 #include "features/charge/tip_section.h"
+#include "features/charge/wrap_row.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -324,11 +325,8 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     entry->addWidget(cashBlock_);
 
     banksCaption_ = text(PosType::caps(), &AppColors::muted);
-    bankCards_ = new QWidget;
+    bankCards_ = new WrapRow(10, 10, Qt::AlignLeft);
     bankCards_->setObjectName(u"charge-banks"_s);
-    auto *bankRow = new QHBoxLayout(bankCards_);
-    bankRow->setContentsMargins(0, 0, 0, 0);
-    bankRow->setSpacing(10);
     banks_ = column({banksCaption_, bankCards_}, 8);
     reference_ = new PosTextField(PosTextFieldOptions{.onChanged =
                                                           [this](const QString &t) {
@@ -715,7 +713,7 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         const std::pair<QString, std::optional<QString>> banksKey{l10n.localeName(), selected};
         if (m == PayMethod::transfer && shownBanks_ != banksKey) {
             shownBanks_ = banksKey;
-            clearLayout(bankCards_->layout());
+            bankCards_->clear();
             for (const BankAccount &a : accounts) {
                 auto *inner = new QWidget;
                 auto *h = new QHBoxLayout(inner);
@@ -748,9 +746,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                 card->setMaximumWidth(280);
                 card->setAccessibleName(name + u" ···"_s + last4Of(a.accountNumber));
                 card->setCursor(Qt::PointingHandCursor);
-                bankCards_->layout()->addWidget(card);
+                bankCards_->add(card);
             }
-            static_cast<QHBoxLayout *>(bankCards_->layout())->addStretch(1);
         }
         const QString label = l10n.tr(m == PayMethod::card ? texts::cardReference : texts::transferReference);
         reference_->lineEdit()->setPlaceholderText(label);

@@ -42,6 +42,7 @@ class PosTextField;
 class ProofAttachField;
 class ScreenWatcher;
 class TipSection;
+class WrapRow;
 template <typename T>
 class PosSegmented;
 
@@ -141,7 +142,7 @@ private:
     QWidget *cardBlock_;
     QWidget *banks_;
     AppText *banksCaption_;
-    QWidget *bankCards_;
+    WrapRow *bankCards_;
     PosTextField *reference_;
     AppButton *addBanks_;
     ProofAttachField *proof_;

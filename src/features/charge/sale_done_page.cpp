@@ -11,6 +11,7 @@
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/whatsapp.h"
+#include "features/charge/wrap_row.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -112,78 +113,6 @@ private:
     double shift_ = 0;
     double opacity_ = 1;
     double scale_ = 1;
-};
-
-// Its children in rows, centred, wrapping onto a further row when the width runs out.
-class WrapRow final : public QWidget {
-public:
-    explicit WrapRow(int gap) : gap_(gap) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget *item) {
-        item->setParent(this);
-        items_.push_back(item);
-        updateGeometry();
-    }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return place_(width, false); }
-    [[nodiscard]] QSize sizeHint() const override {
-        int w = 0, h = 0;
-        for (QWidget *item : items_) {
-            w += item->sizeHint().width() + (w > 0 ? gap_ : 0);
-            h = std::max(h, item->sizeHint().height());
-        }
-        return {w, h};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override {
-        int widest = 0;
-        for (QWidget *item : items_) widest = std::max(widest, item->sizeHint().width());
-        return {widest, heightForWidth(widest)};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        const int h = place_(width(), true);
-        // Nested in the scrolled column the layout does not always ask the height for a width: say it.
-        if (minimumHeight() != h) setMinimumHeight(h);
-    }
-
-private:
-    int place_(int width, bool move) const {
-        std::vector<std::vector<QWidget *>> rows;
-        int used = 0;
-        for (QWidget *item : items_) {
-            const int w = item->sizeHint().width();
-            if (!rows.empty() && used + gap_ + w <= width) {
-                rows.back().push_back(item);
-                used += gap_ + w;
-            } else {
-                rows.push_back({item});
-                used = w;
-            }
-        }
-        int y = 0;
-        for (const auto &row : rows) {
-            int rowWidth = 0, rowHeight = 0;
-            for (QWidget *item : row) {
-                rowWidth += item->sizeHint().width() + (rowWidth > 0 ? gap_ : 0);
-                rowHeight = std::max(rowHeight, item->sizeHint().height());
-            }
-            int x = std::max(0, (width - rowWidth) / 2);
-            for (QWidget *item : row) {
-                const QSize size = item->sizeHint();
-                if (move) item->setGeometry(x, y + (rowHeight - size.height()) / 2, size.width(), size.height());
-                x += size.width() + gap_;
-            }
-            y += rowHeight + gap_;
-        }
-        return y > 0 ? y - gap_ : 0;
-    }
-
-    int gap_;
-    std::vector<QWidget *> items_;
 };
 
 // The dark slot the receipt comes out of.
@@ -371,7 +300,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
         amount->setAlignment(Qt::AlignCenter);
         amount->setFit(TextFit::shrink);
         v->addWidget(amount);
-        auto *chips = new WrapRow(8);
+        auto *chips = new WrapRow(8, 8, Qt::AlignHCenter);
         chips->setObjectName(u"done-bills"_s);
         const auto denominations = session ? session->bootstrap.settings.denominations : defaultDenominations();
         for (const BreakdownPart &part : breakdown(change, denominations))
