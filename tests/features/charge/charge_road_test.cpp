@@ -166,6 +166,16 @@ TEST_F(ChargeRoadAsBarber, LinesCreditedToThemselvesNeedASupervisorOnceAndTheApp
 
 // ---- The charge page and after ----
 
+TEST_F(ChargeRoad, F1OpensTheShortcutsSheetWithTheChargeKeysFirst) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_F1);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"shortcuts-sheet"_s) != nullptr; }));
+    QList<AppText *> labels = rig.find(u"shortcuts-sheet"_s)->findChildren<AppText *>(u"shortcut-label"_s);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front()->text(), u"Type the amount received"_s);
+}
+
 TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {
     ChargePage *page = toCharge();
     ASSERT_NE(page, nullptr);
