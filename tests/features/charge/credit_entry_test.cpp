@@ -354,21 +354,31 @@ public:
     QTemporaryDir dir;
     ScreenRig rig{
         {.paired = true,
-         .overrides = {overrideWithValue(databaseProvider, std::make_shared<PosDatabase>(PosDatabase::Options{
-                                                               .path = dir.filePath(PosDatabase::fileName()),
-                                                               .tempDirectory = dir.filePath(u"tmp"_s)})),
-                       overrideWithValue(creditAccountSheetProvider,
-                                         CreditAccountSheet([this](QWidget *, ScreenContext,
-                                                                   CreditClient client) -> QCoro::Task<bool> {
-                                             sheetFor << client.id;
-                                             co_return false;
-                                         })),
-                       overrideWithValue(chargeShortcutsSheetProvider,
-                                         ChargeShortcutsSheet([this](QWidget *, ScreenContext) -> QCoro::Task<> {
-                                             ++shortcutsOpened;
-                                             co_return;
-                                         }))}}};
+         .overrides = {
+             overrideWithValue(databaseProvider, std::make_shared<PosDatabase>(
+                                                     PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()),
+                                                                          .tempDirectory = dir.filePath(u"tmp"_s)})),
+             overrideWithValue(
+                 creditAccountSheetProvider,
+                 CreditAccountSheet([this](QWidget *, ScreenContext, CreditClient client) -> QCoro::Task<bool> {
+                     sheetFor << client.id;
+                     if (!saveAccount) co_return false;
+                     // What saving the sheet does on the server.
+                     rig.api.data().creditAccounts.push_back(
+                         Json{{"customer_id", client.id.toStdString()},
+                              {"client", {{"id", client.id.toStdString()}, {"name", client.name.toStdString()}}},
+                              {"balance_minor", 0},
+                              {"limit_minor", 100000},
+                              {"available_minor", 100000}});
+                     co_return true;
+                 })),
+             overrideWithValue(chargeShortcutsSheetProvider,
+                               ChargeShortcutsSheet([this](QWidget *, ScreenContext) -> QCoro::Task<> {
+                                   ++shortcutsOpened;
+                                   co_return;
+                               }))}}};
     QStringList sheetFor;
+    bool saveAccount = false;
     int shortcutsOpened = 0;
 };
 
@@ -412,6 +422,17 @@ TEST_F(CreditRoad, ACustomerWithoutAnAccountGetsTheSheetAndCancellingItGoesBackT
     EXPECT_EQ(sheetFor, QStringList{u"cust_2"_s});
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"charge-credit"_s) == nullptr; }));
     EXPECT_EQ(page->primaryButton()->text(), u"Charge RD$125.00"_s);
+}
+
+TEST_F(CreditRoad, AnAccountSavedInTheSheetIsLoadedAndTheSaleMayGoOnCredit) {
+    saveAccount = true;
+    auto *page = open(PosCustomer{.id = u"cust_2"_s, .name = u"Carmen Díaz"_s});
+    chooseCredit(page);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"credit-available-line"_s) != nullptr; }));
+    EXPECT_EQ(sheetFor, QStringList{u"cust_2"_s});
+    EXPECT_EQ(rig.find<AppText>(u"credit-available-line"_s)->text(), u"Available RD$1,000.00 · Owes RD$0.00"_s);
+    EXPECT_EQ(page->primaryButton()->text(), u"Put RD$125.00 on credit"_s);
+    EXPECT_TRUE(page->primaryButton()->isEnabled());
 }
 
 TEST_F(CreditRoad, F1OpensTheShortcutsSheetWithTheChargeKeys) {
