@@ -10,6 +10,7 @@
 #include "core/router/routes.h"
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
+#include "core/theme/motion.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
@@ -42,6 +43,8 @@
 #include "widgets/overlay/app_toast.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -685,6 +688,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         receivedCaption_->setText(l10n.tr(texts::received).toUpper());
         received_->setText(formatMoney(view.cashReceivedMinor, view.currency));
         const bool showChange = view.cashReceivedMinor >= view.amountMinor && view.cashReceivedMinor > 0;
+        // The change and the hint take turns; the one that comes fades in.
+        if (changeHolder_->isVisibleTo(cashBlock_) != showChange) fadeIn_(showChange ? changeHolder_ : cashHint_);
         changeHolder_->setVisible(showChange);
         cashHint_->setVisible(!showChange);
         cashHint_->setText(l10n.tr(texts::tapABill));
@@ -833,6 +838,27 @@ void ChargePage::openAccount_(const PosCustomer &customer, bool revertOnCancel) 
 
 void ChargePage::openShortcuts_() {
     detach(context_.read(chargeShortcutsSheetProvider)(this, context_), u"Shortcuts"_s);
+}
+
+void ChargePage::fadeIn_(QWidget *widget) {
+    const int duration = motionDuration(210);
+    if (duration <= 0 || !isVisible()) return;
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto *fade = new QVariantAnimation(widget);
+    fade->setObjectName(u"charge-fade"_s);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(duration);
+    fade->setEasingCurve(curves::easeOutCurve());
+    QPointer<QWidget> target = widget;
+    connect(fade, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, widget, [target] {
+        if (target) target->setGraphicsEffect(nullptr);  // at rest the widget paints as it is
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ChargePage::syncDisplay_(const std::optional<DisplayTransferInfo> &transfer) {

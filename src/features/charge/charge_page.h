@@ -84,6 +84,7 @@ private:
     void ensureAccount_(const PosCustomer &customer);
     void openAccount_(const PosCustomer &customer, bool revertOnCancel = false);
     void openShortcuts_();
+    void fadeIn_(QWidget *widget);
 
     ScreenContext context_;
     ScreenWatcher *screen_ = nullptr;

@@ -500,6 +500,9 @@ TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->text(), u"RD$0.00"_s);
     EXPECT_GT(amount->height(), 0);
+    rig.finishAnimations();  // the change fades in, then paints as it is
+    rig.settle();
+    EXPECT_EQ(rig.find(u"charge-change"_s)->graphicsEffect(), nullptr);
     EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
     EXPECT_TRUE(page->primaryButton()->isEnabled());
 }
