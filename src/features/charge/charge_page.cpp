@@ -894,10 +894,7 @@ void ChargePage::selectMethod_(PayMethod method) {
             [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
                 const auto choice = co_await pick(self, self->context_);
                 if (!self) co_return;
-                if (!choice || !*choice) {
-                    AppToast::of(self).info(self->context_.texts().tr(texts::creditNeedsCustomer));
-                    co_return;
-                }
+                if (!choice || !*choice) co_return;  // dismissed, or the sale without a customer: method unchanged
                 assignCustomer(self->context_, *choice);
                 self->flow()->selectMethod(PayMethod::credit);
                 self->screen_->renderNow();

@@ -72,8 +72,6 @@ inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
 inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
 inline constexpr Text enterKey{u"Intro", u"Intro"};
 inline constexpr Text close{u"Close", u"Cerrar"};
-inline constexpr Text creditNeedsCustomer{u"Choose a customer to sell on credit.",
-                                          u"Para fiar hay que elegir un cliente."};
 inline constexpr Text transferTo{u"Transfer to", u"Transferir a"};
 inline constexpr Text otherBank{u"Other", u"Otro"};
 

@@ -66,6 +66,9 @@ private:
 
 namespace {
 
+// The print and WhatsApp buttons stand side by side from this width on; narrower, they are stacked.
+constexpr int kShareSideBySideWidth = 420;
+
 // Draws its widget shifted up by a share of its height and clipped to its own box (the receipt coming out of
 // the slot), or faded and scaled about its centre (the stamp landing). At rest it draws the widget as it is.
 class EntranceEffect final : public QGraphicsEffect {
@@ -342,6 +345,8 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     connect(newSaleButton_, &QAbstractButton::clicked, this, [this] { goNewSale_(); });
     bv->addWidget(newSaleButton_);
     auto *pair = new QWidget;
+    pair->setObjectName(u"done-share"_s);
+    pair->installEventFilter(this);  // side by side when there is room, else stacked
     auto *ph = new QHBoxLayout(pair);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->setSpacing(10);
@@ -479,6 +484,13 @@ bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
         (watched == this || isAncestorOf(static_cast<QWidget *>(watched))))
         restartCountdown_();
+    if (event->type() == QEvent::Resize && watched->objectName() == u"done-share"_s) {
+        auto *pair = static_cast<QWidget *>(watched);
+        auto *box = static_cast<QBoxLayout *>(pair->layout());
+        const auto direction =
+            pair->width() >= kShareSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box->direction() != direction) box->setDirection(direction);
+    }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
         watched->objectName() == u"done-receipt"_s) {
         auto *receipt = static_cast<QWidget *>(watched);

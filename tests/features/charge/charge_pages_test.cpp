@@ -372,6 +372,26 @@ TEST(SaleDonePage, ShowsTheChangeWithItsBillsAndGoesBackToSellingAfterTenQuietSe
     EXPECT_EQ(rig.nav.log(), QStringList{u"go /sell"_s});
 }
 
+TEST(SaleDonePage, PrintAndWhatsAppStandSideBySideWhenThereIsRoomElseStacked) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S9"_s;
+    sale.totalMinor = 35000;
+    QWidget *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    QWidget *print = rig.find(u"done-print"_s);
+    QWidget *whatsapp = rig.find(u"done-whatsapp"_s);
+    QWidget *pair = rig.find(u"done-share"_s);
+    ASSERT_TRUE(print && whatsapp && pair);
+    for (const int width : {1024, 380, 1024}) {
+        page->window()->resize(width, 760);
+        rig.settle();
+        const bool sideBySide = pair->width() >= 420;
+        EXPECT_EQ(sideBySide, width == 1024) << "the share row is " << pair->width() << " wide";
+        EXPECT_EQ(whatsapp->y() == print->y() && whatsapp->x() > print->x(), sideBySide) << width;
+        EXPECT_EQ(whatsapp->y() > print->y(), !sideBySide) << width;
+    }
+}
+
 TEST(SaleDonePage, TheReceiptComesOutOfTheSlotAndStopsWhenHiddenOrAtOnceWithMotionReduced) {
     ScreenRig rig({.paired = true});
     Sale sale;
