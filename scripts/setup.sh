@@ -12,7 +12,7 @@ packages=(
   qt6-multimedia-dev qt6-connectivity-dev qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zbar-tools poppler-utils qpdf
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
   fonttools python3-brotli
 )
 # npm fetches the font packages; a Node.js from elsewhere may already bring it.

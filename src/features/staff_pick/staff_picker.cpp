@@ -109,7 +109,8 @@ TextStyle pillText() {
 }  // namespace
 
 QSize StaffLinePill::sizeHint() const {
-    const double w = 10 + 15 + 6 + textWidth(label_, pillText()) + 4 + 16 + 8;
+    // The outline is drawn half a pixel inside each edge: one more pixel, or the label is cut by a hair.
+    const double w = 1 + 10 + 15 + 6 + textWidth(label_, pillText()) + 4 + 16 + 8;
     return {static_cast<int>(std::ceil(w)), 32};
 }
 
