@@ -277,6 +277,8 @@ TEST_F(ShiftTest, SummaryIsComputedLocallyWhenOffline) {
         Json::parse(
             R"({"status":"completed","totals":{"total_minor":5000},"payments":[{"method":"cash","amount_minor":5000}]})"),
         opened.id, now));
+    // The server is gone for good: a probe for it must not bring the register back online meanwhile.
+    api.failNext(FakeFault::dropBeforeAnswer(), 1000);
     scope->read(onlineProvider.notifier())->reportUnreachable();
     settle();
     auto sub = scope->listen(shiftSummaryProvider, [](const auto &, const auto &) {});
