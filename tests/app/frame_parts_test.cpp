@@ -656,6 +656,38 @@ TEST_F(IntroTest, ATapSkipsToTheTear) {
     flush();
 }
 
+// The scene's run ends however the scene goes: the sanitized build reports a run left suspended as a leak.
+TEST_F(IntroTest, ATapWhileWaitingOrAWindowClosedHalfWayEndsTheScenesRun) {
+    Gatekeeper slow[3];  // one each: a door lets one waiter through
+    auto *tapped = make(slow[0].prepare());
+    tapped->start();
+    tapped->timeline()->setCurrentTime(tapped->timeline()->totalDuration());
+    flush();
+    ASSERT_TRUE(tapped->waiting());
+    tapped->skip();
+    EXPECT_FALSE(tapped->waiting());
+    tapped->timeline()->setCurrentTime(tapped->timeline()->totalDuration());
+    flush();
+    EXPECT_FALSE(tapped->showing());
+
+    BrandIntro::resetPlayedForTests();
+    auto *printing = make(slow[1].prepare());
+    printing->start();
+    ASSERT_TRUE(printing->showing());
+    delete printing;  // closed while the receipt prints
+
+    BrandIntro::resetPlayedForTests();
+    auto *waiting = make(slow[2].prepare());
+    waiting->start();
+    waiting->timeline()->setCurrentTime(waiting->timeline()->totalDuration());
+    flush();
+    ASSERT_TRUE(waiting->waiting());
+    delete waiting;  // closed while waiting for the preparation
+    flush();
+    for (Gatekeeper &g : slow) g.open();
+    flush();
+}
+
 TEST_F(IntroTest, TheTearShowsEachHalfOnceAndNothingInTheGapBetweenThem) {
     Gatekeeper ready(true);
     auto *intro = make(ready.prepare());

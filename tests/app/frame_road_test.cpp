@@ -105,6 +105,7 @@ TEST(FrameRoad, ACashierSeesOnlyHerSectionsAndTheBannerCountsQueuedSales) {
     // The send started by the sign-in settles first: an answer from the server counts as being online.
     ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(syncControllerProvider).syncing; }));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    rig.api.failNext(FakeFault::dropBeforeAnswer(), 1000);  // and no later answer brings it back
     rig.online->set(false);
     ASSERT_TRUE(spinUntil([&] { return shell->banner()->kind() == BannerKind::offline; }));
     EXPECT_EQ(shell->banner()->text(), "Offline");

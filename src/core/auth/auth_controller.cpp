@@ -101,8 +101,11 @@ QCoro::Task<> AuthController::openSession(QString employeeId, QString pin) {
 }
 
 QCoro::Task<> AuthController::endShift(std::optional<AuthNotice> notice) {
-    if (state_.phase != AuthPhase::shift) co_return;
+    // One sign-out at a time: a second one (the idle check comes round again while the server is slow) would
+    // end the shift a second time when its answer comes, bringing back a notice already closed.
+    if (state_.phase != AuthPhase::shift || ending_) co_return;
     const std::weak_ptr<int> life = life_;
+    ending_ = true;
     // Whatever goes wrong telling the server, the person at the register is signed out here: a shift that
     // cannot end would leave the register open to whoever comes next.
     try {
@@ -115,6 +118,7 @@ QCoro::Task<> AuthController::endShift(std::optional<AuthNotice> notice) {
         qWarning().noquote() << "Closing the session failed, ending it locally: unknown error";
     }
     if (life.expired()) co_return;
+    ending_ = false;
     dropShift_(notice);
 }
 

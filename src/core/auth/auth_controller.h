@@ -72,6 +72,7 @@ private:
     SecretStore &secrets_;
     AuthState state_;
     bool disposed_ = false;
+    bool ending_ = false;  // a sign-out is telling the server
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

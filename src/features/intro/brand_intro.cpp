@@ -286,6 +286,13 @@ BrandIntro::BrandIntro(QWidget *child, Prepare onPrepare, QString tagline, QStri
     child_->setParent(this);
 }
 
+BrandIntro::~BrandIntro() {
+    // A scene closed half way (the window goes) ends its run instead of leaving it suspended for ever.
+    skipped_ = true;
+    if (auto parked = std::exchange(parked_, {})) parked.resume();
+    if (wake_) std::exchange(wake_, {})();
+}
+
 void BrandIntro::resetPlayedForTests() {
     played = false;
 }
@@ -352,13 +359,13 @@ QCoro::Task<> BrandIntro::run_() {
         BrandIntro *intro;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) noexcept {
-            QPointer<BrandIntro> guard = intro;
+            intro->parked_ = h;
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection =
-                QObject::connect(intro->timeline_, &QVariantAnimation::finished, intro, [h, connection, guard] {
-                    QObject::disconnect(*connection);
-                    h.resume();
-                });
+            *connection = QObject::connect(intro->timeline_, &QVariantAnimation::finished, intro,
+                                           [intro = intro, connection] {
+                                               QObject::disconnect(*connection);
+                                               if (auto parked = std::exchange(intro->parked_, {})) parked.resume();
+                                           });
         }
         void await_resume() const noexcept {}
     };
@@ -392,7 +399,7 @@ void BrandIntro::skip() {
     skipped_ = true;
     waiting_ = false;
     prepareTimeout_.cancel();
-    wake_ = nullptr;
+    if (wake_) std::exchange(wake_, {})();  // the scene's run ends: the tear below takes over
     t_ = std::max(t_, kWaitPoint);
     animateTo_(1.0, int((1.0 - t_) * kTimelineMs));
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <coroutine>
 #include <functional>
 
 class QVariantAnimation;
@@ -28,6 +29,7 @@ public:
 
     BrandIntro(QWidget *child, Prepare onPrepare, QString tagline, QString name, Clock &clock,
                QWidget *parent = nullptr);
+    ~BrandIntro() override;
 
     // Takes the start decision (once): plays the scene, or shows the child alone.
     void start();
@@ -75,7 +77,8 @@ private:
     bool waiting_ = false;
     bool prepared_ = false;
     bool hidden_ = false;
-    std::function<void()> wake_;
+    std::coroutine_handle<> parked_;  // the run, waiting for the print to reach the wait point
+    std::function<void()> wake_;      // the run, waiting for the preparation
     TimerHandle prepareTimeout_;
 };
 

@@ -129,6 +129,24 @@ TEST(AuthController, EndShiftWhenTheServerCannotBeToldStillEndsIt) {
     EXPECT_FALSE(f.client.staffToken().has_value());
 }
 
+TEST(AuthController, ASignOutAskedAgainWhileTheFirstIsUnderWayEndsTheShiftOnce) {
+    Fixture f;
+    f.pairAndRestore();
+    f.signIn();
+    const auto before = f.api.requests().size();
+    QCoro::Task<> first = f.auth.endShift(AuthNotice::idleTimeout);
+    QCoro::Task<> second = f.auth.endShift(AuthNotice::idleTimeout);
+    test::waitFor(std::move(first));
+    EXPECT_EQ(f.auth.state().notice, AuthNotice::idleTimeout);
+    f.auth.clearNotice();  // read and closed
+    test::waitFor(std::move(second));
+    EXPECT_FALSE(f.auth.state().notice.has_value());
+    EXPECT_EQ(f.api.requests().size(), before + 1);
+    f.signIn();  // and the next sign-out goes through
+    test::waitFor(f.auth.endShift());
+    EXPECT_EQ(f.auth.state().phase, AuthPhase::roster);
+}
+
 // ---- The server's refusals reach the controller before the caller sees them ----
 
 TEST(AuthController, ExpiredOrInactiveStaffGoesBackToTheRoster) {

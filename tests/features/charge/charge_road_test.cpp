@@ -15,7 +15,6 @@
 #include "features/charge/go_to_charge.h"
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/sale_done_page.h"
-#include "core/state/sync_controller.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
@@ -209,6 +208,8 @@ TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {
 TEST_F(ChargeRoad, OfflineTheSaleIsQueuedShownAsSoldOfflineAndSentOnceBackOnline) {
     ChargePage *page = toCharge();
     ASSERT_NE(page, nullptr);
+    // The server is out of reach too: a request that got through would bring the register back online.
+    rig.api.failNext(FakeFault::dropBeforeAnswer(), 1000);
     rig.online->set(false);
     ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(onlineProvider); }));
     typeDigits("600");
@@ -217,9 +218,14 @@ TEST_F(ChargeRoad, OfflineTheSaleIsQueuedShownAsSoldOfflineAndSentOnceBackOnline
     ASSERT_TRUE(spinUntil([&] { return atDone(); }));
     EXPECT_NE(rig.find(u"done-offline"_s), nullptr);
     EXPECT_TRUE(salesOnServer().empty());
+    rig.api.clearFaults();
     rig.online->set(true);
     ASSERT_TRUE(spinUntil([&] { return salesOnServer().size() == 1; }, 20000));
-    test::waitFor(rig.scope->read(syncControllerProvider.notifier())->flush());
+    // The flush that sent it ends (the server has the sale before the register has its answer); another finds
+    // nothing left to send.
+    const auto sync = rig.scope->read(syncControllerProvider.notifier());
+    ASSERT_TRUE(spinUntil([&] { return !sync->state().syncing && sync->state().pending == 0; }, 20000));
+    test::waitFor(sync->flush());
     EXPECT_EQ(salesOnServer().size(), 1u);
 }
 

@@ -296,6 +296,8 @@ TEST(CustomerSheetPage, AScannedLoyaltyCardGoesOnTheTicketAndClosesTheSheet) {
 TEST(CustomerSheetPage, OfflineOnlyFinalConsumerAndRecentCustomersRemain) {
     SignedInRig s;
     ScreenRig &rig = s.rig;
+    // The server is out of reach too: a request that got through would bring the register back online.
+    rig.api.failNext(FakeFault::dropBeforeAnswer(), 1000);
     rig.online->set(false);
     rig.settle();
     SheetRoad road(s);
