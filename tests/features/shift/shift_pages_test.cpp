@@ -297,7 +297,12 @@ TEST(CountCashPage, WritesOfTheShiftStillWaitingKeepItOpenAndCanBeSentAtOnce) {
     s.rig.api.failNext(FakeFault::error(u"SERVER_ERROR"_s, 503).on(u"POST"_s, u"/pos/shifts/"_s), 20);
     test::waitFor(s.shifts->addCashMovement(5000, u"in"_s, u"Cambio"_s));
     s.rig.show(new CountCashPage(s.rig.context()));
-    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-expected"_s) != nullptr; }));
+    // A refused send may count the server as out of reach until its next probe (on the test's still clock): the
+    // server answers everything else, so the link is back before the count is read.
+    ASSERT_TRUE(s.rig.waitUntil([&] {
+        s.rig.scope->read(onlineProvider.notifier())->reportReachable();
+        return s.rig.find(u"count-cash-expected"_s) != nullptr;
+    }));
     s.rig.click(u"count-cash-submit"_s);
     ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }, 20000));
     EXPECT_TRUE(s.rig.scope->read(shiftProvider).has_value());
