@@ -134,7 +134,7 @@ endfunction()
 # GoogleTest) and generating code for the same templates in every translation unit. Two levers, both on by
 # default and both switchable for measuring:
 #   OVRA_PCH    precompiles cmake/pch/common.h (tests: cmake/pch/test.h) three times in all, shared by every target
-#   OVRA_UNITY  compiles the sources of each core and test target in batches of OVRA_UNITY_BATCH files
+#   OVRA_UNITY  compiles the sources of each target in batches of OVRA_UNITY_BATCH files
 # Files of one batch share a translation unit, so two file-local helpers of the same name clash: share the helper
 # (it is usually a duplicate) or rename it. A source that really cannot share a batch is marked in its
 # CMakeLists.txt with
@@ -187,11 +187,11 @@ function(ovra_tune_build)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    # Batches where the time goes: the core and the tests. Screens and the kit keep one unit per file, so their
-    # many file-local layout constants never meet.
+    # Every target of ours is batched: the screens and the kit too (their file-local layout constants carry the
+    # page's or the element's name, so two of them never meet in one batch).
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
-    if(OVRA_UNITY AND rel MATCHES "^(src/core|tests)(/|$)")
+    if(OVRA_UNITY AND rel MATCHES "^(src|tests|host)(/|$)")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVRA_UNITY_BATCH})
       # In a batch every source counts as an included file, and GCC 12 then flags each coroutine frame that
       # holds a file-local type; the warning is only meaningful for real headers.

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -33,12 +34,6 @@ namespace {
 constexpr int kTwoPaneWidth = 700;
 constexpr int kRightPaneMax = 440;
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-}
 }  // namespace
 
 SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::vector<ApprovalContext> contexts,

@@ -29,6 +29,7 @@
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/states.h"
@@ -75,13 +76,6 @@ QWidget *column(std::initializer_list<QWidget *> children, int spacing = 8, QMar
     v->setSpacing(spacing);
     for (QWidget *c : children) v->addWidget(c);
     return w;
-}
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
 }
 
 QString methodLabel(PayMethod method, const AppLocalizations &l10n, bool shortTransfer) {

@@ -54,12 +54,6 @@ private:
     static inline DisplayBrightness *instance_ = nullptr;
 };
 
-const AppLocalizations &textsFor(const QString &locale) {
-    static const AppLocalizationsEn en;
-    static const AppLocalizationsEs es;
-    return locale == u"en" ? static_cast<const AppLocalizations &>(en) : es;
-}
-
 }  // namespace
 
 bool isDisplayArguments(const QString &text) {
@@ -129,7 +123,7 @@ void CustomerDisplayApp::setTitle_(const QString &title) {
 
 void CustomerDisplayApp::rebuild_() {
     view_->setSnapshot(snapshot_);
-    setTitle_(textsFor(snapshot_.locale).tr(customer_display_texts::windowTitle));
+    setTitle_(displayTexts(snapshot_.locale).tr(customer_display_texts::windowTitle));
 }
 
 void CustomerDisplayApp::resizeEvent(QResizeEvent *event) {

@@ -89,6 +89,13 @@ QString countdownText(qint64 remainingMs) {
     return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+const AppLocalizations &displayTexts(const QString &locale) {
+    static const AppLocalizationsEn en;
+    static const AppLocalizationsEs es;
+    if (locale == u"en") return en;
+    return es;
+}
+
 // ---- Pictures ----
 
 namespace {
@@ -130,13 +137,6 @@ QImage DisplayPictures::image(const QString &address) {
 }
 
 namespace {
-
-const AppLocalizations &textsFor(const QString &locale) {
-    static const AppLocalizationsEn en;
-    static const AppLocalizationsEs es;
-    if (locale == u"en") return en;
-    return es;
-}
 
 // A picture drawn to cover `box`, cut to `clip`.
 void drawCover(QPainter &p, const QImage &image, const QRectF &box, const QPainterPath &clip) {
@@ -948,7 +948,7 @@ CustomerDisplayView::CustomerDisplayView(Clock &clock, QWidget *parent)
     setObjectName(u"customer-display-view"_s);
     // An "awaiting" snapshot would need its payment; every screen starts from the idle one.
     current_ = makeScreen(DisplayPhase::idle, clock_, pictures_, this);
-    current_->present(snapshot_, textsFor(snapshot_.locale));
+    current_->present(snapshot_, displayTexts(snapshot_.locale));
 }
 
 CustomerDisplayView::~CustomerDisplayView() = default;
@@ -960,7 +960,7 @@ QWidget *CustomerDisplayView::currentScreen() const {
 void CustomerDisplayView::setSnapshot(const CustomerDisplaySnapshot &snapshot) {
     const bool samePhase = current_ && snapshot.phase == snapshot_.phase;
     snapshot_ = snapshot;
-    const AppLocalizations &l10n = textsFor(snapshot.locale);
+    const AppLocalizations &l10n = displayTexts(snapshot.locale);
     if (samePhase) {
         current_->present(snapshot_, l10n);
         return;

@@ -31,6 +31,8 @@ class AppLocalizations;
 [[nodiscard]] QString unitLabel(const QString &unit);
 // Whole minutes, ":", two-digit seconds: 4:05, 0:59.
 [[nodiscard]] QString countdownText(qint64 remainingMs);
+// The display's texts in its own language: English for "en", Spanish otherwise.
+[[nodiscard]] const AppLocalizations &displayTexts(const QString &locale);
 
 // Pictures named by the snapshot (a logo, product photos): a path or file:// address on this computer, or a
 // network address. Loaded once; `changed` tells the screens to repaint.

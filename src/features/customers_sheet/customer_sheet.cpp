@@ -15,6 +15,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
@@ -39,19 +40,6 @@ namespace {
 
 constexpr int kNumberListHeight = 190;
 const QString kScanCardPath = QStringLiteral("/scan/card");
-
-void clearLayout(QLayout *layout) {
-    if (!layout) return;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 bool onlineNow(const ScreenContext &context) {
     return context.read(onlineProvider);

@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -27,22 +28,9 @@ namespace texts = registers_texts;
 
 namespace {
 
-// Holds `child` centred, as wide as the space allows up to `maxWidth`.
-QWidget *centredColumn(QWidget *child, int maxWidth) {
-    auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    child->setMaximumWidth(maxWidth);
-    h->addStretch(1);
-    h->addWidget(child, 1000);
-    h->addStretch(1);
-    return holder;
-}
-
 constexpr int kQrSize = 200;
 constexpr int kWideFrom = 700;
-constexpr int kMaxColumn = 820;
+constexpr int kPairingColumn = 820;
 }  // namespace
 
 QCoro::Task<> showPairingScreen(QWidget *over, ScreenContext context, RegisterEntry entry) {
@@ -140,7 +128,7 @@ PairingScreen::PairingScreen(ScreenContext context, RegisterEntry entry, QWidget
     connect(renew_, &QAbstractButton::clicked, this, [this] { issue_(); });
     v->addWidget(renew_);
 
-    outer->addWidget(centredColumn(column, kMaxColumn), 1);
+    outer->addWidget(centredColumn(column, kPairingColumn), 1);
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(pairingCodeFlowProvider(entry_.id));

@@ -12,6 +12,7 @@
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
@@ -30,20 +31,7 @@ namespace texts = registers_texts;
 
 namespace {
 
-// Holds `child` centred, as wide as the space allows up to `maxWidth`.
-QWidget *centredColumn(QWidget *child, int maxWidth) {
-    auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    child->setMaximumWidth(maxWidth);
-    h->addStretch(1);
-    h->addWidget(child, 1000);
-    h->addStretch(1);
-    return holder;
-}
-
-constexpr int kMaxColumn = 760;
+constexpr int kRegistersColumn = 760;
 const QString kRight = u"device.manage"_s;
 
 ColorRole activeColour(bool active) {
@@ -117,7 +105,7 @@ RegistersPage::RegistersPage(ScreenContext context, QWidget *parent) : QWidget(p
     section_->errorView()->setObjectName(u"registers-error"_s);
     v->addWidget(section_);
     v->addStretch(1);
-    auto *holder = centredColumn(column, kMaxColumn);
+    auto *holder = centredColumn(column, kRegistersColumn);
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
 

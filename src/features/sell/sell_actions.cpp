@@ -36,7 +36,7 @@ namespace texts = sell_texts;
 namespace {
 
 constexpr double kTallSheet = 0.94;
-constexpr int kSide = 24;
+constexpr int kSheetSide = 24;
 
 QWidget *displayBox(QWidget *content) {
     return new AppCard(content, QMargins(16, 14, 16, 14),
@@ -91,7 +91,7 @@ public:
         : context_(context), currency_(std::move(currency)), product_(std::move(product)) {
         const AppLocalizations &l10n = context_.texts();
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(kSide, 16, kSide, 16);
+        v->setContentsMargins(kSheetSide, 16, kSheetSide, 16);
         v->setSpacing(12);
 
         const QString photo = product_.photoUrl.value_or(QString()).trimmed();
@@ -264,7 +264,7 @@ public:
           unitPrice_(unitPriceMinor(product)),
           unit_(unitLabel(l10n, product.saleUnit)) {
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(kSide, 16, kSide, 16);
+        v->setContentsMargins(kSheetSide, 16, kSheetSide, 16);
         v->setSpacing(16);
         auto *display = new QWidget;
         auto *dv = new QVBoxLayout(display);
@@ -342,7 +342,7 @@ class FreeAmountBody final : public QWidget {
 public:
     FreeAmountBody(const AppLocalizations &l10n, QString currency) : l10n_(l10n), currency_(std::move(currency)) {
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(kSide, 16, kSide, 16);
+        v->setContentsMargins(kSheetSide, 16, kSheetSide, 16);
         v->setSpacing(14);
         amount_ = new AppText(QString(), PosType::money(40, 800), &AppColors::ink);
         amount_->setObjectName(u"free-amount-display"_s);

@@ -56,7 +56,7 @@ namespace {
 
 const QString kServices = u"__services__"_s;
 constexpr int kTicketWidth = 400;
-constexpr int kSide = 16;
+constexpr int kPageSide = 16;
 
 // A category chip: a stadium at least 48 high with the emoji (or a dot in the category's colour) and the label.
 class CategoryChip final : public QAbstractButton {
@@ -157,7 +157,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
 
     centre_ = new QWidget;
     auto *v = new QVBoxLayout(centre_);
-    v->setContentsMargins(0, kSide, 0, 0);
+    v->setContentsMargins(0, kPageSide, 0, 0);
     v->setSpacing(0);
 
     // The search field, with its trailing controls inside it.
@@ -203,7 +203,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     t->addWidget(help);
     search_->installEventFilter(this);
     auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(kSide, 0, kSide, 0);
+    searchRow->setContentsMargins(kPageSide, 0, kPageSide, 0);
     searchRow->addWidget(search_);
     v->addLayout(searchRow);
     v->addSpacing(8);
@@ -221,7 +221,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     chipsStrip_ = new QWidget;
     chipsStrip_->setAutoFillBackground(false);
     chipsLayout_ = new QHBoxLayout(chipsStrip_);
-    chipsLayout_->setContentsMargins(kSide, 2, kSide, 2);
+    chipsLayout_->setContentsMargins(kPageSide, 2, kPageSide, 2);
     chipsLayout_->setSpacing(8);
     chipsScroll_->setWidget(chipsStrip_);
     chipsStrip_->setAutoFillBackground(false);
@@ -247,7 +247,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     skeleton_ = new QWidget;
     skeleton_->setObjectName(u"sell-loading"_s);
     auto *sk = new QGridLayout(skeleton_);
-    sk->setContentsMargins(kSide, 4, kSide, 0);
+    sk->setContentsMargins(kPageSide, 4, kPageSide, 0);
     sk->setSpacing(12);
     for (int i = 0; i < 6; ++i) sk->addWidget(new Skeleton(std::nullopt, 160, 14), i / 3, i % 3);
     sk->setRowStretch(2, 1);

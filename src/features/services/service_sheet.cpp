@@ -11,6 +11,7 @@
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/selection_controls.h"
@@ -28,18 +29,6 @@ namespace ovra {
 namespace texts = services_texts;
 
 namespace {
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 // One professional to tap: avatar in a ring when chosen, the name under it.
 class ProfessionalChip final : public QAbstractButton {

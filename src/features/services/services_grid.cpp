@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
@@ -57,18 +58,6 @@ QString timeText(const QDateTime &at, const AppLocalizations &l10n) {
     const QTime time = at.toLocalTime().time();
     return l10n.isSpanish() ? QLocale(u"es"_s).toString(time, u"H:mm"_s)
                             : QLocale(u"en"_s).toString(time, u"h:mm AP"_s);
-}
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
 }
 
 }  // namespace

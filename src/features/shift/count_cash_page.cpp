@@ -47,7 +47,7 @@ namespace {
 constexpr int kWideColumns = 4;
 constexpr int kNarrowColumns = 2;
 constexpr int kWideFrom = 700;
-constexpr int kMaxColumn = 1000;
+constexpr int kCountColumn = 1000;
 constexpr int kCountedMotionMs = 260;
 }  // namespace
 
@@ -59,7 +59,7 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     auto *outer = new QVBoxLayout(frame);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(Space::m);
-    page->addWidget(shiftColumn(frame, kMaxColumn), 1);
+    page->addWidget(shiftColumn(frame, kCountColumn), 1);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::m);

@@ -23,14 +23,13 @@ using namespace Qt::StringLiterals;
 namespace texts = shift_texts;
 
 namespace {
-constexpr int kMaxColumn = 520;
-const QString kCashRight = u"pos.cash.manage"_s;
+constexpr int kOpenColumn = 520;
 }  // namespace
 
 OpenShiftPage::OpenShiftPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"open-shift-page"_s);
     setFocusPolicy(Qt::StrongFocus);
-    QVBoxLayout *v = scrolledColumn(this, kMaxColumn, Space::hv(Space::xxl, Space::x3));
+    QVBoxLayout *v = scrolledColumn(this, kOpenColumn, Space::hv(Space::xxl, Space::x3));
     title_ = shiftText(PosType::title(30, 800), &AppColors::ink, u"open-shift-title"_s);
     v->addWidget(title_);
     v->addSpacing(Space::s);
@@ -92,7 +91,7 @@ void OpenShiftPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     const OpenShiftState state = context_.read(openShiftFlowProvider);
     const PosContextValue pos = context_.read(posContextProvider);
-    const bool may = canDo(pos, kCashRight);
+    const bool may = canDo(pos, QString::fromLatin1(perm::kCashManage));
     const QString currency = currencyOf(pos);
     const QString amount = formatMoney(state.floatMinor(), currency);
 
@@ -114,7 +113,7 @@ void OpenShiftPage::render_() {
 void OpenShiftPage::open_() {
     auto flow = flow_();
     if (flow->state().busy) return;
-    if (!canDo(context_.read(posContextProvider), kCashRight)) return;
+    if (!canDo(context_.read(posContextProvider), QString::fromLatin1(perm::kCashManage))) return;
     // After a successful open the flow stays busy: the route table moves on to the sell screen.
     startAction(this, [flow] { return flow->open(); },
                 {.busy =

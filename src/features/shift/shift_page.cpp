@@ -37,8 +37,7 @@ namespace texts = shift_texts;
 
 namespace {
 
-constexpr int kMaxColumn = 760;
-const QString kCashRight = u"pos.cash.manage"_s;
+constexpr int kShiftColumn = 760;
 
 QWidget *statRow(const QString &icon, const QString &label, const std::optional<QString> &sub,
                  const std::optional<QString> &amount, const QString &key) {
@@ -83,7 +82,7 @@ ShiftPage::ShiftPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
 
     open_ = new QWidget;
     open_->setObjectName(u"shift-open"_s);
-    body_ = scrolledColumn(open_, kMaxColumn, Space::hv(Space::xxl, Space::x3));
+    body_ = scrolledColumn(open_, kShiftColumn, Space::hv(Space::xxl, Space::x3));
     body_->addStretch(1);
     layout->addWidget(open_);
 
@@ -113,7 +112,7 @@ void ShiftPage::render_() {
               .summary = summary.value(),
               .loading = !summary.hasValue() && !summary.hasError(),
               .failed = summary.hasError(),
-              .cash = canDo(pos, kCashRight),
+              .cash = canDo(pos, QString::fromLatin1(perm::kCashManage)),
               .creditEnabled = ctx && ctx->bootstrap.settings.creditEnabled,
               .currency = currencyOf(pos),
               .staffName = ctx ? ctx->employeeName : QString(),

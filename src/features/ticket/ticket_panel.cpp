@@ -84,10 +84,6 @@ QString discountPillText(const Discount &discount, const QString &currency) {
     return QStringLiteral("−") + formatMoney(static_cast<std::int64_t>(discount.value), currency);
 }
 
-std::optional<PosContext> sessionOf(const ScreenContext &context) {
-    return context.read(posContextProvider.notifier())->current();
-}
-
 QWidget *hbox(QList<QWidget *> items, int spacing, QWidget *parent = nullptr) {
     auto *w = new QWidget(parent);
     auto *row = new QHBoxLayout(w);
@@ -921,7 +917,7 @@ QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line)
     if (!pick || !alive) co_return;
     const auto ticket = context.read(ticketProvider.notifier());
     const std::optional<Professional> before = defaultSeller(ticket->state(), defaults);
-    const std::optional<PosContext> session = sessionOf(context);
+    const std::optional<PosContext> session = context.read(posContextProvider.notifier())->current();
     const bool owner = session && session->isOwner;
     if (!owner && needsSelfAssignApproval(ticket->state(), defaults, pick->professional)) {
         const QString was = before ? before->name : l10n.tr(ticket_texts::nobody);
@@ -1020,7 +1016,7 @@ void TicketPanel::render_() {
     const AppLocalizations &l10n = context_.texts();
     const TicketState ticket = context_.read(ticketProvider);
     const TicketTotals totals = context_.read(ticketTotalsProvider);
-    const std::optional<PosContext> session = sessionOf(context_);
+    const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
     const QString currency = currencyOf(session);
     const bool servicesOn = context_.read(servicesOnProvider);
     const StaffDefaults defaults = context_.read(staffDefaultsProvider);

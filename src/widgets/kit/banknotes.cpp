@@ -21,7 +21,7 @@ namespace {
 
 constexpr QSizeF kBillChip{44, 28};
 constexpr QSizeF kCoinChip{28, 28};
-constexpr double kChipRadius = 5;
+constexpr double kBillChipRadius = 5;
 constexpr double kCountGap = 6;
 constexpr double kTint = 0.14;
 
@@ -34,7 +34,7 @@ constexpr int kSelectMs = 160;
 constexpr int kNoteHeight = 116;
 constexpr double kNoteRadius = 10;
 constexpr int kBadgeMs = 180;
-constexpr int kLongPressMs = 500;
+constexpr int kBillLongPressMs = 500;
 
 constexpr double kPanelRadius = 14;
 constexpr double kPanelPadX = 20;
@@ -77,7 +77,7 @@ void BillChip::paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, 
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::billColor(valueMinor));
     if (bill) {
-        p.drawRoundedRect(shape, kChipRadius, kChipRadius);
+        p.drawRoundedRect(shape, kBillChipRadius, kBillChipRadius);
     } else {
         p.drawEllipse(shape);
     }
@@ -175,7 +175,7 @@ BillNote::BillNote(std::int64_t valueMinor, const QString &actionLabel, const QS
     trackInteraction(this);
     setAccessibleName((actionLabel + u' ' + billLabel(valueMinor)).trimmed());
     longPress_->setSingleShot(true);
-    longPress_->setInterval(kLongPressMs);
+    longPress_->setInterval(kBillLongPressMs);
     connect(this, &QAbstractButton::pressed, this, [this] {
         longPressFired_ = false;
         longPress_->start();

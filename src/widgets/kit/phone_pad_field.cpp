@@ -20,8 +20,8 @@ constexpr int kBlinkMs = 530;
 constexpr double kBoxRadius = 12;
 constexpr double kBoxPadX = 16;
 constexpr double kBoxHeight = 64;
-constexpr double kChipGap = 12;
-constexpr double kChipPadX = 10;
+constexpr double kPhoneChipGap = 12;
+constexpr double kPhoneChipPadX = 10;
 constexpr double kCaretWidth = 2;
 constexpr double kCaretHeight = 30;
 constexpr double kCaretGap = 2;
@@ -76,10 +76,10 @@ protected:
         const TextStyle chipStyle = PosType::money(16, 700);
         const TextStyle textStyle = PosType::money(28, 600);
         const QString chip = QStringLiteral("+1");
-        const double chipW = phone_ ? textWidth(chip, chipStyle) + 2 * kChipPadX : 0;
+        const double chipW = phone_ ? textWidth(chip, chipStyle) + 2 * kPhoneChipPadX : 0;
         const double chipH = lineHeight(chipStyle) + 8;
         const double textW = textWidth(text_, textStyle);
-        const double contentW = (phone_ ? chipW + kChipGap : 0) + textW + kCaretGap + kCaretWidth;
+        const double contentW = (phone_ ? chipW + kPhoneChipGap : 0) + textW + kCaretGap + kCaretWidth;
         const double room = box.width() - 2 * kBoxPadX;
         const double scale = contentW > room ? room / contentW : 1.0;
 
@@ -94,7 +94,7 @@ protected:
             p.drawRoundedRect(chipBox, chipH / 2, chipH / 2);
             paintText(p, chipBox, chip, chipStyle, AppColors::ink(),
                       {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
-            x += chipW + kChipGap;
+            x += chipW + kPhoneChipGap;
         }
         const double lh = lineHeight(textStyle);
         paintText(p, QRectF(x, -lh / 2, textW + 1, lh), text_, textStyle, hint_ ? AppColors::muted() : AppColors::ink(),

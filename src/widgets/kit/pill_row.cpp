@@ -21,7 +21,7 @@ namespace {
 constexpr int kRowHeight = 48;
 constexpr int kPillGap = 8;
 constexpr double kPillPadX = 18;
-constexpr double kIconPx = 18;
+constexpr double kPillIconPx = 18;
 constexpr double kIconGap = 8;
 constexpr int kFillMs = 160;
 constexpr int kScrollMs = 210;
@@ -46,7 +46,7 @@ public:
         }
     }
     [[nodiscard]] QSize sizeHint() const override {
-        const double icon = item_.icon.isEmpty() ? 0 : kIconPx + kIconGap;
+        const double icon = item_.icon.isEmpty() ? 0 : kPillIconPx + kIconGap;
         return {static_cast<int>(std::ceil(2 * kPillPadX + icon + textWidth(item_.label, PosType::text(15, 600)))),
                 kRowHeight - 8};
     }
@@ -63,9 +63,9 @@ protected:
         paintInteraction(p, box, box.height() / 2, this, isDown() && !isChosen_);
         double x = kPillPadX;
         if (!item_.icon.isEmpty()) {
-            paintIcon(p, QRectF(x, (height() - kIconPx) / 2, kIconPx, kIconPx), item_.icon,
-                      isChosen_ ? AppColors::accent() : AppColors::muted(), kIconPx);
-            x += kIconPx + kIconGap;
+            paintIcon(p, QRectF(x, (height() - kPillIconPx) / 2, kPillIconPx, kPillIconPx), item_.icon,
+                      isChosen_ ? AppColors::accent() : AppColors::muted(), kPillIconPx);
+            x += kPillIconPx + kIconGap;
         }
         paintText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
                   isChosen_ ? AppColors::accent() : AppColors::ink(),

@@ -24,7 +24,7 @@ constexpr double kTrackRadius = 12;
 constexpr double kThumbRadius = 9;
 constexpr double kInset = 4;
 constexpr int kSlideMs = 210;
-constexpr double kIconPx = 20;
+constexpr double kControlIconPx = 20;
 constexpr double kIconGap = 6;
 constexpr double kStackGap = 2;
 constexpr double kContentPad = 4;
@@ -191,8 +191,8 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
         const TextStyle label = PosType::text(13, 600);
         const double labelH = lineHeight(label);
         const QSizeF chip = item.keyHint.isEmpty() ? QSizeF() : KeyChip::capSize(item.keyHint);
-        double contentH = kIconPx + kStackGap + labelH + (chip.isEmpty() ? 0 : kStackGap + chip.height());
-        const double contentW = std::max({kIconPx, textWidth(item.label, label), chip.width()});
+        double contentH = kControlIconPx + kStackGap + labelH + (chip.isEmpty() ? 0 : kStackGap + chip.height());
+        const double contentW = std::max({kControlIconPx, textWidth(item.label, label), chip.width()});
         // The column is scaled down as a whole when it does not fit, never enlarged.
         const double scale = std::min({1.0, box.height() / contentH, box.width() / std::max(1.0, contentW)});
         p.save();
@@ -200,8 +200,8 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
         p.scale(scale, scale);
         double y = -contentH / 2;
         const double w = box.width() / scale;
-        paintIcon(p, QRectF(-kIconPx / 2, y, kIconPx, kIconPx), item.icon, colour, kIconPx);
-        y += kIconPx + kStackGap;
+        paintIcon(p, QRectF(-kControlIconPx / 2, y, kControlIconPx, kControlIconPx), item.icon, colour, kControlIconPx);
+        y += kControlIconPx + kStackGap;
         paintText(p, QRectF(-w / 2, y, w, labelH), item.label, label, colour, {.alignment = Qt::AlignCenter});
         y += labelH;
         if (!chip.isEmpty()) {
@@ -213,11 +213,11 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
         return;
     }
     const TextStyle label = PosType::text(15, 600);
-    const double iconW = item.icon.isEmpty() ? 0 : kIconPx + kIconGap;
+    const double iconW = item.icon.isEmpty() ? 0 : kControlIconPx + kIconGap;
     const double textW = std::min(textWidth(item.label, label), box.width() - iconW);
     const double left = box.center().x() - (iconW + textW) / 2;
     if (iconW > 0)
-        paintIcon(p, QRectF(left, box.center().y() - kIconPx / 2, kIconPx, kIconPx), item.icon, colour, kIconPx);
+        paintIcon(p, QRectF(left, box.center().y() - kControlIconPx / 2, kControlIconPx, kControlIconPx), item.icon, colour, kControlIconPx);
     paintText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
               {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }

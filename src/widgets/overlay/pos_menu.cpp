@@ -23,7 +23,7 @@ constexpr double kMargin = 12;  // from the window's sides, and the room wanted 
 constexpr double kGap = 8;      // between the button and the menu
 constexpr double kPadding = 8;
 constexpr double kSeparator = 9;  // 4 + 1 + 4
-constexpr double kRadius = 16;
+constexpr double kPanelRadius = 16;
 }  // namespace
 
 MenuPlacement placeMenu(const QRectF &anchor, int entryCount, bool bothGroups, const QSizeF &window,
@@ -115,9 +115,9 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
     p.scale(scale, scale);
     p.translate(-origin);
 
-    paintBoxShadows(p, panel, kRadius, AppShadows::floating());
+    paintBoxShadows(p, panel, kPanelRadius, AppShadows::floating());
     QPainterPath shape;
-    shape.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    shape.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
     p.fillPath(shape, AppColors::surfaceRaised());
     p.setPen(QPen(AppColors::line(), 1));
     p.drawPath(shape);
