@@ -98,9 +98,14 @@ endfunction()
 
 # ovra_add_test(NAME test_money SOURCES money_test.cpp LIBS ovra_money [GUI])
 # One executable per area, run headless by ctest. GUI tests get a QApplication, others a QCoreApplication.
+# Tests declare no QObject classes of their own (the fakes that do live in tests/support), so moc does not run on
+# them: its empty output would still cost a compile with the precompiled header each. A test that needs moc says MOC.
 function(ovra_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;MOC" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(NOT T_MOC)
+    set_target_properties(${T_NAME} PROPERTIES AUTOMOC OFF)
+  endif()
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE ovra_test_main_gui)
   else()
@@ -158,6 +163,7 @@ endfunction()
 function(_ovra_pch_host name header)
   file(WRITE "${PROJECT_BINARY_DIR}/${name}_anchor.cpp" "// Builds the precompiled header ${name} shares.\n")
   add_library(${name} OBJECT "${PROJECT_BINARY_DIR}/${name}_anchor.cpp")
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_precompile_headers(${name} PRIVATE "${header}")
 endfunction()

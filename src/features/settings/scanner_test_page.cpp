@@ -19,12 +19,12 @@ using namespace Qt::StringLiterals;
 namespace texts = settings_texts;
 
 namespace {
-constexpr int kPageWidth = 640;
+constexpr int kScannerPageWidth = 640;
 }  // namespace
 
 ScannerTestPage::ScannerTestPage(ScreenContext context, QWidget *parent) : SettingsFrame(context, parent) {
     setObjectName(u"scanner-test-page"_s);
-    setContentMaxWidth(kPageWidth);
+    setContentMaxWidth(kScannerPageWidth);
     hint_ = new AppText(QString(), PosType::text(16, 400), &AppColors::muted);
     hint_->setObjectName(u"scan-test-hint"_s);
     hint_->setMaxLines(0);

@@ -22,7 +22,7 @@ constexpr int kRowHeight = 48;
 constexpr int kPillGap = 8;
 constexpr double kPillPadX = 18;
 constexpr double kPillIconPx = 18;
-constexpr double kIconGap = 8;
+constexpr double kPillIconGap = 8;
 constexpr int kFillMs = 160;
 constexpr int kScrollMs = 210;
 
@@ -46,7 +46,7 @@ public:
         }
     }
     [[nodiscard]] QSize sizeHint() const override {
-        const double icon = item_.icon.isEmpty() ? 0 : kPillIconPx + kIconGap;
+        const double icon = item_.icon.isEmpty() ? 0 : kPillIconPx + kPillIconGap;
         return {static_cast<int>(std::ceil(2 * kPillPadX + icon + textWidth(item_.label, PosType::text(15, 600)))),
                 kRowHeight - 8};
     }
@@ -65,7 +65,7 @@ protected:
         if (!item_.icon.isEmpty()) {
             paintIcon(p, QRectF(x, (height() - kPillIconPx) / 2, kPillIconPx, kPillIconPx), item_.icon,
                       isChosen_ ? AppColors::accent() : AppColors::muted(), kPillIconPx);
-            x += kPillIconPx + kIconGap;
+            x += kPillIconPx + kPillIconGap;
         }
         paintText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
                   isChosen_ ? AppColors::accent() : AppColors::ink(),
