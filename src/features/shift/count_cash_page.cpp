@@ -16,6 +16,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/states.h"
@@ -59,7 +60,7 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     auto *outer = new QVBoxLayout(frame);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(Space::m);
-    page->addWidget(shiftColumn(frame, kCountColumn), 1);
+    page->addWidget(centredColumn(frame, kCountColumn), 1);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::m);

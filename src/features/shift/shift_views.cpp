@@ -1,6 +1,7 @@
 #include "features/shift/shift_views.h"
 
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 
 #include <QBoxLayout>
@@ -21,18 +22,6 @@ AppText *shiftText(const TextStyle &style, ColorRole role, const QString &key) {
     return t;
 }
 
-QWidget *shiftColumn(QWidget *child, int maxWidth) {
-    auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    child->setMaximumWidth(maxWidth);
-    h->addStretch(1);
-    h->addWidget(child, 1000);
-    h->addStretch(1);
-    return holder;
-}
-
 QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScrollArea **scrollOut) {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +32,7 @@ QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScro
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(margins);
     v->setSpacing(0);
-    auto *holder = shiftColumn(column, maxWidth);
+    auto *holder = centredColumn(column, maxWidth);
     scroll->setWidget(holder);
     if (scrollOut) *scrollOut = scroll;
     return v;

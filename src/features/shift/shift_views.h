@@ -20,9 +20,6 @@ namespace ovra {
 
 [[nodiscard]] AppText *shiftText(const TextStyle &style, ColorRole role, const QString &key = {});
 
-// Holds `child` centred, as wide as the space allows up to `maxWidth`.
-[[nodiscard]] QWidget *shiftColumn(QWidget *child, int maxWidth);
-
 // A scroll area on `page`'s whole surface holding a column at most `maxWidth` wide; returns the column's layout.
 QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScrollArea **scroll = nullptr);
 
