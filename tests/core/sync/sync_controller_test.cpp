@@ -165,11 +165,12 @@ TEST_F(SyncControllerTest, TwoTriggersAtOnceSendOnce) {
 TEST_F(SyncControllerTest, ReconnectionFlushesAndTimersRefresh) {
     signIn();
     landSignInWork();
-    api.clearRequests();
-    // The server stops answering: for six minutes every probe of the register finds nobody.
-    api.failNext(FakeFault::dropBeforeAnswer().on("GET", "/config"), 1000);
+    // The server stops answering: for six minutes every request of the register finds nobody (one still under
+    // way cannot answer and bring the register back online).
+    api.failNext(FakeFault::dropBeforeAnswer(), 1000);
     scope->read(onlineProvider.notifier())->reportUnreachable();
-    ASSERT_TRUE(settleUntil([&] { return clock.pendingTimers() == 3; }));  // catalog, stock, probe
+    ASSERT_TRUE(settleUntil([&] { return !online() && clock.pendingTimers() == 3; }));  // catalog, stock, probe
+    api.clearRequests();
     queueSale("A");
     for (int i = 0; i < 3; ++i) {
         const auto asked = seen("GET /config").size();
