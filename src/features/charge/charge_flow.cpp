@@ -21,7 +21,7 @@ QString minorToText(std::int64_t amountMinor) {
 
 ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketState &ticket, const PosTotals &totals,
                         bool online, const ChargeEntry &entry, const AppLocalizations &l10n,
-                        const AsyncValue2 &creditAccount) {
+                        const CreditAccountState &creditAccount) {
     ChargeView v;
     if (!context) return v;
     const PosSettings &settings = context->bootstrap.settings;

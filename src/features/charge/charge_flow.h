@@ -79,7 +79,7 @@ struct ChargeView {
     std::int64_t itemCount = 0;
     // Credit in effect: the account as loaded and whether this payment fits it; with another method the check
     // is ok.
-    AsyncValue2 creditAccount{};
+    CreditAccountState creditAccount{};
     CreditAssessment credit{};
 
     bool operator==(const ChargeView &) const = default;
@@ -87,7 +87,7 @@ struct ChargeView {
 
 [[nodiscard]] ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketState &ticket,
                                       const PosTotals &totals, bool online, const ChargeEntry &entry,
-                                      const AppLocalizations &texts, const AsyncValue2 &creditAccount = {});
+                                      const AppLocalizations &texts, const CreditAccountState &creditAccount = {});
 
 // The payment being entered.
 [[nodiscard]] PaymentDraft draftOf(const ChargeView &view, const ChargeEntry &entry);

@@ -774,7 +774,7 @@ void ChargePage::renderEntry_(const ChargeView &view) {
     }
 }
 
-AsyncValue2 ChargePage::creditState_(const std::optional<PosCustomer> &customer) const {
+CreditAccountState ChargePage::creditState_(const std::optional<PosCustomer> &customer) const {
     if (!customer) return {};
     return creditAccountStateOf(context_.read(creditAccountProvider(customer->id)), customer->credit);
 }

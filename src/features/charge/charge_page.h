@@ -78,7 +78,7 @@ private:
     void close_();
     void syncDisplay_(const std::optional<DisplayTransferInfo> &transfer);
     // The credit account of the ticket's customer, as loaded (credit in effect only).
-    [[nodiscard]] AsyncValue2 creditState_(const std::optional<PosCustomer> &customer) const;
+    [[nodiscard]] CreditAccountState creditState_(const std::optional<PosCustomer> &customer) const;
     // Follows the account of the customer while credit is in effect, and nothing otherwise.
     void followCredit_(const ChargeView &view);
     void ensureAccount_(const PosCustomer &customer);

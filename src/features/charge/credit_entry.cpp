@@ -22,9 +22,9 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = charge_texts;
 
-AsyncValue2 creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
+CreditAccountState creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
                                  const std::optional<CreditAccountRow> &cachedRow) {
-    AsyncValue2 s;
+    CreditAccountState s;
     s.loading = value.isLoading();
     if (value.value() && *value.value()) s.row = (*value.value())->row;
     if (value.hasError()) {
@@ -34,6 +34,7 @@ AsyncValue2 creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> 
         } catch (const ApiException &e) {
             s.offline = e.isOffline();
         } catch (...) {
+            // Any other failure is shown as a server error: only the client's "OFFLINE" counts as offline.
         }
         if (!s.row) s.row = cachedRow;
     }
@@ -46,7 +47,7 @@ CreditEntryContent creditEntryContent(const CreditEntryData &data, const AppLoca
         c.name = data.customer->name;
         if (data.customer->phone && !data.customer->phone->trimmed().isEmpty()) c.phone = data.customer->phone;
     }
-    const AsyncValue2 &state = data.accountState;
+    const CreditAccountState &state = data.accountState;
     const CreditCheck check = data.assessment.check;
     if (state.loading) {
         c.body = CreditEntryBody::loading;

@@ -36,24 +36,24 @@ class AppText;
 class Skeleton;
 
 // The customer's credit account as the charge page loaded it.
-struct AsyncValue2 {
+struct CreditAccountState {
     std::optional<CreditAccountRow> row{};  // none: no account, or none loaded yet
     bool loading = false;
     std::exception_ptr error{};  // of the last fetch
     bool offline = false;        // that error is "OFFLINE"
 
-    bool operator==(const AsyncValue2 &) const = default;
+    bool operator==(const CreditAccountState &) const = default;
 };
 
 // From the account cell of the customer: the fetched row, or, when the fetch failed, the row the customer record
 // carries (cached on the device).
-[[nodiscard]] AsyncValue2 creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
+[[nodiscard]] CreditAccountState creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
                                                const std::optional<CreditAccountRow> &cachedRow);
 
 // What the panel is given.
 struct CreditEntryData {
     std::optional<PosCustomer> customer{};
-    AsyncValue2 accountState{};
+    CreditAccountState accountState{};
     CreditAssessment assessment{};
     QString currencyCode = QStringLiteral("DOP");
     bool partial = false;  // part of the sale is paid now, only the rest goes on the account

@@ -54,7 +54,7 @@ std::exception_ptr failure(const QString &code, int status) {
 
 struct PanelCase {
     const char *name;
-    AsyncValue2 state;
+    CreditAccountState state;
     CreditAssessment assessment;
     bool partial;
     CreditEntryBody body;
@@ -209,15 +209,15 @@ TEST(CreditPanelTexts, SpanishAndTheCachedRowOfAFailedLoad) {
 
     // A failed load keeps the customer's cached row; a load that worked says "no account" even with one cached.
     const CreditAccountRow cached = rowOf(100000, 0);
-    const AsyncValue2 failed =
+    const CreditAccountState failed =
         creditAccountStateOf(AsyncValue<std::optional<CreditAccount>>::error(failure(u"OFFLINE"_s, 0)), cached);
     EXPECT_EQ(failed.row, std::optional<CreditAccountRow>(cached));
     EXPECT_TRUE(failed.offline);
     EXPECT_FALSE(failed.loading);
-    const AsyncValue2 none = creditAccountStateOf(AsyncValue<std::optional<CreditAccount>>::data(std::nullopt), cached);
+    const CreditAccountState none = creditAccountStateOf(AsyncValue<std::optional<CreditAccount>>::data(std::nullopt), cached);
     EXPECT_FALSE(none.row.has_value());
     EXPECT_FALSE(none.error);
-    const AsyncValue2 refused = creditAccountStateOf(
+    const CreditAccountState refused = creditAccountStateOf(
         AsyncValue<std::optional<CreditAccount>>::error(failure(u"FORBIDDEN"_s, 403)), std::nullopt);
     EXPECT_FALSE(refused.offline);
     EXPECT_TRUE(refused.error);
@@ -228,7 +228,7 @@ TEST(CreditPanelTexts, SpanishAndTheCachedRowOfAFailedLoad) {
 
 struct ButtonCase {
     const char *name;
-    AsyncValue2 state;
+    CreditAccountState state;
     bool online;
     bool canManage;
     CreditCheck check;
