@@ -10,8 +10,13 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace ovra {
@@ -67,6 +72,15 @@ QCoro::Task<bool> waitUntil(QAbstractSocket &socket, std::function<bool()> settl
     co_return settled();
 }
 
+// The bytes of the connection that the other side has not acknowledged yet (sent or not); none when the
+// system cannot say.
+std::optional<int> netPrinterUnacknowledged(const QAbstractSocket &socket) {
+    int pending = 0;
+    const auto descriptor = socket.socketDescriptor();
+    if (descriptor < 0 || ::ioctl(int(descriptor), SIOCOUTQ, &pending) != 0) return std::nullopt;
+    return pending;
+}
+
 QString failureText(const QAbstractSocket &socket, const char *fallback) {
     return socket.error() == QAbstractSocket::UnknownSocketError ? QString::fromLatin1(fallback) : socket.errorString();
 }
@@ -90,6 +104,9 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     QTcpSocket socket;
     QCoro::Task<LaneTurn> entering;
     QCoro::Task<bool> waiting;
+    // What the connection still held of the job when the printer closed it: bytes (and our end-of-job mark)
+    // that the printer's side never acknowledged. Unknown until the printer closes.
+    std::optional<int> unacknowledgedAtClose;
     // Each wait also ends when the connection is gone, so a refused or broken connection fails at once.
     std::function<bool()> connectedOrGone = [&socket] {
         return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState;
@@ -101,6 +118,15 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     if (port < 1 || port > 65535) throw PrinterException(QStringLiteral("Invalid port %1").arg(port));
     entering = enterLane(lane);
     LaneTurn turn = co_await entering;
+
+    // Printers send status bytes unasked. Whatever comes is read and dropped: a byte left unread when the
+    // connection closes makes the system answer the close with a reset, which throws away the end of the job.
+    QObject::connect(&socket, &QAbstractSocket::readyRead, &socket, [&socket] { socket.readAll(); });
+    // The printer's close is seen while the connection is still ours to ask how much of the job it acknowledged.
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &socket, [&socket, &unacknowledgedAtClose] {
+        if (socket.error() == QAbstractSocket::RemoteHostClosedError && !unacknowledgedAtClose)
+            unacknowledgedAtClose = netPrinterUnacknowledged(socket);
+    });
 
     socket.connectToHost(address, quint16(port));
     waiting = waitUntil(socket, connectedOrGone, timeout);
@@ -124,11 +150,20 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
         socket.abort();
         throw PrinterException(why);
     }
-    // The close is bounded too: a printer that never acknowledges it is cut off.
-    socket.disconnectFromHost();
+    // A graceful close: say that the job is over (the printer reads it after the last byte), keep reading what
+    // the printer sends, and wait for the printer to close its side, bounded too.
+    ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
     waiting = waitUntil(socket, closed, timeout);
     co_await waiting;
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.abort();
+    if (socket.state() != QAbstractSocket::UnconnectedState) {
+        // The printer keeps its side open: the job is whole when the printer acknowledged all of it.
+        unacknowledgedAtClose = netPrinterUnacknowledged(socket);
+        socket.readAll();
+        socket.abort();
+    }
+    // One unacknowledged unit is only the end-of-job mark; any more is part of the job that never arrived.
+    if (!unacknowledgedAtClose || *unacknowledgedAtClose > 1)
+        throw PrinterException(QStringLiteral("The printer did not take the whole job"));
 }
 
 BtPrinter::BtPrinter(QString address, std::shared_ptr<BluetoothPrinterLink> link)

@@ -42,7 +42,9 @@ public:
 };
 
 // A network printer: one TCP connection per print. The connect, the flush of the written bytes and the close
-// are each bounded by `timeout`.
+// are each bounded by `timeout`. What the printer sends back is read and dropped; the close is graceful (the
+// job's end is sent after the last byte, then the printer's own close is awaited), and a print whose bytes the
+// printer did not all acknowledge fails.
 class NetPrinter final : public ReceiptPrinter {
 public:
     NetPrinter(QString address, int port, std::chrono::milliseconds timeout);

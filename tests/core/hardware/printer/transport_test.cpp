@@ -12,9 +12,11 @@
 
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace ovra {
 namespace {
@@ -101,6 +103,105 @@ TEST(NetPrinter, ARefusedConnectionFailsAndTheNextPrintStillRuns) {
     test::waitFor(ok.printBytes("after"));
     ASSERT_TRUE(server.waitForReceived(1));
     EXPECT_EQ(server.received()[0], QByteArray("after"));
+}
+
+// A network printer that talks back, on a thread of its own with blocking sockets: it sends 4 status bytes when
+// the connection opens, has a 4 KiB receive buffer, reads 1 KiB at a time and answers every read with one more
+// status byte, as thermal printers do while they print. With `closeAfter` set it hangs up once it has read that
+// many bytes, with the rest of the job still unread. Every wait of its own is bounded, so a broken test ends.
+class TalkativePrinter {
+public:
+    explicit TalkativePrinter(std::size_t closeAfter = 0) : closeAfter_(closeAfter) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int receiveBuffer = 4096;
+        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener_, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TalkativePrinter() {
+        finish();
+        ::close(listener_);
+    }
+    [[nodiscard]] quint16 port() const { return port_; }
+    // Waits for the printer's connection to end; then what it read, and whether it saw the job's end (a clean
+    // close by the register after the last byte).
+    const QByteArray &received() {
+        finish();
+        return received_;
+    }
+    bool sawTheEnd() {
+        finish();
+        return sawTheEnd_;
+    }
+
+private:
+    static bool readable(int fd) {
+        pollfd wanted{fd, POLLIN, 0};
+        return ::poll(&wanted, 1, 10000) == 1;
+    }
+    void serve() {
+        if (!readable(listener_)) return;
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0) return;
+        ::send(connection, "\x14\x00\x00\x0f", 4, MSG_NOSIGNAL);
+        char chunk[1024];
+        while (readable(connection)) {
+            const ssize_t got = ::recv(connection, chunk, sizeof chunk, 0);
+            if (got <= 0) {
+                sawTheEnd_ = got == 0;
+                break;
+            }
+            received_.append(chunk, got);
+            if (closeAfter_ > 0 && std::size_t(received_.size()) >= closeAfter_) break;
+            ::send(connection, "\x12", 1, MSG_NOSIGNAL);
+        }
+        ::close(connection);
+    }
+    void finish() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::size_t closeAfter_ = 0;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+    QByteArray received_;
+    bool sawTheEnd_ = false;
+};
+
+QByteArray printerJob(int size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; i < size; ++i) bytes.append(char(i % 253));
+    return bytes;
+}
+
+// A job that comes back cut would lose the last lines, the feeds and the cut: it arrives whole, or the print fails.
+TEST(NetPrinter, APrinterThatTalksBackAndReadsSlowlyGetsTheWholeJob) {
+    for (const int size : {64 * 1024, 8 * 1024 * 1024}) {
+        SCOPED_TRACE(size);
+        TalkativePrinter talkative;
+        const QByteArray job = printerJob(size);
+        NetPrinter printer(QStringLiteral("127.0.0.1"), talkative.port(), 4s);
+        EXPECT_EQ(failureOf(printer.printBytes(job)), QString());
+        EXPECT_TRUE(talkative.sawTheEnd());
+        EXPECT_EQ(talkative.received().size(), job.size());
+        EXPECT_TRUE(talkative.received() == job);
+    }
+}
+
+TEST(NetPrinter, APrinterThatHangsUpBeforeTheEndFailsThePrint) {
+    TalkativePrinter hangsUp(8 * 1024);
+    NetPrinter printer(QStringLiteral("127.0.0.1"), hangsUp.port(), 4s);
+    EXPECT_FALSE(failureOf(printer.printBytes(printerJob(256 * 1024))).isEmpty());
+    EXPECT_LT(hangsUp.received().size(), 256 * 1024);
 }
 
 // A listening socket whose queue of waiting connections is kept full, so a further connection is never answered.
