@@ -17,7 +17,12 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -51,6 +56,50 @@ Reduced reduce(const QByteArray &bytes) {
     sink.open(QIODevice::WriteOnly);
     if (!flat.save(&sink, "JPEG", 85)) return Reduced{{}, true};
     return Reduced{out, false};
+}
+
+struct ProofFileRead {
+    QByteArray bytes;
+    std::optional<ProofProblem> problem;
+};
+
+// Runs on a worker thread: only a regular file is read (a FIFO or a device named like a picture is refused
+// without waiting on it), and never more than the limit plus one byte. Opening does not wait either: a FIFO
+// swapped in after the choice opens at once and is refused by its kind.
+ProofFileRead readProofFileBounded(const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {{}, ProofProblem::unreadable};
+    ProofFileRead read;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        read.problem = ProofProblem::unreadable;
+    } else if (info.st_size > kProofMaxFileBytes) {
+        read.problem = ProofProblem::tooBig;
+    } else {
+        read.bytes.resize(qsizetype(info.st_size) + 1);
+        qsizetype filled = 0;
+        // The size seen may be stale (a file still growing): the read stops one byte past the limit whatever.
+        while (true) {
+            if (filled == read.bytes.size()) {
+                if (filled > kProofMaxFileBytes) break;
+                read.bytes.resize(std::min<qsizetype>(filled * 2 + 4096, kProofMaxFileBytes + 1));
+            }
+            const ssize_t got = ::read(fd, read.bytes.data() + filled, std::size_t(read.bytes.size() - filled));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                read.problem = ProofProblem::unreadable;
+                break;
+            }
+            if (got == 0) break;
+            filled += got;
+        }
+        read.bytes.resize(filled);
+        if (!read.problem && filled > kProofMaxFileBytes) read.problem = ProofProblem::tooBig;
+    }
+    ::close(fd);
+    if (read.problem) read.bytes.clear();
+    return read;
 }
 
 }  // namespace
@@ -128,12 +177,11 @@ QCoro::Task<std::optional<ProofFile>> SystemProofPicker::fromClipboard() {
 QCoro::Task<std::optional<ProofFile>> SystemProofPicker::fromPath(QString path) {
     const QString name = proofNameOfPath(path);
     if (!proofMimeForName(name)) throw ProofException(ProofProblem::badType);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("proof file could not be opened");
-    // Nothing over the limit is read whole: a PDF that big is refused as it is, a picture that big is refused
-    // too (a photo of a transfer is never that large).
-    if (file.size() > 4 * kProofMaxBytes) throw ProofException(ProofProblem::tooBig);
-    co_return co_await buildProofFile(file.readAll(), name);
+    QFuture<ProofFileRead> reading = QtConcurrent::run(readProofFileBounded, path);
+    ProofFileRead read = co_await reading;
+    if (read.problem) throw ProofException(*read.problem);
+    QCoro::Task<ProofFile> building = buildProofFile(std::move(read.bytes), name);
+    co_return co_await building;
 }
 
 const Cell<std::shared_ptr<ProofPicker>> proofPickerProvider{

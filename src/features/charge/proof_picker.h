@@ -34,6 +34,8 @@ private:
 };
 
 inline constexpr qsizetype kProofMaxBytes = 5 * 1024 * 1024;
+// The most of a chosen file that is read: a picture may shrink under kProofMaxBytes once re-encoded.
+inline constexpr qsizetype kProofMaxFileBytes = 4 * kProofMaxBytes;
 inline constexpr int kProofMaxSide = 1600;
 
 // The proof for these bytes, re-encoded when it is a picture. Throws ProofException.
@@ -48,6 +50,7 @@ public:
     // None when cancelled or there was nothing to take.
     virtual QCoro::Task<std::optional<ProofFile>> chooseFile(QWidget *parent) = 0;
     virtual QCoro::Task<std::optional<ProofFile>> fromClipboard() = 0;
+    // Reads only a regular file, off the UI thread and bounded (ProofException otherwise).
     virtual QCoro::Task<std::optional<ProofFile>> fromPath(QString path) = 0;
 };
 
