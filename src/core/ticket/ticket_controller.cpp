@@ -30,6 +30,19 @@ void appendExtras(QStringList &parts, const std::vector<ServiceExtra> &extras) {
 
 }  // namespace
 
+bool isPlausibleWeighedAmount(double amount) {
+    return std::isfinite(amount) && amount > 0 && amount <= kMaxWeighedAmount;
+}
+
+std::optional<std::int64_t> weighedPriceMinor(std::int64_t perUnitMinor, double amount) {
+    const double thousandths = static_cast<double>(perUnitMinor) * amount * 1000.0;
+    // Below 2^63 with room for the half added next; a double this large has no fraction left to lose.
+    constexpr double kLimit = 9.2e18;
+    if (!std::isfinite(thousandths) || std::fabs(thousandths) >= kLimit) return std::nullopt;
+    const auto rounded = static_cast<std::int64_t>(std::llround(thousandths));
+    return (rounded + 500) / 1000;
+}
+
 QString newClientId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -68,9 +81,8 @@ void TicketNotifier::addProduct(const CatalogProduct &product, const std::option
     auto match = std::find_if(lines.begin(), lines.end(),
                               [&](const TicketLine &line) { return line.mergesWith(product.id, variantId); });
     if (match != lines.end()) {
-        lines.edit(static_cast<std::size_t>(match - lines.begin()), [](TicketLine &line) {
-            line.quantity = checkedAdd(line.quantity, 1, "INVALID_QUANTITY");
-        });
+        lines.edit(static_cast<std::size_t>(match - lines.begin()),
+                   [](TicketLine &line) { line.quantity = checkedAdd(line.quantity, 1, "INVALID_QUANTITY"); });
     } else {
         lines.push_back(TicketLine{.key = newClientId(),
                                    .productId = product.id,
@@ -99,11 +111,12 @@ void TicketNotifier::addProductWith(const CatalogProduct &product, const std::op
     }
 }
 
-void TicketNotifier::addWeighed(const CatalogProduct &product, double amount) {
+bool TicketNotifier::addWeighed(const CatalogProduct &product, double amount) {
     const std::int64_t perUnit = listPrice(product);
-    // From thousandths, so that a real-number error just below a half does not lose the half.
-    const auto thousandths = static_cast<std::int64_t>(std::llround(static_cast<double>(perUnit) * amount * 1000.0));
-    const std::int64_t price = (thousandths + 500) / 1000;
+    if (!isPlausibleWeighedAmount(amount)) return false;
+    const std::optional<std::int64_t> weighed = weighedPriceMinor(perUnit, amount);
+    if (!weighed) return false;
+    const std::int64_t price = *weighed;
     Json measure = Json::object();
     measure["unit"] = wire(product.saleUnit).toStdString();
     measure["amount"] = amount;
@@ -116,6 +129,7 @@ void TicketNotifier::addWeighed(const CatalogProduct &product, double amount) {
                           .quantity = 1,
                           .taxExempt = product.taxExempt,
                           .measure = std::move(measure)});
+    return true;
 }
 
 void TicketNotifier::addService(const PosService &service, ServiceChoice choice) {

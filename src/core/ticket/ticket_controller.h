@@ -23,6 +23,15 @@
 
 namespace ovra {
 
+// The largest amount one weighed line takes: what the weight keypad lets a cashier type (nine whole digits and
+// three decimals). A "N*code" entry is held to it too.
+inline constexpr double kMaxWeighedAmount = 999999999.999;
+// True for a finite amount above 0 and at most kMaxWeighedAmount.
+[[nodiscard]] bool isPlausibleWeighedAmount(double amount);
+// Price per unit of measure times amount, rounded half up to a minor unit from thousandths (so that a real-number
+// error just below a half does not lose the half); none when the result leaves the range of minor amounts.
+[[nodiscard]] std::optional<std::int64_t> weighedPriceMinor(std::int64_t perUnitMinor, double amount);
+
 // The choices that come with a service line.
 struct ServiceChoice {
     std::optional<ServiceVariant> variant{};
@@ -51,8 +60,9 @@ public:
     // addProduct count times; a note (trimmed, not empty) then goes on the last line of the product.
     void addProductWith(const CatalogProduct &product, const std::optional<QString> &note, std::int64_t count,
                         const std::optional<CatalogVariant> &variant = std::nullopt);
-    // A weighed line: price per unit of measure times amount, rounded half up to a minor unit. Never merges.
-    void addWeighed(const CatalogProduct &product, double amount);
+    // A weighed line: weighedPriceMinor of the price and the amount. Never merges. An amount that is not
+    // plausible, or a price that leaves the range of minor amounts, adds nothing: false.
+    bool addWeighed(const CatalogProduct &product, double amount);
     void addService(const PosService &service, ServiceChoice choice = {});
     void addFree(const QString &name, std::int64_t unitPriceMinor, bool taxExempt);
     // The appointment's services (booked prices), its deposit (once per appointment), its customer and its

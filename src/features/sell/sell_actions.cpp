@@ -289,7 +289,7 @@ public:
         add_ = new AppButton(QString(), kFilledButton);
         add_->setObjectName(u"weight-sheet-add"_s);
         connect(add_, &QAbstractButton::clicked, this, [this] {
-            if (typedAmount(typed_) > 0) closeSheet(this, typedAmount(typed_));
+            if (add_->isEnabled()) closeSheet(this, typedAmount(typed_));
         });
         refresh_();
     }
@@ -320,11 +320,13 @@ protected:
 private:
     void refresh_() {
         const double amount = typedAmount(typed_);
-        const QString total = formatMoney(weighedTotalMinor(unitPrice_, amount), currency_);
+        // A price so large that the total leaves the range of amounts says so and cannot be added.
+        const std::optional<std::int64_t> totalMinor = weighedTotalMinor(unitPrice_, amount);
+        const QString total = totalMinor ? formatMoney(*totalMinor, currency_) : QStringLiteral("—");
         amount_->setText(formatWeight(unit_, amount));
-        total_->setText(total);
+        total_->setText(totalMinor ? total : l10n_.tr(texts::weighedTooLarge));
         add_->setText(l10n_.tr(texts::addWithTotal).arg(total));
-        add_->setEnabled(amount > 0);
+        add_->setEnabled(amount > 0 && totalMinor.has_value());
     }
 
     const AppLocalizations &l10n_;

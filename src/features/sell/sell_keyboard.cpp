@@ -388,9 +388,14 @@ QCoro::Task<bool> SellKeyboard::addWithQuantity(CatalogProduct product, std::opt
     auto ticket = context_.read(ticketProvider.notifier());
     switch (quantityRoad(quantity, product.saleUnit, variant.has_value(), product.hasVariants())) {
         case QuantityRoad::weighed:
-            ticket->addWeighed(product, *quantity);
-            playAddedSound();
-            co_return true;
+            if (ticket->addWeighed(product, *quantity)) {
+                playAddedSound();
+                co_return true;
+            }
+            [[fallthrough]];
+        case QuantityRoad::weighedTooLarge:
+            AppToast::of(page_).error(context_.texts().tr(texts::weighedTooLarge));
+            co_return false;
         case QuantityRoad::refused:
             AppToast::of(page_).error(context_.texts().tr(texts::wholeQuantity));
             co_return false;

@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
 #include "core/ticket/stock_check.h"
+#include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/initials.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
@@ -188,10 +189,8 @@ std::int64_t unitPriceMinor(const CatalogProduct &product) {
     return product.offerPriceMinor.value_or(product.priceMinor);
 }
 
-std::int64_t weighedTotalMinor(std::int64_t unitPriceMinor, double amount) {
-    const auto thousandths =
-        static_cast<std::int64_t>(std::llround(static_cast<double>(unitPriceMinor) * amount * 1000));
-    return (thousandths * 2 + 1000) / 2000;
+std::optional<std::int64_t> weighedTotalMinor(std::int64_t unitPriceMinor, double amount) {
+    return weighedPriceMinor(unitPriceMinor, amount);
 }
 
 double typedAmount(const QString &text) {
@@ -221,7 +220,7 @@ std::optional<std::int64_t> priceOverrideOf(const QString &typed, std::int64_t u
 QuantityRoad quantityRoad(std::optional<double> quantity, SaleUnit unit, bool variantGiven, bool hasVariants) {
     const bool weighed = isWeighedUnit(unit);
     if (!quantity || (*quantity == 1 && !weighed)) return QuantityRoad::plain;
-    if (weighed) return QuantityRoad::weighed;
+    if (weighed) return *quantity <= kMaxWeighedAmount ? QuantityRoad::weighed : QuantityRoad::weighedTooLarge;
     if (*quantity != std::floor(*quantity) || *quantity > 999) return QuantityRoad::refused;
     if (!variantGiven && hasVariants) return QuantityRoad::productSheet;
     return QuantityRoad::repeated;

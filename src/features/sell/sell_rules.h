@@ -69,8 +69,9 @@ struct TileStock {
 
 // Offer price when set, else list price.
 [[nodiscard]] std::int64_t unitPriceMinor(const CatalogProduct &product);
-// price x amount, half up on thousandths of a minor unit, as the ticket prices a weighed line.
-[[nodiscard]] std::int64_t weighedTotalMinor(std::int64_t unitPriceMinor, double amount);
+// price x amount, half up on thousandths of a minor unit, as the ticket prices a weighed line; none when the
+// total leaves the range of minor amounts.
+[[nodiscard]] std::optional<std::int64_t> weighedTotalMinor(std::int64_t unitPriceMinor, double amount);
 // The amount typed on the weight keypad ("" and unreadable texts are 0).
 [[nodiscard]] double typedAmount(const QString &text);
 
@@ -81,11 +82,12 @@ struct TileStock {
 
 // What adding a product with a typed quantity does.
 enum class QuantityRoad {
-    weighed,       // one weighed line of the quantity
-    refused,       // the quantity is not whole, or above 999, for a product sold by units
-    productSheet,  // the product has variants and no variant was named: the sheet asks
-    repeated,      // that many units, one by one
-    plain,         // the ordinary road (weight sheet, product sheet as needed), without the sold-out question
+    weighed,          // one weighed line of the quantity
+    weighedTooLarge,  // a weighed product with more than the weight keypad takes (kMaxWeighedAmount)
+    refused,          // the quantity is not whole, or above 999, for a product sold by units
+    productSheet,     // the product has variants and no variant was named: the sheet asks
+    repeated,         // that many units, one by one
+    plain,            // the ordinary road (weight sheet, product sheet as needed), without the sold-out question
 };
 [[nodiscard]] QuantityRoad quantityRoad(std::optional<double> quantity, SaleUnit unit, bool variantGiven,
                                         bool hasVariants);

@@ -43,6 +43,8 @@ inline constexpr Text noMatch{u"No product matches “%1”", u"Ningún producto
 inline constexpr Text wholeQuantity{
     u"The quantity must be a whole number; decimals are for weighed products",
     u"Esa cantidad debe ser un número entero; los decimales son para productos pesables"};
+inline constexpr Text weighedTooLarge{u"That amount is too large for a product sold by weight",
+                                      u"Esa cantidad es demasiado grande para un producto pesable"};
 inline constexpr Text removed{u"Removed · %1", u"Quitado · %1"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
 inline constexpr Text ticketEmpty{u"The ticket is empty", u"El ticket está vacío"};

@@ -6,6 +6,7 @@
 
 #include <QUuid>
 
+#include <cmath>
 #include <limits>
 
 namespace ovra {
@@ -154,6 +155,39 @@ INSTANTIATE_TEST_SUITE_P(Ticket, Weighing,
                                            WeighCase{"exact_half_rounds_up", 999, 0.5, 500},
                                            WeighCase{"float_error_below_half", 10, 0.15, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// "999999999999*code" at RD$50.00/lb made a line of about RD$50 trillion; at RD$1,250.00/lb the price left the
+// 64-bit range and wrapped. Beyond the weight keypad's limit, or past the range of amounts, nothing is added.
+TEST(WeighingBounds, AmountsPastTheKeypadLimitOrTheRangeAddNothing) {
+    struct BoundCase {
+        const char *name;
+        std::int64_t perUnit;
+        double amount;
+        std::optional<std::int64_t> expected;  // the line's price, or none when nothing is added
+    };
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max() / 2;
+    for (const BoundCase &c :
+         {BoundCase{"twelve_digits_at_50", 5000, 999999999999.0, std::nullopt},
+          BoundCase{"twelve_digits_at_1250", 125000, 999999999999.0, std::nullopt},
+          BoundCase{"keypad_limit_at_1250", 125000, 999999999.999, 124999999999875},
+          BoundCase{"price_leaves_the_range", huge, 3.0, std::nullopt}, BoundCase{"zero", 5000, 0.0, std::nullopt},
+          BoundCase{"not_a_number", 5000, std::nan(""), std::nullopt},
+          BoundCase{"infinite", 5000, std::numeric_limits<double>::infinity(), std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        auto p = product("w", c.perUnit);
+        p.saleUnit = SaleUnit::pound;
+        TicketNotifier n;
+        EXPECT_EQ(n.addWeighed(p, c.amount), c.expected.has_value());
+        if (!c.expected) {
+            EXPECT_TRUE(n.state().lines.empty());
+            continue;
+        }
+        ASSERT_EQ(n.state().lines.size(), 1u);
+        EXPECT_EQ(n.state().lines[0].unitPriceMinor, *c.expected);
+    }
+    EXPECT_EQ(weighedPriceMinor(huge, 3.0), std::nullopt);
+    EXPECT_EQ(weighedPriceMinor(-huge, 3.0), std::nullopt);
+}
 
 TEST_F(Controller, UndoBringsBackOnlyTheLastRemovedLine) {
     for (const char *id : {"a", "b", "c", "d"}) notifier.addProduct(product(id, 100));

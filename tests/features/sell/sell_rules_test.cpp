@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ovra {
 namespace {
 using namespace Qt::StringLiterals;
@@ -191,6 +193,12 @@ TEST(WeighedPrice, HalfUpOnThousandthsOfAMinorUnit) {
     EXPECT_EQ(weighedTotalMinor(333, 1.5), 500);
     EXPECT_EQ(weighedTotalMinor(18500, 1.25), 23125);
     EXPECT_EQ(weighedTotalMinor(18500, 0), 0);
+    // The weight keypad's largest amount at RD$1,250.00 still fits; a price that makes the total leave the range
+    // of amounts gives none instead of a wrapped figure.
+    EXPECT_EQ(weighedTotalMinor(125000, 999999999.999), 124999999999875);
+    EXPECT_EQ(weighedTotalMinor(125000, 999999999999), 124999999999875000);
+    EXPECT_EQ(weighedTotalMinor(std::numeric_limits<std::int64_t>::max() / 100, 1000), std::nullopt);
+    EXPECT_EQ(weighedTotalMinor(-std::numeric_limits<std::int64_t>::max() / 100, 1000), std::nullopt);
     EXPECT_EQ(typedAmount(u"1.5"_s), 1.5);
     EXPECT_EQ(typedAmount(u""_s), 0);
     EXPECT_EQ(typedAmount(u"abc"_s), 0);
@@ -232,6 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoadCase{"one_is_the_code_alone", 1.0, SaleUnit::unit, false, false, R::plain},
                       RoadCase{"one_weighed_skips_the_sheet", 1.0, SaleUnit::kilo, false, false, R::weighed},
                       RoadCase{"decimal_weighed", 2.5, SaleUnit::kilo, false, false, R::weighed},
+                      RoadCase{"keypad_limit_weighed", 999999999.999, SaleUnit::pound, false, false, R::weighed},
+                      RoadCase{"twelve_digits_weighed", 999999999999.0, SaleUnit::pound, false, false,
+                               R::weighedTooLarge},
                       RoadCase{"decimal_units_refused", 2.5, SaleUnit::unit, false, false, R::refused},
                       RoadCase{"thousand_refused", 1000.0, SaleUnit::unit, false, false, R::refused},
                       RoadCase{"nine_hundred_ninety_nine", 999.0, SaleUnit::unit, false, false, R::repeated},
