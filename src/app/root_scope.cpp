@@ -2,6 +2,7 @@
 
 #include "core/db/catalog_revision.h"
 #include "core/db/pos_database.h"
+#include "core/db/private_files.h"
 #include "core/hardware/printer/configured_printer.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
@@ -24,7 +25,9 @@ QString dataDirectory() {
 }
 
 std::vector<Override> rootOverrides(RootInputs inputs) {
-    QDir().mkpath(inputs.dataDirectory);
+    // Owner-only, also when an older version left the folder and its files readable by every local account.
+    makePrivateFolder(inputs.dataDirectory);
+    tightenPrivateFolder(inputs.dataDirectory);
     auto db = std::make_shared<PosDatabase>(
         PosDatabase::Options{.path = QDir(inputs.dataDirectory).filePath(PosDatabase::fileName()),
                              .tempDirectory = QDir::tempPath(),

@@ -4,7 +4,9 @@
 #include "core/state/settings/app_version.h"
 #include "frame_fixture.h"
 
+#include "core/db/pos_database.h"
 #include "core/hardware/printer/printer_service.h"
+#include "core/state/sales/proof_store.h"
 #include "core/theme/theme_state.h"
 #include "support/wait.h"
 #include "l10n/app_localizations.h"
@@ -13,6 +15,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <stdexcept>
 
 namespace ovra::test {
 namespace {
@@ -35,6 +41,80 @@ TEST(RootScope, HoldsTheEntrysPreferencesConfigurationNoPrinterAndAnUnopenedData
     EXPECT_EQ(pending, 0);
     EXPECT_TRUE(QFileInfo::exists(QDir(data).filePath(PosDatabase::fileName())));
     EXPECT_EQ(scope.read(posApiProvider), scope.read(repositoryProvider));
+}
+
+// Customers, sales and pictures of bank transfers are for the account that runs the register: after a start,
+// the data folder is 0700 and the database, its -wal and -shm, proof pictures and the preferences are 0600,
+// whatever the umask, also when an older version left them open to every local account.
+TEST(RootScope, TheDataFolderAndEveryFileInItAreOwnerOnly) {
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    for (const bool overAnOldFolder : {false, true}) {
+        SCOPED_TRACE(overAnOldFolder ? "over an old folder" : "fresh start");
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QDir folder(data);
+        const QStringList files{PosDatabase::fileName(), PosDatabase::fileName() + QStringLiteral("-wal"),
+                                PosDatabase::fileName() + QStringLiteral("-shm"), QStringLiteral("proofs/S1.jpg"),
+                                QStringLiteral("preferences.json")};
+        if (overAnOldFolder) {
+            // What the umask gave before: every folder 755, every file 644 (the database a real one).
+            {
+                Scope before(app::rootOverrides({.preferences = std::make_shared<SharedPreferences>(
+                                                     SharedPreferences::load(folder.filePath("preferences.json"))),
+                                                 .dataDirectory = data}));
+                ovra::test::waitFor(before.read(databaseProvider)->setKv(QStringLiteral("k"), QStringLiteral("v")));
+            }
+            ASSERT_TRUE(folder.mkpath(QStringLiteral("proofs")));
+            for (const QString &name : files) {
+                QFile file(folder.filePath(name));
+                if (!file.exists()) {
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    file.close();
+                }
+                ASSERT_EQ(::chmod(QFile::encodeName(file.fileName()).constData(), 0644), 0);
+            }
+            for (const QString &sub : {data, folder.filePath(QStringLiteral("proofs"))})
+                ASSERT_EQ(::chmod(QFile::encodeName(sub).constData(), 0755), 0);
+        }
+        qputenv("OVRA_DATA_DIR", data.toUtf8());
+        auto preferences =
+            std::make_shared<SharedPreferences>(SharedPreferences::load(folder.filePath("preferences.json")));
+        Scope scope(app::rootOverrides({.preferences = preferences, .dataDirectory = data}));
+        ovra::test::waitFor(scope.read(databaseProvider)->setKv(QStringLiteral("k"), QStringLiteral("w")));
+        ovra::test::waitFor(preferences->setString("language", QStringLiteral("es")));
+        const QString proof = ovra::test::waitFor(
+            DiskProofStore().save(QStringLiteral("S1"), ProofFile{.bytes = "x", .mime = "image/jpeg"}));
+        qunsetenv("OVRA_DATA_DIR");
+        EXPECT_EQ(proof, folder.filePath(QStringLiteral("proofs/S1.jpg")));
+
+        EXPECT_EQ(modeOf(data), 0700);
+        EXPECT_EQ(modeOf(folder.filePath(QStringLiteral("proofs"))), 0700);
+        for (const QString &name : files) EXPECT_EQ(modeOf(folder.filePath(name)), 0600) << name.toStdString();
+    }
+    ::umask(umaskBefore);
+}
+
+TEST(ProofStore, WithoutADataFolderAProofIsRefusedNotPutInTheSharedTemporaryFolder) {
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath(QStringLiteral("a-file"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A data folder that cannot be made (a file stands where it would go).
+    qputenv("OVRA_DATA_DIR", (blocked + QStringLiteral("/data")).toUtf8());
+    EXPECT_TRUE(DiskProofStore::folder().isEmpty());
+    try {
+        (void)ovra::test::waitFor(DiskProofStore().save(QStringLiteral("S2"), ProofFile{.bytes = "x"}));
+        ADD_FAILURE() << "a proof was kept without a data folder";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("no data folder"), std::string::npos) << e.what();
+    }
+    qunsetenv("OVRA_DATA_DIR");
+    EXPECT_FALSE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(QStringLiteral("proofs/S2.jpg"))));
 }
 
 TEST(RootScope, TheFrameUsesTheScopesOneClientRepositorySignInAndDatabase) {

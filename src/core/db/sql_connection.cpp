@@ -1,5 +1,7 @@
 #include "core/db/sql_connection.h"
 
+#include "core/db/private_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -151,6 +153,17 @@ void SqlConnection::open() {
                            ". Make it writable, or point OVRA_DATA_DIR to a writable folder.",
                        DbError::Kind::readOnly, folder);
     };
+    // A new database file is owner-only from its first byte; SQLite gives its -wal and -shm files the database
+    // file's mode. An older file (and its companions) is tightened here too.
+    const bool onDisk = !options_.path.isEmpty() && !options_.path.startsWith(QLatin1Char(':'));
+    if (onDisk && !QFileInfo::exists(options_.path)) {
+        const int created = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0) ::close(created);
+    }
+    if (onDisk) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            makePrivateFile(options_.path + QLatin1String(suffix));
+    }
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);

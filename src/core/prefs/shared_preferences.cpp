@@ -8,7 +8,25 @@
 
 namespace ovra {
 
+namespace {
+
+// The preferences name this register's printer, its session and its user: only the account that runs it reads
+// them. The group and others lose every right over the file and its folder; the owner keeps his own.
+void keepPreferencesPrivate(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isSymLink()) return;
+    constexpr QFileDevice::Permissions kOwnerRights = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                      QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if ((now & ~kOwnerRights) != 0) QFile::setPermissions(path, now & kOwnerRights);
+}
+
+}  // namespace
+
 SharedPreferences SharedPreferences::load(QString filePath) {
+    keepPreferencesPrivate(QFileInfo(filePath).absolutePath());
+    keepPreferencesPrivate(filePath);
     QFile file(filePath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return SharedPreferences(std::move(filePath), Json::object());
@@ -59,9 +77,11 @@ bool SharedPreferences::contains(const char *key) const {
 }
 
 void SharedPreferences::save() const {
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    QDir().mkpath(folder);
+    keepPreferencesPrivate(folder);
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw PreferencesWriteError("Could not write the preferences: " + file.errorString().toStdString());
     }
     const std::string text = values_.dump(2);

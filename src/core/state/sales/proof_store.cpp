@@ -1,5 +1,7 @@
 #include "core/state/sales/proof_store.h"
 
+#include "core/db/private_files.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -21,11 +23,12 @@ struct WriteResult {
 };
 
 WriteResult writeProof(const QString &folder, const QString &name, const QByteArray &bytes) {
-    if (!QDir().mkpath(folder)) return {{}, QStringLiteral("The proofs folder cannot be created: ") + folder};
+    if (!makePrivateFolder(folder)) return {{}, QStringLiteral("The proofs folder cannot be created: ") + folder};
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {{}, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
+    // A picture of a bank transfer is for this account's eyes only.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return {{}, file.errorString()};
     }
@@ -39,7 +42,8 @@ WriteResult writeProof(const QString &folder, const QString &name, const QByteAr
 QString DiskProofStore::folder() {
     QString base = qEnvironmentVariable("OVRA_DATA_DIR");
     if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (base.isEmpty() || !QDir().mkpath(base)) base = QDir::tempPath();
+    // Never the shared temporary folder: without a data folder of its own a proof is not kept at all.
+    if (base.isEmpty() || !makePrivateFolder(base)) return {};
     return QDir(base).filePath(QStringLiteral("proofs"));
 }
 
@@ -57,8 +61,12 @@ QCoro::Task<QString> DiskProofStore::save(QString saleId, ProofFile proof) const
         throw std::invalid_argument("A proof is stored under a plain sale id (letters, digits, '-' and '_').");
     const QString name = saleId + QLatin1Char('.') + extensionFor(proof.mime);
     const QString dir = folder();
+    if (dir.isEmpty())
+        throw std::runtime_error(
+            "The proof could not be saved: there is no data folder. Point OVRA_DATA_DIR to a writable folder.");
     const QByteArray bytes = proof.bytes;
-    const WriteResult written = co_await QtConcurrent::run(writeProof, dir, name, bytes);
+    QFuture<WriteResult> writing = QtConcurrent::run(writeProof, dir, name, bytes);
+    const WriteResult written = co_await writing;
     if (!written.error.isEmpty())
         throw std::runtime_error(QStringLiteral("The proof could not be saved: %1").arg(written.error).toStdString());
     co_return written.path;

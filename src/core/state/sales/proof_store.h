@@ -22,15 +22,16 @@ public:
     virtual QCoro::Task<QString> save(QString saleId, ProofFile proof) const = 0;
 };
 
-// The files live in "proofs" under OVRA_DATA_DIR when that is set, else under the app's data location, else under
-// the system's temporary folder; the name is the sale id with an extension chosen by the MIME type ("png", "webp",
-// "pdf", else "jpg"). A sale id that is not a plain id (letters, digits, "-" and "_") is refused, so no id can
-// write outside the folder. The file is replaced whole and flushed to disk before the path is given.
+// The files live in "proofs" under OVRA_DATA_DIR when that is set, else under the app's data location; with
+// neither, saving fails (never the shared temporary folder). Folders are 0700 and files 0600. The name is the sale id
+// with an extension chosen by the MIME type ("png", "webp", "pdf", else "jpg"). A sale id that is not a plain id
+// (letters, digits, "-" and "_") is refused, so no id can write outside the folder. The file is replaced whole and
+// flushed to disk before the path is given.
 class DiskProofStore final : public ProofStore {
 public:
     QCoro::Task<QString> save(QString saleId, ProofFile proof) const override;
 
-    // The folder the files go to (created when missing).
+    // The folder the files go to (its data folder created when missing); empty when there is no data folder.
     [[nodiscard]] static QString folder();
     // "png", "webp", "pdf" or "jpg".
     [[nodiscard]] static QString extensionFor(const QString &mime);
