@@ -177,7 +177,7 @@ void CountCashPage::render_() {
         const std::int64_t value = denominations[i];
         const std::int64_t count = state.counts.count(value);
         tiles_[i]->setCount(int(count));
-        tiles_[i]->setCaption(formatMoney(value * count, currency));
+        tiles_[i]->setCaption(formatMoney(cashLineMinor(value, count).value_or(0), currency));
     }
 
     const std::int64_t counted = state.counts.totalMinor();
@@ -208,7 +208,12 @@ void CountCashPage::render_() {
                                                       : 0.0);
 
     differenceRow_->setVisible(expected.has_value());
-    if (expected) {
+    if (check.outOfRange) {
+        differenceIcon_->setName(u"error"_s);
+        differenceIcon_->setColor(&AppColors::danger);
+        difference_->setColorRole(&AppColors::danger);
+        difference_->setText(l10n.tr(texts::countOutOfRange));
+    } else if (expected) {
         switch (check.kind) {
             case DifferenceKind::short_:
                 differenceIcon_->setName(u"arrow_downward"_s);
@@ -267,7 +272,7 @@ void CountCashPage::buildTiles_(const std::vector<std::int64_t> &denominations, 
         auto *tile = new BillNote(value, l10n.tr(texts::addOne).arg(label), l10n.tr(texts::removeOne).arg(label));
         tile->setObjectName(u"count-cash-bill-%1"_s.arg(value));
         connect(tile, &BillNote::tapped, this, [this, value] {
-            flow_()->addOne(value);
+            if (!flow_()->addOne(value)) AppToast::of(this).error(context_.texts().tr(texts::countTooLarge));
             screen_->renderNow();
         });
         connect(tile, &BillNote::removeRequested, this, [this, value] {
@@ -294,7 +299,8 @@ void CountCashPage::askCount_(std::int64_t valueMinor) {
             QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(page, words, std::move(req));
             const std::optional<QString> typed = co_await std::move(sheet);
             if (!page || !typed) co_return;  // dismissed, or the page closed meanwhile
-            page->flow_()->setCount(value, typedCountOf(*typed));
+            if (!page->flow_()->setCount(value, typedCountOf(*typed)))
+                AppToast::of(page).error(words.tr(texts::countTooLarge));
             page->screen_->renderNow();
         }(self, l10n, request, valueMinor),
         u"Count sheet"_s);

@@ -48,10 +48,11 @@ const NotifierCell<OpenShiftFlow> openShiftFlowProvider{u"openShiftFlowProvider"
                                                         },
                                                         Life::AutoDispose};
 
-void CountCashFlow::addOne(std::int64_t valueMinor) {
+bool CountCashFlow::addOne(std::int64_t valueMinor) {
     CountCashState next = state();
-    next.counts.add(valueMinor);
+    if (!next.counts.add(valueMinor)) return false;
     setState(std::move(next));
+    return true;
 }
 
 void CountCashFlow::removeOne(std::int64_t valueMinor) {
@@ -60,10 +61,11 @@ void CountCashFlow::removeOne(std::int64_t valueMinor) {
     setState(std::move(next));
 }
 
-void CountCashFlow::setCount(std::int64_t valueMinor, std::int64_t count) {
+bool CountCashFlow::setCount(std::int64_t valueMinor, std::int64_t count) {
     CountCashState next = state();
-    next.counts.set(valueMinor, count);
+    if (!next.counts.set(valueMinor, count)) return false;
     setState(std::move(next));
+    return true;
 }
 
 void CountCashFlow::setNote(const QString &note) {

@@ -58,9 +58,10 @@ struct CloseOutcome {
 
 class CountCashFlow final : public Notifier<CountCashState> {
 public:
-    void addOne(std::int64_t valueMinor);
+    // False when the count was refused (its total would leave the range of amounts).
+    bool addOne(std::int64_t valueMinor);
     void removeOne(std::int64_t valueMinor);
-    void setCount(std::int64_t valueMinor, std::int64_t count);
+    bool setCount(std::int64_t valueMinor, std::int64_t count);
     void setNote(const QString &note);
     void setBusy(bool busy);
     // Closes the shift with the count (the controller's refusal is thrown, nothing is lost), then prints its Z report.

@@ -4,6 +4,7 @@
 #include "core/money/money.h"
 #include "core/state/shift_summary.h"
 #include "core/ui_rules/bank_rules.h"
+#include "core/ui_rules/cash_rules.h"
 #include "features/shift/shift_texts.h"
 #include "l10n/app_localizations.h"
 
@@ -29,21 +30,23 @@ std::int64_t CashCount::count(std::int64_t valueMinor) const {
     return it == entries_.end() ? 0 : it->second;
 }
 
-void CashCount::set(std::int64_t valueMinor, std::int64_t count) {
+bool CashCount::set(std::int64_t valueMinor, std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
+    std::vector<std::pair<std::int64_t, std::int64_t>> next = entries_;
     const auto it =
-        std::find_if(entries_.begin(), entries_.end(), [valueMinor](const auto &e) { return e.first == valueMinor; });
-    if (it == entries_.end()) {
-        entries_.emplace_back(valueMinor, count);
+        std::find_if(next.begin(), next.end(), [valueMinor](const auto &e) { return e.first == valueMinor; });
+    if (it == next.end()) {
+        next.emplace_back(valueMinor, count);
     } else {
         it->second = count;
     }
+    if (!cashTotalMinor(next)) return false;
+    entries_ = std::move(next);
+    return true;
 }
 
 std::int64_t CashCount::totalMinor() const {
-    std::int64_t total = 0;
-    for (const auto &[value, count] : entries_) total += value * count;
-    return total;
+    return cashTotalMinor(entries_).value_or(0);
 }
 
 Json CashCount::denominationsJson() const {
@@ -57,7 +60,12 @@ CloseCheck closeCheckOf(std::int64_t countedMinor, std::optional<std::int64_t> e
     CloseCheck check;
     check.expectedMinor = expectedMinor;
     if (!expectedMinor) return check;
-    check.differenceMinor = countedMinor - *expectedMinor;
+    const std::optional<std::int64_t> difference = cashDifferenceMinor(countedMinor, *expectedMinor);
+    if (!difference) {
+        check.outOfRange = true;
+        return check;
+    }
+    check.differenceMinor = *difference;
     check.kind = differenceKindOf(check.differenceMinor);
     check.noteShown = check.kind != DifferenceKind::exact;
     check.noteRequired = closeNoteRequired(check.differenceMinor);

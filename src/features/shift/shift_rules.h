@@ -30,9 +30,12 @@ enum class DifferenceKind { exact, over, short_ };
 class CashCount {
 public:
     [[nodiscard]] std::int64_t count(std::int64_t valueMinor) const;
-    void set(std::int64_t valueMinor, std::int64_t count);  // below 0 reads as 0
-    void add(std::int64_t valueMinor) { set(valueMinor, count(valueMinor) + 1); }
-    void remove(std::int64_t valueMinor) { set(valueMinor, count(valueMinor) - 1); }
+    // Below 0 reads as 0. A count whose total would leave the range of amounts is refused: false, and the
+    // count stays as it was.
+    bool set(std::int64_t valueMinor, std::int64_t count);
+    bool add(std::int64_t valueMinor) { return set(valueMinor, count(valueMinor) + 1); }
+    bool remove(std::int64_t valueMinor) { return set(valueMinor, count(valueMinor) - 1); }
+    // Always within the range of amounts (set refuses anything else).
     [[nodiscard]] std::int64_t totalMinor() const;
     // {"value_minor", "count"} for each count above 0, in the order of first counts.
     [[nodiscard]] Json denominationsJson() const;
@@ -52,6 +55,7 @@ struct CloseCheck {
     bool noteShown = false;     // an expected amount and a difference
     bool noteRequired = false;  // more than 100.00 either way
     bool canClose = false;      // an expected amount and an acceptable note
+    bool outOfRange = false;    // counted - expected leaves the range of amounts: no difference, no close
     bool operator==(const CloseCheck &) const = default;
 };
 [[nodiscard]] CloseCheck closeCheckOf(std::int64_t countedMinor, std::optional<std::int64_t> expectedMinor,

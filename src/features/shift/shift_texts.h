@@ -101,6 +101,10 @@ inline constexpr Text expected{u"Expected: %1", u"Esperado: %1"};
 inline constexpr Text missing{u"%1 missing", u"Faltan %1"};
 inline constexpr Text over{u"%1 over", u"Sobran %1"};
 inline constexpr Text exact{u"It adds up exactly!", u"¡Cuadra exacto!"};
+inline constexpr Text countTooLarge{u"That count is too large to add up.",
+                                    u"Ese conteo es demasiado grande para sumarlo."};
+inline constexpr Text countOutOfRange{u"The expected cash is too large to compare with the count.",
+                                      u"El efectivo esperado es demasiado grande para compararlo con el conteo."};
 inline constexpr Text addOne{u"Add one %1", u"Sumar uno de %1"};
 inline constexpr Text removeOne{u"Remove one %1", u"Restar uno de %1"};
 inline constexpr Text howMany{u"How many %1?", u"¿Cuántos de %1?"};

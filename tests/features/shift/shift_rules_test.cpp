@@ -4,9 +4,12 @@
 #include "features/shift/shift_rules.h"
 
 #include "core/models/json.h"
+#include "core/ui_rules/cash_rules.h"
 #include "l10n/app_localizations.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace ovra::test {
 namespace {
@@ -71,6 +74,36 @@ TEST(CashCount, SendsCountsAboveZeroInTheOrderOfFirstCounts) {
                                                          {"value_minor":200000,"count":1}])"));
     ASSERT_EQ(count.entries().size(), 3u);
     EXPECT_EQ(count.entries()[2].first, 1000);
+}
+
+// Denominations and the expected cash come from the server; near 2^63 the count's sums used to wrap. A count
+// whose total would leave the range of amounts is refused and the count stays as it was; a difference out of
+// range allows no close.
+TEST(CashCount, ExtremeCountsAreRefusedNotWrapped) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    CashCount count;
+    EXPECT_TRUE(count.set(kMax, 1));
+    EXPECT_FALSE(count.add(kMax));  // 2 × max
+    EXPECT_FALSE(count.add(100));   // max + 100
+    EXPECT_EQ(count.count(kMax), 1);
+    EXPECT_EQ(count.count(100), 0);
+    EXPECT_EQ(count.totalMinor(), kMax);
+    EXPECT_TRUE(count.remove(kMax));
+    EXPECT_TRUE(count.set(kMax / 99999, 99999));  // the largest typed count of a large denomination
+    EXPECT_FALSE(count.set(kMax / 99999 + 1, 99999));
+    EXPECT_EQ(count.totalMinor(), kMax / 99999 * 99999);
+
+    EXPECT_EQ(cashLineMinor(kMax / 2 + 1, 2), std::nullopt);
+    EXPECT_EQ(cashTotalMinor({{kMax, 1}, {1, 1}}), std::nullopt);
+    EXPECT_EQ(cashTotalMinor({{kMax, 1}, {-1, 1}, {1, 1}}), kMax);
+
+    const CloseCheck farBelow = closeCheckOf(kMax, -kMax, u""_s);
+    EXPECT_TRUE(farBelow.outOfRange);
+    EXPECT_FALSE(farBelow.canClose);
+    EXPECT_EQ(farBelow.differenceMinor, 0);
+    EXPECT_FALSE(closeCheckOf(-1, std::numeric_limits<std::int64_t>::min(), u"nota"_s).outOfRange);  // max fits
+    EXPECT_TRUE(closeCheckOf(-2, kMax, u"nota"_s).outOfRange);
+    EXPECT_FALSE(closeCheckOf(0, kMax, u"nota"_s).outOfRange);
 }
 
 TEST(CloseNote, IsSentTrimmedAndNeverBlank) {
