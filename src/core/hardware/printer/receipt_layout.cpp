@@ -13,6 +13,9 @@ namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
+// What folded() gives for a character that is left out of the printed text.
+constexpr char32_t kDroppedCodePoint = 0;
+
 char32_t folded(char32_t c) {
     switch (c) {
         case 0xE1:
@@ -77,10 +80,12 @@ char32_t folded(char32_t c) {
             return U'c';
         case 0xC7:
             return U'C';
+        // The inverted marks that open a Spanish question or exclamation: plain ASCII, which is all a receipt is
+        // sent in, has none, and a "!" or "?" in front of the sentence reads wrong. They are left out; the
+        // closing mark stays.
         case 0xBF:
-            return U'?';
         case 0xA1:
-            return U'!';
+            return kDroppedCodePoint;
         case 0xB7:
             return U'-';
         case 0xD7:
@@ -212,7 +217,10 @@ QString asciiSafe(const QString &text) {
     QString out;
     const auto codePoints = text.toUcs4();
     out.reserve(codePoints.size());
-    for (const char32_t c : codePoints) out += QChar(char16_t(folded(c)));
+    for (const char32_t c : codePoints) {
+        const char32_t plain = folded(c);
+        if (plain != kDroppedCodePoint) out += QChar(char16_t(plain));
+    }
     return out;
 }
 
@@ -270,17 +278,17 @@ std::vector<ReceiptItem> saleReceiptItems(const ReceiptData &data, int paperMm) 
 
     if (data.logo) items.push_back(RLogo{*data.logo});
     addBusinessName(items, business, columns);
-    if (business.rnc)
-        items.push_back(RText{.text = QStringLiteral("RNC ") + *business.rnc, .align = ReceiptAlign::center});
+    // Every line of the head wraps at the paper's width, so that a long value never runs past the edge and is
+    // broken by the printer out of alignment.
+    if (business.rnc) addCentred(items, QStringLiteral("RNC ") + *business.rnc, columns);
     if (business.address) addCentred(items, *business.address, columns);
-    if (business.phone) items.push_back(RText{.text = *business.phone, .align = ReceiptAlign::center});
+    if (business.phone) addCentred(items, *business.phone, columns);
     if (data.header && !isBlank(*data.header)) addCentred(items, *data.header, columns);
     items.push_back(RHr{});
 
     addRows(items, twoColumns(labels.sale + QLatin1Char(' ') + saleCode(sale), QString(), columns));
     items.push_back(RText{.text = localText(sale.soldAt)});
-    if (sale.employeeName)
-        items.push_back(RText{.text = labels.cashier + QStringLiteral(": ") + asciiSafe(*sale.employeeName)});
+    if (sale.employeeName) addRows(items, wrap(labels.cashier + QStringLiteral(": ") + *sale.employeeName, columns));
     if (sale.customerName) {
         QString customer = labels.customer + QStringLiteral(": ") + *sale.customerName;
         if (sale.customerTaxId) customer += QStringLiteral(" (") + *sale.customerTaxId + QLatin1Char(')');
@@ -411,14 +419,16 @@ std::vector<ReceiptItem> shiftReportItems(const BusinessInfo &business, const QS
         RText{.text = closing ? labels.zReport : labels.xReport, .bold = true, .align = ReceiptAlign::center});
     items.push_back(RText{.text = labels.shift + QStringLiteral(" #") + QString::number(shift.number)});
     items.push_back(RText{.text = localText(shift.openedAt)});
-    items.push_back(RText{.text = labels.cashier + QStringLiteral(": ") + asciiSafe(staffName)});
+    addRows(items, wrap(labels.cashier + QStringLiteral(": ") + staffName, columns));
     items.push_back(RHr{});
 
     row(items, labels.openingFloat, money(summary.openingFloatMinor));
     row(items, labels.cashSales, money(summary.cashSalesMinor));
     row(items, labels.cashIn, money(summary.cashInMinor));
-    row(items, labels.cashOut, QStringLiteral("-") + money(summary.cashOutMinor));
-    row(items, labels.cashRefunds, QStringLiteral("-") + money(summary.cashRefundsMinor));
+    // A zero is never shown with a minus.
+    const auto minus = [&](std::int64_t minor) { return minor == 0 ? money(0) : QStringLiteral("-") + money(minor); };
+    row(items, labels.cashOut, minus(summary.cashOutMinor));
+    row(items, labels.cashRefunds, minus(summary.cashRefundsMinor));
     row(items, labels.expectedCash, money(summary.expectedCashMinor), true);
     if (closing && shift.countedCashMinor) {
         row(items, labels.countedCash, money(*shift.countedCashMinor));
@@ -430,7 +440,7 @@ std::vector<ReceiptItem> shiftReportItems(const BusinessInfo &business, const QS
     for (const MethodTotal &total : summary.byMethod)
         row(items, methodLabel(total.method, labels), money(total.totalMinor));
     if (summary.salesTaxMinor > 0) row(items, labels.itbis, money(summary.salesTaxMinor));
-    row(items, labels.discounts, QStringLiteral("-") + money(summary.salesDiscountsMinor));
+    row(items, labels.discounts, minus(summary.salesDiscountsMinor));
     items.push_back(RFeed{3});
     return items;
 }

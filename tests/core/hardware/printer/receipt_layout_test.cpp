@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace ovra {
 namespace {
 
@@ -102,10 +104,10 @@ TEST(SaleReceipt, BusinessBlockHeaderAndClosingText) {
     EXPECT_EQ(head, (QStringList{QStringLiteral("[B]^Colmado y"), QStringLiteral("[B]^Barberia Dona"),
                                  QStringLiteral("[B]^Rosa del Barrio"), QStringLiteral("^RNC 131-12345-6"),
                                  QStringLiteral("^Calle El Conde #45, Zona"), QStringLiteral("^Colonial"),
-                                 QStringLiteral("^809–555–0123"), QStringLiteral("^!Abierto todos los dias!")}));
-    // No footer: the thanks text, folded.
+                                 QStringLiteral("^809-555-0123"), QStringLiteral("^Abierto todos los dias!")}));
+    // No footer: the thanks text, folded; the opening "¡" is left out (plain ASCII has none).
     EXPECT_EQ(lines.mid(lines.size() - 3),
-              (QStringList{QStringLiteral("<feed 1>"), QStringLiteral("[b]^!Gracias por su compra!"),
+              (QStringList{QStringLiteral("<feed 1>"), QStringLiteral("[b]^Gracias por su compra!"),
                            QStringLiteral("<feed 3>")}));
 
     // A footer of spaces prints no closing text at all; a footer of several lines is re-flowed.
@@ -115,6 +117,39 @@ TEST(SaleReceipt, BusinessBlockHeaderAndClosingText) {
     EXPECT_FALSE(quiet.contains(QStringLiteral("<feed 1>")));
     data.footer = QStringLiteral("Vuelva\npronto");
     EXPECT_TRUE(printed(saleReceiptItems(data, 58), 32).contains(QStringLiteral("[b]^Vuelva pronto")));
+}
+
+// The RNC, the phone and the cashier's name wrap at the paper's width like every other line, instead of running
+// past the edge for the printer to break out of alignment.
+TEST(SaleReceipt, LongRncPhoneAndCashierWrap) {
+    ReceiptData data = receiptOf(saleFrom(R"({"id": "s1", "code": "V-1",
+        "employee": {"name": "María Altagracia de los Santos Fernández"}})"),
+                                 ReceiptLabels::spanish());
+    data.business = BusinessInfo::fromJson(Json::parse(R"({"name": "Rosa",
+        "rnc": "131-12345-6 / 401-98765-4 (sucursal)", "phone": "809-555-0123 / 829-555-0199 / 849-555-0111"
+})"));
+    const QStringList lines = printed(saleReceiptItems(data, 58), 32);
+for (const QString &line : lines) {
+    if (line.startsWith(QLatin1Char('<'))) continue;
+    QString text = line;
+    text.remove(QRegularExpression(QStringLiteral("^(\\[[bB]\\])?\\^?")));
+    EXPECT_LE(text.size(), 32) << line.toStdString();
+}
+EXPECT_TRUE(lines.contains(QStringLiteral("^RNC 131-12345-6 / 401-98765-4")));
+EXPECT_TRUE(lines.contains(QStringLiteral("^(sucursal)")));
+EXPECT_TRUE(lines.contains(QStringLiteral("^809-555-0123 / 829-555-0199 /")));
+EXPECT_TRUE(lines.contains(QStringLiteral("^849-555-0111")));
+EXPECT_TRUE(lines.contains(QStringLiteral("Cajero: Maria Altagracia de los")));
+EXPECT_TRUE(lines.contains(QStringLiteral("Santos Fernandez")));
+
+const Shift shift = Shift::fromJson(Json::parse(R"({"id": "sh1", "number": 1, "opened_at": "2024-05-01T08:00:00"})"));
+const QStringList report =
+    printed(shiftReportItems(data.business, QStringLiteral("María Altagracia de los Santos Fernández"),
+                             ReceiptLabels::spanish(), 58, shift,
+                             ShiftSummary::fromJson(Json::parse(R"({"expected_cash_minor": 0})")), false),
+            32);
+EXPECT_TRUE(report.contains(QStringLiteral("Cajero: Maria Altagracia de los")));
+EXPECT_TRUE(report.contains(QStringLiteral("Santos Fernandez")));
 }
 
 TEST(SaleReceipt, TipsDepositsBankTransfersAndCredit) {
@@ -239,7 +274,7 @@ TEST(ShiftReport, XAndZReports) {
     const Shift shift = Shift::fromJson(Json::parse(
         R"({"id": "sh1", "number": 12, "opened_at": "2024-05-01T08:00:00", "counted_cash_minor": 250000})"));
     const ShiftSummary summary = ShiftSummary::fromJson(Json::parse(R"({
-        "opening_float_minor": 100000, "cash_sales_minor": 150000, "cash_in_minor": 0, "cash_out_minor": 0,
+        "opening_float_minor": 100000, "cash_sales_minor": 150000, "cash_in_minor": 0, "cash_out_minor": 2500,
         "cash_refunds_minor": 0, "expected_cash_minor": 250000,
         "sales": {"total_minor": 300000, "tax_minor": 0, "discounts_minor": 0},
         "by_method": [{"method": "cash", "total_minor": 150000}, {"method": "ovra_pay", "total_minor": 150000}]})"));
@@ -248,8 +283,9 @@ TEST(ShiftReport, XAndZReports) {
         cols(QStringLiteral("Opening float"), QStringLiteral("RD$1,000.00"), 32),
         cols(QStringLiteral("Cash sales"), QStringLiteral("RD$1,500.00"), 32),
         cols(QStringLiteral("Cash in"), QStringLiteral("RD$0.00"), 32),
-        cols(QStringLiteral("Cash out"), QStringLiteral("-RD$0.00"), 32),
-        cols(QStringLiteral("Cash refunds"), QStringLiteral("-RD$0.00"), 32),
+        cols(QStringLiteral("Cash out"), QStringLiteral("-RD$25.00"), 32),
+        // A zero never shows a minus.
+        cols(QStringLiteral("Cash refunds"), QStringLiteral("RD$0.00"), 32),
         QStringLiteral("[b]") + cols(QStringLiteral("Expected cash"), QStringLiteral("RD$2,500.00"), 32),
     };
     const QStringList sales = {
@@ -257,7 +293,7 @@ TEST(ShiftReport, XAndZReports) {
         QStringLiteral("[b]") + cols(QStringLiteral("Sales"), QStringLiteral("RD$3,000.00"), 32),
         cols(QStringLiteral("Cash"), QStringLiteral("RD$1,500.00"), 32),
         cols(QStringLiteral("Ovra Pay"), QStringLiteral("RD$1,500.00"), 32),
-        cols(QStringLiteral("Discounts"), QStringLiteral("-RD$0.00"), 32),
+        cols(QStringLiteral("Discounts"), QStringLiteral("RD$0.00"), 32),
         QStringLiteral("<feed 3>"),
     };
     const QStringList head = {QStringLiteral("[B]^Colmado Rosa"), kRule32};

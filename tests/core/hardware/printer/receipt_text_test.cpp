@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"every_vowel", QStringLiteral("áàäâã ÁÀÄÂÃ éèëê ÉÈËÊ íìïî ÍÌÏÎ óòöôõ ÓÒÖÔÕ úùüû ÚÙÜÛ"),
                                QStringLiteral("aaaaa AAAAA eeee EEEE iiii IIII ooooo OOOOO uuuu UUUU")},
                       FoldCase{"spanish_marks", QStringLiteral("¿Qué? ¡Sí! ç Ç · × « » ‘a’ −1 —"),
-                               QStringLiteral("?Que? !Si! c C - x \" \" 'a' -1 -")},
+                               QStringLiteral("Que? Si! c C - x \" \" 'a' -1 -")},
                       FoldCase{"tab_newline_and_emoji", QStringLiteral("a\tb\nc 😀"), QStringLiteral("a?b?c ?")},
                       FoldCase{"other_latin1", QStringLiteral("ß ø ° ´"), QStringLiteral("? ? ? ?")},
                       FoldCase{"plain_ascii_unchanged", QStringLiteral("RD$1,234.56 (x2) ~_^"),
