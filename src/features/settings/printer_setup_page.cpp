@@ -83,6 +83,10 @@ PrinterSetupPage::PrinterSetupPage(ScreenContext context, QWidget *parent) : Set
     host_->setText(hostFieldText(initial));
     connect(host_, &PosTextField::textChanged, this, [this](const QString &text) { saveNetwork_(text); });
     cv->addWidget(host_);
+    hostProblem_ = new AppText(QString(), PosType::text(14, 500), &AppColors::danger);
+    hostProblem_->setObjectName(u"printer-host-problem"_s);
+    hostProblem_->setMaxLines(0);
+    cv->addWidget(hostProblem_);
 
     bluetoothBox_ = new QWidget;
     auto *bv = new QVBoxLayout(bluetoothBox_);
@@ -184,6 +188,10 @@ void PrinterSetupPage::render_() {
                         {.value = networkKind, .label = l10n.tr(texts::network), .icon = u"wifi"_s}});
     kind_->setValue(network ? networkKind : bluetoothKind);
     host_->setVisible(network);
+    const std::optional<HostFieldProblem> problem = checkHostField(host_->text()).problem;
+    hostProblem_->setVisible(network && problem.has_value());
+    if (problem)
+        hostProblem_->setText(l10n.tr(*problem == HostFieldProblem::port ? texts::portInvalid : texts::hostInvalid));
     host_->setToolTip(l10n.tr(texts::hostLabel));
     host_->setAccessibleName(l10n.tr(texts::hostLabel));
     bluetoothBox_->setVisible(!network);
@@ -255,8 +263,12 @@ void PrinterSetupPage::store_(const PrinterConfig &config) {
 }
 
 void PrinterSetupPage::saveNetwork_(const QString &text) {
+    // Only an address that reads whole is stored; otherwise the last good one stays and the field says why.
     const std::optional<HostPort> parsed = parseHostPort(text);
-    if (!parsed) return;
+    if (!parsed) {
+        screen_->renderNow();
+        return;
+    }
     store_(
         context().read(printerConfigProvider).copyWith(PrinterKind::network, parsed->host, parsed->port, parsed->host));
 }

@@ -43,6 +43,7 @@ private:
     AppText *connectionLabel_;
     PosSegmented<int> *kind_;
     PosTextField *host_;
+    AppText *hostProblem_;  // what is wrong with the address as typed, under the field
     QWidget *bluetoothBox_;
     AppButton *search_;
     Skeleton *searching_;

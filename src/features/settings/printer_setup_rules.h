@@ -24,12 +24,28 @@ struct HostPort {
     bool operator==(const HostPort &) const = default;
 };
 
-// The network field's text as a host and a port. Trimmed; an empty text gives none. "host" and "host:port";
-// a bracketed IPv6 literal "[fd00::1]" or "[fd00::1]:9100" (the brackets are not part of the host); a bare IPv6
-// address (more than one ":") is all host. A missing port, or one that is not a number from 1 to 65535, is 9100.
+// What is wrong with the network field's text, as it is typed.
+enum class HostFieldProblem {
+    host,  // not an IPv4 address, a bracketed IPv6 address or a host name
+    port,  // not a number from 1 to 65535
+};
+
+// The network field's text read as typed. Trimmed; an empty text gives neither an address nor a problem.
+// The host is an IPv4 address (four numbers from 0 to 255), an IPv6 address in brackets ("[fd00::1]", the
+// brackets not part of the host) or a host name (labels of letters, digits and "-", not starting or ending with
+// "-", at most 63 characters each and 253 in all). The port follows a ":"; missing (also a ":" with nothing after
+// it yet) it is 9100. Anything else is a problem and gives no address.
+struct HostFieldCheck {
+    std::optional<HostPort> address;
+    std::optional<HostFieldProblem> problem;
+    bool operator==(const HostFieldCheck &) const = default;
+};
+[[nodiscard]] HostFieldCheck checkHostField(const QString &text);
+// checkHostField's address: none for an empty text or one with a problem.
 [[nodiscard]] std::optional<HostPort> parseHostPort(const QString &text);
 
-// The field's text for a stored network printer: "host:port", with an IPv6 host in brackets.
+// The field's text for a stored network printer: "host:port", with an IPv6 host in brackets; empty while no
+// host is stored (the port example is the field's placeholder, never its text).
 [[nodiscard]] QString hostFieldText(const PrinterConfig &config);
 
 // The test page: the business name (bold, centred, double size), a rule, "Printer test", the printed-with label

@@ -114,8 +114,12 @@ inline constexpr Text connection{u"Connection", u"Conexión"};
 inline constexpr Text bluetooth{u"Bluetooth", u"Bluetooth"};
 inline constexpr Text network{u"Network", u"Red"};
 inline constexpr Text hostLabel{u"IP address and port", u"Dirección IP y puerto"};
-inline constexpr Text hostInvalid{u"Write an IPv6 address in brackets, like [fd00::1]:9100.",
-                                  u"Escribe una dirección IPv6 entre corchetes, como [fd00::1]:9100."};
+inline constexpr Text hostInvalid{
+    u"Type an IP address (192.168.1.50), a printer name, or an IPv6 address in brackets, like [fd00::1]:9100.",
+    u"Escribe una dirección IP (192.168.1.50), un nombre de impresora o una dirección IPv6 entre corchetes, como "
+    u"[fd00::1]:9100."};
+inline constexpr Text portInvalid{u"The port is a number from 1 to 65535, like 192.168.1.50:9100.",
+                                  u"El puerto es un número del 1 al 65535, como 192.168.1.50:9100."};
 inline constexpr Text searchPrinters{u"Search printers", u"Buscar impresoras"};
 inline constexpr Text noPrintersFound{u"No printers found. Pair it in the system settings first.",
                                       u"No se encontraron impresoras. Empárejala primero en los ajustes del sistema."};

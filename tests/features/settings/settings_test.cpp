@@ -164,28 +164,42 @@ TEST(TaxRate, PrintsWithoutNeedlessDecimals) {
 
 // ---- Host and port ----
 
+// Read as typed: only an address that reads whole is stored; anything else says what is wrong with it.
 struct HostCase {
     const char *name;
     const char *text;
-    std::optional<HostPort> expected;
+    HostFieldCheck expected;
 };
 class HostPortParsing : public ::testing::TestWithParam<HostCase> {};
-TEST_P(HostPortParsing, ReadsTheNetworkField) {
+TEST_P(HostPortParsing, ReadsTheNetworkFieldAsTyped) {
     const auto &c = GetParam();
-    EXPECT_EQ(parseHostPort(QString::fromUtf8(c.text)), c.expected);
+    EXPECT_EQ(checkHostField(QString::fromUtf8(c.text)), c.expected);
+    EXPECT_EQ(parseHostPort(QString::fromUtf8(c.text)), c.expected.address);
 }
+HostFieldCheck hostOk(const char16_t *host, int port) {
+    return {.address = HostPort{QString::fromUtf16(host), port}};
+}
+const HostFieldCheck kBadHost{.problem = HostFieldProblem::host};
+const HostFieldCheck kBadPort{.problem = HostFieldProblem::port};
 INSTANTIATE_TEST_SUITE_P(
     PrinterSetup, HostPortParsing,
-    ::testing::Values(HostCase{"empty", "   ", std::nullopt},
-                      HostCase{"host_only", "192.168.1.50", HostPort{u"192.168.1.50"_s, 9100}},
-                      HostCase{"host_and_port", " 192.168.1.50:9101 ", HostPort{u"192.168.1.50"_s, 9101}},
-                      HostCase{"letters_for_port", "printer.local:abc", HostPort{u"printer.local"_s, 9100}},
-                      HostCase{"trailing_colon", "10.0.0.7:", HostPort{u"10.0.0.7"_s, 9100}},
-                      HostCase{"port_out_of_range", "10.0.0.7:70000", HostPort{u"10.0.0.7"_s, 9100}},
-                      HostCase{"bracketed_ipv6_with_port", "[fd00::1]:9101", HostPort{u"fd00::1"_s, 9101}},
-                      HostCase{"bracketed_ipv6", "[fe80::1:2]", HostPort{u"fe80::1:2"_s, 9100}},
-                      HostCase{"bracketed_ipv6_half_typed", "[fd00::", HostPort{u"fd00::"_s, 9100}},
-                      HostCase{"bare_ipv6", "fd00::1", HostPort{u"fd00::1"_s, 9100}}),
+    ::testing::Values(
+        HostCase{"empty", "   ", {}}, HostCase{"host_only", "192.168.1.50", hostOk(u"192.168.1.50", 9100)},
+        HostCase{"host_and_port", " 192.168.1.50:9101 ", hostOk(u"192.168.1.50", 9101)},
+        HostCase{"host_name", "printer.local:9100", hostOk(u"printer.local", 9100)},
+        HostCase{"host_name_one_label", "EPSON-TM20", hostOk(u"EPSON-TM20", 9100)},
+        HostCase{"trailing_colon_while_typing", "10.0.0.7:", hostOk(u"10.0.0.7", 9100)},
+        HostCase{"highest_port", "10.0.0.7:65535", hostOk(u"10.0.0.7", 65535)},
+        HostCase{"bracketed_ipv6_with_port", "[fd00::1]:9101", hostOk(u"fd00::1", 9101)},
+        HostCase{"bracketed_ipv6", "[fe80::1:2]", hostOk(u"fe80::1:2", 9100)},
+        HostCase{"port_hint_glued_in_front", ":9100127.0.0.1:9161", kBadHost},
+        HostCase{"letters_for_port", "printer.local:abc", kBadPort}, HostCase{"port_zero", "10.0.0.7:0", kBadPort},
+        HostCase{"port_out_of_range", "10.0.0.7:70000", kBadPort}, HostCase{"signed_port", "10.0.0.7:+9100", kBadPort},
+        HostCase{"ipv4_part_above_255", "192.168.1.256", kBadHost}, HostCase{"ipv4_three_parts", "192.168.1", kBadHost},
+        HostCase{"label_starting_with_dash", "-printer", kBadHost}, HostCase{"space_in_name", "caja 1", kBadHost},
+        HostCase{"empty_label", "printer..local", kBadHost}, HostCase{"bracketed_ipv6_half_typed", "[fd00::", kBadHost},
+        HostCase{"bracketed_ipv4", "[192.168.1.5]:9100", kBadHost},
+        HostCase{"text_after_bracket", "[fd00::1]9100", kBadHost}, HostCase{"bare_ipv6", "fd00::1", kBadHost}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrinterSetup, TheFieldShowsAStoredIpv6HostInBrackets) {
@@ -193,6 +207,8 @@ TEST(PrinterSetup, TheFieldShowsAStoredIpv6HostInBrackets) {
               u"[fd00::1]:9101"_s);
     EXPECT_EQ(hostFieldText(PrinterConfig{.kind = PrinterKind::network, .address = u"10.0.0.7"_s}), u"10.0.0.7:9100"_s);
     EXPECT_EQ(hostFieldText(PrinterConfig{.kind = PrinterKind::bluetooth, .address = u"AA:BB"_s}), QString());
+    // No host yet: an empty field, so the port example stays a placeholder instead of text typed in front of.
+    EXPECT_EQ(hostFieldText(PrinterConfig{.kind = PrinterKind::network}), QString());
 }
 
 // ---- Hub page ----
@@ -361,8 +377,19 @@ TEST(PrinterSetup, ANetworkPrinterTypedInPrintsTheTestPageAndCanBeForgotten) {
 
     emit rig.find<PosSegmentedView>(u"printer-kind"_s)->segmentTapped(1);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"printer-host"_s) != nullptr; }));
+    EXPECT_EQ(page->hostField()->text(), QString());  // the port example is the placeholder only
+    // What was once stored and shown "Ready": refused as typed, with the reason under the field.
+    page->hostField()->setText(u":9100127.0.0.1:9161"_s);
+    rig.settle();
+    EXPECT_EQ(rig.scope->read(printerConfigProvider).address, QString());
+    EXPECT_EQ(textOf(rig, u"settings-header-title"_s), u"Not set up"_s);
+    EXPECT_TRUE(textOf(rig, u"printer-host-problem"_s).startsWith(u"Type an IP address"_s));
+    page->hostField()->setText(u"127.0.0.1:99999"_s);
+    rig.settle();
+    EXPECT_TRUE(textOf(rig, u"printer-host-problem"_s).startsWith(u"The port is a number from 1 to 65535"_s));
     page->hostField()->setText(u"127.0.0.1:%1"_s.arg(printer.port()));
     rig.settle();
+    EXPECT_FALSE(rig.find(u"printer-host-problem"_s)->isVisible());
     const PrinterConfig stored = rig.scope->read(printerConfigProvider);
     EXPECT_EQ(stored.kind, PrinterKind::network);
     EXPECT_EQ(stored.address, u"127.0.0.1"_s);
