@@ -160,7 +160,13 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
         throw ApiException(QStringLiteral("OFFLINE"),
                            result.failure.isEmpty() ? QStringLiteral("No connection.") : result.failure, 0);
     }
-    co_return unwrap(result.status, result.body);
+    try {
+        co_return unwrap(result.status, result.body);
+    } catch (ApiException &e) {
+        // A server that is busy or down for a while may say when to come back.
+        if (result.status == 429 || result.status == 503) e.setRetryAfter(result.retryAfter);
+        throw;
+    }
 }
 
 QCoro::Task<Json> ApiClient::getMap(QString path, GetOptions options) {

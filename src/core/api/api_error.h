@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace ovra {
@@ -24,6 +26,9 @@ public:
     [[nodiscard]] const QString &message() const noexcept { return message_; }
     [[nodiscard]] int status() const noexcept { return status_; }
     [[nodiscard]] const Json &details() const noexcept { return details_; }
+    // The wait a 429 or 503 answer asked for (its Retry-After), when it said; not part of equality.
+    [[nodiscard]] std::optional<std::chrono::seconds> retryAfter() const noexcept { return retryAfter_; }
+    void setRetryAfter(std::optional<std::chrono::seconds> wait) noexcept { retryAfter_ = wait; }
 
     [[nodiscard]] bool isOffline() const { return code_ == QLatin1String("OFFLINE"); }
     // No connection, HTTP 429 or HTTP 500 and above: work that can wait goes to the outbox instead.
@@ -50,6 +55,7 @@ private:
     int status_ = 0;
     Json details_;
     std::string what_;
+    std::optional<std::chrono::seconds> retryAfter_;
 };
 
 // Made on the device: closing a shift while writes of that shift still wait to be sent. Its details hold

@@ -1,5 +1,6 @@
 #include "core/api/http_transport.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -64,6 +65,18 @@ NetworkTransport::NetworkTransport(TransportTimeouts timeouts)
 
 NetworkTransport::~NetworkTransport() = default;
 
+std::optional<std::chrono::seconds> retryAfterOf(const QByteArray &value, const QByteArray &date) {
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool digits = text.size() <= 10;
+    for (const char c : text) digits = digits && c >= '0' && c <= '9';
+    if (digits) return std::chrono::seconds(text.toLongLong());
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    const QDateTime sent = QDateTime::fromString(QString::fromLatin1(date.trimmed()), Qt::RFC2822Date);
+    if (!at.isValid() || !sent.isValid()) return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(0, sent.secsTo(at)));
+}
+
 QCoro::Task<HttpResult> NetworkTransport::send(HttpRequest request) {
     QNetworkRequest netRequest(request.url);
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -124,6 +137,8 @@ QCoro::Task<HttpResult> NetworkTransport::send(HttpRequest request) {
         result.answered = true;
         result.status = status.isValid() ? status.toInt() : 0;
         result.body = reply->readAll();
+        if (reply->hasRawHeader("Retry-After"))
+            result.retryAfter = retryAfterOf(reply->rawHeader("Retry-After"), reply->rawHeader("Date"));
     }
     co_return result;
 }

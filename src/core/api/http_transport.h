@@ -33,7 +33,13 @@ struct HttpResult {
     int status = 0;
     QByteArray body;
     QString failure;
+    // How long the answer asks the client to wait before it tries again (its Retry-After), when it says.
+    std::optional<std::chrono::seconds> retryAfter{};
 };
+
+// A Retry-After value as a wait: delta-seconds ("120"), or an HTTP date measured from the answer's own Date
+// header (so the two clocks never meet); none when it reads as neither. A date already past is a wait of 0.
+[[nodiscard]] std::optional<std::chrono::seconds> retryAfterOf(const QByteArray &value, const QByteArray &date);
 
 struct TransportTimeouts {
     // Until the request has been handed to the server (name lookup, connect, TLS, sending).

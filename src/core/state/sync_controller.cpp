@@ -175,6 +175,8 @@ QCoro::Task<FlushResult> SyncController::flush() {
     try {
         result = co_await engine->flush();
         if (result.stop == FlushStop::network) delay = co_await engine->nextDelay();
+        // A busy server's own word on when to come back stands in for the queue's back-off.
+        if (result.stop == FlushStop::network && result.retryAfter) delay = retryAfterDelay(*result.retryAfter);
     } catch (...) {
         error = std::current_exception();
     }

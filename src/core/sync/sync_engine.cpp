@@ -59,6 +59,10 @@ std::chrono::seconds backoffFor(std::int64_t attempts) {
     return std::chrono::seconds(std::min<std::int64_t>(std::int64_t{2} << n, 120));
 }
 
+std::chrono::seconds retryAfterDelay(std::chrono::seconds asked) {
+    return std::clamp(asked, std::chrono::seconds(2), std::chrono::seconds(300));
+}
+
 Json pendingProofJson(const QString &file, const QString &mime, int paymentIndex, int paymentNth) {
     return Json{{"file", toJson(file)},
                 {"mime", toJson(mime)},
@@ -182,6 +186,7 @@ QCoro::Task<FlushResult> SyncEngine::flush() {
             }
             co_await db_.bumpAttempt(item.id, error->code());
             result.stop = FlushStop::network;
+            result.retryAfter = error->retryAfter();
             break;
         }
     } catch (...) {
@@ -368,8 +373,7 @@ SentWrites storeSent(PosDatabase &db, const QDateTime &now, const OutboxItem &it
                 queuedAt = db.now()](SqlConnection &c) {
             store::saveLocalSale(c, id, copy.dump(), shiftId, soldAt);
             if (proof) {
-                store::enqueue(c, proofAttachItemId(id), toWire(OutboxKind::proofAttach), proof->dump(),
-                               queuedAt);
+                store::enqueue(c, proofAttachItemId(id), toWire(OutboxKind::proofAttach), proof->dump(), queuedAt);
             }
         };
     }

@@ -36,12 +36,17 @@ struct FlushResult {
     FlushStop stop = FlushStop::none;
     // Something was sent, nothing was refused, nothing is left pending and the flush ran to its end.
     bool allSent = false;
+    // A network stop on a 429 or 503 that said when to come back (its Retry-After).
+    std::optional<std::chrono::seconds> retryAfter{};
 
     bool operator==(const FlushResult &) const = default;
 };
 
 // The wait before the next try after a network stop: 2 << min(max(attempts, 0), 6) seconds, at most 120.
 [[nodiscard]] std::chrono::seconds backoffFor(std::int64_t attempts);
+// The wait before the next try when the server said how long to wait: what it said, from 2 seconds (the
+// shortest back-off) to 300 seconds, so a server's mistake can neither hammer it nor park the queue for hours.
+[[nodiscard]] std::chrono::seconds retryAfterDelay(std::chrono::seconds asked);
 
 // What the store is to write for a sent item; empty when nothing.
 using SentWrites = std::function<void(SqlConnection &)>;

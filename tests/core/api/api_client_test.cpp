@@ -1,5 +1,7 @@
 #include "core/api/api_client.h"
 
+#include "core/api/http_transport.h"
+
 #include "fake_api/fake_api.h"
 #include "support/wait.h"
 
@@ -125,6 +127,48 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"silent_server_times_out", FakeFault::hang(), "OFFLINE", nullptr, 0, true, 0},
         FailureCase{"reply_lost_after_commit", FakeFault::dropAfterCommit(), "OFFLINE", nullptr, 0, true, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A busy or stopped server may say when to come back; its Retry-After travels with the failure of a 429 or 503
+// (and of nothing else), in either of its forms.
+TEST(ApiClient, A429Or503CarriesItsRetryAfter) {
+    struct RetryCase {
+        const char *name;
+        int status;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        std::optional<std::chrono::seconds> expected;
+    };
+    const QByteArray envelope = R"({"error": {"code": "RATE_LIMITED", "message": "Slow down"}})";
+    for (const RetryCase &c :
+         {RetryCase{"seconds_on_429", 429, {{"Retry-After", "30"}}, 30s},
+          RetryCase{"seconds_on_503", 503, {{"Retry-After", "7"}}, 7s},
+          RetryCase{"date_against_the_answers_date",
+                    503,
+                    {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}, {"Date", "Wed, 21 Oct 2026 07:26:30 GMT"}},
+                    90s},
+          RetryCase{"unreadable", 429, {{"Retry-After", "soon"}}, std::nullopt},
+          RetryCase{"none_said", 429, {}, std::nullopt},
+          RetryCase{"not_for_other_statuses", 500, {{"Retry-After", "30"}}, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        FakeFault fault = FakeFault::raw(c.status, envelope, "application/json");
+        fault.headers = c.headers;
+        f.api.failNext(fault);
+        const auto error = failureOf(f.client.request("GET", "/config"));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->status(), c.status);
+        EXPECT_EQ(error->retryAfter(), c.expected);
+    }
+}
+
+TEST(RetryAfter, ReadsSecondsOrADateFromTheAnswersOwnClock) {
+    EXPECT_EQ(retryAfterOf(" 120 ", {}), 120s);
+    EXPECT_EQ(retryAfterOf("0", {}), 0s);
+    EXPECT_EQ(retryAfterOf("-5", {}), std::nullopt);
+    EXPECT_EQ(retryAfterOf("99999999999", {}), std::nullopt);                    // more digits than any wait
+    EXPECT_EQ(retryAfterOf("Wed, 21 Oct 2026 07:28:00 GMT", {}), std::nullopt);  // a date needs the answer's Date
+    EXPECT_EQ(retryAfterOf("Wed, 21 Oct 2026 07:28:00 GMT", "Wed, 21 Oct 2026 07:30:00 GMT"), 0s);  // already past
+    EXPECT_EQ(retryAfterOf("", {}), std::nullopt);
+}
 
 TEST(ApiClient, NoServerIsOfflineWithTheTransportsWords) {
     quint16 port = 0;

@@ -103,6 +103,32 @@ TEST_F(SyncControllerTest, NetworkStopGoesOfflineAndRetriesAfterTheBackoff) {
     EXPECT_EQ(api.data().sales.size(), 3u);
 }
 
+// A 429 or 503 that says when to come back is asked again then, not after the queue's 2 s and 4 s; a wait far
+// too long is cut to 300 s.
+TEST_F(SyncControllerTest, ABusyServersRetryAfterIsHonouredWithinBounds) {
+    signIn();
+    settleUntil([&] { return !syncState().syncing; });
+    queueSale("A");
+    const QByteArray envelope = R"({"error": {"code": "RATE_LIMITED", "message": "Slow down"}})";
+    FakeFault busy = FakeFault::raw(429, envelope, "application/json").on("POST", "/pos/sales");
+    busy.headers = {{"Retry-After", "30"}};
+    api.failNext(busy);
+    EXPECT_EQ(test::waitFor(sync()->flush()).retryAfter, std::optional(30s));
+    settle();
+    EXPECT_FALSE(online());
+    clock.advance(29s);
+    settle();
+    EXPECT_FALSE(online());
+    EXPECT_EQ(syncState().pending, 1);
+    clock.advance(1s);
+    ASSERT_TRUE(settleUntil([&] { return syncState().pending == 0 && !syncState().syncing; }));
+    EXPECT_TRUE(online());
+
+    EXPECT_EQ(retryAfterDelay(0s), 2s);
+    EXPECT_EQ(retryAfterDelay(45s), 45s);
+    EXPECT_EQ(retryAfterDelay(86400s), 300s);
+}
+
 TEST_F(SyncControllerTest, RefusedSaleNeverShowsEverythingSynced) {
     signIn();
     settleUntil([&] { return !syncState().syncing; });
