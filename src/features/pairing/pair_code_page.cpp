@@ -158,9 +158,14 @@ void PairCodePage::render_() {
     if (field_->text() != state.code) field_->setText(state.code);
     boxes_->setValue(state.code);
     boxes_->setFocused(field_->lineEdit()->hasFocus());
-    boxes_->setError(state.error.has_value());
-    notice_->setVisible(state.error.has_value());
-    if (state.error) notice_->setMessage(*state.error);
+    // A text longer than a code is refused as it stands, never cut into another code.
+    const std::optional<QString> notice = state.error ? state.error
+                                          : isOverlongPairingInput(state.code)
+                                              ? std::optional<QString>(l10n.tr(texts::incompleteCode))
+                                              : std::nullopt;
+    boxes_->setError(notice.has_value());
+    notice_->setVisible(notice.has_value());
+    if (notice) notice_->setMessage(*notice);
     field_->setEnabled(!state.busy);
     paste_->setEnabled(!state.busy);
     const bool complete = isPairingCode(state.code);

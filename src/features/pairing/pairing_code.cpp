@@ -23,7 +23,11 @@ QString normalizePairingCode(const QString &text) {
 }
 
 QString sanitizePairingInput(const QString &text) {
-    return normalizePairingCode(text).left(kPairingCodeLength);
+    return normalizePairingCode(text).left(kPairingCodeLength + 1);
+}
+
+bool isOverlongPairingInput(const QString &text) {
+    return text.size() > kPairingCodeLength;
 }
 
 bool isPairingCode(const QString &text) {

@@ -16,8 +16,12 @@ inline constexpr int kPairingCodeLength = 8;
 
 // Upper-cased, with every character that is not A-Z or 0-9 removed (spaces, dashes, accented letters, marks).
 [[nodiscard]] QString normalizePairingCode(const QString &text);
-// normalizePairingCode, cut to its first 8 characters. What typing and pasting keep.
+// normalizePairingCode, cut to its first 9 characters. What typing and pasting keep: a text longer than a code
+// stays one character too long, so that it is refused ("Type the 8 characters of the code.") instead of being
+// cut into another code and sent.
 [[nodiscard]] QString sanitizePairingInput(const QString &text);
+// More characters than a code has.
+[[nodiscard]] bool isOverlongPairingInput(const QString &text);
 // Exactly 8 characters, each A-Z or 0-9.
 [[nodiscard]] bool isPairingCode(const QString &text);
 // The code a scanned QR text holds. A URI with a scheme gives its "code" query parameter (normalised) when that

@@ -28,7 +28,7 @@ namespace {
 
 using CodePage = PairingFixture;
 
-TEST_F(CodePage, TypingIsUpperCasedStrippedAndStopsAtEight) {
+TEST_F(CodePage, TypingIsUpperCasedStrippedAndANinthCharacterIsRefusedNotCut) {
     auto *page = show(new PairCodePage(context(), std::nullopt));
     QLineEdit *edit = page->field()->lineEdit();
     ASSERT_TRUE(rig.waitUntil([&] { return edit->hasFocus(); }));  // autofocus
@@ -48,9 +48,40 @@ TEST_F(CodePage, TypingIsUpperCasedStrippedAndStopsAtEight) {
     EXPECT_EQ(pairRequests(), 0);
     QTest::keyClicks(edit, QStringLiteral("4x"));
     flush();
-    EXPECT_EQ(page->code(), QStringLiteral("AB12CD34"));  // the ninth is refused
+    // Nine characters are no code: said at once, and Enter sends nothing (never the first eight).
+    EXPECT_EQ(page->code(), QStringLiteral("AB12CD34X"));
+    EXPECT_FALSE(page->pairButton()->isEnabled());
+    auto *notice = rig.find<PairNotice>(QStringLiteral("pair-notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->message(), QStringLiteral("Type the 8 characters of the code."));
+    QTest::keyClick(edit, Qt::Key_Return);
+    flush();
+    EXPECT_EQ(pairRequests(), 0);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    flush();
+    EXPECT_EQ(page->code(), QStringLiteral("AB12CD34"));
     EXPECT_TRUE(page->pairButton()->isEnabled());
+    EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(page->boxes()->caretIndex(), std::nullopt);
+}
+
+TEST_F(CodePage, APastedTextOfNineCharactersIsRefusedAndNothingIsSent) {
+    auto *page = show(new PairCodePage(context(), std::nullopt));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab12cd345"));
+    page->paste();
+    flush();
+    EXPECT_EQ(page->code(), QStringLiteral("AB12CD345"));
+    EXPECT_FALSE(page->complete());
+    EXPECT_FALSE(page->pairButton()->isEnabled());
+    auto *notice = rig.find<PairNotice>(QStringLiteral("pair-notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->message(), QStringLiteral("Type the 8 characters of the code."));
+    page->submit();
+    flush();
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(pairRequests(), 0);
 }
 
 TEST_F(CodePage, PastingFillsTheBoxesClearsTheNoticeAndIgnoresTextWithoutACode) {
