@@ -11,7 +11,8 @@ namespace ovra {
 namespace {
 
 // The preferences name this register's printer, its session and its user: only the account that runs it reads
-// them. The group and others lose every right over the file and its folder; the owner keeps his own.
+// them. The group and others lose every right over the file (its folder is the data folder's business, or the
+// system's configuration folder); the owner keeps his own.
 void keepPreferencesPrivate(const QString &path) {
     const QFileInfo info(path);
     if (!info.exists() || info.isSymLink()) return;
@@ -25,7 +26,6 @@ void keepPreferencesPrivate(const QString &path) {
 }  // namespace
 
 SharedPreferences SharedPreferences::load(QString filePath) {
-    keepPreferencesPrivate(QFileInfo(filePath).absolutePath());
     keepPreferencesPrivate(filePath);
     QFile file(filePath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
@@ -77,13 +77,13 @@ bool SharedPreferences::contains(const char *key) const {
 }
 
 void SharedPreferences::save() const {
-    const QString folder = QFileInfo(filePath_).absolutePath();
-    QDir().mkpath(folder);
-    keepPreferencesPrivate(folder);
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.open(QIODevice::WriteOnly)) {
         throw PreferencesWriteError("Could not write the preferences: " + file.errorString().toStdString());
     }
+    // Owner-only before the first byte (a file system without modes keeps its own rule).
+    (void)file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = values_.dump(2);
     file.write(text.data(), qint64(text.size()));
     if (!file.commit()) {

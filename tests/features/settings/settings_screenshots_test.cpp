@@ -114,6 +114,20 @@ OVRA_PAGE_SCREENSHOT(printer, "settings-printer") {
     bits->settle();
 }
 
+// An address that does not read: the reason under the field, the last good address kept.
+OVRA_PAGE_SCREENSHOT(printer_address_problem, "settings-printer-address-problem") {
+    auto *bits = newRig(scene);
+    test::waitFor(bits->settings.rig.scope->read(printerConfigProvider.notifier())
+                      ->set(PrinterConfig{.kind = PrinterKind::network,
+                                          .address = QStringLiteral("192.168.1.50"),
+                                          .name = QStringLiteral("192.168.1.50"),
+                                          .paperMm = 80}));
+    auto *page = new PrinterSetupPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    page->hostField()->setText(QStringLiteral("192.168.1.50:91000"));
+    bits->settle();
+}
+
 OVRA_PAGE_SCREENSHOT(printer_bluetooth, "settings-printer-bluetooth") {
     auto *bits = newRig(scene);
     bits->settings.bluetooth->paired = {{QStringLiteral("AA:BB:CC:DD:EE:01"), QStringLiteral("PT-210")},

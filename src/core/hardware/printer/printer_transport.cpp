@@ -10,9 +10,11 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -72,14 +74,46 @@ QCoro::Task<bool> waitUntil(QAbstractSocket &socket, std::function<bool()> settl
     co_return settled();
 }
 
-// The bytes of the connection that the other side has not acknowledged yet (sent or not); none when the
-// system cannot say.
-std::optional<int> netPrinterUnacknowledged(const QAbstractSocket &socket) {
-    int pending = 0;
-    const auto descriptor = socket.socketDescriptor();
-    if (descriptor < 0 || ::ioctl(int(descriptor), SIOCOUTQ, &pending) != 0) return std::nullopt;
-    return pending;
-}
+// A second descriptor of a print's connection. Qt lets go of its own descriptor as soon as the printer closes
+// its side; through this one the connection can still be asked how much of the job the printer acknowledged.
+// The connection ends when both are closed.
+class NetPrinterConnection final {
+public:
+    NetPrinterConnection() = default;
+    NetPrinterConnection(const NetPrinterConnection &) = delete;
+    NetPrinterConnection &operator=(const NetPrinterConnection &) = delete;
+    ~NetPrinterConnection() { release(); }
+
+    void hold(qintptr descriptor) {
+        release();
+        if (descriptor >= 0) fd_ = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+    }
+    // The bytes the printer has not acknowledged yet, sent or not (after the half-close, the end-of-job mark
+    // counts as one); none when the system cannot say.
+    [[nodiscard]] std::optional<int> unacknowledged() const {
+        int pending = 0;
+        if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &pending) != 0) return std::nullopt;
+        return pending;
+    }
+    // Says that the job is over: the printer reads it after the last byte.
+    void endJob() const {
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+    }
+    // Reads and drops what has arrived and not been read (the socket does not wait), so the close is no reset.
+    void drain() const {
+        char scrap[512];
+        if (fd_ < 0) return;
+        while (::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT) > 0) {
+        }
+    }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 QString failureText(const QAbstractSocket &socket, const char *fallback) {
     return socket.error() == QAbstractSocket::UnknownSocketError ? QString::fromLatin1(fallback) : socket.errorString();
@@ -104,9 +138,7 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     QTcpSocket socket;
     QCoro::Task<LaneTurn> entering;
     QCoro::Task<bool> waiting;
-    // What the connection still held of the job when the printer closed it: bytes (and our end-of-job mark)
-    // that the printer's side never acknowledged. Unknown until the printer closes.
-    std::optional<int> unacknowledgedAtClose;
+    NetPrinterConnection connection;
     // Each wait also ends when the connection is gone, so a refused or broken connection fails at once.
     std::function<bool()> connectedOrGone = [&socket] {
         return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState;
@@ -122,12 +154,6 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     // Printers send status bytes unasked. Whatever comes is read and dropped: a byte left unread when the
     // connection closes makes the system answer the close with a reset, which throws away the end of the job.
     QObject::connect(&socket, &QAbstractSocket::readyRead, &socket, [&socket] { socket.readAll(); });
-    // The printer's close is seen while the connection is still ours to ask how much of the job it acknowledged.
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &socket, [&socket, &unacknowledgedAtClose] {
-        if (socket.error() == QAbstractSocket::RemoteHostClosedError && !unacknowledgedAtClose)
-            unacknowledgedAtClose = netPrinterUnacknowledged(socket);
-    });
-
     socket.connectToHost(address, quint16(port));
     waiting = waitUntil(socket, connectedOrGone, timeout);
     co_await waiting;
@@ -136,6 +162,7 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
         socket.abort();
         throw PrinterException(why);
     }
+    connection.hold(socket.socketDescriptor());
     if (!bytes.isEmpty() && socket.write(bytes) != bytes.size()) {
         const QString why = failureText(socket, "Write failed");
         socket.abort();
@@ -152,17 +179,20 @@ QCoro::Task<> NetPrinter::printBytes(QByteArray bytes) {
     }
     // A graceful close: say that the job is over (the printer reads it after the last byte), keep reading what
     // the printer sends, and wait for the printer to close its side, bounded too.
-    ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+    connection.endJob();
     waiting = waitUntil(socket, closed, timeout);
     co_await waiting;
+    // The job went out whole when the printer acknowledged every byte of it; only the end-of-job mark may be
+    // left (a printer that keeps its side open past the time-out is let go all the same).
+    const std::optional<int> unacknowledged = connection.unacknowledged();
     if (socket.state() != QAbstractSocket::UnconnectedState) {
-        // The printer keeps its side open: the job is whole when the printer acknowledged all of it.
-        unacknowledgedAtClose = netPrinterUnacknowledged(socket);
         socket.readAll();
+        connection.drain();
         socket.abort();
     }
-    // One unacknowledged unit is only the end-of-job mark; any more is part of the job that never arrived.
-    if (!unacknowledgedAtClose || *unacknowledgedAtClose > 1)
+    connection.drain();
+    connection.release();
+    if (!unacknowledged || *unacknowledged > 1)
         throw PrinterException(QStringLiteral("The printer did not take the whole job"));
 }
 

@@ -27,8 +27,9 @@ WriteResult writeProof(const QString &folder, const QString &name, const QByteAr
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {{}, file.errorString()};
-    // A picture of a bank transfer is for this account's eyes only.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()) {
+    // A picture of a bank transfer is for this account's eyes only (a file system without modes keeps its own rule).
+    (void)file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return {{}, file.errorString()};
     }

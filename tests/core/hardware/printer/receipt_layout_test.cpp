@@ -125,31 +125,32 @@ TEST(SaleReceipt, LongRncPhoneAndCashierWrap) {
     ReceiptData data = receiptOf(saleFrom(R"({"id": "s1", "code": "V-1",
         "employee": {"name": "María Altagracia de los Santos Fernández"}})"),
                                  ReceiptLabels::spanish());
-    data.business = BusinessInfo::fromJson(Json::parse(R"({"name": "Rosa",
-        "rnc": "131-12345-6 / 401-98765-4 (sucursal)", "phone": "809-555-0123 / 829-555-0199 / 849-555-0111"
-})"));
+    data.business = BusinessInfo::fromJson(Json::parse(R"json({"name": "Rosa",
+        "rnc": "131-12345-6 / 401-98765-4 (sucursal)",
+        "phone": "809-555-0123 / 829-555-0199 / 849-555-0111"})json"));
     const QStringList lines = printed(saleReceiptItems(data, 58), 32);
-for (const QString &line : lines) {
-    if (line.startsWith(QLatin1Char('<'))) continue;
-    QString text = line;
-    text.remove(QRegularExpression(QStringLiteral("^(\\[[bB]\\])?\\^?")));
-    EXPECT_LE(text.size(), 32) << line.toStdString();
-}
-EXPECT_TRUE(lines.contains(QStringLiteral("^RNC 131-12345-6 / 401-98765-4")));
-EXPECT_TRUE(lines.contains(QStringLiteral("^(sucursal)")));
-EXPECT_TRUE(lines.contains(QStringLiteral("^809-555-0123 / 829-555-0199 /")));
-EXPECT_TRUE(lines.contains(QStringLiteral("^849-555-0111")));
-EXPECT_TRUE(lines.contains(QStringLiteral("Cajero: Maria Altagracia de los")));
-EXPECT_TRUE(lines.contains(QStringLiteral("Santos Fernandez")));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1Char('<'))) continue;
+        QString text = line;
+        text.remove(QRegularExpression(QStringLiteral("^(\\[[bB]\\])?\\^?")));
+        EXPECT_LE(text.size(), 32) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("^RNC 131-12345-6 / 401-98765-4")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("^(sucursal)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("^809-555-0123 / 829-555-0199 /")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("^849-555-0111")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Cajero: Maria Altagracia de los")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Santos Fernandez")));
 
-const Shift shift = Shift::fromJson(Json::parse(R"({"id": "sh1", "number": 1, "opened_at": "2024-05-01T08:00:00"})"));
-const QStringList report =
-    printed(shiftReportItems(data.business, QStringLiteral("María Altagracia de los Santos Fernández"),
-                             ReceiptLabels::spanish(), 58, shift,
-                             ShiftSummary::fromJson(Json::parse(R"({"expected_cash_minor": 0})")), false),
-            32);
-EXPECT_TRUE(report.contains(QStringLiteral("Cajero: Maria Altagracia de los")));
-EXPECT_TRUE(report.contains(QStringLiteral("Santos Fernandez")));
+    const Shift shift =
+        Shift::fromJson(Json::parse(R"({"id": "sh1", "number": 1, "opened_at": "2024-05-01T08:00:00"})"));
+    const QStringList report =
+        printed(shiftReportItems(data.business, QStringLiteral("María Altagracia de los Santos Fernández"),
+                                 ReceiptLabels::spanish(), 58, shift,
+                                 ShiftSummary::fromJson(Json::parse(R"({"expected_cash_minor": 0})")), false),
+                32);
+    EXPECT_TRUE(report.contains(QStringLiteral("Cajero: Maria Altagracia de los")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Santos Fernandez")));
 }
 
 TEST(SaleReceipt, TipsDepositsBankTransfersAndCredit) {

@@ -189,7 +189,8 @@ TEST(NetPrinter, APrinterThatTalksBackAndReadsSlowlyGetsTheWholeJob) {
         SCOPED_TRACE(size);
         TalkativePrinter talkative;
         const QByteArray job = printerJob(size);
-        NetPrinter printer(QStringLiteral("127.0.0.1"), talkative.port(), 4s);
+        // A generous bound: what is tested is that nothing is lost, not how fast a loaded machine moves 8 MiB.
+        NetPrinter printer(QStringLiteral("127.0.0.1"), talkative.port(), 20s);
         EXPECT_EQ(failureOf(printer.printBytes(job)), QString());
         EXPECT_TRUE(talkative.sawTheEnd());
         EXPECT_EQ(talkative.received().size(), job.size());
@@ -199,7 +200,7 @@ TEST(NetPrinter, APrinterThatTalksBackAndReadsSlowlyGetsTheWholeJob) {
 
 TEST(NetPrinter, APrinterThatHangsUpBeforeTheEndFailsThePrint) {
     TalkativePrinter hangsUp(8 * 1024);
-    NetPrinter printer(QStringLiteral("127.0.0.1"), hangsUp.port(), 4s);
+    NetPrinter printer(QStringLiteral("127.0.0.1"), hangsUp.port(), 20s);
     EXPECT_FALSE(failureOf(printer.printBytes(printerJob(256 * 1024))).isEmpty());
     EXPECT_LT(hangsUp.received().size(), 256 * 1024);
 }
