@@ -71,8 +71,14 @@ std::optional<std::chrono::seconds> retryAfterOf(const QByteArray &value, const 
     bool digits = text.size() <= 10;
     for (const char c : text) digits = digits && c >= '0' && c <= '9';
     if (digits) return std::chrono::seconds(text.toLongLong());
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
-    const QDateTime sent = QDateTime::fromString(QString::fromLatin1(date.trimmed()), Qt::RFC2822Date);
+    // HTTP dates name their zone "GMT"; the RFC 2822 reader wants it as an offset.
+    const auto httpDate = [](const QByteArray &raw) {
+        QString value = QString::fromLatin1(raw.trimmed());
+        if (value.endsWith(QLatin1String(" GMT"))) value = value.chopped(4) + QLatin1String(" +0000");
+        return QDateTime::fromString(value, Qt::RFC2822Date);
+    };
+    const QDateTime at = httpDate(text);
+    const QDateTime sent = httpDate(date);
     if (!at.isValid() || !sent.isValid()) return std::nullopt;
     return std::chrono::seconds(std::max<qint64>(0, sent.secsTo(at)));
 }
