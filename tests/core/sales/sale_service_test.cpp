@@ -314,6 +314,24 @@ TEST_F(SaleServiceTest, RepeatedAttemptOfASaleTheServerHasRecordsThatSale) {
     EXPECT_FALSE(localCopy("DUP2").has_value());
 }
 
+TEST_F(SaleServiceTest, ASaleTimeFixedByTheCallerMakesEveryAttemptTheSameRequest) {
+    SaleSubmission s = saleOf("SAME1", 10000);
+    s.soldAt = clock.now();
+    const SaleOutcome first = submit(s);
+    clock.advance(std::chrono::seconds(40));  // a later attempt of the same charge
+    const SaleOutcome again = submit(s);
+    EXPECT_EQ(again.sale.id, first.sale.id);
+    const auto sent = posts("/pos/sales");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, sent[1].body);
+
+    // A strict server refuses one key with two bodies: nothing is recorded twice, and the refusal reaches the
+    // charge screen.
+    SaleSubmission other = saleOf("SAME1", 20000);
+    EXPECT_EQ(codeOf([&] { submit(other); }), "IDEMPOTENCY_MISMATCH");
+    EXPECT_EQ(api.data().sales.size(), 1u);
+}
+
 // ---- The proof store ----
 
 TEST_F(SaleServiceTest, ProofFilesAreNamedByTheirSaleAndType) {
