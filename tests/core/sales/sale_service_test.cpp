@@ -70,10 +70,12 @@ TEST_F(SaleServiceTest, QrPaymentNeedsTheServer) {
     loseServer();
     EXPECT_EQ(codeOf([&] { submit(s); }), "OVRA_PAY_UNAVAILABLE");
 
-    // Online, a transient failure of a QR sale reaches the charge screen: a QR sale is never queued.
+    // Online, a transient failure of a QR sale is asked again once under the same key; when that fails too it
+    // reaches the charge screen: a QR sale is never queued.
     scope->read(onlineProvider.notifier())->reportReachable();
-    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/sales"));
+    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/sales"), 2);
     EXPECT_EQ(codeOf([&] { submit(s); }), "UNAVAILABLE");
+    EXPECT_EQ(posts("/pos/sales").size(), 2u);
     EXPECT_TRUE(pendingItems().empty());
     EXPECT_FALSE(localCopy("QR1").has_value());
 
