@@ -67,7 +67,8 @@ QString ApprovalSheetFlow::countdownText() const {
     const auto who = chosen();
     const auto until = who ? lockOf(*who) : std::nullopt;
     qint64 seconds = 0;
-    if (until) seconds = (now_().msecsTo(*until) + 999) / 1000;  // 299.4 s left reads 05:00
+    // Whole seconds left plus one: 299.4 s reads 05:00, exactly 125.0 s reads 02:06.
+    if (until) seconds = now_().msecsTo(*until) / 1000 + 1;
     return u"%1:%2"_s.arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 

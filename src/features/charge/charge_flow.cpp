@@ -199,6 +199,13 @@ void ChargeFlow::setTipTo(std::optional<QString> id) {
 void ChargeFlow::setBusy(bool busy) {
     ChargeEntry e = state();
     e.busy = busy;
+    if (!busy) e.slow = SlowServer::none;
+    setState(std::move(e));
+}
+
+void ChargeFlow::setSlow(SlowServer slow) {
+    ChargeEntry e = state();
+    e.slow = e.busy ? slow : SlowServer::none;
     setState(std::move(e));
 }
 

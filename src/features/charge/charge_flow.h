@@ -44,6 +44,7 @@ struct ChargeEntry {
     std::optional<ChargePlan> splitPlan{};
     bool typingCash = false;
     bool busy = false;
+    SlowServer slow = SlowServer::none;  // what the cashier is told while the server is slow to answer
 
     bool operator==(const ChargeEntry &) const = default;
 };
@@ -111,7 +112,9 @@ public:
     // Changes the tip; the split plan and the typed amounts go.
     void setTip(TipChoice tip);
     void setTipTo(std::optional<QString> id);
+    // Busy while a charge runs; a charge that ends also ends the slow-server notice.
     void setBusy(bool busy);
+    void setSlow(SlowServer slow);
     void toggleSplit();
     void flipTypingCash();
     // A keypad key for the cash received.

@@ -378,6 +378,10 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     missing_ = text(PosType::text(15, 700), &AppColors::danger, u"charge-missing"_s);
     missing_->setAlignment(Qt::AlignCenter);
     bl->addWidget(missing_);
+    slowNote_ = text(PosType::text(13, 600), &AppColors::warning, u"charge-slow-server"_s);
+    slowNote_->setAlignment(Qt::AlignCenter);
+    slowNote_->setMaxLines(2);
+    bl->addWidget(slowNote_);
     auto *primaryRow = new QWidget;
     auto *pr = new QHBoxLayout(primaryRow);
     pr->setContentsMargins(0, 0, 0, 0);
@@ -545,6 +549,10 @@ void ChargePage::render_() {
     primary_->setText(view.primaryLabel);
     primary_->setEnabled(view.primaryEnabled || entry.busy);
     primary_->setBusy(entry.busy);
+    slowNote_->setVisible(entry.slow != SlowServer::none);
+    slowNote_->setText(entry.slow == SlowServer::qrWaits        ? l10n.tr(texts::serverSlowQr)
+                       : entry.slow == SlowServer::saleKeptHere ? l10n.tr(texts::serverSlowKeptHere)
+                                                                : QString());
 
     // The customer sees the account while a transfer to one they may see is in effect.
     std::optional<DisplayTransferInfo> transfer;
@@ -989,6 +997,10 @@ void ChargePage::charge_(ChargePlan plan) {
         if (self) self->close_();
     };
     ports.dropTip = [flowNow] { flowNow->setTip(TipChoice{}); };
+    ports.serverSlow = [self, flowNow](SlowServer slow) {
+        flowNow->setSlow(slow);
+        if (self) self->screen_->renderNow();
+    };
     ports.clearTransfer = [self] {
         if (!self) return;
         self->shownTransfer_.reset();

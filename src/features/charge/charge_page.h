@@ -151,6 +151,7 @@ private:
 
     // Bottom bar.
     AppText *missing_;
+    AppText *slowNote_;
     AppButton *primary_;
 
     // What the rebuilt parts show now.

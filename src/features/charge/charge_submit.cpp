@@ -2,6 +2,7 @@
 
 #include "core/api/api_error.h"
 #include "core/audio/pos_sounds.h"
+#include "core/async/clock.h"
 #include "core/async/detach.h"
 #include "core/money/money.h"
 #include "core/platform/online_state.h"
@@ -9,8 +10,10 @@
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/state/sync_controller.h"
+#include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
+#include "features/approval/approval_details.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/go_to_charge.h"
 #include "l10n/app_localizations.h"
@@ -44,7 +47,7 @@ Json member(const Json &object, const char *key) {
 }  // namespace
 
 ChargeIds ChargeIds::fresh() {
-    return ChargeIds{newClientId(), generateReceiptToken()};
+    return ChargeIds{.clientSaleId = newClientId(), .receiptToken = generateReceiptToken()};
 }
 
 std::vector<ApprovalAction> approvalActionsOf(const ApiException &error) {
@@ -110,7 +113,7 @@ std::vector<ApprovalContext> approvalInfosFor(ApprovalAction action, const ApiEx
         case ApprovalAction::discount: {
             const std::int64_t discount = totals.lineDiscountsMinor + totals.ticketDiscountMinor;
             if (discount <= 0) return {plain};
-            return {ApprovalContext{.action = action, .totalMinor = discount, .currencyCode = currency}};
+            return {ApprovalDetails::discountTotal(l10n, currency, discount, totals.grossMinor)};
         }
         case ApprovalAction::priceOverride: {
             std::vector<ApprovalContext> out;
@@ -137,12 +140,8 @@ std::vector<ApprovalContext> approvalInfosFor(ApprovalAction action, const ApiEx
             if (out.empty()) {
                 for (const auto &line : ticket.lines) {
                     if (!line.priceOverrideMinor || *line.priceOverrideMinor == line.unitPriceMinor) continue;
-                    out.push_back(ApprovalContext{
-                        .action = action,
-                        .detail = line.name + QStringLiteral(": ") + formatMoney(line.unitPriceMinor, currency) +
-                                  QStringLiteral(" → ") + formatMoney(*line.priceOverrideMinor, currency),
-                        .totalMinor = *line.priceOverrideMinor,
-                        .currencyCode = currency});
+                    out.push_back(ApprovalDetails::price(l10n, currency, line.unitPriceMinor, line.name,
+                                                         line.priceOverrideMinor));
                 }
             }
             if (out.empty()) out.push_back(plain);
@@ -151,7 +150,10 @@ std::vector<ApprovalContext> approvalInfosFor(ApprovalAction action, const ApiEx
         case ApprovalAction::creditOverLimit: {
             const Json credit = error.detail("credit_minor");
             if (!credit.is_number()) return {plain};
-            return {ApprovalContext{.action = action, .totalMinor = jsonInt(credit), .currencyCode = currency}};
+            const Json available = error.detail("available_minor");
+            const bool overdue = jsonText(error.detail("reason")) == QLatin1String("overdue");
+            return {ApprovalDetails::creditOverLimit(l10n, available.is_number() ? jsonInt(available) : 0,
+                                                     jsonInt(credit), currency, overdue)};
         }
         case ApprovalAction::staffSelfAssign: {
             std::set<QString> keys;
@@ -186,6 +188,8 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
     auto ticketNotifier = scope.read(ticketProvider.notifier());
     auto stillShown = [&ports] { return !ports.alive || ports.alive(); };
 
+    if (!ids->soldAt) ids->soldAt = scope.read(clockProvider)->now();
+
     ports.setBusy(true);
     int attempts = 0;
     int streak = 0;
@@ -207,21 +211,32 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
             submission.splitTips = explainTips(submission.tips, tipStaff);
         }
         submission.totals = totals;
+        submission.soldAt = ids->soldAt;
 
         std::optional<SaleOutcome> outcome;
         std::optional<ApiException> refusal;
+        // A server that takes its time is said so after a few seconds, with what happens when no answer comes.
+        const SlowServer slowKind = plan.hasOvraPay() ? SlowServer::qrWaits : SlowServer::saleKeptHere;
+        TimerHandle slowNotice = scope.read(clockProvider)->singleShot(kSlowServerAfter, nullptr, [&ports, slowKind] {
+            if (ports.serverSlow && (!ports.alive || ports.alive())) ports.serverSlow(slowKind);
+        });
+        QCoro::Task<SaleOutcome> submitting = sales->submit(std::move(submission));
         try {
-            outcome = co_await sales->submit(std::move(submission));
+            outcome = co_await submitting;
         } catch (const ApiException &e) {
             refusal = e;
         } catch (const std::exception &e) {
+            slowNotice.cancel();
             // Not a refusal of the server (a proof that could not be stored, say): the screen must not stay busy.
             if (!stillShown()) co_return;
+            if (ports.serverSlow) ports.serverSlow(SlowServer::none);
             ports.setBusy(false);
             ports.errorToast(describeError(e, l10n));
             co_return;
         }
+        slowNotice.cancel();
         if (!stillShown()) co_return;
+        if (ports.serverSlow) ports.serverSlow(SlowServer::none);
 
         if (outcome) {
             if (outcome->sale.status == SaleStatus::awaitingPayment) {

@@ -7,8 +7,9 @@
 //          ──> approval asked ──> supervisor sheet, approval kept on the ticket, submit again (same sale id)
 //          ──> refused ──> repair what can be repaired, tell the cashier, stay or go back to the ticket
 //
-// One charge keeps one client sale id and one receipt token across every approval round and every retry the
-// cashier starts after an error, so the server sees one idempotency key and can never record the sale twice.
+// One charge keeps one client sale id, one receipt token and one sale time across every approval round and every
+// retry the cashier starts after an error, so the server sees one idempotency key with one body and can never
+// record the sale twice.
 // Only a return from the QR page makes a new pair (the sale it named is over: paid, cancelled or expired).
 //
 // The loop talks to the screen through `ChargePorts` only, so it runs the same on the page and in tests.
@@ -23,10 +24,12 @@
 #include "core/ticket/tips.h"
 #include "features/approval/approval.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -41,10 +44,24 @@ class ApiException;
 struct ChargeIds {
     QString clientSaleId;
     QString receiptToken;
+    // The sale's time, fixed by the first submission under this pair, so a retry sends the body the server may
+    // already have; none until then.
+    std::optional<QDateTime> soldAt{};
 
     // A fresh pair (a new sale).
     [[nodiscard]] static ChargeIds fresh();
 };
+
+// What the cashier is told while the server takes its time with a submission.
+enum class SlowServer {
+    none,
+    saleKeptHere,  // without an answer the sale is kept on this register and sent later
+    qrWaits,       // a QR sale is never kept here: without an answer the cashier tries again under the same key
+};
+
+// How long a submission runs before the cashier is told the server is slow: well inside the connect (15 s) and
+// receive (30 s) time-outs that end it.
+inline constexpr std::chrono::seconds kSlowServerAfter{5};
 
 // What the loop asks of the screen.
 struct ChargePorts {
@@ -65,6 +82,8 @@ struct ChargePorts {
     std::function<void()> dropTip;
     // Clears the bank transfer shown to the customer.
     std::function<void()> clearTransfer;
+    // The server has not answered a submission for a while (none once it answered).
+    std::function<void(SlowServer)> serverSlow;
 };
 
 // The cashier's choices that go with the plan.

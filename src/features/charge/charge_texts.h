@@ -168,4 +168,12 @@ inline constexpr Text creditOfflineOverLimit{u"Offline you can't sell on credit 
 inline constexpr Text creditOfflineNoAccount{u"Offline you can't open a credit account.",
                                              u"Sin conexión no se puede abrir una cuenta de fiado."};
 
+// ---- A slow server ----
+inline constexpr Text serverSlowKeptHere{
+    u"The server is slow to answer. If no answer comes, the sale is kept on this register and sent later.",
+    u"El servidor tarda en responder. Si no responde, la venta se guarda en esta caja y se envía después."};
+inline constexpr Text serverSlowQr{
+    u"The server is slow to answer. If no answer comes, try again: the customer is never charged twice.",
+    u"El servidor tarda en responder. Si no responde, vuelve a intentarlo: al cliente nunca se le cobra dos veces."};
+
 }  // namespace ovra::charge_texts

@@ -8,6 +8,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/amount_keys.h"
 #include "features/approval/approval.h"
+#include "features/approval/approval_details.h"
 #include "features/sell/sell_keyboard.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
@@ -223,10 +224,8 @@ private:
 
     void askApproval_() {
         QPointer<ProductSheetBody> self = this;
-        const ApprovalContext info{.action = ApprovalAction::priceOverride,
-                                   .detail = product_.name,
-                                   .totalMinor = override_().value_or(unitPrice_()),
-                                   .currencyCode = currency_};
+        const ApprovalContext info =
+            ApprovalDetails::price(context_.texts(), currency_, unitPrice_(), product_.name, override_());
         detach(
             [](QPointer<ProductSheetBody> body, ScreenContext context, ApprovalContext request) -> QCoro::Task<> {
                 const Authorization auth =

@@ -6,6 +6,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
+#include "features/approval/approval_details.h"
 #include "features/ticket/ticket_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
@@ -47,29 +48,6 @@ QCoro::Task<> askApproval(QPointer<QWidget> owner, ScreenContext context, Approv
 
 std::optional<PosContext> sessionOf(const ScreenContext &context) {
     return context.read(posContextProvider.notifier())->current();
-}
-
-// "Pedro · 10 % · RD$10.00 off": what a supervisor reads about a discount on `baseMinor`.
-QString discountDetail(const AppLocalizations &l10n, const std::optional<QString> &subject, const Discount &discount,
-                       std::int64_t baseMinor, const QString &currency) {
-    std::int64_t amount = 0;
-    try {
-        amount = discount.of(baseMinor);
-    } catch (const PosTotalsError &) {
-        amount = 0;
-    }
-    QString text = l10n.tr(ticket_texts::off).arg(formatMoney(amount, currency));
-    if (discount.type == DiscountType::percent) text = percentText(discount.value) + QStringLiteral(" % · ") + text;
-    if (subject) text = *subject + QStringLiteral(" · ") + text;
-    return text;
-}
-
-QString priceDetail(const AppLocalizations &l10n, const QString &name, std::int64_t unitPrice,
-                    const std::optional<std::int64_t> &override, const QString &currency) {
-    if (!override || *override == unitPrice)
-        return l10n.tr(ticket_texts::currentPrice).arg(name, formatMoney(unitPrice, currency));
-    return l10n.tr(ticket_texts::priceFromTo)
-        .arg(name, formatMoney(unitPrice, currency), formatMoney(*override, currency));
 }
 
 AppButton *dangerTextButton(const QString &icon, const QString &label) {
@@ -330,11 +308,10 @@ private:
         const QString currency = currencyOf(sessionOf(context_));
         // The price the edit stores: the typed one, else the line's own (a cleared field is no override).
         const std::int64_t base = effectiveUnitPrice(line_, override_()) * quantity_;
-        const QString detail = discountDetail(context_.texts(), line_.name, *candidate, base, currency);
         QPointer<LineEditorBody> self = this;
         const ScreenContext context = context_;
-        const ApprovalContext info{
-            .action = ApprovalAction::discount, .detail = detail, .totalMinor = base, .currencyCode = currency};
+        const ApprovalContext info =
+            ApprovalDetails::discount(context_.texts(), base, currency, *candidate, line_.name);
         startAction(this, [self, context, info] {
             return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
                 self->discount_->setApproval(approval);
@@ -345,11 +322,10 @@ private:
 
     void askPriceApproval_() {
         const QString currency = currencyOf(sessionOf(context_));
-        const QString detail =
-            priceDetail(context_.texts(), line_.name, line_.unitPriceMinor, line_.priceOverrideMinor, currency);
         QPointer<LineEditorBody> self = this;
         const ScreenContext context = context_;
-        const ApprovalContext info{.action = ApprovalAction::priceOverride, .detail = detail, .currencyCode = currency};
+        const ApprovalContext info =
+            ApprovalDetails::price(context_.texts(), currency, line_.unitPriceMinor, line_.name, override_());
         startAction(this, [self, context, info] {
             return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
                 self->priceApproval_ = approval;
@@ -429,12 +405,13 @@ private:
         const auto candidate = discount_->candidate();
         if (!candidate) return;
         const QString currency = currencyOf(sessionOf(context_));
-        const std::int64_t gross = context_.read(ticketTotalsProvider).totals.grossMinor;
-        const QString detail = discountDetail(context_.texts(), std::nullopt, *candidate, gross, currency);
+        // The ticket discount is taken from what remains after the line discounts: the supervisor reads the amount
+        // that will be applied.
+        const PosTotals totals = context_.read(ticketTotalsProvider).totals;
+        const std::int64_t base = totals.grossMinor - totals.lineDiscountsMinor;
         QPointer<TicketDiscountBody> self = this;
         const ScreenContext context = context_;
-        const ApprovalContext info{
-            .action = ApprovalAction::discount, .detail = detail, .totalMinor = gross, .currencyCode = currency};
+        const ApprovalContext info = ApprovalDetails::discount(context_.texts(), base, currency, *candidate);
         startAction(this, [self, context, info] {
             return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
                 self->discount_->setApproval(approval);

@@ -65,9 +65,6 @@ inline constexpr Text apply{u"Apply", u"Aplicar"};
 inline constexpr Text removeLine{u"Remove line", u"Quitar línea"};
 inline constexpr Text reason{u"Reason (optional)", u"Motivo (opcional)"};
 inline constexpr Text removeDiscount{u"Remove discount", u"Quitar descuento"};
-inline constexpr Text off{u"%1 off", u"%1 de descuento"};
-inline constexpr Text currentPrice{u"%1 · current price %2", u"%1 · precio actual %2"};
-inline constexpr Text priceFromTo{u"%1 · from %2 to %3", u"%1 · de %2 a %3"};
 
 // Coupon
 inline constexpr Text couponSubtitle{u"The code is checked when you charge.", u"El código se valida al cobrar."};

@@ -70,10 +70,12 @@ TEST_F(SaleServiceTest, QrPaymentNeedsTheServer) {
     loseServer();
     EXPECT_EQ(codeOf([&] { submit(s); }), "OVRA_PAY_UNAVAILABLE");
 
-    // Online, a transient failure of a QR sale reaches the charge screen: a QR sale is never queued.
+    // Online, a transient failure of a QR sale is asked again once under the same key; when that fails too it
+    // reaches the charge screen: a QR sale is never queued.
     scope->read(onlineProvider.notifier())->reportReachable();
-    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/sales"));
+    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/sales"), 2);
     EXPECT_EQ(codeOf([&] { submit(s); }), "UNAVAILABLE");
+    EXPECT_EQ(posts("/pos/sales").size(), 2u);
     EXPECT_TRUE(pendingItems().empty());
     EXPECT_FALSE(localCopy("QR1").has_value());
 
@@ -312,6 +314,24 @@ TEST_F(SaleServiceTest, RepeatedAttemptOfASaleTheServerHasRecordsThatSale) {
     api.failNext(FakeFault::error("ALREADY_EXISTS", 409).on("POST", "/pos/sales"));
     EXPECT_EQ(codeOf([&] { submit(saleOf("DUP2", 10000)); }), "ALREADY_EXISTS");
     EXPECT_FALSE(localCopy("DUP2").has_value());
+}
+
+TEST_F(SaleServiceTest, ASaleTimeFixedByTheCallerMakesEveryAttemptTheSameRequest) {
+    SaleSubmission s = saleOf("SAME1", 10000);
+    s.soldAt = clock.now();
+    const SaleOutcome first = submit(s);
+    clock.advance(std::chrono::seconds(40));  // a later attempt of the same charge
+    const SaleOutcome again = submit(s);
+    EXPECT_EQ(again.sale.id, first.sale.id);
+    const auto sent = posts("/pos/sales");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, sent[1].body);
+
+    // A strict server refuses one key with two bodies: nothing is recorded twice, and the refusal reaches the
+    // charge screen.
+    SaleSubmission other = saleOf("SAME1", 20000);
+    EXPECT_EQ(codeOf([&] { submit(other); }), "IDEMPOTENCY_MISMATCH");
+    EXPECT_EQ(api.data().sales.size(), 1u);
 }
 
 // ---- The proof store ----

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -133,27 +134,91 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- details of each case ----
 
-TEST(ApprovalDetailsTexts, ReadAsTheCasesDo) {
-    EXPECT_EQ(ApprovalDetails::discountTotal(*en, u"DOP"_s, 1000, 3000).detail, u"33.3 % · RD$10.00 off"_s);
-    EXPECT_EQ(ApprovalDetails::discountTotal(*en, u"DOP"_s, 1000, 0).detail, u"RD$10.00 off"_s);
+struct DetailCase {
+    const char *name;
+    std::function<ApprovalContext(const AppLocalizations &)> build;
+    const char *english;
+    const char *spanish;
+};
+
+class ApprovalDetailsTexts : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(ApprovalDetailsTexts, ReadAsTheCasesDoInBothLanguages) {
+    const auto &c = GetParam();
+    EXPECT_EQ(c.build(*en).detail.value_or(QString()), QString::fromUtf8(c.english));
+    EXPECT_EQ(c.build(*es).detail.value_or(QString()), QString::fromUtf8(c.spanish));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApprovalDetailsTexts,
+    ::testing::Values(
+        DetailCase{"discount_total_a_third",
+                   [](const AppLocalizations &l) { return ApprovalDetails::discountTotal(l, u"DOP"_s, 1000, 3000); },
+                   "33.3 % · RD$10.00 off", "33.3 % · RD$10.00 de descuento"},
+        DetailCase{"discount_total_without_gross",
+                   [](const AppLocalizations &l) { return ApprovalDetails::discountTotal(l, u"DOP"_s, 1000, 0); },
+                   "RD$10.00 off", "RD$10.00 de descuento"},
+        DetailCase{
+            "price_from_to",
+            [](const AppLocalizations &l) { return ApprovalDetails::price(l, u"DOP"_s, 12500, u"Tinte"_s, 9900); },
+            "Tinte · from RD$125.00 to RD$99.00", "Tinte · de RD$125.00 a RD$99.00"},
+        DetailCase{
+            "price_unchanged_is_the_current_price",
+            [](const AppLocalizations &l) { return ApprovalDetails::price(l, u"DOP"_s, 10000, u"Jabón"_s, 10000); },
+            "Jabón · current price RD$100.00", "Jabón · precio actual RD$100.00"},
+        DetailCase{"price_not_typed_yet",
+                   [](const AppLocalizations &l) { return ApprovalDetails::price(l, u"DOP"_s, 12500, u"Tinte"_s); },
+                   "Tinte · current price RD$125.00", "Tinte · precio actual RD$125.00"},
+        DetailCase{
+            "line_discount_percent_as_typed",
+            [](const AppLocalizations &l) {
+                return ApprovalDetails::discount(l, 20000, u"DOP"_s, Discount{DiscountType::percent, 12.5}, u"Corte"_s);
+            },
+            "Corte · 12.5 % · RD$25.00 off", "Corte · 12.5 % · RD$25.00 de descuento"},
+        // A 15 % ticket discount after a line discount: taken from 1,097.50, not from the gross 1,122.50.
+        DetailCase{"ticket_discount_on_its_base",
+                   [](const AppLocalizations &l) {
+                       return ApprovalDetails::discount(l, 109750, u"DOP"_s, Discount{DiscountType::percent, 15});
+                   },
+                   "15 % · RD$164.63 off", "15 % · RD$164.63 de descuento"},
+        DetailCase{"fixed_discount",
+                   [](const AppLocalizations &l) {
+                       return ApprovalDetails::discount(l, 20000, u"DOP"_s, Discount{DiscountType::fixed, 1500});
+                   },
+                   "RD$15.00 off", "RD$15.00 de descuento"},
+        DetailCase{
+            "credit_over_by",
+            [](const AppLocalizations &l) { return ApprovalDetails::creditOverLimit(l, 7000, 15000, u"DOP"_s, false); },
+            "Over by RD$80.00", "Excede en RD$80.00"},
+        DetailCase{"credit_with_room_is_over_by_nothing",
+                   [](const AppLocalizations &l) {
+                       return ApprovalDetails::creditOverLimit(l, 50000, 20000, u"DOP"_s, false);
+                   },
+                   "Over by RD$0.00", "Excede en RD$0.00"},
+        DetailCase{
+            "credit_overdue",
+            [](const AppLocalizations &l) { return ApprovalDetails::creditOverLimit(l, 0, 20000, u"DOP"_s, true); },
+            "Account has an overdue balance", "Cuenta con saldo vencido"},
+        DetailCase{"sale_return",
+                   [](const AppLocalizations &l) {
+                       return ApprovalDetails::sale(l, ApprovalAction::refund, u"DOP"_s, u"C1-0007"_s);
+                   },
+                   "Return from sale C1-0007", "Devolver de la venta C1-0007"},
+        DetailCase{"credit_unblock",
+                   [](const AppLocalizations &l) { return ApprovalDetails::creditBlock(l, false, u"Rosa"_s); },
+                   "Unblock Rosa", "Desbloquear a Rosa"},
+        DetailCase{
+            "credit_account_limit",
+            [](const AppLocalizations &l) { return ApprovalDetails::creditAccount(l, u"Rosa"_s, u"DOP"_s, 500000); },
+            "Rosa · limit RD$5,000.00", "Rosa · límite RD$5,000.00"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ApprovalDetailsNumbers, PercentsRoundToOneDecimalAndTheCreditAmountStays) {
     EXPECT_EQ(ApprovalDetails::percentText(12.25), u"12.3"_s);
     EXPECT_EQ(ApprovalDetails::percentText(10.0), u"10"_s);
     EXPECT_EQ(ApprovalDetails::percentText(9.96), u"10"_s);
-    const auto over = ApprovalDetails::creditOverLimit(*en, 50000, 20000, u"DOP"_s, false);
-    EXPECT_EQ(over.detail, u"Over by RD$0.00"_s);
-    EXPECT_EQ(over.totalMinor, 20000);
-    EXPECT_EQ(ApprovalDetails::creditOverLimit(*es, 0, 20000, u"DOP"_s, true).detail, u"Cuenta con saldo vencido"_s);
-    EXPECT_EQ(ApprovalDetails::price(*en, u"DOP"_s, 10000, u"Jabón"_s, 10000).detail,
-              u"Jabón · current price RD$100.00"_s);
-    EXPECT_EQ(ApprovalDetails::price(*es, u"DOP"_s, 10000, u"Jabón"_s, 8000).detail,
-              u"Jabón · de RD$100.00 a RD$80.00"_s);
-    const auto percent =
-        ApprovalDetails::discount(*en, 20000, u"DOP"_s, Discount{DiscountType::percent, 12.5}, u"Corte"_s);
-    EXPECT_EQ(percent.detail, u"Corte · 12.5 % · RD$25.00 off"_s);
-    EXPECT_EQ(ApprovalDetails::sale(*es, ApprovalAction::refund, u"DOP"_s, u"C1-0007"_s).detail,
-              u"Devolver de la venta C1-0007"_s);
-    EXPECT_EQ(ApprovalDetails::creditBlock(*en, false, u"Rosa"_s).detail, u"Unblock Rosa"_s);
-    EXPECT_EQ(ApprovalDetails::creditAccount(*es, u"Rosa"_s, u"DOP"_s, 500000).detail, u"Rosa · límite RD$5,000.00"_s);
+    EXPECT_EQ(ApprovalDetails::creditOverLimit(*en, 50000, 20000, u"DOP"_s, false).totalMinor, 20000);
+    EXPECT_FALSE(ApprovalDetails::discount(*en, 10000, u"DOP"_s, Discount{DiscountType::percent, 12}).totalMinor);
 }
 
 TEST(ApprovalElements, PinBoxesGrowWithAnUnknownLengthAndShakeDiesOut) {
@@ -263,11 +328,12 @@ TEST(ApprovalFlow, ALockWithoutAnEndLastsFiveMinutesAndThenTheKeypadWorksAgain) 
     rig.server.error = std::make_exception_ptr(ApiException(u"PIN_LOCKED"_s, u"locked"_s, 423));
     rig.typeDigits("1111");
     ASSERT_TRUE(spinUntil([&] { return !rig.flow->busy() && rig.flow->chosenLocked(); }));
+    rig.clock.advance(std::chrono::milliseconds(1));  // the first redraw comes a moment after the answer
     EXPECT_EQ(rig.flow->countdownText(), u"05:00"_s);
     EXPECT_EQ(rig.flow->status(*en).text, u"Too many attempts. Try again in 05:00"_s);
     EXPECT_FALSE(rig.flow->keypadEnabled());
     EXPECT_TRUE(rig.flow->pin().isEmpty());
-    rig.clock.advance(std::chrono::milliseconds(600));
+    rig.clock.advance(std::chrono::milliseconds(599));
     EXPECT_EQ(rig.flow->countdownText(), u"05:00"_s);  // 299.4 s left
     rig.clock.advance(std::chrono::milliseconds(1000));
     EXPECT_EQ(rig.flow->countdownText(), u"04:59"_s);
@@ -278,6 +344,31 @@ TEST(ApprovalFlow, ALockWithoutAnEndLastsFiveMinutesAndThenTheKeypadWorksAgain) 
     EXPECT_TRUE(rig.flow->keypadEnabled());
     EXPECT_EQ(rig.flow->status(*en).text, u"B, enter your PIN"_s);
 }
+
+struct CountdownCase {
+    const char *name;
+    qint64 leftMs;
+    const char *shown;
+};
+
+class LockCountdown : public ::testing::TestWithParam<CountdownCase> {};
+
+TEST_P(LockCountdown, ShowsTheWholeSecondsLeftPlusOne) {
+    const auto &c = GetParam();
+    FakeClock clock;
+    RosterEntry locked = person("b");
+    locked.lockedUntil = clock.now().addMSecs(c.leftMs);
+    FlowRig rig({locked});
+    rig.clock.setNow(clock.now());
+    EXPECT_EQ(rig.flow->countdownText(), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockCountdown,
+                         ::testing::Values(CountdownCase{"exactly_125_s", 125000, "02:06"},
+                                           CountdownCase{"just_under_300_s", 299400, "05:00"},
+                                           CountdownCase{"half_a_second", 500, "00:01"},
+                                           CountdownCase{"just_passed", 0, "00:00"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ApprovalFlow, ForbiddenNamesTheSupervisorEmptiesThePinAndShakes) {
     FlowRig rig({person("a"), person("b")}, {{.action = ApprovalAction::voidSale}}, u"b"_s);

@@ -1,15 +1,18 @@
 // The whole road of a sale through the real router, pages and sale service against the fake API: sign in, two
 // lines on the ticket, the gate, the charge page, the sale done page; cash and card split, the same offline
-// (queued, then sent once), a transfer with its proof, and QR payments that complete or expire.
+// (queued, then sent once), a transfer to the business's account with its proof, figures that agree to the centavo
+// from the screen to the paper, fiscal numbers, QR payments that complete or expire, and a server slow to answer.
 
 #include "../../app/frame_fixture.h"
 
+#include "core/hardware/printer/receipt_layout.h"
 #include "core/state/session_context.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/state/services_state.h"
 #include "core/state/sync_controller.h"
 #include "core/ticket/staff_assignment.h"
 #include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
 #include "features/charge/go_to_charge.h"
@@ -59,6 +62,23 @@ public:
     }
     void typeDigits(const char *digits) {
         for (const char *c = digits; *c; ++c) key(static_cast<Qt::Key>(Qt::Key_0 + (*c - '0')));
+    }
+    // One line of `priceMinor`, then the gate opens the charge page.
+    ChargePage *toChargeWith(std::int64_t priceMinor) {
+        ticket()->addFree(u"Recarga"_s, priceMinor, false);
+        detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+        EXPECT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }, 5000));
+        return rig.find<ChargePage>(u"charge-page"_s);
+    }
+    // The printed receipt of a sale the register got back, line by line.
+    QStringList paperOf(const Sale &sale) {
+        const auto context = rig.scope->read(posContextProvider.notifier())->current();
+        const ReceiptData data{
+            .business = context->bootstrap.business, .sale = sale, .labels = ReceiptLabels::spanish()};
+        QStringList lines;
+        for (const ReceiptItem &item : saleReceiptItems(data, 80))
+            if (const auto *text = std::get_if<RText>(&item)) lines << text->text.simplified();
+        return lines;
     }
     std::vector<Json> salesOnServer() { return rig.api.data().sales; }
     bool atDone() { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-page"_s) != nullptr; }
@@ -249,6 +269,94 @@ TEST_F(ChargeRoad, ATransferGoesWithItsAccountAndProof) {
     for (const auto &r : rig.api.requests())
         if (r.path == u"/pos/receipts"_s || r.path.endsWith(u"/proof"_s)) uploaded = true;
     EXPECT_TRUE(uploaded);
+}
+
+TEST_F(ChargeRoad, ATransferShowsTheDemoBusinesssOwnAccountAsACardAndTheSaleNamesIt) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"bank-choice-bank_1"_s) != nullptr; }));
+    QWidget *card = rig.find(u"bank-choice-bank_1"_s);
+    EXPECT_EQ(card->accessibleName(), u"Banco Popular ···4567"_s);
+    // The only account, and the default one: chosen without a tap, so the payment names it.
+    int cards = 0;
+    for (AppCard *c : rig.app->findChildren<AppCard *>())
+        if (c->objectName().startsWith(u"bank-choice-"_s) && c->isVisible()) ++cards;
+    EXPECT_EQ(cards, 1);
+    rig.click(rig.find(u"charge-primary"_s));
+    ASSERT_TRUE(spinUntil([&] { return atDone(); }));
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    EXPECT_EQ(salesOnServer().front()["payments"][0]["bank_account_id"], "bank_1");
+}
+
+TEST_F(ChargeRoad, ATwentyFivePesoTransferReadsTheSameOnTheChargePageAndOnPaper) {
+    ChargePage *page = toChargeWith(2500);
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<AppText>(u"charge-items"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<AppText>(u"charge-items"_s)->text(), u"1 item · ITBIS RD$3.81"_s);
+    rig.click(rig.find(u"charge-primary"_s));
+    ASSERT_TRUE(spinUntil([&] { return atDone(); }));
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    const Sale sale = Sale::fromJson(salesOnServer().front());
+    EXPECT_EQ(sale.subtotalMinor, 2119);
+    EXPECT_EQ(sale.taxMinor, 381);
+    const QStringList paper = paperOf(sale);
+    EXPECT_TRUE(paper.contains(u"Subtotal RD$21.19"_s)) << paper.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(paper.contains(u"ITBIS RD$3.81"_s)) << paper.join(u"\n"_s).toStdString();
+}
+
+TEST_F(ChargeRoad, DiscountsReachTheSalesFiguresAndAnOnlineB02SaleGetsItsFiscalNumber) {
+    ticket()->addFree(u"Arroz selecto"_s, 32500, false);
+    ticket()->addFree(u"Aceite de soya"_s, 18900, false);
+    ticket()->setLineDiscount(ticket()->state().lines.front().key, Discount{DiscountType::percent, 20});
+    ticket()->setTicketDiscount(Discount{DiscountType::percent, 15});
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ChargePage *page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = rig.find<ChargePage>(u"charge-page"_s)) != nullptr; }, 5000));
+    const PosTotals totals = rig.scope->read(ticketTotalsProvider).totals;
+    key(Qt::Key_2, Qt::ControlModifier);  // card
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled(); }));
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    const Sale sale = Sale::fromJson(salesOnServer().front());
+    EXPECT_EQ(sale.totalMinor, totals.totalMinor);
+    EXPECT_EQ(sale.lineDiscountsMinor, totals.lineDiscountsMinor);
+    EXPECT_EQ(sale.ticketDiscountMinor, totals.ticketDiscountMinor);
+    EXPECT_EQ(sale.taxMinor, totals.taxMinor);
+    EXPECT_EQ(sale.ncfType, NcfType::b02);
+    ASSERT_TRUE(sale.ncf.has_value());
+    EXPECT_TRUE(sale.ncf->startsWith(u"B02"_s)) << sale.ncf->toStdString();
+    EXPECT_EQ(sale.ncf->size(), 11);
+    const QStringList paper = paperOf(sale);
+    EXPECT_TRUE(paper.contains(*sale.ncf));
+    EXPECT_FALSE(paper.contains(u"Comprobante fiscal: se emite al sincronizar"_s));
+}
+
+TEST_F(ChargeRoad, AServerSlowToAnswerIsSaidAfterAFewSecondsAndTheSaleIsKeptHereWhenNoAnswerComes) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    rig.api.failNext(FakeFault::hang().on(u"POST"_s, u"/pos/sales"_s));
+    typeDigits("600");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled(); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto &r : rig.api.requests())
+            if (r.path == u"/pos/sales"_s) return true;
+        return false;
+    }));
+    rig.clock.advance(std::chrono::seconds(4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.find(u"charge-slow-server"_s), nullptr);
+    rig.clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"charge-slow-server"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<AppText>(u"charge-slow-server"_s)->text(),
+              u"The server is slow to answer. If no answer comes, the sale is kept on this register and sent later."_s);
+    // The connection ends without an answer: the sale is kept on this register and the notice goes.
+    rig.api.dropHungConnections();
+    ASSERT_TRUE(spinUntil([&] { return atDone(); }, 10000)) << rig.location().toStdString();
+    EXPECT_NE(rig.find(u"done-offline"_s), nullptr);
+    EXPECT_EQ(flow()->state().slow, SlowServer::none);
 }
 
 TEST_F(ChargeRoad, AQrPaymentCompletesAfterAFewChecks) {

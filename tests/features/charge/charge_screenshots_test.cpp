@@ -141,6 +141,17 @@ OVRA_PAGE_SCREENSHOT(charge_transfer, "charge-transfer") {
     });
 }
 
+OVRA_PAGE_SCREENSHOT(charge_slow_server, "charge-slow-server") {
+    showPage(scene, [&](ChargeBits &bits) {
+        auto *page = new ChargePage(bits.context(scene.navigator));
+        auto flow = bits.scope.read(chargeFlowProvider.notifier());
+        flow->tenderTap(100000);
+        flow->setBusy(true);
+        flow->setSlow(SlowServer::saleKeptHere);
+        return page;
+    });
+}
+
 OVRA_PAGE_SCREENSHOT(charge_credit, "charge-credit") {
     // Yolanda may still owe RD$300.00 of her RD$500.00; the ticket is RD$609.00: over the limit.
     const PosCustomer yolanda{.id = u"cust_6"_s, .name = u"Yolanda Reyes"_s, .phone = u"829-555-0166"_s};
@@ -201,7 +212,7 @@ OVRA_PAGE_SCREENSHOT(done_page, "charge-done") {
 
 TEST(ChargeScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 48u);
+    EXPECT_EQ(files.size(), 56u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

@@ -290,6 +290,123 @@ TEST_F(ChargeLoop, AQrRetrySubmitsANewSaleAndACancelLeavesNewIdsForTheNextCharge
     EXPECT_FALSE(ticket()->state().isEmpty());  // paying is the QR page's business
 }
 
+// A QR sale is never queued: when its answer is lost after the server made the charge, the register asks again
+// under the same key with the same body, and the cashier sees the QR page, not a failure.
+class QrLostAnswer : public ChargeLoop {
+public:
+    ChargePlan qrPlan() {
+        const std::int64_t due = scope->read(ticketTotalsProvider).totals.totalMinor;
+        return ChargePlan{.dueMinor = due,
+                          .payments = {PaymentDraft{.method = PayMethod::ovraPay, .amountMinor = due}}};
+    }
+    // Every sale request carried the charge's key and one body.
+    void expectOneKeyAndOneBody() {
+        const auto sent = posts(u"/pos/sales"_s);
+        ASSERT_FALSE(sent.empty());
+        for (const auto &r : sent) {
+            EXPECT_EQ(QString::fromUtf8(r.header("Idempotency-Key")), ids->clientSaleId);
+            EXPECT_EQ(r.body, sent.front().body);
+        }
+    }
+};
+
+TEST_F(QrLostAnswer, IsAskedForAgainUnderTheSameKeyBeforeTheCashierIsTold) {
+    api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+    const QString key = ids->clientSaleId;
+    qrAnswers = {u"cancelled"_s};
+    charge(qrPlan());
+    ASSERT_EQ(api.data().sales.size(), 1u);
+    const QString saleId = QString::fromStdString(api.data().sales.front()["id"].get<std::string>());
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"idle"_s, u"qr "_s + saleId}));
+    ids->clientSaleId = key;  // the QR page's answer made a new pair; the requests carried the old one
+    EXPECT_EQ(posts(u"/pos/sales"_s).size(), 2u);
+    expectOneKeyAndOneBody();
+}
+
+TEST_F(QrLostAnswer, APressLaterSendsTheSameBodyAndOpensTheChargeTheServerHolds) {
+    api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+    api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, u"/pos/sales"_s));  // the second ask is lost too
+    const QString key = ids->clientSaleId;
+    charge(qrPlan());
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[2].startsWith(u"error: "_s)) << log.join(u" | "_s).toStdString();
+    ASSERT_EQ(api.data().sales.size(), 1u);  // the server holds a live QR charge
+
+    // Half a minute later the cashier presses again: same key, same body (the sale time was fixed once).
+    clock.advance(std::chrono::seconds(30));
+    log.clear();
+    qrAnswers = {u"cancelled"_s};
+    charge(qrPlan());
+    const QString saleId = QString::fromStdString(api.data().sales.front()["id"].get<std::string>());
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"idle"_s, u"qr "_s + saleId}));
+    EXPECT_EQ(api.data().sales.size(), 1u);
+    ids->clientSaleId = key;
+    expectOneKeyAndOneBody();
+}
+
+// ---- What the supervisor reads when the server asks ----
+
+struct AskedCase {
+    const char *name;
+    const char *language;
+    Json details;
+    std::function<void(TicketNotifier &)> ticket;  // what the ticket carries besides its two lines
+    const char *detail;                            // of the first context
+    std::optional<std::int64_t> totalMinor;
+};
+
+class ServerAsks : public ChargeLoop, public ::testing::WithParamInterface<AskedCase> {};
+
+TEST_P(ServerAsks, TheSheetReadsTheCaseInTheCashiersLanguage) {
+    const auto &c = GetParam();
+    if (c.ticket) c.ticket(*ticket());
+    settle(2);
+    api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, c.details).on(u"POST"_s, u"/pos/sales"_s));
+    const auto l10n = lookupAppLocalizations(QString::fromLatin1(c.language));
+    test::waitFor(runCharge(*scope, *l10n, ids, cashPlan(), ChargeChoices{}, ports()));
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_FALSE(asked[0].empty());
+    EXPECT_EQ(asked[0].front().detail, QString::fromUtf8(c.detail));
+    EXPECT_EQ(asked[0].front().totalMinor, c.totalMinor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerAsks,
+    ::testing::Values(
+        // Agua 100.00 and Pan 50.00: a 50.00 discount is a third of the gross.
+        AskedCase{"discount_with_its_percent", "en", Json{{"action", "discount"}},
+                  [](TicketNotifier &t) {
+                      t.setLineDiscount(t.state().lines.back().key, Discount{DiscountType::fixed, 5000});
+                  },
+                  "33.3 % · RD$50.00 off", std::nullopt},
+        AskedCase{"discount_in_spanish", "es", Json{{"action", "discount"}},
+                  [](TicketNotifier &t) {
+                      t.setTicketDiscount(Discount{DiscountType::percent, 15});
+                  },
+                  "15 % · RD$22.50 de descuento", std::nullopt},
+        AskedCase{"price_from_to", "en", Json{{"action", "price_override"}},
+                  [](TicketNotifier &t) {
+                      t.addFree(u"Tinte"_s, 12500, false);
+                      t.setPriceOverride(t.state().lines.back().key, 9900);
+                  },
+                  "Tinte · from RD$125.00 to RD$99.00", std::nullopt},
+        AskedCase{"price_de_a", "es", Json{{"action", "price_override"}},
+                  [](TicketNotifier &t) {
+                      t.addFree(u"Tinte"_s, 12500, false);
+                      t.setPriceOverride(t.state().lines.back().key, 9900);
+                  },
+                  "Tinte · de RD$125.00 a RD$99.00", std::nullopt},
+        AskedCase{"credit_over_the_limit", "en",
+                  Json{{"action", "credit_over_limit"}, {"credit_minor", 15000}, {"available_minor", 7000}}, nullptr,
+                  "Over by RD$80.00", 15000},
+        AskedCase{"credit_overdue", "es",
+                  Json{{"action", "credit_over_limit"},
+                       {"credit_minor", 15000},
+                       {"available_minor", 20000},
+                       {"reason", "overdue"}},
+                  nullptr, "Cuenta con saldo vencido", 15000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ChargeLoop, ThePageClosingMeanwhileStopsEverythingSilently) {
     api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403).on(u"POST"_s, u"/pos/sales"_s));
     ChargePorts p = ports();

@@ -260,6 +260,16 @@ TEST(SellPage, TilesAskForSoldOutWeightAndVariants) {
     EXPECT_EQ(ticketOf(*f.rig).lines.back().note, u"sin etiqueta"_s);
 }
 
+TEST(SellPage, AskingToChangeAPriceNamesTheProductAndItsPriceForTheSupervisor) {
+    SellFixture f;
+    f.showPage();
+    clickProduct(f, u"shirt"_s);
+    ASSERT_TRUE(f.rig->waitUntil([&] { return sheetOpen(*f.rig, u"product-sheet"_s); }));
+    f.rig->click(u"product-sheet-authorize"_s);
+    ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->find<AppText>(u"approval-detail"_s) != nullptr; }));
+    EXPECT_EQ(f.rig->find<AppText>(u"approval-detail"_s)->text(), u"Camiseta Ovra · current price RD$800.00"_s);
+}
+
 TEST(SellPage, FreeAmountTileAddsAFreeLine) {
     SellFixture f;
     f.showPage();

@@ -243,6 +243,21 @@ TEST(TicketPanel, TicketDiscountFromTheMenuCouponAndPills) {
     }));
 }
 
+TEST(TicketPanel, ASupervisorReadsTheTicketDiscountOnWhatRemainsAfterTheLineDiscounts) {
+    PanelRig p;
+    fillTicket(*p.rig.scope);  // 280.00 in all
+    auto *panel = p.show();
+    p.ticket()->setLineDiscount(p.line(1).key, Discount{.type = DiscountType::percent, .value = 10});  // 10.00 off
+    p.rig.settle();
+    p.open(panel, [&] { return showTicketDiscountSheet(panel, p.rig.context()); });
+    p.rig.click(p.rig.find<PosPillRowView>(u"discount-chips"_s)->pill(3));  // 20 %, above the limit
+    ASSERT_NE(p.rig.find(u"discount-warning"_s), nullptr);
+    p.rig.click(u"discount-ask"_s);
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.rig.find<AppText>(u"approval-detail"_s) != nullptr; }));
+    // 20 % of 270.00, the amount the ticket will take off; not 56.00, 20 % of the gross.
+    EXPECT_EQ(p.text(u"approval-detail"_s), u"20 % · RD$54.00 off"_s);
+}
+
 TEST(TicketPanel, ParkWithALabelAndResumeFromTheSheet) {
     PanelRig p;
     fillTicket(*p.rig.scope);

@@ -170,6 +170,17 @@ Json *FakeData::find(std::vector<Json> &list, const QString &id) {
 
 namespace {
 
+// What a repeated request must match. A sale whose online answer never came is sent again from the outbox as an
+// offline sale with its local code: how the sale reached the server, not what it is, so those two keys are left
+// out; everything else (the time, the lines, the payments, the totals) must be the same.
+Json idempotentFormOf(const Json &body) {
+    if (!body.is_object()) return body;
+    Json out = body;
+    out.erase("offline");
+    out.erase("local_code");
+    return out;
+}
+
 QByteArray envelope(const Json &data) {
     Json out = Json::object();
     out["data"] = data;
@@ -197,6 +208,12 @@ const FakeRequest &FakeApi::lastRequest() const {
 
 void FakeApi::failNext(FakeFault fault, int times) {
     for (int i = 0; i < times; ++i) faults_.push_back(fault);
+}
+
+void FakeApi::dropHungConnections() {
+    for (const QPointer<QTcpSocket> &socket : hung_)
+        if (socket) socket->abort();
+    hung_.clear();
 }
 
 void FakeApi::respondWith(const QString &method, const QString &path, int status, Json body) {
@@ -297,6 +314,7 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
                 writeAnswer(socket, {fault->status, fault->body, fault->contentType, fault->headers});
                 return true;
             case FakeFault::Kind::Hang:
+                hung_.emplace_back(socket);
                 return true;
             case FakeFault::Kind::DropBeforeAnswer:
                 socket->abort();
@@ -332,6 +350,18 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
         const QString key = idempotency.isEmpty()
                                 ? QString()
                                 : recorded.method + QLatin1Char(' ') + recorded.path + QLatin1Char(' ') + idempotency;
+        // A key the server carried out with another body is refused before anything else: the client reused a
+        // key for a different request, and the server can neither redo nor replay it.
+        const auto keptBody =
+            key.isEmpty() ? data_.routeIdempotencyBodies.end() : data_.routeIdempotencyBodies.find(key);
+        if (keptBody != data_.routeIdempotencyBodies.end() &&
+            idempotentFormOf(keptBody->second) != idempotentFormOf(recorded.body)) {
+            Json error = {{"code", "IDEMPOTENCY_MISMATCH"},
+                          {"message", "This key was used for another request."},
+                          {"details", nullptr}};
+            answer = {422, QByteArray::fromStdString(Json({{"error", error}, {"request_id", "req_mismatch"}}).dump())};
+            break;
+        }
         if (!key.isEmpty() && (data_.idempotencyKeys.count(idempotency) || data_.routeIdempotencyKeys.count(key))) {
             Json error = {{"code", "ALREADY_EXISTS"}, {"message", "This request was already processed."}};
             // A repeated sale names the sale the server already has, as a conflict carries what it conflicts with.
@@ -344,7 +374,10 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
         }
         const auto canned = canned_.find(recorded.method + QLatin1Char(' ') + recorded.path);
         answer = canned != canned_.end() ? canned->second : route.handler(call);
-        if (!key.isEmpty() && answer.status < 300) data_.routeIdempotencyKeys.insert(key);
+        if (!key.isEmpty() && answer.status < 300) {
+            data_.routeIdempotencyKeys.insert(key);
+            data_.routeIdempotencyBodies[key] = recorded.body;
+        }
         break;
     }
     if (!routed) {

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
@@ -121,6 +122,9 @@ struct FakeData {
     QString servicesVersion = QStringLiteral("s1");
     std::set<QString> idempotencyKeys;       // keys a test marks as already processed on every route
     std::set<QString> routeIdempotencyKeys;  // "METHOD path key" of every request the server carried out
+    // The body each of those requests carried: a repeat under the same key with another body is refused
+    // "IDEMPOTENCY_MISMATCH" (422), as a strict server refuses it.
+    std::map<QString, Json> routeIdempotencyBodies;
     int sequence = 0;
 
     // The QR payment road. A QR sale is paid after `qrPollsToPay` status requests, unless its total is below
@@ -131,6 +135,10 @@ struct FakeData {
     int qrExpirySeconds = 600;
     int qrShortExpirySeconds = 45;
     std::map<QString, int> qrPollsLeft;  // sale id -> status requests until paid (-1: never)
+
+    // The next fiscal receipt number of each type ("B01", "B02") that the server issues to an online sale asking
+    // for one; a type without an entry gets no number (the sale keeps only its type).
+    std::map<QString, std::int64_t> ncfNext;
 
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
@@ -161,6 +169,8 @@ public:
     // The next `times` matching requests fail as `fault`; faults are used in the order given.
     void failNext(FakeFault fault, int times = 1);
     void clearFaults() { faults_.clear(); }
+    // Closes every connection a hang fault is holding, without an answer: what a stopped server does at last.
+    void dropHungConnections();
 
     // A fixed answer for every request to `method` + `path` (encoded path after the prefix), checked after
     // the credential checks and in place of the built-in handler.
@@ -217,6 +227,8 @@ private:
     // Checks an employee id and PIN in a request body; an answer when refused.
     std::optional<Answer> employeeAuth(const Json &body, FakeEmployee *&who);
     Json settingsSnapshot();
+    // The "fiscal" object of a new sale: its type, and its number when the server issues one.
+    Json fiscalFor(const Json &body);
 
     std::optional<Answer> checkGuard(Guard guard, Call &call);
     std::optional<FakeFault> takeFault(const FakeRequest &request);
@@ -228,6 +240,7 @@ private:
     std::deque<FakeFault> faults_;
     std::map<QString, Answer> canned_;
     std::vector<FakeRequest> requests_;
+    std::vector<QPointer<QTcpSocket>> hung_;
     int requestIds_ = 0;
 };
 

@@ -334,12 +334,20 @@ QString FakeApi::seedDemo() {
     d.ovraPayAvailable = true;
     d.qrPollsToPay = 3;
     d.qrNeverPaidBelowMinor = 10000;
+    // In the wire form the register reads, so the transfer shows this account by name.
     d.bankAccounts = {{{"id", "bank_1"},
-                       {"bank", "Banco Popular"},
-                       {"holder", "Colmado La Esquina"},
-                       {"number", "7901234567"},
-                       {"type", "checking"},
-                       {"active", true}}};
+                       {"bank_name", "Banco Popular"},
+                       {"kind", "checking"},
+                       {"account_number", "7901234567"},
+                       {"holder_name", "Colmado La Esquina"},
+                       {"holder_tax_id", "131000001"},
+                       {"currency_code", "DOP"},
+                       {"show_to_customer", true},
+                       {"is_default", true},
+                       {"active", true},
+                       {"position", 0}}};
+    // Online sales with a fiscal receipt get their numbers from these sequences, as a business's own would.
+    d.ncfNext = {{QStringLiteral("B01"), 41}, {QStringLiteral("B02"), 1187}};
     d.catalogVersion = 1;
     return addPairingCode(QStringLiteral("reg_1"));
 }

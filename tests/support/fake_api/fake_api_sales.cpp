@@ -2,38 +2,74 @@
 
 #include "fake_api/fake_api_internal.h"
 
+#include "core/money/pos_totals.h"
+
 namespace ovra::test {
 
 using namespace fake;
 
+// A sale sent online that asks for a fiscal receipt gets the next number of its type's sequence; a sale that was
+// made offline keeps only its type, as its receipt already said the number comes later.
+Json FakeApi::fiscalFor(const Json &body) {
+    Json fiscal = member(body, "fiscal").is_object() ? member(body, "fiscal") : Json{{"ncf_type", nullptr}};
+    const QString type = str(member(fiscal, "ncf_type"));
+    const auto next = data_.ncfNext.find(type);
+    if (member(body, "offline") == Json(true) || type.isEmpty() || next == data_.ncfNext.end()) return fiscal;
+    fiscal["ncf"] = js(type + QStringLiteral("%1").arg(next->second++, 8, 10, QLatin1Char('0')));
+    return fiscal;
+}
+
 void FakeApi::installSaleRoutes() {
     addRoute("POST", "/pos/sales", Guard::Pos, [this](Call &c) {
         const Json body = c.body();
+        // The sale's figures by the register's own arithmetic (its totals engine), as the real server checks
+        // every sale against the same rules: what the register shows and what the server answers agree to the
+        // centavo, discounts included.
+        PosTotals totals;
+        try {
+            PosTotalsInput input;
+            const Json &rate = member(data_.business, "itbis_rate");
+            input.taxRate = rate.is_number() ? rate.get<double>() : 18;
+            input.pricesIncludeTax = member(data_.settings, "prices_include_tax") != Json(false);
+            for (const auto &l : member(body, "lines")) {
+                PosLineInput line;
+                line.key = str(member(l, "key"));
+                line.unitPriceMinor = num(member(l, "unit_price_minor"));
+                line.quantity = num(member(l, "quantity"), 1);
+                line.taxExempt = member(l, "tax_exempt") == Json(true);
+                if (member(l, "line_discount").is_object())
+                    line.lineDiscount = Discount::fromJson(member(l, "line_discount"));
+                if (!member(l, "price_override_minor").is_null())
+                    line.priceOverrideMinor = num(member(l, "price_override_minor"));
+                input.lines.push_back(line);
+            }
+            if (member(body, "ticket_discount").is_object())
+                input.ticketDiscount = Discount::fromJson(member(body, "ticket_discount"));
+            totals = computePosTotals(input);
+        } catch (const std::exception &) {
+            return fail(422, "VALIDATION_ERROR");  // figures no register could have sent
+        }
         Json lines = Json::array();
-        std::int64_t total = 0;
+        std::size_t index = 0;
         for (const auto &l : member(body, "lines")) {
-            const std::int64_t qty = num(member(l, "quantity"), 1);
-            const std::int64_t unit = member(l, "price_override_minor").is_null()
-                                          ? num(member(l, "unit_price_minor"))
-                                          : num(member(l, "price_override_minor"));
+            const PosLineTotals &figures = totals.lines.at(index++);
             QString name = str(member(l, "name"));
             if (const Json *p = data_.find(data_.products, str(member(l, "product_id"))))
                 name = str(member(*p, "name"));
             if (const Json *s = data_.find(data_.services, str(member(l, "service_id"))))
                 name = str(member(*s, "name"));
-            const std::int64_t lineTotal = qty * unit;
-            total += lineTotal;
             lines.push_back({{"id", js(data_.nextId("line"))},
                              {"product_id", member(l, "product_id")},
                              {"service_id", member(l, "service_id")},
                              {"staff_id", member(l, "staff_id")},
                              {"name", js(name)},
-                             {"quantity", qty},
-                             {"unit_price_minor", unit},
-                             {"line_total_minor", lineTotal},
-                             {"tax_minor", lineTotal - lineTotal * 100 / 118},
+                             {"quantity", num(member(l, "quantity"), 1)},
+                             {"unit_price_minor", figures.netUnitPriceMinor},
+                             {"line_total_minor", figures.lineTotalMinor},
+                             {"tax_minor", figures.taxMinor},
                              {"refunded_quantity", 0}});
         }
+        const std::int64_t total = totals.totalMinor;
         Json payments = Json::array();
         bool awaiting = false;
         for (const auto &p : member(body, "payments")) {
@@ -55,14 +91,14 @@ void FakeApi::installSaleRoutes() {
             {"lines", lines},
             {"payments", payments},
             {"totals",
-             {{"line_discounts_minor", 0},
-              {"ticket_discount_minor", 0},
-              {"subtotal_minor", total * 100 / 118},
-              {"tax_minor", total - total * 100 / 118},
+             {{"line_discounts_minor", totals.lineDiscountsMinor},
+              {"ticket_discount_minor", totals.ticketDiscountMinor},
+              {"subtotal_minor", totals.subtotalMinor},
+              {"tax_minor", totals.taxMinor},
               {"total_minor", total},
               {"refunded_minor", 0}}},
             {"change_minor", 0},
-            {"fiscal", member(body, "fiscal")},
+            {"fiscal", fiscalFor(body)},
             {"receipt_url", js(QStringLiteral("https://receipts.invalid/r/") + str(member(body, "receipt_token")))},
             {"currency_code", member(data_.business, "currency_code")},
             {"warnings", Json::array()}};

@@ -267,7 +267,7 @@ QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
     c.onlineState = ref->read(onlineProvider.notifier());
     c.shifts = ref->read(shiftProvider.notifier());
     c.receiptBaseUrl = ref->read(appConfigProvider).receiptBaseUrl;
-    c.soldAt = ref->read(clockProvider)->now();
+    c.soldAt = s.soldAt ? *s.soldAt : ref->read(clockProvider)->now();
     c.shiftId = c.shift ? std::optional<QString>(c.shift->id) : std::nullopt;
 
     const std::optional<std::int64_t> storedVersion = co_await c.db->catalogVersion();
@@ -341,6 +341,19 @@ QCoro::Task<std::optional<SaleOutcome>> SaleService::submitOnline_(const Charge 
         sent = true;
     } catch (const ApiException &e) {
         refused = e;
+    }
+    // A QR sale is never queued, and a lost answer does not mean the server made no charge: it may hold a live
+    // one the customer could pay. Ask once more under the same key with the same body before anyone is told; the
+    // server then names the sale it kept, or makes it now.
+    if (refused && qr && refused->isTransient()) {
+        refused.reset();
+        QCoro::Task<Json> askingAgain = api->submit(saleKind, onlineBody);
+        try {
+            reply = co_await askingAgain;
+            sent = true;
+        } catch (const ApiException &e) {
+            refused = e;
+        }
     }
     // The server had this sale already (an earlier attempt whose answer never arrived): it names the sale it
     // kept, and this attempt records that one.

@@ -15,6 +15,7 @@
 #include "core/ticket/charge_plan.h"
 #include "core/ticket/ticket_state.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -47,6 +48,9 @@ struct SaleSubmission {
     std::vector<TipEntry> tips{};       // as chosen; sent in the body
     std::vector<TipEntry> splitTips{};  // spread over the professionals (explainTips); shown by the local copy
     PosTotals totals{};
+    // The sale's time. One charge fixes it once, so every attempt under its idempotency key sends the same body;
+    // none takes the clock's time now.
+    std::optional<QDateTime> soldAt{};
 };
 
 class SaleService final {
