@@ -267,7 +267,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     area_->addWidget(catalogEmpty_);
     servicesPage_ = new QWidget;
     auto *sv = new QVBoxLayout(servicesPage_);
-    sv->setContentsMargins(0, 0, 0, 0);
+    sv->setContentsMargins(kPageSide, 4, kPageSide, 0);  // the product grid's margins
     sv->setSpacing(0);
     services_ = makeServicesGrid(context_);
     sv->addWidget(services_, 1);
