@@ -19,6 +19,7 @@
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -151,6 +152,8 @@ void SupervisorApprovalScreen::makeKeypad_(double keyHeight) {
     keypad_->setFocusPolicy(Qt::NoFocus);
     for (QWidget *key : keypad_->findChildren<QWidget *>()) key->setFocusPolicy(Qt::NoFocus);
     connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) { flow_->key(key); });
+    // The keyboard's digits, Backspace and Delete press the pad's keys wherever the focus is on this sheet.
+    keypad_->takeKeyboard();
     rightColumn_->insertWidget(rightColumn_->indexOf(boxes_) + 1, keypad_);
     if (isVisible()) render_();
 }
@@ -182,17 +185,8 @@ void SupervisorApprovalScreen::showEvent(QShowEvent *event) {
 }
 
 void SupervisorApprovalScreen::keyPressEvent(QKeyEvent *event) {
-    if (flow_->chosen()) {
-        const QString text = event->text();
-        if (text.size() == 1 && text.front().isDigit() && text.front().unicode() < 128) {
-            flow_->type(text.front());
-            return;
-        }
-        if (event->key() == Qt::Key_Backspace) {
-            flow_->erase();
-            return;
-        }
-    }
+    // A key sent to the sheet itself rather than to the focused widget reaches the pad the same way.
+    if (keypad_ && keypad_->takeKey(event)) return;
     QWidget::keyPressEvent(event);
 }
 
@@ -240,6 +234,9 @@ void SupervisorApprovalScreen::renderStrip_() {
                                 flow_->stripEnabled(), l10n, [this](const RosterEntry &entry) { flow_->pick(entry); });
         stripHolder_->addWidget(strip);
     }
+    // The strip that went held the focus when it was tapped; hiding it moved the focus on along the window's
+    // chain, possibly to a field under this sheet. The keyboard stays here.
+    if (isVisible() && !isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
 }
 
 void SupervisorApprovalScreen::render_() {

@@ -135,8 +135,9 @@ inline constexpr Text couldNotOpenWhatsApp{u"Could not open WhatsApp.", u"No se 
 // ---- Transfer proof ----
 inline constexpr Text proofHeading{u"Transfer proof", u"Comprobante de transferencia"};
 inline constexpr Text optional{u"optional", u"opcional"};
-inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or paste a screenshot with ⌘V or Ctrl+V.",
-                                u"Suelta aquí la foto o el PDF, elige un archivo o pega una captura con ⌘V o Ctrl+V."};
+// %1: the paste shortcut as this platform's keyboards say it ("Ctrl+V").
+inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or paste a screenshot with %1.",
+                                u"Suelta aquí la foto o el PDF, elige un archivo o pega una captura con %1."};
 inline constexpr Text chooseFile{u"Choose a file", u"Elegir archivo"};
 inline constexpr Text pasteScreenshot{u"Paste screenshot", u"Pegar captura"};
 inline constexpr Text changeProof{u"Change", u"Cambiar"};

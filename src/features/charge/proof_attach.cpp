@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -185,7 +186,7 @@ void ProofAttachField::render_() {
     const AppLocalizations &l10n = nav ? nav->localizations() : *fallback;
     rendered_ = true;
     heading_->setText((l10n.tr(texts::proofHeading) + u" · "_s + l10n.tr(texts::optional)).toUpper());
-    hint_->setText(l10n.tr(texts::proofHint));
+    hint_->setText(l10n.tr(texts::proofHint).arg(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)));
     choose_->setText(l10n.tr(texts::chooseFile));
     paste_->setText(l10n.tr(texts::pasteScreenshot));
     change_->setText(l10n.tr(texts::changeProof));

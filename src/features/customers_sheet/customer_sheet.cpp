@@ -8,6 +8,7 @@
 #include "core/theme/spacing.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/customers_sheet/customer_sheet_texts.h"
+#include "features/customers_sheet/customer_tile.h"
 #include "features/scan/camera_scanner_page.h"
 #include "features/scan/scan_handling.h"
 #include "l10n/app_localizations.h"
@@ -245,28 +246,13 @@ void CustomerSheet::buildTop_(bool online) {
 
 QWidget *CustomerSheet::tile_(const PosCustomer &customer, bool creditLine) {
     const auto session = sessionOf(context_);
-    const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
-    const bool credit = creditLine && session && session->bootstrap.settings.creditEnabled;
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(Space::m);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(Space::xxs);
-    column->addWidget(new AppText(customer.name, PosType::text(16, 600), &AppColors::ink));
-    QStringList sub;
-    if (customer.phone && !customer.phone->isEmpty()) sub << *customer.phone;
-    if (customer.taxId && !customer.taxId->isEmpty()) sub << *customer.taxId;
-    if (!sub.isEmpty()) column->addWidget(new AppText(sub.join(u" · "_s), PosType::text(13, 500), &AppColors::muted));
-    h->addLayout(column, 1);
-    if (credit && customer.credit && customer.credit->balanceMinor > 0) {
-        auto *owes =
-            new StatusPill(context_.texts().tr(texts::owes).arg(formatMoney(customer.credit->balanceMinor, currency)),
-                           StatusTone::warning);
-        h->addWidget(owes);
-    }
     const std::optional<PosCustomer> picked = customer;
-    auto *card = new AppCard(row, Space::hv(Space::l, Space::m), {.onTap = [this, picked] { pick_(picked); }});
+    QWidget *card = makeCustomerTile(customer, context_.texts(),
+                                     {.onTap = [this, picked] { pick_(picked); },
+                                      .showCredit = creditLine && session && session->bootstrap.settings.creditEnabled,
+                                      .currency = session && !session->bootstrap.business.currencyCode.isEmpty()
+                                                      ? session->bootstrap.business.currencyCode
+                                                      : u"DOP"_s});
     card->setObjectName(u"customer-tile-"_s + customer.id);
     return card;
 }

@@ -31,6 +31,9 @@ inline constexpr Text assignNone{u"Sale without a customer", u"Venta sin cliente
 inline constexpr Text assignFirst{u"Customer for this sale: %1", u"Cliente de esta venta: %1"};
 inline constexpr Text assignReplaced{u"Changed to %1", u"Cambiado a %1"};
 inline constexpr Text remove{u"Remove", u"Quitar"};
-inline constexpr Text owes{u"Owes %1", u"Debe %1"};
+// The customer card.
+inline constexpr Text noCreditAccount{u"No credit account", u"Sin cuenta de fiado"};
+inline constexpr Text owesAvailable{u"Owes %1 · available %2", u"Debe %1 · disponible %2"};
+inline constexpr Text points{u"%1 pts", u"%1 pts"};
 
 }  // namespace ovra::customer_sheet_texts

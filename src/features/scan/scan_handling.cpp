@@ -2,6 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/audio/pos_sounds.h"
+#include "core/hardware/scanner/barcode_check.h"
 #include "core/platform/online_state.h"
 #include "core/state/scan_cells.h"
 #include "core/state/scan_lookup.h"
@@ -82,6 +83,12 @@ QCoro::Task<ScanResult> handleScannedCode(QWidget *screen, ScreenContext context
     }
 
     playSound(PosSound::error);
+    // A number with a wrong check digit, or one too long for a part of a code and too short for a whole one, is
+    // a misread or what is left of a split scan: no product is offered under it.
+    if (looksLikeBrokenRetailCode(code)) {
+        if (guard) AppToast::of(guard).error(context.texts().tr(scan_texts::readAgain).arg(code.trimmed()));
+        co_return ScanResult::notFound;
+    }
     const bool mayCreate =
         canDo(context.read(posContextProvider), QStringLiteral("pos.products")) && context.read(onlineProvider);
     if (!mayCreate) {

@@ -10,6 +10,8 @@ namespace ovra::scan_texts {
 inline constexpr Text productAdded{u"%1 added", u"%1 añadido"};
 inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
 inline constexpr Text notInCatalog{u"Code %1 is not in your catalog", u"El código %1 no está en tu catálogo"};
+inline constexpr Text readAgain{u"Code %1 was not read whole. Scan it again.",
+                                u"El código %1 no se leyó completo. Escanéalo de nuevo."};
 
 // The unknown-code sheet.
 inline constexpr Text unknownTitle{u"No product has the code %1", u"No hay ningún producto con el código %1"};

@@ -84,10 +84,10 @@ ProductGrid::ProductGrid(ScreenContext context, QWidget *parent) : QWidget(paren
     longPress_->setInterval(kLongPressMs);
     connect(&ImageCache::instance(), &ImageCache::finished, this, [this](const QString &url) { photoArrived_(url); });
     connect(longPress_, &QTimer::timeout, this, [this] {
-        const int fixed = static_cast<int>(data_.fixed.size());
-        if (pressIndex_ < fixed) return;
+        const int lead = lead_();
+        if (pressIndex_ < lead) return;
         swallowNextActivation_ = true;
-        if (onProductLongPress) onProductLongPress(pressIndex_ - fixed);
+        if (onProductLongPress) onProductLongPress(pressIndex_ - lead);
     });
 }
 
@@ -109,10 +109,9 @@ void ProductGrid::setData(ProductGridData data) {
         }
     }
     if (countChanged) relayout_();
-    view_->setCount(static_cast<int>(data_.fixed.size() + data_.products.size()));
+    view_->setCount(lead_() + static_cast<int>(data_.products.size()));
     view_->updateItems();
-    if (data_.highlight && data_.highlight != highlightBefore)
-        view_->scrollToItem(static_cast<int>(data_.fixed.size()) + *data_.highlight);
+    if (data_.highlight && data_.highlight != highlightBefore) view_->scrollToItem(lead_() + *data_.highlight);
 }
 
 int ProductGrid::columns() const {
@@ -120,7 +119,16 @@ int ProductGrid::columns() const {
 }
 
 QRectF ProductGrid::productRect(int index) const {
-    return view_->itemRectInViewport(static_cast<int>(data_.fixed.size()) + index);
+    return view_->itemRectInViewport(lead_() + index);
+}
+
+int ProductGrid::lead_() const {
+    // The fixed tiles fill whole rows and the products start on the next one, so a tile that comes or goes
+    // ("On hold (1)") never moves a product under the cashier's finger.
+    const int fixed = static_cast<int>(data_.fixed.size());
+    if (fixed == 0) return 0;
+    const int cols = std::max(1, columns_);
+    return (fixed + cols - 1) / cols * cols;
 }
 
 QRectF ProductGrid::fixedRect(int index) const {
@@ -144,6 +152,7 @@ void ProductGrid::relayout_() {
                                   .spacing = kGap,
                                   .padding = QMargins(kMargin, kTop, kMargin, data_.bottomInset),
                                   .maxColumns = columns_});
+    view_->setCount(lead_() + static_cast<int>(data_.products.size()));  // the lead follows the column count
 }
 
 bool ProductGrid::eventFilter(QObject *watched, QEvent *event) {
@@ -158,14 +167,16 @@ bool ProductGrid::eventFilter(QObject *watched, QEvent *event) {
                 auto *e = static_cast<QMouseEvent *>(event);
                 if (e->button() == Qt::LeftButton) {
                     pressIndex_ = view_->indexAt(e->position().toPoint());
+                    if (pressIndex_ >= static_cast<int>(data_.fixed.size()) && pressIndex_ < lead_())
+                        pressIndex_ = -1;  // a blank cell beside the fixed tiles
                     pressAt_ = e->position().toPoint();
                     swallowNextActivation_ = false;
                     setPressed_(pressIndex_);
                     if (pressIndex_ >= 0) longPress_->start();
                 } else if (e->button() == Qt::RightButton) {
                     const int at = view_->indexAt(e->position().toPoint());
-                    const int fixed = static_cast<int>(data_.fixed.size());
-                    if (at >= fixed && onProductLongPress) onProductLongPress(at - fixed);
+                    const int lead = lead_();
+                    if (at >= lead && onProductLongPress) onProductLongPress(at - lead);
                     return true;
                 }
                 break;
@@ -192,8 +203,8 @@ void ProductGrid::activated_(int index) {
     const int fixed = static_cast<int>(data_.fixed.size());
     if (index < fixed) {
         if (onFixedTap) onFixedTap(data_.fixed[static_cast<std::size_t>(index)].kind);
-    } else if (onProductTap) {
-        onProductTap(index - fixed);
+    } else if (index >= lead_() && onProductTap) {
+        onProductTap(index - lead_());
     }
 }
 
@@ -227,7 +238,8 @@ void ProductGrid::paintItem_(QPainter &p, int index, const QRectF &box, bool hov
         paintFixed_(p, data_.fixed[static_cast<std::size_t>(index)], shown, hovered, pressed);
         return;
     }
-    const int product = index - fixed;
+    const int product = index - lead_();
+    if (product < 0) return;  // the blank rest of the fixed tiles' row
     if (product >= static_cast<int>(data_.products.size())) return;
     paintProduct_(p, data_.products[static_cast<std::size_t>(product)], shown, hovered, pressed,
                   data_.highlight == product);
@@ -638,19 +650,19 @@ void ProductGrid::repaintTile_(int item) {
 }
 
 void ProductGrid::repaintProduct_(const QString &id) {
-    const int fixed = static_cast<int>(data_.fixed.size());
+    const int lead = lead_();
     const IndexRange shown = view_->visibleItems();
-    for (int i = std::max(shown.first, fixed); i < shown.last; ++i) {
-        const std::size_t product = static_cast<std::size_t>(i - fixed);
+    for (int i = std::max(shown.first, lead); i < shown.last; ++i) {
+        const std::size_t product = static_cast<std::size_t>(i - lead);
         if (product < data_.products.size() && data_.products[product].id() == id) repaintTile_(i);
     }
 }
 
 void ProductGrid::photoArrived_(const QString &url) {
-    const int fixed = static_cast<int>(data_.fixed.size());
+    const int lead = lead_();
     const IndexRange shown = view_->visibleItems();
-    for (int i = std::max(shown.first, fixed); i < shown.last; ++i) {
-        const std::size_t product = static_cast<std::size_t>(i - fixed);
+    for (int i = std::max(shown.first, lead); i < shown.last; ++i) {
+        const std::size_t product = static_cast<std::size_t>(i - lead);
         if (product >= data_.products.size()) continue;
         const auto photo = data_.products[product].photoUrl();
         if (photo && photo->trimmed() == url) repaintTile_(i);

@@ -70,6 +70,8 @@ public:
     [[nodiscard]] const ProductGridData &data() const { return data_; }
     [[nodiscard]] VirtualGridView *view() const { return view_; }
     [[nodiscard]] int columns() const;
+    // The view's item of the first product: the fixed tiles' rows come before it.
+    [[nodiscard]] int firstProductItem() const { return lead_(); }
     // Where a product's tile and a fixed tile lie, in the grid's viewport (for tests and scrolling).
     [[nodiscard]] QRectF productRect(int index) const;
     [[nodiscard]] QRectF fixedRect(int index) const;
@@ -139,6 +141,7 @@ private:
     int pressIndex_ = -1;
     QPoint pressAt_;
     bool swallowNextActivation_ = false;
+    [[nodiscard]] int lead_() const;  // cells before the first product: the fixed tiles' whole rows
     int columns_ = 0;
     int tileSide_ = 0;
 

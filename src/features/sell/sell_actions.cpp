@@ -367,6 +367,8 @@ public:
             typed_ = applyAmountKey(typed_, key, 2);
             refresh_();
         });
+        // The keyboard types the amount (the concept field keeps its own typing); Enter adds it.
+        keypad->takeKeyboard([this] { add_->click(); });
         v->addWidget(keypad);
         add_ = new AppButton(QString(), kFilledButton);
         add_->setObjectName(u"free-amount-add"_s);

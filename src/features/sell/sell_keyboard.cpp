@@ -105,7 +105,19 @@ bool SellKeyboard::eventFilter(QObject *watched, QEvent *event) {
     if (event == lastEvent_ && key->key() == lastKey_) return false;
     lastEvent_ = event;
     lastKey_ = key->key();
+    if (searchHasFocus_() && overlayAbove_()) return handOverToTopRoute_(key);
     return onKey(key);
+}
+
+bool SellKeyboard::handOverToTopRoute_(QKeyEvent *event) {
+    // The search under an open sheet got the keyboard back (the focus moves on along the window's chain when the
+    // focused widget is hidden): the key belongs to the sheet on top, and so does the focus from now on.
+    RootNavigator *navigator = page_ ? RootNavigator::of(page_) : nullptr;
+    OverlayEntry *top = navigator ? navigator->topRoute() : nullptr;
+    if (!top || !page_->isVisible()) return false;
+    top->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(top, event);
+    return true;
 }
 
 bool SellKeyboard::overlayAbove_() const {

@@ -19,6 +19,7 @@
 #include "features/sell/sell_slots.h"
 #include "features/sell/sell_texts.h"
 #include "features/sell/shortcuts_sheet.h"
+#include "features/services/services_grid.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -264,8 +265,16 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     catalogEmpty_ = new EmptyState(u"cloud_download"_s, QString(), QString(), retry_);
     catalogEmpty_->setObjectName(u"sell-catalog-empty"_s);
     area_->addWidget(catalogEmpty_);
+    servicesPage_ = new QWidget;
+    auto *sv = new QVBoxLayout(servicesPage_);
+    sv->setContentsMargins(kPageSide, 4, kPageSide, 0);  // the product grid's margins
+    sv->setSpacing(0);
     services_ = makeServicesGrid(context_);
-    area_->addWidget(services_);
+    sv->addWidget(services_, 1);
+    noServices_ = new EmptyState(u"content_cut"_s, QString(), QString());
+    noServices_->setObjectName(u"sell-no-services"_s);
+    sv->addWidget(noServices_, 1);
+    area_->addWidget(servicesPage_);
     v->addWidget(area_, 1);
     row->addWidget(centre_, 1);
 
@@ -318,6 +327,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     screen_->watch(syncControllerProvider,
                    [](const SyncState &s) { return std::pair(s.catalogReady, s.catalogLocalError); });
     screen_->watch(servicesOnProvider);
+    screen_->watch(servicesCatalogProvider);
     screen_->watch(ticketProvider);
     screen_->watch(ticketTotalsProvider);
     screen_->watch(scanCountProvider);
@@ -509,7 +519,8 @@ void SellPage::render_() {
     const SyncState sync = context_.read(syncControllerProvider);
     const bool servicesSelected = context_.read(servicesOnProvider) && category == kServices;
     if (servicesSelected) {
-        area_->setCurrentWidget(services_);
+        area_->setCurrentWidget(servicesPage_);
+        renderNoServices_();
     } else if ((catalog.isLoading() && !catalog.hasValue()) || (visible.isLoading() && !visible.hasValue())) {
         area_->setCurrentWidget(skeleton_);
     } else if (!sync.catalogReady && (!catalog.value() || catalog.value()->products.empty())) {
@@ -573,6 +584,26 @@ void SellPage::render_() {
     }
     placeTicketBar_();
     update();
+}
+
+void SellPage::renderNoServices_() {
+    // A loaded services catalog without one active service: the grid keeps its first row (today's
+    // appointments) and the empty state says what to do below it.
+    const AsyncValue<ServicesCatalog> catalog = context_.read(servicesCatalogProvider);
+    const bool none = catalog.hasValue() && !catalog.hasError() && catalog.value()->activeServices().empty();
+    noServices_->setVisible(none);
+    const AppLocalizations &l10n = context_.texts();
+    noServices_->titleText()->setText(l10n.tr(texts::noServicesTitle));
+    noServices_->messageText()->setText(l10n.tr(texts::noServicesMessage));
+    int rowsHeight = QWIDGETSIZE_MAX;
+    if (none) {
+        const auto *grid = qobject_cast<const ServicesGrid *>(services_);
+        const int count = grid ? grid->view()->count() : 0;
+        rowsHeight = count > 0
+                         ? static_cast<int>(std::ceil(grid->view()->itemRectInViewport(count - 1).bottom())) + kPageSide
+                         : 0;
+    }
+    services_->setMaximumHeight(rowsHeight);
 }
 
 void SellPage::placeTrailing_() {

@@ -61,6 +61,7 @@ private:
     void onProductLongPress_(int index);
     void placeTicketBar_();
     void placeTrailing_();
+    void renderNoServices_();
     void help_();
 
     ScreenContext context_;
@@ -86,6 +87,8 @@ private:
     EmptyState *catalogEmpty_ = nullptr;
     AppButton *retry_ = nullptr;
     QWidget *services_ = nullptr;
+    QWidget *servicesPage_ = nullptr;  // the services grid and, with no active service, the empty state
+    EmptyState *noServices_ = nullptr;
     QWidget *ticketColumn_ = nullptr;
     QWidget *ticketBar_ = nullptr;
     QVariantAnimation *barMotion_ = nullptr;

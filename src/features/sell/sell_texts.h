@@ -15,6 +15,10 @@ inline constexpr Text all{u"All", u"Todo"};
 inline constexpr Text services{u"Services", u"Servicios"};
 inline constexpr Text freeAmountTile{u"Free amount", u"Monto libre"};
 inline constexpr Text onHold{u"On hold (%1)", u"En espera (%1)"};
+inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
+inline constexpr Text noServicesMessage{
+    u"Create the haircut, beard and whatever you offer to charge it from the register.",
+    u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
 inline constexpr Text favorites{u"Favorites", u"Favoritos"};
 inline constexpr Text nothingFound{u"Nothing found", u"No se encontró nada"};
 inline constexpr Text nothingFoundMessage{u"Try another name, code or category.",
@@ -87,6 +91,9 @@ inline constexpr Text shortcutsSubtitle{u"Run the register without leaving the k
                                         u"Trabaja la caja sin soltar el teclado."};
 inline constexpr Text backToRegister{u"Back to the register", u"Volver a la caja"};
 inline constexpr Text sectionSell{u"Sell", u"Vender"};
+// Key names as each language's keyboards print them.
+inline constexpr Text keyEnter{u"Enter", u"Intro"};
+inline constexpr Text keyDelete{u"Del", u"Supr"};
 inline constexpr Text sectionCharge{u"Charge", u"Cobrar"};
 inline constexpr Text rowType{u"Type and it goes to the search, even without focus",
                               u"Escribe y va al buscador, aunque no tenga el foco"};

@@ -110,23 +110,26 @@ QWidget *rowView(const ShortcutRow &row, const AppLocalizations &l10n) {
 
 }  // namespace
 
-std::vector<ShortcutSection> shortcutSections(ShortcutsContext from) {
+std::vector<ShortcutSection> shortcutSections(const AppLocalizations &l10n, ShortcutsContext from) {
     const QString mod = modifierKeyLabel() + u' ';
+    // The keys printed on the keyboards of each language.
+    const QString enter = l10n.tr(texts::keyEnter);
+    const QString del = l10n.tr(texts::keyDelete);
     ShortcutSection sell{.first = from == ShortcutsContext::sell,
                          .title = texts::sectionSell,
                          .rows = {
                              {{u"A…Z"_s, u"0…9"_s}, texts::rowType},
                              {{u"F3"_s, mod + u"K"_s, u"/"_s}, texts::rowJump},
-                             {{u"Intro"_s}, texts::rowEnter},
-                             {{u"3*"_s, u"Intro"_s}, texts::rowQuantity},
+                             {{enter}, texts::rowEnter},
+                             {{u"3*"_s, enter}, texts::rowQuantity},
                              {{u"↑"_s, u"↓"_s, u"←"_s, u"→"_s}, texts::rowArrows},
                              {{u"+"_s, u"−"_s}, texts::rowPlusMinus},
-                             {{u"Supr"_s}, texts::rowDelete},
+                             {{del}, texts::rowDelete},
                              {{u"F2"_s}, texts::rowDiscount},
                              {{u"F4"_s}, texts::rowCustomer},
                              {{u"F6"_s}, texts::rowPark},
                              {{u"F7"_s}, texts::rowParked},
-                             {{u"F9"_s, mod + u"Intro"_s}, texts::rowCharge},
+                             {{u"F9"_s, mod + enter}, texts::rowCharge},
                              {{u"Esc"_s}, texts::rowEscape},
                              {{u"F1"_s, u"?"_s}, texts::rowHelp},
                          }};
@@ -135,7 +138,7 @@ std::vector<ShortcutSection> shortcutSections(ShortcutsContext from) {
                            .rows = {
                                {{u"0…9"_s, u"."_s}, texts::rowAmount},
                                {{u"⌫"_s}, texts::rowBackspace},
-                               {{u"Intro"_s, u"F9"_s}, texts::rowConfirm},
+                               {{enter, u"F9"_s}, texts::rowConfirm},
                                {{mod + u"1…5"_s}, texts::rowMethod},
                                {{u"Tab"_s}, texts::rowTab},
                                {{u"Esc"_s}, texts::rowBackToTicket},
@@ -146,7 +149,7 @@ std::vector<ShortcutSection> shortcutSections(ShortcutsContext from) {
 }
 
 QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from) {
-    const auto sections = shortcutSections(from);
+    const auto sections = shortcutSections(l10n, from);
     {
         auto *content = new QWidget;
         auto *v = new QVBoxLayout(content);

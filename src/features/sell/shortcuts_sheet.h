@@ -21,7 +21,7 @@ class AppLocalizations;
 enum class ShortcutsContext { sell, charge };
 
 struct ShortcutRow {
-    QStringList keys;  // one chip each; the same in both languages
+    QStringList keys;  // one chip each; Enter and Delete as the language's keyboards print them
     Text label;
 };
 struct ShortcutSection {
@@ -31,7 +31,7 @@ struct ShortcutSection {
 };
 
 // Both sections, the one named by `from` first.
-[[nodiscard]] std::vector<ShortcutSection> shortcutSections(ShortcutsContext from);
+[[nodiscard]] std::vector<ShortcutSection> shortcutSections(const AppLocalizations &l10n, ShortcutsContext from);
 
 // The sheet's view.
 [[nodiscard]] QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from);

@@ -59,6 +59,8 @@ OpenShiftPage::OpenShiftPage(ScreenContext context, QWidget *parent) : QWidget(p
         flow_()->pressKey(key);
         screen_->renderNow();
     });
+    // The keyboard types on the keypad: digits, the decimal point, Backspace, Delete; Enter opens.
+    keypad_->takeKeyboard([this] { open_(); });
     f->addWidget(keypad_);
     openButton_ = new AppButton(u"lock_open"_s, QString(), kFilledButton);
     openButton_->setObjectName(u"open-shift-submit"_s);
@@ -135,24 +137,8 @@ void OpenShiftPage::changeCashier_() {
 }
 
 void OpenShiftPage::keyPressEvent(QKeyEvent *event) {
-    // The keyboard types on the keypad: digits, the decimal point, Backspace; Enter opens.
-    const QString text = event->text();
-    if (form_->isVisible()) {
-        if (event->key() == Qt::Key_Backspace) {
-            flow_()->pressKey(u"back"_s);
-            screen_->renderNow();
-            return;
-        }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            open_();
-            return;
-        }
-        if (text.size() == 1 && (text.at(0).isDigit() || text == u"."_s || text == u","_s)) {
-            flow_()->pressKey(text == u","_s ? u"."_s : text);
-            screen_->renderNow();
-            return;
-        }
-    }
+    // A key sent to the page itself rather than to the focused widget reaches the keypad the same way.
+    if (keypad_->takeKey(event)) return;
     QWidget::keyPressEvent(event);
 }
 

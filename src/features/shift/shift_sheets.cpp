@@ -74,6 +74,8 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     keypad_ = new AmountKeypad(AmountKeypadOptions{}, 50);
     keypad_->setObjectName(u"cash-movement-keypad"_s);
     connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) { pressKey(key); });
+    // The keyboard types the amount while the reason field does not have it; Enter saves.
+    keypad_->takeKeyboard([this] { saveMovement_(); });
     v->addWidget(keypad_);
 
     save_ = new AppButton(QString(), kFilledButton);

@@ -83,9 +83,4 @@ inline constexpr Text noLabel{u"No label", u"Sin etiqueta"};
 inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};
 inline constexpr Text deleteParked{u"Delete", u"Eliminar"};
 
-// Customer card
-inline constexpr Text noCreditAccount{u"No credit account", u"Sin cuenta de fiado"};
-inline constexpr Text owesAvailable{u"Owes %1 · available %2", u"Debe %1 · disponible %2"};
-inline constexpr Text points{u"%1 pts", u"%1 pts"};
-
 }  // namespace ovra::ticket_texts

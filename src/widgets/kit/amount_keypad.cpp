@@ -3,9 +3,16 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
 #include "widgets/base/interaction.h"
+#include "widgets/navigation/root_navigator.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +33,49 @@ constexpr int kFieldMinHeight = 56;
 constexpr int kFieldPadX = 16;
 constexpr double kDisabledOpacity = 0.55;
 const QString kDialPadIcon = QStringLiteral("dialpad");
+
+// The focused widget is an editable text field, or lies inside one: it takes its own typing.
+bool keypadFocusInTextField(const QWidget *focus) {
+    for (const QWidget *w = focus; w; w = w->parentWidget()) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(w)) return !line->isReadOnly();
+        if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w)) return !plain->isReadOnly();
+        if (const auto *rich = qobject_cast<const QTextEdit *>(w)) return !rich->isReadOnly();
+        if (qobject_cast<const QAbstractSpinBox *>(w)) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+const OverlayEntry *keypadLayerOf(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (const auto *entry = qobject_cast<const OverlayEntry *>(w)) return entry;
+    return nullptr;
+}
+
+// The application-wide ear of one keypad. A key press passes the application's filters once per widget it
+// visits (the focused widget, then each parent while nobody accepts it): only its first delivery counts.
+class AmountKeypadKeyboard final : public QObject {
+public:
+    explicit AmountKeypadKeyboard(AmountKeypad *keypad) : QObject(keypad), keypad_(keypad) {
+        qApp->installEventFilter(this);
+    }
+    ~AmountKeypadKeyboard() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto *receiver = static_cast<QWidget *>(watched);
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus ? receiver != focus : receiver != receiver->window()) return false;
+        if (receiver->window() != keypad_->window()) return false;
+        return keypad_->takeKey(static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    AmountKeypad *keypad_;
+};
 
 }  // namespace
 
@@ -122,6 +172,62 @@ QAbstractButton *AmountKeypad::keyButton(const QString &key) const {
 
 QSize AmountKeypad::sizeHint() const {
     return {3 * 80 + 2 * kKeyGap, static_cast<int>(std::lround(4 * keyHeight_ + 3 * kKeyGap))};
+}
+
+void AmountKeypad::takeKeyboard(std::function<void()> onEnter) {
+    onEnter_ = std::move(onEnter);
+    if (!keyboard_) keyboard_ = new AmountKeypadKeyboard(this);
+}
+
+std::optional<QString> AmountKeypad::keyFor(const QKeyEvent &event) const {
+    const int key = event.key();
+    QString token;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        // Top-row and keypad digits; a shifted symbol on a digit key is not a digit.
+        const QString text = event.text();
+        if (!text.isEmpty() && !text.front().isDigit() && !(event.modifiers() & Qt::KeypadModifier))
+            return std::nullopt;
+        token = QString(QChar(u'0' + (key - Qt::Key_0)));
+    } else if (key == Qt::Key_Period || key == Qt::Key_Comma) {  // the keypad's separator too
+        token = QString::fromUtf16(kKeyPoint);
+    } else if (key == Qt::Key_Backspace) {
+        token = QString::fromUtf16(kKeyBack);
+    } else if (key == Qt::Key_Delete) {
+        // Delete empties the amount, as a long press of the backspace key does.
+        if (!keyButton(QString::fromUtf16(kKeyBack))) return std::nullopt;
+        return QString::fromUtf16(kKeyClear);
+    } else {
+        return std::nullopt;
+    }
+    if (!keyButton(token)) return std::nullopt;  // a key this keypad does not have
+    return token;
+}
+
+bool AmountKeypad::onTop_() const {
+    if (!isVisible() || !isEnabled()) return false;
+    const RootNavigator *navigator = RootNavigator::of(this);
+    if (!navigator) return true;
+    // A keypad on a page listens while nothing lies above the page; one in a sheet while that sheet is on top.
+    return navigator->topRoute() == keypadLayerOf(this);
+}
+
+bool AmountKeypad::takeKey(QKeyEvent *event) {
+    if (event->type() != QEvent::KeyPress || !onTop_()) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    // A text field of the keypad's own layer takes its own typing; one left with the focus under the layer (the
+    // focus can slip below when the focused widget is hidden) gets nothing while the keypad is on top.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && keypadLayerOf(focus) == keypadLayerOf(this) && keypadFocusInTextField(focus)) return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!onEnter_ || event->isAutoRepeat()) return false;
+        onEnter_();
+        return true;
+    }
+    const auto token = keyFor(*event);
+    if (!token) return false;
+    emit keyPressed(*token);
+    return true;
 }
 
 // ---- sheet body ----

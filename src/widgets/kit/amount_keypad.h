@@ -6,12 +6,21 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
 class QTimer;
 
 namespace ovra {
 
 // A grid of large keys that reports each key string ("0" … "9", "00", ".", "back", and "clear" on a long press
 // of backspace). It keeps no text of its own. Each key's objectName is "keypad-key-" and its key string.
+//
+// On a desktop till the hardware keyboard presses the same keys: after takeKeyboard(), a digit, the decimal
+// separator (period or comma), Backspace and Delete report what the on-screen key would, and Enter runs the
+// owner's confirm action, while the keypad is shown, enabled and in the topmost layer of its window, and no
+// text field has the keyboard (a field takes its own typing).
 class AmountKeypad final : public QWidget {
     Q_OBJECT
 public:
@@ -21,11 +30,22 @@ public:
     [[nodiscard]] QAbstractButton *keyButton(const QString &key) const;
     [[nodiscard]] QSize sizeHint() const override;
 
+    // Lets the hardware keyboard press the keys; `onEnter` (none: Enter is left alone) is what Enter does.
+    void takeKeyboard(std::function<void()> onEnter = {});
+    // The key string this keypad has for a key event ("0".."9", ".", "back", "clear"), or none.
+    [[nodiscard]] std::optional<QString> keyFor(const QKeyEvent &event) const;
+    // One key event from the keyboard; true when the keypad used it.
+    bool takeKey(QKeyEvent *event);
+
 signals:
     void keyPressed(const QString &key);
 
 private:
+    [[nodiscard]] bool onTop_() const;
+
     double keyHeight_;
+    QObject *keyboard_ = nullptr;
+    std::function<void()> onEnter_;
 };
 
 // One key: a sunken rounded box that darkens and shrinks to 97 % while pressed.

@@ -29,6 +29,7 @@ QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const A
                                     .actions = {done},
                                     .maxHeightFactor = kTallSheet});
         QObject::connect(done, &QAbstractButton::clicked, body, [body] { closeSheet(body, body->typed()); });
+        body->keypad()->takeKeyboard([done] { done->click(); });  // Enter does what "Done" does
         return sheet;
     };
     QCoro::Task<std::optional<QString>> sheet = showAppSheet<QString>(context, std::move(build));

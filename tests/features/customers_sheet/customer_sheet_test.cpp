@@ -17,7 +17,9 @@
 #include "support/screenshots/screenshots.h"
 #include "support/spin.h"
 #include "widgets/base/app_text.h"
+#include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/overlay/app_sheet.h"
 #include "widgets/navigation/overlay_result.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,48 @@ struct SheetRoad {
     SignedInRig &s;
     std::optional<std::optional<CustomerChoice>> result;
 };
+
+// The picker lists customers with the customer card: the credit line (muted while nothing is overdue, amber
+// when something is), "No credit account", and the loyalty points.
+TEST(CustomerSheetPage, TilesShowTheCreditLineAndThePoints) {
+    SignedInRig s(u"en"_s, u"emp_cashier"_s, u"4826"_s, [](FakeApi &api) {
+        auto &customers = api.data().customers;
+        customers[1]["loyalty"] = {{"card_token", "card_carmen"}, {"balance", 120}};
+        api.data().creditAccounts.push_back({{"customer_id", "cust_3"},
+                                             {"client", customers[2]},
+                                             {"balance_minor", 80000},
+                                             {"limit_minor", 100000},
+                                             {"available_minor", 20000},
+                                             {"overdue_minor", 80000},
+                                             {"terms_days", 15},
+                                             {"blocked", false},
+                                             {"note", nullptr}});
+    });
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-owing"_s) != nullptr; }));
+    const auto creditOf = [&](const QString &id) -> AppText * {
+        QWidget *tile = rig.find(u"customer-tile-"_s + id);
+        return tile ? tile->findChild<AppText *>(u"customer-credit"_s) : nullptr;
+    };
+    ASSERT_NE(creditOf(u"cust_1"_s), nullptr);
+    EXPECT_EQ(creditOf(u"cust_1"_s)->text(), u"Owes RD$1,250.00 · available RD$3,750.00"_s);
+    EXPECT_EQ(creditOf(u"cust_1"_s)->colorRole(), &AppColors::muted);  // owing is not overdue
+    ASSERT_NE(creditOf(u"cust_3"_s), nullptr);
+    EXPECT_EQ(creditOf(u"cust_3"_s)->colorRole(), &AppColors::warning);
+
+    rig.type(rig.find<PosTextField>(u"customer-search"_s)->lineEdit(), u"carm"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-tile-cust_2"_s) != nullptr; }));
+    ASSERT_NE(creditOf(u"cust_2"_s), nullptr);
+    EXPECT_EQ(creditOf(u"cust_2"_s)->text(), u"No credit account"_s);
+    EXPECT_EQ(rig.find(u"customer-tile-cust_2"_s)->findChild<AppText *>(u"customer-contact"_s)->text(),
+              u"829-555-0122 · 00112345678"_s);
+    QStringList pills;
+    for (auto *pill : rig.find(u"customer-tile-cust_2"_s)->findChildren<StatusPill *>()) pills << pill->shownText();
+    EXPECT_EQ(pills, QStringList{u"120 PTS"_s});
+    dismissSheet(rig.find(u"customer-results"_s));
+}
 
 TEST(CustomerSheetPage, FindsACustomerByNameAndPutsHimOnTheTicket) {
     SignedInRig s;

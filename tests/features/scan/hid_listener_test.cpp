@@ -101,5 +101,36 @@ TEST_F(HidListener, TheShellHandsScansToTheScanRoad) {
     EXPECT_EQ(rig.scope->read(scanMarkerProvider)->code, QStringLiteral("7501055300075"));
 }
 
+// A busy register held the scanner's keys back in the middle of a code: the shell still reads one whole code
+// (never the tail "055300075" that would be offered as a new product), and the scanner's DEL and ESC do not
+// reach the code.
+TEST_F(HidListener, AScanSplitInTwoBurstsIsOneCodeWithoutControlCharacters) {
+    listener.reset();
+    auto *shell = rig.show(new PosShell(rig.context()));
+    auto *section = new QWidget;
+    section->setFocusPolicy(Qt::StrongFocus);
+    shell->setSection(section, QStringLiteral("/"));
+    rig.settle();
+    section->setFocus();
+    const auto keyWithText = [&](int key, const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+        rig.clock.advance(std::chrono::milliseconds(4));
+    };
+    for (QChar c : QStringLiteral("7501")) keyWithText(Qt::Key_0 + (c.unicode() - u'0'), QString(c));
+    keyWithText(Qt::Key_Delete, QString(QChar(0x7f)));
+    rig.clock.advance(std::chrono::milliseconds(180));  // the stall
+    for (QChar c : QStringLiteral("055300075")) keyWithText(Qt::Key_0 + (c.unicode() - u'0'), QString(c));
+    keyWithText(Qt::Key_Escape, QStringLiteral("\x1b"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(rig.waitUntil([&] { return !ticket().lines.empty(); }));
+    rig.settle();
+    EXPECT_EQ(ticket().lines.front().productId, QStringLiteral("p_cola"));
+    EXPECT_EQ(rig.scope->read(scanMarkerProvider)->code, QStringLiteral("7501055300075"));
+    EXPECT_EQ(sheetsOpen(), 0);
+}
+
 }  // namespace
 }  // namespace ovra::test

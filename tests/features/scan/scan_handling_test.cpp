@@ -173,6 +173,45 @@ TEST_F(ScanRoad, StaffWhoMayCreateProductsAreOfferedItForTheTrimmedCode) {
     EXPECT_TRUE(ticket().lines.empty());
 }
 
+// What is left of a split scan, or a misread, is never offered as a new product: the cashier is asked to scan
+// again, with or without the right to create products.
+struct BrokenCase {
+    const char *name;
+    const char *code;
+    bool mayManageProducts;
+};
+
+class BrokenCodes : public ScanFixture, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenCodes, AreNeverOfferedAndAskForAnotherScan) {
+    signIn(GetParam().mayManageProducts ? std::set{QStringLiteral("pos.products")} : std::set<QString>{});
+    rig.settle();
+    const QString code = QString::fromLatin1(GetParam().code);
+    EXPECT_EQ(scanNow(code), ScanResult::notFound);
+    rig.settle();
+    EXPECT_EQ(sheetsOpen(), 0);
+    EXPECT_EQ(rig.toasts(),
+              QStringList{QStringLiteral("Code ") + code + QStringLiteral(" was not read whole. Scan it again.")});
+    EXPECT_EQ(sounds->played, std::vector{PosSound::error});
+    EXPECT_TRUE(ticket().lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan, BrokenCodes,
+                         ::testing::Values(BrokenCase{"tail_of_a_split_ean13", "01000028", true},
+                                           BrokenCase{"ean13_with_a_wrong_check_digit", "7460001000029", true},
+                                           BrokenCase{"ten_digits_are_no_whole_code", "0001000028", true},
+                                           BrokenCase{"without_the_right_too", "01000028", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScanRoad, AWholeRetailCodeIsStillOffered) {
+    auto pending = scan(QStringLiteral("7460001000028"));
+    ASSERT_TRUE(rig.waitUntil([&] { return sheetsOpen() == 1; }));
+    rig.finishAnimations();
+    EXPECT_EQ(sheetTitle(rig)->text(), QStringLiteral("No product has the code 7460001000028"));
+    rig.click(QStringLiteral("unknown-code-keep-selling"));
+    EXPECT_EQ(ovra::test::waitFor(std::move(pending)), ScanResult::notFound);
+}
+
 TEST_F(ScanRoad, OneOfferAtATimeAndTheNextOneOnceItClosed) {
     auto first = scan(QStringLiteral("111111"));
     ASSERT_TRUE(rig.waitUntil([&] { return sheetsOpen() == 1; }));

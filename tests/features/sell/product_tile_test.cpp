@@ -96,7 +96,7 @@ TEST_F(ProductTiles, OnlyTilesOnScreenAskForTheirPhotosAndRepaintWhenOneArrives)
     SellFixture f({}, catalog);
     f.showPage();
     ProductGrid *grid = f.page->grid();
-    const int fixed = static_cast<int>(grid->data().fixed.size());
+    const int fixed = grid->firstProductItem();
     const IndexRange shown = grid->view()->visibleItems();
     ASSERT_GT(shown.size(), 6);
     ASSERT_LT(shown.last - fixed, 300);
@@ -176,7 +176,7 @@ TEST_F(ProductTiles, APressAndTheQuantityBubbleMoveOnShortEaseOutAnimations) {
     ProductGrid *grid = f.page->grid();
     QWidget *viewport = grid->view()->viewport();
     const int coke = productIndex(grid, u"coke"_s);
-    const int item = static_cast<int>(grid->data().fixed.size()) + coke;
+    const int item = grid->firstProductItem() + coke;
     const QPoint at = grid->productRect(coke).center().toPoint();
 
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
@@ -228,7 +228,7 @@ TEST_F(ProductTiles, ReducedMotionAndAHiddenGridLeaveNothingMoving) {
     ProductGrid *grid = f.page->grid();
     QWidget *viewport = grid->view()->viewport();
     const int coke = productIndex(grid, u"coke"_s);
-    const int item = static_cast<int>(grid->data().fixed.size()) + coke;
+    const int item = grid->firstProductItem() + coke;
     const QPoint at = grid->productRect(coke).center().toPoint();
 
     ThemeState::instance().setReducedMotion(true);

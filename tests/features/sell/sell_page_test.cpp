@@ -5,6 +5,8 @@
 #include "sell_fixture.h"
 
 #include "core/state/scan_cells.h"
+#include "core/state/services_state.h"
+#include "l10n/app_localizations.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
@@ -14,6 +16,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/lists/virtual_view.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -198,15 +202,24 @@ TEST(SellPage, ShortcutsSheetListsBothSectionsAndSilencesTheKeyboard) {
 }
 
 TEST(ShortcutsSheet, SectionOrderFollowsWhereItOpened) {
-    const auto sell = shortcutSections(ShortcutsContext::sell);
+    const auto en = lookupAppLocalizations(u"en"_s);
+    const auto es = lookupAppLocalizations(u"es"_s);
+    const auto sell = shortcutSections(*en, ShortcutsContext::sell);
     ASSERT_EQ(sell.size(), 2u);
     EXPECT_EQ(QString::fromUtf16(sell[0].title.en), u"Sell"_s);
     EXPECT_EQ(sell[0].rows.size(), 14u);
     EXPECT_EQ(sell[1].rows.size(), 7u);
-    EXPECT_EQ(sell[0].rows[6].keys, QStringList{u"Supr"_s});
+    // The keys read as the keyboard of the language prints them, and the modifier as Linux keyboards say it.
+    EXPECT_EQ(sell[0].rows[6].keys, QStringList{u"Del"_s});
+    EXPECT_EQ(sell[0].rows[2].keys, QStringList{u"Enter"_s});
+    EXPECT_EQ(sell[0].rows[11].keys, (QStringList{u"F9"_s, u"Ctrl Enter"_s}));
     EXPECT_EQ(sell[0].rows[5].keys, (QStringList{u"+"_s, u"\u2212"_s}));
-    EXPECT_TRUE(sell[0].rows[1].keys[1].endsWith(u" K"_s));
-    const auto charge = shortcutSections(ShortcutsContext::charge);
+    EXPECT_EQ(sell[0].rows[1].keys[1], u"Ctrl K"_s);
+    const auto spanish = shortcutSections(*es, ShortcutsContext::sell);
+    EXPECT_EQ(spanish[0].rows[6].keys, QStringList{u"Supr"_s});
+    EXPECT_EQ(spanish[0].rows[11].keys, (QStringList{u"F9"_s, u"Ctrl Intro"_s}));
+    EXPECT_EQ(spanish[1].rows[2].keys, (QStringList{u"Intro"_s, u"F9"_s}));
+    const auto charge = shortcutSections(*en, ShortcutsContext::charge);
     EXPECT_EQ(QString::fromUtf16(charge[0].title.en), u"Charge"_s);
     EXPECT_TRUE(charge[0].first);
 }
@@ -287,6 +300,79 @@ TEST(SellPage, FreeAmountTileAddsAFreeLine) {
     ASSERT_EQ(ticketOf(*f.rig).lines.size(), 1u);
     EXPECT_EQ(ticketOf(*f.rig).lines[0].name, u"Free sale"_s);
     EXPECT_EQ(ticketOf(*f.rig).lines[0].unitPriceMinor, 15050);
+}
+
+// On a desktop till the keyboard types the free amount: digits and the comma into the amount, letters and digits
+// into the concept while it has the focus, Backspace, and Enter adds.
+TEST(SellPage, TheKeyboardTypesTheFreeAmountAndEnterAddsIt) {
+    SellFixture f;
+    f.showPage();
+    const QRectF first = f.page->grid()->fixedRect(0);
+    QTest::mouseClick(f.page->grid()->view()->viewport(), Qt::LeftButton, {}, first.center().toPoint());
+    f.rig->finishAnimations();
+    ASSERT_TRUE(f.rig->waitUntil([&] { return sheetOpen(*f.rig, u"free-amount-sheet"_s); }));
+    const auto typeKeys = [&](const QString &text) {
+        for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        f.rig->settle();
+    };
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    typeKeys(u"75,259"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    f.rig->settle();
+    EXPECT_EQ(f.rig->find<AppButton>(u"free-amount-add"_s)->text(), u"Add RD$75.20"_s);
+    auto *conceptField = f.rig->find<PosTextField>(u"free-amount-concept"_s);
+    conceptField->lineEdit()->setFocus();
+    typeKeys(u"Hielo 2"_s);
+    EXPECT_EQ(conceptField->text(), u"Hielo 2"_s);
+    SheetRoute::of(conceptField)->setFocus();  // out of the field
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    f.rig->finishAnimations();
+    ASSERT_EQ(ticketOf(*f.rig).lines.size(), 1u);
+    EXPECT_EQ(ticketOf(*f.rig).lines[0].name, u"Hielo 2"_s);
+    EXPECT_EQ(ticketOf(*f.rig).lines[0].unitPriceMinor, 7520);
+    EXPECT_EQ(f.page->searchLine()->text(), QString());  // nothing went to the search behind the sheet
+}
+
+// A ticket put on hold adds the "On hold (1)" tile among the fixed ones; the products stay where they were, at
+// both window widths.
+TEST(SellPage, TheOnHoldTileMovesNoProduct) {
+    for (const QSize size : {QSize(1366, 860), QSize(1024, 680)}) {
+        SellFixture f({.size = size});
+        f.showPage();
+        f.rig->settle();
+        const int columns = f.page->grid()->columns();
+        ASSERT_GE(columns, 3);
+        const QRectF before = f.page->grid()->productRect(0);
+        const QRectF fixedFirst = f.page->grid()->fixedRect(0);
+        EXPECT_GT(before.top(), fixedFirst.bottom());  // the products begin on the row after the fixed tiles
+        ovra::test::waitFor(f.db->parkSale(u"parked-1"_s, Json::object(), std::nullopt));
+        ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->scope->read(parkedCountProvider).value() == 1; }));
+        f.rig->settle();
+        EXPECT_EQ(f.page->grid()->view()->count(), columns + int(f.page->gridProducts().size()));
+        EXPECT_EQ(f.page->grid()->productRect(0), before) << size.width();
+        // A click on the product's place still adds that product.
+        clickProduct(f, f.page->gridProducts().front().id().toString());
+        EXPECT_EQ(ticketOf(*f.rig).lines.size(), 1u);
+    }
+}
+
+// Services are on but none is active yet: the services view says so under the appointments tile.
+TEST(SellPage, TheServicesViewWithoutAServiceSaysNoServicesYet) {
+    SellFixture f({.language = u"es"_s,
+                   .overrides = {overrideWithValue(servicesOnProvider, true),
+                                 overrideWith(servicesCatalogProvider, [](Ref &) -> QCoro::Task<ServicesCatalog> {
+                                     co_return ServicesCatalog{};
+                                 })}});
+    f.showPage();
+    f.rig->click(u"chip-services"_s);
+    ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->find(u"sell-no-services"_s) != nullptr; }));
+    auto *empty = f.rig->find<EmptyState>(u"sell-no-services"_s);
+    EXPECT_EQ(empty->titleText()->text(), u"Todavía no hay servicios"_s);
+    EXPECT_EQ(empty->messageText()->text(),
+              u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."_s);
+    // Back to the products: the grid, and no word about services.
+    f.rig->click(u"chip-all"_s);
+    EXPECT_EQ(f.rig->find(u"sell-no-services"_s), nullptr);
 }
 
 TEST(SellPage, FavouritesAndCategoriesResetTheHighlight) {

@@ -5,6 +5,7 @@
 
 #include "core/async/detach.h"
 #include "core/state/admin/admin_cells.h"
+#include "core/state/services_state.h"
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
 #include "fake_api/demo_photos.h"
@@ -51,7 +52,7 @@ CatalogDelta photographedCatalog(const QTemporaryDir &dir) {
 // scene's navigator.
 class SellShot final : public QObject {
 public:
-    SellShot(QObject *owner, FakeClock &clock) : QObject(owner) {
+    SellShot(QObject *owner, FakeClock &clock, std::vector<Override> more = {}) : QObject(owner) {
         db = std::make_shared<PosDatabase>(
             PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.path()});
         catalog = photographedCatalog(dir);
@@ -64,11 +65,13 @@ public:
                            {u"pos_register_name"_s, u"Caja Principal"_s}};
         AppConfig config;
         config.apiBaseUrl = api.baseAddress();
-        scope = std::make_unique<Scope>(std::vector<Override>{
-            overrideWithValue(appConfigProvider, config),
-            overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-            overrideWithValue(clockProvider, static_cast<Clock *>(&clock)), overrideWithValue(databaseProvider, db),
-            overrideWithValue(catalogStoreProvider, catalogStoreFor(db))});
+        std::vector<Override> overrides{overrideWithValue(appConfigProvider, config),
+                                        overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+                                        overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
+                                        overrideWithValue(databaseProvider, db),
+                                        overrideWithValue(catalogStoreProvider, catalogStoreFor(db))};
+        for (auto &o : more) overrides.push_back(std::move(o));
+        scope = std::make_unique<Scope>(std::move(overrides));
         AuthController &auth = scope->read(authProvider.notifier())->controller();
         ovra::test::waitFor(auth.restore());
         ovra::test::waitFor(auth.openSession(u"emp_owner"_s, u"2580"_s));
@@ -127,6 +130,27 @@ OVRA_PAGE_SCREENSHOT(sell_nothing_found, "sell-nothing-found") {
     bits->settle();
 }
 
+// A ticket on hold: its tile joins the fixed row and the products keep their places.
+OVRA_PAGE_SCREENSHOT(sell_on_hold, "sell-on-hold") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock);
+    ovra::test::waitFor(bits->db->parkSale(u"parked-1"_s, Json::object(), std::nullopt));
+    auto *page = new SellPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+}
+
+// Services on, none active yet: the services view under its chip.
+OVRA_PAGE_SCREENSHOT(sell_no_services, "sell-no-services") {
+    auto *bits = new SellShot(&scene.navigator, scene.clock,
+                              {overrideWith(servicesCatalogProvider, [](Ref &) -> QCoro::Task<ServicesCatalog> {
+                                  co_return ServicesCatalog{};
+                              })});
+    bits->scope->set(selectedCategoryProvider, std::optional<QString>(u"__services__"_s));
+    auto *page = new SellPage(bits->context(scene.navigator));
+    scene.navigator.replaceAll(page);
+    bits->settle();
+}
+
 OVRA_SCREENSHOT(sell_narrow, "sell-narrow") {
     scene.navigator.resize(760, 980);
     auto *bits = new SellShot(&scene.navigator, scene.clock);
@@ -175,7 +199,7 @@ OVRA_SCREENSHOT(sell_shortcuts_sheet, "sell-shortcuts-sheet") {
 
 TEST(SellScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 3u * 8 + 6u * 4);
+    EXPECT_EQ(files.size(), 5u * 8 + 6u * 4);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

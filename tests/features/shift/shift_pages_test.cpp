@@ -28,9 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace ovra::test {
 namespace {
@@ -127,7 +129,8 @@ TEST(OpenShiftPage, ARefusalIsToldAndKeepsTheTypedFloat) {
     ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
     EXPECT_FALSE(s.rig.scope->read(shiftProvider).has_value());
     EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$5.00"_s);
-    EXPECT_TRUE(s.rig.find<AppButton>(u"open-shift-submit"_s)->isEnabled());
+    // The toast and the page's next render come in separate turns.
+    EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find<AppButton>(u"open-shift-submit"_s)->isEnabled(); }));
 }
 
 TEST(OpenShiftPage, WithoutTheCashRightASupervisorOpensAndTheCashierCanBeChanged) {
@@ -310,6 +313,78 @@ TEST(CountCashPage, WritesOfTheShiftStillWaitingKeepItOpenAndCanBeSentAtOnce) {
     for (auto *b : s.rig.findAll<AppButton>())
         if (b->text() == u"Send now"_s) sendNow = b;
     EXPECT_NE(sendNow, nullptr);
+}
+
+// ---- the keyboard on the shift keypads ----
+
+// Keys as the keyboard sends them: to the focused widget, or to the window when nothing has the focus.
+void keyboardTypes(ScreenRig &rig, const QString &text) {
+    for (const QChar c : text) {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : rig.navigator->window();
+        QTest::keyClick(to, c.toLatin1());
+    }
+    rig.settle();
+}
+
+void keyboardPresses(ScreenRig &rig, Qt::Key key) {
+    QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : rig.navigator->window();
+    QTest::keyClick(to, key);
+    rig.settle();
+}
+
+TEST(ShiftKeypads, TheKeyboardTypesTheOpeningFloatAndEnterOpens) {
+    SignedIn s;
+    s.rig.show(new OpenShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"open-shift-amount"_s) != nullptr; }));
+    // A click on a key moves the focus onto it; the keyboard still types.
+    s.pressKeys(u"open-shift-keypad"_s, {u"9"_s});
+    keyboardPresses(s.rig, Qt::Key_Delete);  // empties, as a long press of the backspace key
+    EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$0.00"_s);
+    keyboardTypes(s.rig, u"123,456"_s);  // the comma is the decimal point; a third decimal is refused
+    keyboardPresses(s.rig, Qt::Key_Backspace);
+    EXPECT_EQ(s.text(u"open-shift-amount"_s), u"RD$123.40"_s);
+    keyboardPresses(s.rig, Qt::Key_Return);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.scope->read(shiftProvider).has_value(); }));
+    EXPECT_EQ(s.rig.scope->read(shiftProvider)->openingFloatMinor, 12340);
+}
+
+TEST(ShiftKeypads, TheKeyboardTypesACashMovementAndTheReasonFieldKeepsItsOwnTyping) {
+    SignedIn s(u"es"_s);
+    s.openShift(100000);
+    auto *host = s.rig.show(new QWidget);
+    ovra::detach(showCashMovementSheet(host, s.rig.context(), u"DOP"_s, u"in"_s), u"test"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) != nullptr; }));
+    s.rig.finishAnimations();
+    keyboardTypes(s.rig, u"250"_s);
+    EXPECT_EQ(s.text(u"cash-movement-amount"_s), u"RD$250.00"_s);
+    // In the reason field the digits are the reason's.
+    auto *reason = s.rig.find<PosTextField>(u"cash-movement-reason"_s);
+    reason->lineEdit()->setFocus();
+    keyboardTypes(s.rig, u"Caja 2"_s);
+    EXPECT_EQ(reason->text(), u"Caja 2"_s);
+    EXPECT_EQ(s.text(u"cash-movement-amount"_s), u"RD$250.00"_s);
+    SheetRoute::of(reason)->setFocus();  // out of the field, onto the sheet
+    keyboardPresses(s.rig, Qt::Key_Return);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.toasts().contains(u"Movimiento guardado"_s); }));
+    const Json &movements = s.serverShift()->at("cash_movements");
+    ASSERT_EQ(movements.size(), 1u);
+    EXPECT_EQ(movements[0].at("amount_minor"), 25000);
+    EXPECT_EQ(movements[0].at("reason"), "Caja 2");
+}
+
+TEST(ShiftKeypads, TheKeyboardTypesABanknoteCountAndEnterTakesIt) {
+    SignedIn s;
+    s.openShift(0);
+    s.rig.show(new CountCashPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-bill-500"_s) != nullptr; }));
+    emit s.rig.find<BillNote>(u"count-cash-bill-500"_s)->longPressed();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"amount-pad-sheet-value"_s) != nullptr; }));
+    s.rig.finishAnimations();
+    keyboardTypes(s.rig, u"1.2"_s);  // a count has no decimals: the point is no key of this pad
+    EXPECT_EQ(s.text(u"amount-pad-sheet-value"_s), u"12"_s);
+    keyboardPresses(s.rig, Qt::Key_Enter);  // the keypad's Enter
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.text(u"count-cash-counted"_s) == u"RD$60.00"_s; }));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "features/ticket/ticket_panel.h"
 
 #include "features/staff_pick/staff_picker.h"
-#include "features/ticket/customer_tile.h"
+#include "features/customers_sheet/customer_tile.h"
 #include "features/ticket/ticket_sheets.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/wait.h"

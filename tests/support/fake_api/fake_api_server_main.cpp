@@ -9,6 +9,7 @@
 #include <QHttpServerResponse>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -29,6 +30,19 @@ int main(int argc, char **argv) {
         // with a float before selling.
         const bool requireShift = qEnvironmentVariable("OVRA_DEMO_REQUIRE_SHIFT") == QLatin1String("1");
         if (requireShift) api.data().settings["require_open_shift"] = true;
+        // The demo business is a colmado, and by default its data is a colmado's: products only, no services,
+        // professionals or appointments (so its tickets show no professional's row and no seller pills).
+        // OVRA_DEMO_SERVICES=1 keeps the barber's chair of the test seed, under a name that says so.
+        const bool withServices = qEnvironmentVariable("OVRA_DEMO_SERVICES") == QLatin1String("1");
+        if (withServices) {
+            api.data().business["name"] = "Colmado y Barbería La Esquina";
+        } else {
+            api.data().services.clear();
+            api.data().professionals.clear();
+            api.data().appointments.clear();
+            std::erase_if(api.data().employees,
+                          [](const ovra::test::FakeEmployee &e) { return e.id == QLatin1String("emp_barber"); });
+        }
         // The demo products' pictures, from a small picture server of their own beside the API (so the register
         // loads them over the network, through its image cache, as it would real ones).
         QHttpServer photos;
@@ -45,8 +59,11 @@ int main(int argc, char **argv) {
         QTextStream out(stdout);
         out << "Fake API listening on " << api.baseAddress() << "\n";
         out << "Pairing code: " << code << "\n";
-        out << "Staff PINs: Ana Rodríguez 2580 (owner), Luis Peña 1357, María Gómez 4826, Pedro Almonte 9173\n";
+        out << "Staff PINs: Ana Rodríguez 2580 (owner), Luis Peña 1357, María Gómez 4826"
+            << (withServices ? ", Pedro Almonte 9173 (barber)\n" : "\n");
         if (requireShift) out << "The demo business requires an open shift.\n";
+        out << (withServices ? "The demo business sells services too (OVRA_DEMO_SERVICES=1).\n"
+                             : "The demo business sells products only; OVRA_DEMO_SERVICES=1 adds a barber's chair.\n");
         out << "Owner account token: " << api.data().ownerToken << "\n";
         if (photoPort != 0) out << "Demo pictures served on http://127.0.0.1:" << photoPort << "/photos\n";
         // The owner's e-mail sign-in, for pairing from the owner's account: its codes are printed here.

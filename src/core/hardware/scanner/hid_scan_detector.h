@@ -4,6 +4,11 @@
 // key press with its time and tells such a burst from a person's typing by the pause between characters: a pause
 // longer than the gap starts the collection again, so only a burst survives until Enter. Keys typed while
 // another text field has the keyboard never count.
+//
+// A busy register can hold a scanner's keys back for a moment, so one code arrives as two bursts. A pause after a
+// run of keys no person types that fast (`burstKeys` keys, each within the gap) and no longer than `joinMs` keeps
+// what was collected: the next burst continues the same code. Only printable characters are kept, and a burst
+// that grows past `maxLength` is no code.
 
 #include <QString>
 
@@ -13,9 +18,15 @@
 namespace ovra {
 
 struct HidScanDetectorOptions {
-    std::int64_t gapMs = 35;  // a longer pause between two characters starts a new code
-    int minLength = 6;        // shorter codes ended by Enter are dropped
+    std::int64_t gapMs = 35;    // a longer pause between two characters starts a new code
+    int minLength = 6;          // shorter codes ended by Enter are dropped
+    std::int64_t joinMs = 600;  // the longest stall inside one scanner burst that still joins its two halves
+    int burstKeys = 4;          // keys within the gap, in a row, that only a machine types
+    int maxLength = 256;        // a longer burst is no code
 };
+
+// Only the printable characters of a key's text (no C0 or C1 control, no DEL, no private-use key codes).
+[[nodiscard]] QString printableScanText(const QString &text);
 
 class HidScanDetector final {
 public:
@@ -34,6 +45,8 @@ private:
     HidScanDetectorOptions options_;
     QString buffer_;
     std::optional<std::int64_t> lastKeyMs_;
+    int runKeys_ = 0;       // keys of the current run, each within the gap of the one before
+    bool tooLong_ = false;  // the burst went past maxLength
 };
 
 }  // namespace ovra

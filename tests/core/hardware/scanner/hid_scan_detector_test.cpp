@@ -101,7 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"focus_moving_into_another_field_mid_scan_drops_it",
                    inOtherField(burst(QStringLiteral("75010203"), 0, 5), 7),
                    {}},
-        DetectCase{"enter_alone_gives_nothing", {{QStringLiteral("\n"), 0}}, {}}),
+        DetectCase{"enter_alone_gives_nothing", {{QStringLiteral("\n"), 0}}, {}},
+        // A busy register held the scanner's keys back mid-code: the two bursts are one code.
+        DetectCase{"a_scan_split_by_a_stall_is_joined",
+                   concat(burst(QStringLiteral("74600"), 0, 5, false), burst(QStringLiteral("01000028"), 145, 5)),
+                   {QStringLiteral("7460001000028")}},
+        DetectCase{"a_split_at_the_join_limit_is_joined",
+                   concat(burst(QStringLiteral("7460"), 0, 5, false), burst(QStringLiteral("001000028"), 615, 5)),
+                   {QStringLiteral("7460001000028")}},
+        DetectCase{"a_stall_longer_than_the_join_limit_starts_again",
+                   concat(burst(QStringLiteral("74600"), 0, 5, false), burst(QStringLiteral("01000028"), 621, 5)),
+                   {QStringLiteral("01000028")}},
+        DetectCase{"three_fast_keys_are_a_person_and_are_not_joined",
+                   concat(burst(QStringLiteral("746"), 0, 5, false), burst(QStringLiteral("0001000028"), 110, 5)),
+                   {QStringLiteral("0001000028")}},
+        DetectCase{
+            "a_stall_split_twice_is_joined_twice",
+            concat(concat(burst(QStringLiteral("74600"), 0, 5, false), burst(QStringLiteral("0100"), 200, 5, false)),
+                   burst(QStringLiteral("0028"), 400, 5)),
+            {QStringLiteral("7460001000028")}},
+        DetectCase{"a_burst_then_slow_typing_keeps_only_the_last_key",
+                   concat(burst(QStringLiteral("ABCD"), 0, 5, false), burst(QStringLiteral("1234567"), 300, 150)),
+                   {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HidScanDetector, ControlCharactersAreNotCollected) {
@@ -113,6 +134,36 @@ TEST(HidScanDetector, ControlCharactersAreNotCollected) {
     for (int i = 0; i < 3; ++i) (void)detector.onKey(QString::number(i), false, false, 10 + i);
     (void)detector.onKey(QStringLiteral("\b"), false, false, 13);
     EXPECT_EQ(detector.buffer(), QStringLiteral("012"));
+}
+
+// Key texts with controls in them: DEL, a letter with ESC behind it, a C1 control, a function key's private-use
+// code. Only the printable characters reach the code, and the keys around them keep their burst.
+TEST(HidScanDetector, OnlyPrintableCharactersReachTheCode) {
+    EXPECT_EQ(printableScanText(QStringLiteral("a\x1b")), QStringLiteral("a"));
+    EXPECT_EQ(printableScanText(QString(QChar(0x7f))), QString());
+    EXPECT_EQ(printableScanText(QString(QChar(0x85))), QString());
+    EXPECT_EQ(printableScanText(QString(QChar(0xF704))), QString());
+    EXPECT_EQ(printableScanText(QStringLiteral("Ñ-é")), QStringLiteral("Ñ-é"));
+
+    HidScanDetector detector;
+    const QStringList keys = {QStringLiteral("7"),  QString(QChar(0x7f)), QStringLiteral("5\x1b"), QStringLiteral("0"),
+                              QString(QChar(0x85)), QStringLiteral("1"),  QStringLiteral("a\x1b"), QStringLiteral("9")};
+    std::int64_t t = 0;
+    for (const QString &k : keys) (void)detector.onKey(k, false, false, t += 5);
+    EXPECT_EQ(detector.onKey(QStringLiteral("\r"), false, true, t + 5), QStringLiteral("7501a9"));
+}
+
+TEST(HidScanDetector, ABurstPastTheLengthBoundIsNoCodeAndStaysBounded) {
+    HidScanDetector detector;
+    std::int64_t t = 0;
+    for (int i = 0; i < 256; ++i) (void)detector.onKey(QStringLiteral("7"), false, false, t += 2);
+    EXPECT_EQ(detector.onKey(QStringLiteral("\r"), false, true, t += 2), QString(256, u'7'));
+    for (int i = 0; i < 10000; ++i) (void)detector.onKey(QStringLiteral("7"), false, false, t += 2);
+    EXPECT_LE(detector.buffer().size(), 256);
+    EXPECT_EQ(detector.onKey(QStringLiteral("\r"), false, true, t += 2), std::nullopt);
+    // The next scan is read again.
+    for (QChar c : QStringLiteral("75010203")) (void)detector.onKey(QString(c), false, false, t += 2);
+    EXPECT_EQ(detector.onKey(QStringLiteral("\r"), false, true, t += 2), QStringLiteral("75010203"));
 }
 
 TEST(HidScanDetector, ResetForgetsTheLastKeyTime) {

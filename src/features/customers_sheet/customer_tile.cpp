@@ -1,8 +1,8 @@
-#include "features/ticket/customer_tile.h"
+#include "features/customers_sheet/customer_tile.h"
 
 #include "core/models/credit.h"
 #include "core/money/money.h"
-#include "features/ticket/ticket_texts.h"
+#include "features/customers_sheet/customer_sheet_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -21,8 +21,8 @@ QString customerContactLine(const PosCustomer &customer) {
 }
 
 QString customerCreditLine(const PosCustomer &customer, const AppLocalizations &l10n, const QString &currency) {
-    if (!customer.credit) return l10n.tr(ticket_texts::noCreditAccount);
-    return l10n.tr(ticket_texts::owesAvailable)
+    if (!customer.credit) return l10n.tr(customer_sheet_texts::noCreditAccount);
+    return l10n.tr(customer_sheet_texts::owesAvailable)
         .arg(formatMoney(customer.credit->balanceMinor, currency),
              formatMoney(customer.credit->availableMinor, currency));
 }
@@ -57,8 +57,8 @@ QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l
     }
     row->addLayout(texts, 1);
     if (customer.loyalty) {
-        auto *pill = new StatusPill(l10n.tr(ticket_texts::points).arg(customer.loyalty->balance), StatusTone::accent,
-                                    QStringLiteral("card_giftcard"));
+        auto *pill = new StatusPill(l10n.tr(customer_sheet_texts::points).arg(customer.loyalty->balance),
+                                    StatusTone::accent, QStringLiteral("card_giftcard"));
         row->addWidget(pill, 0, Qt::AlignVCenter);
     }
     auto *card = new AppCard(inner, QMargins(14, 14, 14, 14), AppCardOptions{.onTap = options.onTap, .radius = 14});
