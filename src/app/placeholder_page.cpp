@@ -5,7 +5,9 @@
 #include "widgets/kit/kit_paint.h"
 #include "widgets/navigation/root_navigator.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace ovra {
@@ -14,7 +16,7 @@ PlaceholderPage::PlaceholderPage(Texts texts, std::function<void()> onBack, QWid
     : PlaceholderPage(std::move(texts), std::move(onBack), Action{}, parent) {}
 
 PlaceholderPage::PlaceholderPage(Texts texts, std::function<void()> onBack, Action action, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent), onBack_(onBack) {
     setObjectName(QStringLiteral("placeholder-page"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(32, 28, 32, 32);
@@ -52,6 +54,21 @@ PlaceholderPage::PlaceholderPage(Texts texts, std::function<void()> onBack, Acti
 void PlaceholderPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
+}
+
+void PlaceholderPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && onBack_) {
+        onBack_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlaceholderPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The keyboard comes to the page, so Escape reaches it rather than the page below.
+    const QWidget *focused = QApplication::focusWidget();
+    if (onBack_ && (!focused || !isAncestorOf(focused))) setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ovra

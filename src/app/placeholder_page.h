@@ -27,6 +27,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;  // Escape goes back, as the back button does
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::function<void()> onBack_;
 };
 
 }  // namespace ovra

@@ -6,6 +6,7 @@
 #include "app/idle_activity.h"
 #include "app/placeholder_page.h"
 #include "app/route_pages.h"
+#include "core/audio/pos_sounds.h"
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
@@ -146,6 +147,8 @@ PosApp::PosApp(FrameServices &services, PosAppOptions options, QWidget *parent)
 
     // Every colour token follows the process-wide mode: a change repaints, and pages read tokens as they paint.
     watcher_->watch(scope, appearanceProvider, [](const AppThemeMode &mode) { ThemeState::instance().setMode(mode); });
+    // So does the sounds switch: the stored choice holds from the start, not only once Settings has been opened.
+    watcher_->watch(scope, soundsProvider, [](bool on) { PosSounds::setEnabled(on); });
     watcher_->watch(scope, localeProvider, [this](const std::optional<AppLocale> &locale) {
         const QString language = languageFor(locale);
         if (language == language_) return;

@@ -48,8 +48,10 @@ inline void settleAll(QWidget *root) {
 }
 
 struct FrameRig {
+    // `stored` writes what an earlier run left in the preferences before the frame is made.
     explicit FrameRig(const QString &language = QStringLiteral("en"), bool pair = true,
-                      PosAppOptions options = PosAppOptions{.intro = false}) {
+                      PosAppOptions options = PosAppOptions{.intro = false},
+                      const std::function<void(SharedPreferences &)> &stored = {}) {
         bindApplicationTheme();
         code = api.seedDemo();
         secrets = std::make_shared<MemorySecretStore>();
@@ -58,6 +60,7 @@ struct FrameRig {
             SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
         QCoro::Task<> choosing = preferences->setString(PreferenceKeys::locale, language);
         ovra::test::waitFor(std::move(choosing));
+        if (stored) stored(*preferences);
         AppConfig config;
         config.apiBaseUrl = api.baseAddress();
         std::vector<Override> overrides = app::rootOverrides({.preferences = preferences,

@@ -28,6 +28,7 @@
 #include "features/shell/shell_sync.h"
 #include "support/screen_rig/screen_rig.h"
 
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QVariantAnimation>
 
@@ -479,6 +480,52 @@ TEST(Banner, AnnouncesASyncOnceAndOpensTheQueueWithItsEntries) {
     EXPECT_TRUE(send->isEnabled());
     send->click();
     ASSERT_TRUE(rig.waitUntil([&] { return actions->flushes == 1 && !send->isBusy(); }));
+}
+
+TEST(Banner, TheQueueSheetShowsItsEmptyStateWholeAndFollowsTheConnectionBack) {
+    auto actions = std::make_shared<ScriptedSyncActions>();
+    ScreenRig rig(
+        {.language = QStringLiteral("es"),
+         .overrides = {
+             overrideWith(syncSnapshotProvider, [](Ref &ref) { return ref.watch(scriptedSnapshot); }),
+             overrideWith(unsentItemsProvider,
+                          [](Ref &ref) -> QCoro::Task<std::vector<OutboxItem>> { co_return ref.watch(scriptedQueue); }),
+             overrideWithValue(syncActionsProvider, std::shared_ptr<SyncActions>(actions))}});
+    rig.navigator->resize(1024, 680);
+    Scope &scope = *rig.scope;
+    OutboxItem sale{.id = "1",
+                    .kind = "sale.create",
+                    .payload = Json{{"local_code", "L-0001"}},
+                    .createdAt = QDateTime(QDate(2024, 3, 15), QTime(9, 5)),
+                    .status = "pending",
+                    .lastErrorCode = std::nullopt};
+    scope.set(scriptedQueue, std::vector<OutboxItem>{sale});
+    scope.set(scriptedSnapshot, SyncSnapshot{.pending = 1, .failed = 0, .online = false});
+    auto *holder = rig.show(new QWidget);
+    showQueueSheet(holder, rig.context());
+    rig.finishAnimations();
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(QStringLiteral("queue-item")) != nullptr; }));
+    auto *sheet = rig.find<AppSheet>(QStringLiteral("queue-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->options().icon, QStringLiteral("wifi_off"));
+
+    // The connection comes back and the queue drains while the sheet is open.
+    scope.set(scriptedQueue, std::vector<OutboxItem>{});
+    scope.set(scriptedSnapshot, SyncSnapshot{.pending = 0, .failed = 0, .online = true});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(QStringLiteral("queue-empty")) != nullptr; }));
+    EXPECT_EQ(sheet->options().icon, QStringLiteral("sync"));
+    EXPECT_EQ(rig.find<AppText>(QStringLiteral("app-sheet-subtitle"))->text(),
+              QStringLiteral("Se envían en el orden en que se hicieron."));
+    // The empty state is shown whole: inside the sheet's scrolling area, nothing of it below the fold.
+    QWidget *empty = rig.find(QStringLiteral("queue-empty"));
+    auto *area = sheet->findChild<QScrollArea *>(QStringLiteral("app-sheet-content"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] {
+        const QRect shown(empty->mapTo(area->viewport(), QPoint(0, 0)), empty->size());
+        return area->viewport()->rect().contains(shown);
+    }));
+    dismissSheet(sheet);
+    rig.finishAnimations();
 }
 
 // ---- update gate and preloader ----

@@ -92,6 +92,27 @@ TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {
     ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; }));
 }
 
+TEST(FrameRoad, EscapeClosesEverySettingsPageOpenedFromTheHub) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_owner"));
+    typePin(rig, "2580");
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
+    rig.app->router()->go(QStringLiteral("/settings"));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("settings-row-printer")) != nullptr; }));
+    // The printer and scanner pages, the registers page, and a page still to come (taxes).
+    for (const char *row : {"printer", "scanner", "registers", "taxes"}) {
+        const QString name = QStringLiteral("settings-row-") + QString::fromLatin1(row);
+        ASSERT_TRUE(spinUntil([&] { return rig.find(name) != nullptr; })) << row;
+        rig.click(rig.find(name));
+        ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/settings/")); })) << row;
+        QCoreApplication::processEvents();
+        // As a person presses it: to whatever has the keyboard.
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return rig.location() == "/settings"; }))
+            << row << " stayed on " << rig.location().toStdString();
+    }
+}
+
 TEST(FrameRoad, ACashierSeesOnlyHerSectionsAndTheBannerCountsQueuedSales) {
     FrameRig rig;
     openPinFor(rig, QStringLiteral("emp_cashier"));

@@ -4,6 +4,7 @@
 #include "core/state/settings/app_version.h"
 #include "frame_fixture.h"
 
+#include "core/audio/pos_sounds.h"
 #include "core/db/pos_database.h"
 #include "core/hardware/printer/printer_service.h"
 #include "core/state/sales/proof_store.h"
@@ -168,6 +169,30 @@ TEST(RootScope, TheRootViewFollowsTheScopesAppearanceAndLanguage) {
     // Both choices are kept on the device.
     EXPECT_EQ(rig.preferences->getString(PreferenceKeys::appearanceMode), QStringLiteral("dark"));
     EXPECT_EQ(rig.preferences->getString(PreferenceKeys::locale), QStringLiteral("es"));
+}
+
+TEST(RootScope, SoundsTurnedOffInAnEarlierRunStayOffFromTheStart) {
+    PosSounds::setEnabled(true);  // as a new process starts
+    {
+        FrameRig rig(QStringLiteral("en"), true, PosAppOptions{.intro = false}, [](SharedPreferences &preferences) {
+            QCoro::Task<> storing = preferences.setBool(PreferenceKeys::soundsEnabled, false);
+            ovra::test::waitFor(std::move(storing));
+        });
+        // Nothing has opened Settings: the root applied the stored choice itself.
+        EXPECT_FALSE(PosSounds::enabled());
+        QCoro::Task<> on = rig.scope->read(soundsProvider.notifier())->set(true);
+        ovra::test::waitFor(std::move(on));
+        rig.scope->flush();
+        EXPECT_TRUE(PosSounds::enabled());
+        EXPECT_EQ(rig.preferences->getBool(PreferenceKeys::soundsEnabled), std::optional(true));
+    }
+    // A run without a stored choice plays sounds.
+    PosSounds::setEnabled(false);
+    {
+        FrameRig rig(QStringLiteral("en"));
+        EXPECT_TRUE(PosSounds::enabled());
+    }
+    PosSounds::setEnabled(true);
 }
 
 }  // namespace

@@ -268,11 +268,22 @@ QCoro::Task<ClosedShift> ShiftController::close(std::int64_t countedMinor, Json 
     if (note) body["close_note"] = toJson(*note);
     std::optional<ClosedShift> closed;
     std::vector<Json> sales;
-    try {
-        closed = co_await api->closeShift(shiftId, body);
-    } catch (const ApiException &e) {
-        if (e.code() != QLatin1String("ALREADY_EXISTS")) throw;
+    // No answer at all (the connection dropped, the time ran out) may mean the server closed the shift and only its
+    // answer was lost: the same close is asked once more under the same key before the cashier hears of a failure.
+    // A server that did close it says so (ALREADY_EXISTS); one that never got it closes it now.
+    std::optional<ApiException> unanswered;
+    for (int attempt = 0; attempt < 2 && !closed; ++attempt) {
+        unanswered.reset();
+        try {
+            QCoro::Task<ClosedShift> closing = api->closeShift(shiftId, body);
+            closed = co_await std::move(closing);
+        } catch (const ApiException &e) {
+            if (e.code() == QLatin1String("ALREADY_EXISTS")) break;
+            if (!e.isOffline()) throw;
+            unanswered = e;
+        }
     }
+    if (unanswered) throw *unanswered;
     if (!closed) {
         // Closed by an earlier send whose answer was lost, and the server named nothing: the register's own figures.
         qWarning().noquote() << QStringLiteral(

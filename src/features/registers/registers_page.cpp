@@ -19,6 +19,7 @@
 #include "widgets/cards/states.h"
 #include "widgets/navigation/screen_watcher.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -222,6 +223,13 @@ void RegistersPage::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void RegistersPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The keyboard comes to the page (Escape closes it) unless something of the page already has it.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
 }
 
 void RegistersPage::paintEvent(QPaintEvent *) {

@@ -15,6 +15,7 @@
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/root_navigator.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -146,6 +147,14 @@ void SettingsFrame::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SettingsFrame::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The keyboard comes to the page, so Escape closes it: the page below kept the focus (or nobody had it), and
+    // keys went there. A field of the page that took the focus as it was shown keeps it.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsFrame::resizeEvent(QResizeEvent *event) {

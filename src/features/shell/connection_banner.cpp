@@ -248,6 +248,14 @@ QCoro::Task<> openQueueSheet(QPointer<QWidget> over, ScreenContext context) {
             .maxHeightFactor = 0.84,
         });
         sheet->setObjectName(u"queue-sheet"_s);
+        // The header follows the connection while the sheet is open: it comes back, the queue drains.
+        auto *header = new ScreenWatcher(sheet, context, [sheet, context] {
+            const bool nowOnline = context.read(syncSnapshotProvider).online;
+            sheet->setIcon(nowOnline ? u"sync"_s : u"wifi_off"_s);
+            sheet->setSubtitle(context.texts().tr(nowOnline ? texts::queueOnline : texts::queueOffline));
+        });
+        header->watch(syncSnapshotProvider);
+        header->start();
         return sheet;
     };
     QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over.data(), std::move(builder));

@@ -14,6 +14,7 @@
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -24,12 +25,23 @@ namespace texts = shift_texts;
 
 namespace {
 constexpr int kOpenColumn = 520;
+
+// Whether the business sells only with an open shift (then the route table keeps a cashier on this page).
+bool shiftRequired(const PosContextValue &pos) {
+    const std::optional<std::optional<PosContext>> &context = pos.value();
+    return context && *context && (*context)->bootstrap.settings.requireOpenShift;
+}
 }  // namespace
 
 OpenShiftPage::OpenShiftPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"open-shift-page"_s);
     setFocusPolicy(Qt::StrongFocus);
     QVBoxLayout *v = scrolledColumn(this, kOpenColumn, Space::hv(Space::xxl, Space::x3));
+    // The way back, for a business that sells without a shift (one that requires it keeps the cashier here).
+    back_ = new CloseCircleButton([this] { context_.back(u"/shift"_s); }, 44, {}, &AppColors::ink, this);
+    back_->setObjectName(u"open-shift-back"_s);
+    back_->setShortcutHint(u"Esc"_s);
+    back_->hide();
     title_ = shiftText(PosType::title(30, 800), &AppColors::ink, u"open-shift-title"_s);
     v->addWidget(title_);
     v->addSpacing(Space::s);
@@ -97,6 +109,7 @@ void OpenShiftPage::render_() {
     const QString currency = currencyOf(pos);
     const QString amount = formatMoney(state.floatMinor(), currency);
 
+    back_->setVisible(!shiftRequired(pos));
     title_->setText(l10n.tr(texts::openTitle));
     subtitle_->setText(l10n.tr(may ? texts::openSubtitle : texts::askSupervisor));
     form_->setVisible(may);
@@ -137,9 +150,26 @@ void OpenShiftPage::changeCashier_() {
 }
 
 void OpenShiftPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && !back_->isHidden()) {
+        back_->click();
+        return;
+    }
     // A key sent to the page itself rather than to the focused widget reaches the keypad the same way.
     if (keypad_->takeKey(event)) return;
     QWidget::keyPressEvent(event);
+}
+
+void OpenShiftPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The keyboard comes to the page (typing the float, Escape) unless something of the page already has it.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+}
+
+void OpenShiftPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    back_->move(Space::xl, Space::l);  // over the page's top left corner, as on the other pages above the shell
+    back_->raise();
 }
 
 void OpenShiftPage::paintEvent(QPaintEvent *) {

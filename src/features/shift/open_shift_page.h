@@ -16,6 +16,7 @@ namespace ovra {
 class AmountKeypad;
 class AppButton;
 class AppText;
+class CloseCircleButton;
 class EmptyState;
 class OpenShiftFlow;
 class ScreenWatcher;
@@ -28,6 +29,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render_();
@@ -37,6 +40,7 @@ private:
 
     ScreenContext context_;
     ScreenWatcher *screen_;
+    CloseCircleButton *back_;
     AppText *title_;
     AppText *subtitle_;
     QWidget *form_;

@@ -335,6 +335,8 @@ void ShiftPage::openDrawer_(AppButton *button) {
                      if (*outcome == PrintOutcome::notConfigured)
                          AppToast::of(this).info(l10n.tr(texts::drawerNoPrinter));
                      if (*outcome == PrintOutcome::failed) AppToast::of(this).error(l10n.tr(texts::drawerFailed));
+                     // The drawer may sit out of sight, or stay shut with the pulse sent: say what was done.
+                     if (*outcome == PrintOutcome::ok) AppToast::of(this).success(l10n.tr(texts::drawerOpened));
                  }});
 }
 

@@ -47,6 +47,7 @@ inline constexpr Text closeRegister{u"Close register", u"Cerrar caja"};
 inline constexpr Text drawerNoPrinter{u"Set up the printer in Settings first.",
                                       u"Configura la impresora en Ajustes primero."};
 inline constexpr Text drawerFailed{u"The drawer did not open.", u"La gaveta no se abrió."};
+inline constexpr Text drawerOpened{u"Drawer opened", u"Gaveta abierta"};
 
 // Payment methods.
 inline constexpr Text methodCash{u"Cash", u"Efectivo"};

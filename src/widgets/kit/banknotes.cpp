@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovra {
@@ -215,8 +216,36 @@ QSize BillNote::sizeHint() const {
     return {180, kNoteHeight};
 }
 
+namespace {
+
+// A coin is the largest circle centred in its tile; a bill fills the tile.
+QRectF coinCircleIn(const QRectF &tile) {
+    const double d = std::min(tile.width(), tile.height());
+    QRectF circle(0, 0, d, d);
+    circle.moveCenter(tile.center());
+    return circle;
+}
+
+// Where something of `size` centred on the coin's rim at 45° (up or down on the right) lies, kept in the tile.
+QRectF onCoinRim(const QRectF &tile, QSizeF size, bool below) {
+    const QRectF circle = coinCircleIn(tile);
+    const double r = circle.width() / 2 * 0.7071;
+    QRectF at(QPointF(0, 0), size);
+    at.moveCenter(circle.center() + QPointF(r, below ? r : -r));
+    at.moveLeft(std::clamp(at.left(), tile.left(), tile.right() - size.width()));
+    at.moveTop(std::clamp(at.top(), tile.top(), tile.bottom() - size.height()));
+    return at;
+}
+
+}  // namespace
+
 void BillNote::resizeEvent(QResizeEvent *) {
-    remove_->setGeometry(width() - 48, height() - 48, 48, 48);
+    // The minus sits in the bill's lower right corner, or on a coin's rim there: never beside the coin.
+    if (isBillValue(valueMinor_)) {
+        remove_->setGeometry(width() - 48, height() - 48, 48, 48);
+    } else {
+        remove_->setGeometry(onCoinRim(QRectF(rect()), QSizeF(48, 48), true).toRect());
+    }
 }
 
 void BillNote::paintGuilloche_(QPainter &p, const QRectF &area, const QColor &colour) const {
@@ -238,11 +267,8 @@ void BillNote::paintEvent(QPaintEvent *) {
     if (bill) {
         path.addRoundedRect(shape, kNoteRadius, kNoteRadius);
     } else {
-        const double d = std::min(shape.width(), shape.height());
-        QRectF circle(0, 0, d, d);
-        circle.moveCenter(shape.center());
-        shape = circle;
-        path.addEllipse(circle);
+        shape = coinCircleIn(shape);
+        path.addEllipse(shape);
     }
     p.fillPath(path, blendOver(note, kTint, AppColors::surfaceRaised()));
     p.save();
@@ -271,7 +297,9 @@ void BillNote::paintEvent(QPaintEvent *) {
         const QString text = countLabel(count_);
         const double bw = textWidth(text, badgeText) + 16;
         const double bh = lineHeight(badgeText) + 6;
-        const QRectF badge(width() - 8 - bw, 8, bw, bh);
+        // Top right: inside the bill's corner, or on the coin's rim.
+        const QRectF badge =
+            bill ? QRectF(width() - 8 - bw, 8, bw, bh) : onCoinRim(QRectF(rect()), QSizeF(bw, bh), false);
         const double t = badge_->value();
         p.save();
         p.setOpacity(t);
@@ -283,8 +311,9 @@ void BillNote::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(badge, bh / 2, bh / 2);
         paintText(p, badge, text, badgeText, AppColors::paper(), {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
         p.restore();
-        // The minus button's 28-px circle.
-        const QRectF circle(width() - 48 + 10, height() - 48 + 10, 28, 28);
+        // The minus button's 28-px circle, in the middle of its 48-px target.
+        QRectF circle(0, 0, 28, 28);
+        circle.moveCenter(QRectF(remove_->geometry()).center());
         p.setPen(QPen(AppColors::line(), 1));
         p.setBrush(AppColors::surfaceRaised());
         p.drawEllipse(circle);

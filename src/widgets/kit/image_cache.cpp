@@ -12,10 +12,12 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ovra {
 
@@ -64,16 +66,22 @@ QNetworkAccessManager &ImageCache::network() {
 
 ImageCache::Status ImageCache::status(const QString &url) const {
     if (images_.contains(url)) return Status::loaded;
+    if (failedAt_.contains(url)) return Status::failed;  // also while a retry runs
     if (loading_.contains(url)) return Status::loading;
-    if (failedAt_.contains(url)) return Status::failed;
     return Status::absent;
+}
+
+qint64 ImageCache::retryDelayMs(const QString &url) const {
+    const int row = std::clamp(failures_.value(url, 1), 1, 16);
+    return std::min(retryAfterMs_ << (row - 1), std::max(retryAfterMs_, kMaxRetryAfterMs));
 }
 
 ImageCache::Status ImageCache::request(const QString &url) {
     const Status now = status(url);
-    if (now == Status::loaded || now == Status::loading) return now;
-    if (now == Status::failed && clock_.elapsed() - failedAt_.value(url) < retryAfterMs_) return now;
-    failedAt_.remove(url);
+    if (now == Status::loaded || loading_.contains(url)) return now;
+    if (now == Status::failed && !due_.contains(url) && clock_.elapsed() - failedAt_.value(url) < retryDelayMs(url))
+        return now;
+    due_.remove(url);
     loading_.insert(url, ++generation_);
     if (isLocalPhotoUrl(url)) {
         loadLocal_(url);
@@ -108,6 +116,8 @@ void ImageCache::clear() {
     images_.clear();
     covers_.clear();
     failedAt_.clear();
+    failures_.clear();
+    due_.clear();
     loading_.clear();
 }
 
@@ -180,10 +190,23 @@ bool ImageCache::current_(const QString &url, int generation) {
 void ImageCache::done_(const QString &url, const QImage &image) {
     loading_.remove(url);
     if (image.isNull()) {
-        failedAt_.insert(url, clock_.elapsed());
+        const qint64 at = clock_.elapsed();
+        failedAt_.insert(url, at);
+        failures_[url] += 1;
+        QTimer::singleShot(std::chrono::milliseconds(retryDelayMs(url)), this, [this, url, at] { retryDue_(url, at); });
     } else {
+        failedAt_.remove(url);
+        failures_.remove(url);
+        due_.remove(url);
         images_.insert(url, new QImage(image), costKiB(image.sizeInBytes()));
     }
+    emit finished(url);
+}
+
+void ImageCache::retryDue_(const QString &url, qint64 failedAt) {
+    // Only for the failure this timer was set for: not after a clear, a success or a later failure.
+    if (failedAt_.value(url, -1) != failedAt || loading_.contains(url)) return;
+    due_.insert(url);
     emit finished(url);
 }
 

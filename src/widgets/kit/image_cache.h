@@ -13,8 +13,10 @@
 //
 // Nothing is fetched for what is not painted. Decoded pictures and their scaled copies are bounded in memory
 // (least recently used go first); a picture that went is simply loaded again, from the disk cache, when asked for.
-// A failed address is tried again when asked for after a while, so a short network outage does not hide it for good.
-// UI thread only.
+// A failed address is tried again, so a short outage or a server that was not up yet does not hide it for good:
+// after a while (longer after each failure in a row, up to a few minutes) the cache says `finished` for it again,
+// the views that still show it ask, and the load starts once more. While that retry runs the address stays
+// failed, so views keep what they show for a failure until the picture is there. UI thread only.
 
 #include <QCache>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -35,7 +38,8 @@ public:
 
     enum class Status { absent, loading, loaded, failed };
 
-    // Starts loading `url` unless it is loaded, loading, or failed a short while ago; answers where it stands.
+    // Starts loading `url` unless it is loaded, loading, or failed a short while ago; answers where it stands (a
+    // retry of a failed address answers failed until it succeeds).
     Status request(const QString &url);
     [[nodiscard]] Status status(const QString &url) const;
     // The decoded picture (at most kMaxSide on its longer side); null unless loaded.
@@ -49,13 +53,16 @@ public:
     // Forgets every picture and failure (tests). A load still in flight is dropped when it ends, and reported as
     // finished so that views waiting for it ask again.
     void clear();
-    // How long a failed address stays failed before it is asked for again.
+    // How long a failed address stays failed before it is tried again (doubled after each further failure in a
+    // row, up to kMaxRetryAfterMs).
     void setRetryAfterMs(qint64 ms) { retryAfterMs_ = ms; }
+    [[nodiscard]] qint64 retryDelayMs(const QString &url) const;
 
     static constexpr int kMaxSide = 1280;
+    static constexpr qint64 kMaxRetryAfterMs = 5 * 60'000;
 
 signals:
-    // `url` has loaded or failed.
+    // `url` has loaded or failed, or a failed `url` may be tried again: views showing it ask (request) again.
     void finished(const QString &url);
 
 private:
@@ -64,6 +71,7 @@ private:
     void loadNetwork_(const QString &url);
     void decode_(const QString &url, QByteArray bytes);
     void done_(const QString &url, const QImage &image);
+    void retryDue_(const QString &url, qint64 failedAt);
     // Whether a load that just ended is the one in flight for `url`.
     bool current_(const QString &url, int generation);
 
@@ -71,6 +79,8 @@ private:
     QCache<QString, QImage> images_{64 * 1024};  // cost in KiB
     QCache<QString, QPixmap> covers_{48 * 1024};
     QHash<QString, qint64> failedAt_;  // address -> when it failed (ms on clock_)
+    QHash<QString, int> failures_;     // address -> failures in a row
+    QSet<QString> due_;                // failed addresses whose wait is over
     QHash<QString, int> loading_;      // address -> generation of the load in flight
     int generation_ = 0;
     qint64 retryAfterMs_ = 30'000;

@@ -29,18 +29,20 @@ PosPhoto::PosPhoto(Options options, QWidget *parent) : QWidget(parent), options_
         return;
     }
     ImageCache &cache = ImageCache::instance();
+    // Every word of the cache about this address: it arrived, it failed, it was forgotten while loading (asked
+    // for again), or a failed one may be tried again (asked for again; the error view stays until it arrives).
+    connect(&cache, &ImageCache::finished, this, [this](const QString &url) {
+        if (url != options_.url || state_ == State::loaded) return;
+        const ImageCache::Status now = ImageCache::instance().request(url);
+        if (now == ImageCache::Status::loaded || (now == ImageCache::Status::failed && state_ == State::loading))
+            takeFromCache_();
+    });
     const ImageCache::Status now = cache.request(options_.url);
     if (now == ImageCache::Status::loaded || now == ImageCache::Status::failed) {
         takeFromCache_();
         return;
     }
     showOverlay_(options_.placeholder);
-    connect(&cache, &ImageCache::finished, this, [this](const QString &url) {
-        if (url != options_.url || state_ != State::loading) return;
-        // A picture the cache forgot while it loaded is asked for again.
-        const ImageCache::Status now = ImageCache::instance().request(url);
-        if (now == ImageCache::Status::loaded || now == ImageCache::Status::failed) takeFromCache_();
-    });
 }
 
 void PosPhoto::takeFromCache_() {

@@ -68,6 +68,11 @@ public:
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    void setIcon(const QString &icon) {
+        if (icon == icon_) return;
+        icon_ = icon;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -127,6 +132,13 @@ public:
         return {w, heightFor(widget(), w)};
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+
+    // The content sits in the viewport, which has no layout: a change of what it wants (a notice shown, a list
+    // loaded) stops there unless it is passed on, and the sheet would keep the height it had when it opened.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
@@ -265,6 +277,12 @@ void SheetRoute::layoutBody_() {
     content_->setGeometry(body_);
 }
 
+bool SheetRoute::event(QEvent *event) {
+    // The body asks for another size (its content grew or shrank): the sheet follows, within its share.
+    if (event->type() == QEvent::LayoutRequest) layoutBody_();
+    return OverlayEntry::event(event);
+}
+
 void SheetRoute::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -359,7 +377,8 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         auto *row = new QHBoxLayout(header_);
         row->setContentsMargins(kSidePadding, 0, 20, 16);
         row->setSpacing(12);
-        row->addWidget(new SheetBadge(options_.icon, 40, options_.iconColor, options_.iconBackground, header_));
+        badge_ = new SheetBadge(options_.icon, 40, options_.iconColor, options_.iconBackground, header_);
+        row->addWidget(badge_);
         title_ = new AppText(options_.title, PosType::title(22, 700), &AppColors::ink, header_);
         title_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
         title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -373,8 +392,8 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         col->setSpacing(0);
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
-        row->addWidget(new SheetBadge(options_.icon, 52, options_.iconColor, options_.iconBackground, header_), 0,
-                       Qt::AlignTop);
+        badge_ = new SheetBadge(options_.icon, 52, options_.iconColor, options_.iconBackground, header_);
+        row->addWidget(badge_, 0, Qt::AlignTop);
         row->addStretch(1);
         auto *close = new CloseCircleButton(closeAction, 48, {}, &AppColors::ink, header_);
         close->setShortcutHint(QStringLiteral("Esc"));
@@ -384,13 +403,16 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         title_ = new AppText(options_.title, PosType::title(28, 700), &AppColors::ink, header_);
         title_->setMaxLines(0);
         col->addWidget(title_);
-        if (!options_.subtitle.isEmpty()) {
-            col->addSpacing(8);
-            auto *subtitle = new AppText(options_.subtitle, PosType::text(16), &AppColors::muted, header_);
-            subtitle->setMaxLines(0);
-            subtitle->setObjectName(QStringLiteral("app-sheet-subtitle"));
-            col->addWidget(subtitle);
-        }
+        // Always made, hidden while empty, so a sheet can say something else later (setSubtitle).
+        subtitleBox_ = new QWidget(header_);
+        auto *box = new QVBoxLayout(subtitleBox_);
+        box->setContentsMargins(0, 8, 0, 0);
+        subtitle_ = new AppText(options_.subtitle, PosType::text(16), &AppColors::muted, subtitleBox_);
+        subtitle_->setMaxLines(0);
+        subtitle_->setObjectName(QStringLiteral("app-sheet-subtitle"));
+        box->addWidget(subtitle_);
+        subtitleBox_->setVisible(!options_.subtitle.isEmpty());
+        col->addWidget(subtitleBox_);
     }
     if (!options_.titleKey.isEmpty()) title_->setObjectName(options_.titleKey);
     column->addWidget(header_);
@@ -410,6 +432,18 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         footer_ = new SheetFooter(options_.actions, this);
         column->addWidget(footer_);
     }
+}
+
+void AppSheet::setIcon(const QString &icon) {
+    options_.icon = icon;
+    static_cast<SheetBadge *>(badge_)->setIcon(icon);
+}
+
+void AppSheet::setSubtitle(const QString &subtitle) {
+    options_.subtitle = subtitle;
+    if (!subtitle_) return;
+    subtitle_->setText(subtitle);
+    subtitleBox_->setVisible(!subtitle.isEmpty());
 }
 
 bool AppSheet::fullScreen_() const {

@@ -21,7 +21,7 @@ class AppText;
 // value (closeSheet) or with none (the scrim, a drag down, Escape, the close button, or its destruction).
 //
 //   bottom:  scrim (dock at 62 %) over the whole window; the body at most 640 wide, centred, at the bottom,
-//            as tall as its content up to its share of the height
+//            as tall as its content up to its share of the height, following the content as it changes
 //   full:    the body fills the window on surfaceRaised
 class SheetRoute final : public OverlayEntry {
     Q_OBJECT
@@ -46,6 +46,7 @@ public:
     void place(const QRect &area) override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -124,6 +125,9 @@ public:
     // The height the body wants at `width`: handle, header, hairline, the whole content and the footer.
     [[nodiscard]] int preferredHeight(int width) const;
     [[nodiscard]] AppText *titleText() const { return title_; }
+    // What the header says as the sheet's subject changes while it is open (the connection comes back).
+    void setIcon(const QString &icon);
+    void setSubtitle(const QString &subtitle);  // regular header only; empty hides the line
     [[nodiscard]] QWidget *footer() const { return footer_; }
 
 protected:
@@ -142,6 +146,9 @@ private:
     QWidget *footer_ = nullptr;
     QWidget *filler_ = nullptr;
     AppText *title_ = nullptr;
+    QWidget *badge_ = nullptr;
+    AppText *subtitle_ = nullptr;
+    QWidget *subtitleBox_ = nullptr;
     bool builtFull_ = false;
 };
 

@@ -321,7 +321,8 @@ public:
 TEST_F(ShiftKnowledge, ShiftTheServerClosedIsLetGoAtTheNextSignIn) {
     const Shift shift = test::waitFor(shifts()->open(50000));
     drain();
-    api.failNext(FakeFault::closeAfterCommit().on("POST", "/pos/shifts/"));
+    // The close and the register's second ask under the same key both lose their answers.
+    api.failNext(FakeFault::closeAfterCommit().on("POST", "/pos/shifts/"), 2);
     EXPECT_EQ(failureCode(shifts()->close(50000, Json::array(), std::nullopt)), "OFFLINE");
     EXPECT_EQ(api.data().shifts.back().at("status"), "closed");
     EXPECT_TRUE(scope->read(shiftProvider).has_value());  // the register cannot know yet

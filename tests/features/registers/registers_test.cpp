@@ -107,7 +107,13 @@ TEST(RegistersPage, ListsTheRegistersAndCreatesOneWithTheSuggestedName) {
     s.rig.show(new RegistersPage(s.rig.context()));
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-reg_2"_s) != nullptr; }));
     EXPECT_EQ(s.rig.find<StatusPill>(u"registers-count"_s)->shownText(), u"2 REGISTERS"_s);
-    EXPECT_NE(s.rig.find(u"register-reg_1"_s), nullptr);
+    ASSERT_NE(s.rig.find(u"register-reg_1"_s), nullptr);
+    // This device's own register names the device it is paired on; the other has none.
+    const auto deviceLine = [&](const QString &card) {
+        return s.rig.find(card)->findChild<AppText *>(u"register-card-device"_s)->text();
+    };
+    EXPECT_EQ(deviceLine(u"register-reg_1"_s), u"On Equipo del mostrador"_s);
+    EXPECT_EQ(deviceLine(u"register-reg_2"_s), u"No device linked"_s);
 
     s.rig.click(u"registers-create"_s);
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-name"_s) != nullptr; }));

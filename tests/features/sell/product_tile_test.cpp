@@ -76,6 +76,7 @@ protected:
     void TearDown() override {
         ThemeState::instance().reset();
         ImageCache::instance().clear();
+        ImageCache::instance().setRetryAfterMs(30'000);
     }
 };
 
@@ -130,6 +131,30 @@ TEST_F(ProductTiles, OnlyTilesOnScreenAskForTheirPhotosAndRepaintWhenOneArrives)
     emit cache.finished(photoOf(grid, 299));
     f.rig->settle();
     EXPECT_TRUE(paints.rects.empty());
+}
+
+TEST_F(ProductTiles, AFailedPhotoShowsTheLetterAndIsTriedAgainUntilItArrives) {
+    QTemporaryDir pictures;
+    const QString red = redPicture(pictures, u"red.png"_s);
+    CatalogDelta catalog = sellCatalog();
+    catalog.products.clear();
+    CatalogProduct late = sellProduct("late", u"Malta", 5000, "cat_drinks");
+    late.photoUrl = QUrl::fromLocalFile(pictures.filePath(u"late.png"_s)).toString();  // not there yet
+    catalog.products.push_back(late);
+    ImageCache &cache = ImageCache::instance();
+    cache.setRetryAfterMs(0);
+    SellFixture f({}, catalog);
+    f.showPage();
+    ProductGrid *grid = f.page->grid();
+    const int tile = productIndex(grid, u"late"_s);
+    ASSERT_TRUE(f.rig->waitUntil([&] { return cache.status(*late.photoUrl) == ImageCache::Status::failed; }));
+    EXPECT_NE(tileTop(grid, tile), QColor(Qt::red));  // the letter tile
+
+    // The picture server is back: the tile on screen asks again and shows it.
+    QFile::copy(QUrl(red).toLocalFile(), pictures.filePath(u"late.png"_s));
+    ASSERT_TRUE(f.rig->waitUntil([&] { return cache.status(*late.photoUrl) == ImageCache::Status::loaded; }));
+    ASSERT_TRUE(f.rig->waitUntil([&] { return tileTop(grid, tile) == QColor(Qt::red); }));
+    cache.setRetryAfterMs(30'000);
 }
 
 TEST_F(ProductTiles, TheProductSheetShowsThePhotoAtSixteenByNineOrAPlainBox) {

@@ -110,7 +110,7 @@ TEST(HubRules, RowValuesFollowTheBusinessAndTheLanguage) {
     PosContext c = contextWith({});
     c.bootstrap.business.itbisRate = 16.5;
     c.bootstrap.settings.denominations = {100000};
-    EXPECT_EQ(rowValue(hubGroups({.context = c}, *english), u"settings-row-taxes"_s), u"VAT 16.5 %"_s);
+    EXPECT_EQ(rowValue(hubGroups({.context = c}, *english), u"settings-row-taxes"_s), u"ITBIS 16.5 %"_s);
     EXPECT_EQ(rowValue(hubGroups({.context = c}, *spanish), u"settings-row-cash"_s), u"1 pieza"_s);
     EXPECT_EQ(rowValue(hubGroups({.context = c}, *english), u"settings-row-business"_s), u"No logo"_s);
     EXPECT_EQ(rowValue(hubGroups({.context = c}, *english), u"settings-row-bank-accounts"_s), u"None yet"_s);

@@ -5,6 +5,7 @@
 #include "core/async/detach.h"
 #include "core/auth/auth_phase.h"
 #include "core/db/pos_database.h"
+#include "core/hardware/printer/printer_service.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
@@ -44,14 +45,41 @@ std::shared_ptr<PosDatabase> openDatabase(const QTemporaryDir &dir) {
         PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
 }
 
+std::vector<Override> withDatabase(const std::shared_ptr<PosDatabase> &db, std::vector<Override> more) {
+    more.insert(more.begin(), overrideWithValue(databaseProvider, db));
+    return more;
+}
+
+// A printer whose drawer answers as told, and counts how often it was asked.
+class ScriptedDrawer final : public PrinterService {
+public:
+    explicit ScriptedDrawer(PrintOutcome outcome) : outcome_(outcome) {}
+    [[nodiscard]] bool configured() const override { return outcome_ != PrintOutcome::notConfigured; }
+    QCoro::Task<PrintOutcome> printSale(Sale) override { co_return outcome_; }
+    QCoro::Task<PrintOutcome> printRefund(Sale, std::int64_t) override { co_return outcome_; }
+    QCoro::Task<PrintOutcome> printCreditPayment(std::shared_ptr<const CreditPaymentReceipt>) override {
+        co_return outcome_;
+    }
+    QCoro::Task<PrintOutcome> printShiftReport(Shift, ShiftSummary, bool) override { co_return outcome_; }
+    QCoro::Task<PrintOutcome> openDrawer() override {
+        ++drawers;
+        co_return outcome_;
+    }
+    int drawers = 0;
+
+private:
+    PrintOutcome outcome_;
+};
+
 // A paired register with its own database, signed in as the owner (every right) or as someone else.
 struct SignedIn {
     explicit SignedIn(const QString &language = u"en"_s, const QString &employee = u"emp_owner"_s,
-                      const QString &pin = u"2580"_s, std::function<void(FakeApi &)> seed = {})
+                      const QString &pin = u"2580"_s, std::function<void(FakeApi &)> seed = {},
+                      std::vector<Override> more = {})
         : db(openDatabase(dir)),
           rig({.language = language,
                .paired = true,
-               .overrides = {overrideWithValue(databaseProvider, db)},
+               .overrides = withDatabase(db, std::move(more)),
                .seed = std::move(seed)}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
@@ -103,6 +131,25 @@ TEST(OpenShiftPage, SuggestsTheLastCountAndOpensOnlineWithWhatWasTyped) {
     EXPECT_EQ(server->at("opening_float_minor"), 1250);
     EXPECT_EQ(s.rig.scope->read(shiftProvider)->openingFloatMinor, 1250);
     EXPECT_TRUE(test::waitFor(s.db->pending()).empty());
+}
+
+TEST(OpenShiftPage, ABusinessThatSellsWithoutAShiftHasAWayBackAndEscapeTakesIt) {
+    for (const bool required : {false, true}) {
+        SignedIn s(u"en"_s, u"emp_owner"_s, u"2580"_s,
+                   [required](FakeApi &api) { api.data().settings["require_open_shift"] = required; });
+        s.rig.nav.poppable = false;  // reached by replacing the location, as the shift tab and the hub do
+        s.rig.show(new OpenShiftPage(s.rig.context()));
+        ASSERT_NE(s.rig.focused(), nullptr);
+        s.rig.press(Qt::Key_Escape);
+        if (required) {
+            EXPECT_EQ(s.rig.find(u"open-shift-back"_s), nullptr);  // the business keeps the cashier here
+            EXPECT_TRUE(s.rig.nav.log().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(s.rig.nav.log(), QStringList{u"go /shift"_s});
+        s.rig.click(u"open-shift-back"_s);
+        EXPECT_EQ(s.rig.nav.log(), (QStringList{u"go /shift"_s, u"go /shift"_s}));
+    }
 }
 
 TEST(OpenShiftPage, OffTheNetworkTheShiftOpensHereAndItsOpeningWaitsInTheOutbox) {
@@ -160,6 +207,27 @@ TEST(ShiftPage, ClosedLeadsToOpeningAndOpenShowsTheShiftAndItsExpectedCash) {
     s.rig.click(u"shift-close"_s);
     EXPECT_EQ(s.rig.nav.log().last(), u"push /shift/count"_s);
     (void)page;
+}
+
+TEST(ShiftPage, OpenDrawerSaysWhatHappenedEachTime) {
+    struct Case {
+        PrintOutcome outcome;
+        QString toast;
+    };
+    for (const Case &c : {Case{PrintOutcome::ok, u"Gaveta abierta"_s},
+                          Case{PrintOutcome::notConfigured, u"Configura la impresora en Ajustes primero."_s},
+                          Case{PrintOutcome::failed, u"La gaveta no se abrió."_s}}) {
+        auto printer = std::make_shared<ScriptedDrawer>(c.outcome);
+        SignedIn s(u"es"_s, u"emp_owner"_s, u"2580"_s, {},
+                   {overrideWithValue(printerServiceProvider, std::shared_ptr<PrinterService>(printer))});
+        s.openShift(0);
+        s.rig.show(new ShiftPage(s.rig.context()));
+        ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"shift-drawer"_s) != nullptr; }));
+        s.rig.click(u"shift-drawer"_s);
+        ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
+        EXPECT_EQ(s.rig.toasts(), QStringList{c.toast});
+        EXPECT_EQ(printer->drawers, 1);
+    }
 }
 
 TEST(ShiftPage, WithoutTheCashRightOnlyTheXReportIsOffered) {
@@ -267,6 +335,29 @@ TEST(CountCashPage, ClosesWithTheCountPrintsAndEndsTheStaffSession) {
     EXPECT_EQ(test::waitFor(s.db->getKv(u"last_counted_cash"_s)), std::optional<QString>(u"100000"_s));
     EXPECT_TRUE(s.rig.toasts().contains(u"Register closed"_s));
     EXPECT_EQ(s.rig.nav.log().last(), u"pop"_s);
+}
+
+TEST(CountCashPage, ACloseWhoseAnswerIsLostIsAskedAgainUnderItsKeyAndShownClosed) {
+    for (const FakeFault &lost : {FakeFault::dropAfterCommit(), FakeFault::closeAfterCommit()}) {
+        SignedIn s;
+        const Shift shift = s.openShift(20000);
+        s.rig.show(new CountCashPage(s.rig.context()));
+        ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"count-cash-expected"_s) != nullptr; }));
+        s.rig.click(u"count-cash-bill-20000"_s);
+        s.rig.api.clearRequests();
+        // The server closes the shift, and its answer never reaches the register.
+        s.rig.api.failNext(lost.on(u"POST"_s, u"/pos/shifts/"_s));
+        s.rig.nav.here = u"/shift/count"_s;
+        s.rig.click(u"count-cash-submit"_s);
+        ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.scope->read(authProvider).phase == AuthPhase::roster; }));
+        EXPECT_EQ(s.serverShift()->at("status"), "closed");
+        EXPECT_FALSE(s.rig.scope->read(shiftProvider).has_value());
+        EXPECT_EQ(s.rig.toasts(), QStringList{u"Register closed"_s});  // and no failure before it
+        QList<QByteArray> keys;
+        for (const FakeRequest &r : s.rig.api.requests())
+            if (r.method == u"POST"_s && r.path.endsWith(u"/close"_s)) keys << r.header("Idempotency-Key");
+        EXPECT_EQ(keys, (QList<QByteArray>{shift.id.toUtf8(), shift.id.toUtf8()}));
+    }
 }
 
 TEST(CountCashPage, ARefusedCloseKeepsTheCountAndOfflineTheCountWaits) {

@@ -1,6 +1,9 @@
 #include "fake_api/demo_photos.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
+
+#include <cstdint>
 
 namespace ovra::test {
 namespace {
@@ -150,6 +153,13 @@ void applyDemoPhotos(FakeData &data, const QString &baseUrl) {
         if (Json *product = data.find(data.products, photo.productId))
             (*product)["photo_url"] = (baseUrl + QLatin1Char('/') + photo.file).toStdString();
     }
+    // The products changed, so the catalog's version does too, as a real server's would. The picture server takes
+    // a new port on every run, so the version is made from the address: a register that kept an earlier run's
+    // catalog (and its dead addresses) is told to download it again, while the same address keeps the same version.
+    const QByteArray digest = QCryptographicHash::hash(baseUrl.toUtf8(), QCryptographicHash::Sha256);
+    std::int64_t fromAddress = 0;
+    for (int i = 0; i < 5; ++i) fromAddress = (fromAddress << 8) | static_cast<unsigned char>(digest.at(i));
+    data.catalogVersion += 1 + fromAddress;
 }
 
 }  // namespace ovra::test

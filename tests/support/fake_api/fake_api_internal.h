@@ -30,6 +30,10 @@ struct FakeApi::Call {
 
 namespace fake {
 
+// What the owner named the computers paired to the business's registers (in the business's own language, as the
+// demo business's other names are).
+inline constexpr const char *kDeviceName = "Equipo del mostrador";
+
 inline QString str(const Json &v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
     if (v.is_null()) return {};

@@ -14,7 +14,7 @@ void FakeApi::installPairingRoutes() {
                            {"name", member(data_.business, "name")},
                            {"currency_code", member(data_.business, "currency_code")}};
         out["register"] = registerId.isEmpty() ? Json(nullptr) : registerJson(registerId);
-        out["device"] = {{"name", "Register device"}, {"idle_timeout_min", 15}};
+        out["device"] = {{"name", kDeviceName}, {"idle_timeout_min", 15}};
         return out;
     };
     addRoute("GET", "/config", Guard::Open, [](Call &) { return ok({{"min_supported_version_pos", "0.0.0"}}); });

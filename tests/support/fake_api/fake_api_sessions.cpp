@@ -34,7 +34,7 @@ void FakeApi::installSessionRoutes() {
              {{"name", member(data_.business, "name")}, {"currency_code", member(data_.business, "currency_code")}}},
             {"role", {{"name", js(who->roleName)}, {"color", js(who->roleColor)}}},
             {"permissions", permissionsOf(*who)},
-            {"device", {{"name", "Register device"}, {"idle_timeout_min", 15}}}};
+            {"device", {{"name", kDeviceName}, {"idle_timeout_min", 15}}}};
         return ok({{"token", js(token)}, {"me", me}});
     });
     addRoute("DELETE", "/sessions/current", Guard::Staff, [this](Call &c) {

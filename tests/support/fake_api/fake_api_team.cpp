@@ -2,6 +2,8 @@
 
 #include "fake_api/fake_api_internal.h"
 
+#include <algorithm>
+
 namespace ovra::test {
 
 using namespace fake;
@@ -58,8 +60,23 @@ void FakeApi::installTeamRoutes() {
     addRoute("POST", "/pos/team/roles/:id/upgrade", Guard::Pos, [](Call &c) {
         return ok({{"role_id", js(c.param("id"))}, {"upgraded", true}});
     });
-    addRoute("GET", "/pos/registers", Guard::Pos, [this](Call &) {
-        return ok({{"registers", listOf(data_.registers)}});
+    addRoute("GET", "/pos/registers", Guard::Pos, [this](Call &c) {
+        // Each register as the list shows it: the device paired to it, whether it is the asking device's own, and
+        // its open shift (unless the test wrote them itself).
+        Json registers = Json::array();
+        for (const Json &r : data_.registers) {
+            Json entry = r;
+            const QString id = str(member(r, "id"));
+            const bool paired = std::any_of(data_.devices.begin(), data_.devices.end(),
+                                            [&](const auto &device) { return device.second == id; });
+            if (!entry.contains("device")) entry["device"] = paired ? Json{{"name", kDeviceName}} : Json(nullptr);
+            if (!entry.contains("is_current")) entry["is_current"] = id == c.registerId;
+            const Json *shift = openShiftOf(id);
+            if (!entry.contains("open_shift"))
+                entry["open_shift"] = shift ? Json{{"number", member(*shift, "number")}} : Json(nullptr);
+            registers.push_back(std::move(entry));
+        }
+        return ok({{"registers", registers}});
     });
     addRoute("POST", "/pos/registers", Guard::Pos, [this](Call &c) {
         Json reg = {{"id", js(data_.nextId("reg"))},

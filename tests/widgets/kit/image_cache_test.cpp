@@ -9,6 +9,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,15 +99,70 @@ TEST_F(ImageCacheTest, AFailureStaysForAWhileThenIsTriedAgain) {
     halves(QSize(20, 20)).save(path, "PNG");
     EXPECT_EQ(cache.request(url), ImageCache::Status::failed);  // not yet asked again
     cache.setRetryAfterMs(0);
-    EXPECT_EQ(cache.request(url), ImageCache::Status::loading);
-    ASSERT_TRUE(settled(url));
-    EXPECT_EQ(cache.status(url), ImageCache::Status::loaded);
+    // The retry runs; views keep showing the failure until the picture is there.
+    EXPECT_EQ(cache.request(url), ImageCache::Status::failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.status(url) == ImageCache::Status::loaded; }, 5000));
 
     for (const QString &bad : {u"no address at all"_s, u"/tmp/bare/path.png"_s}) {
         cache.request(bad);
         ASSERT_TRUE(settled(bad));
         EXPECT_EQ(cache.status(bad), ImageCache::Status::failed) << bad.toStdString();
     }
+}
+
+TEST_F(ImageCacheTest, EachFailureInARowWaitsLongerUpToAFewMinutes) {
+    ImageCache &cache = ImageCache::instance();
+    const QString url = QUrl::fromLocalFile(dir.filePath(u"never.png"_s)).toString();
+    cache.setRetryAfterMs(0);
+    QSignalSpy finished(&cache, &ImageCache::finished);
+    cache.request(url);
+    // Nobody shows it: the cache says once that it may be tried again, and fetches nothing by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 2; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_EQ(cache.status(url), ImageCache::Status::failed);
+
+    cache.setRetryAfterMs(30'000);
+    EXPECT_EQ(cache.retryDelayMs(url), 30'000);
+    // Each retry that fails again says so, then says once more when it may be tried.
+    for (const qint64 expected : {60'000, 120'000, 240'000, 300'000, 300'000}) {
+        cache.setRetryAfterMs(0);
+        const qsizetype before = finished.count();
+        EXPECT_EQ(cache.request(url), ImageCache::Status::failed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == before + 2; }, 5000));
+        cache.setRetryAfterMs(30'000);
+        EXPECT_EQ(cache.retryDelayMs(url), expected);
+    }
+}
+
+TEST_F(ImageCacheTest, APhotoThatFailedShowsItsErrorViewUntilARetryBringsThePicture) {
+    // A picture server that is not ready at first (as the demo's, or a shop's after an outage).
+    QHttpServer server;
+    bool ready = false;
+    int hits = 0;
+    const QByteArray png = pngOf(halves(QSize(30, 30)));
+    server.route(u"/p/<arg>"_s, [&](const QString &) {
+        ++hits;
+        if (!ready) return QHttpServerResponse(QHttpServerResponder::StatusCode::ServiceUnavailable);
+        return QHttpServerResponse("image/png", png);
+    });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    ImageCache &cache = ImageCache::instance();
+    cache.setRetryAfterMs(0);
+    int errorViews = 0;
+    PosPhoto photo(
+        {.url = u"http://127.0.0.1:%1/p/later.png"_s.arg(port), .cached = true, .errorView = [&](QWidget *parent) {
+             ++errorViews;
+             return new QWidget(parent);
+         }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo.state() == PosPhoto::State::failed && hits >= 2; }, 5000));
+    EXPECT_EQ(errorViews, 1);
+    // The server is ready: the photo, still shown, has asked again by itself and shows the picture, the error view
+    // staying until then (no loading box between).
+    ready = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photo.state() == PosPhoto::State::loaded; }, 5000));
+    EXPECT_EQ(errorViews, 1);
 }
 
 TEST_F(ImageCacheTest, ANetworkPictureIsFetchedOnceAndSharedWithPhotos) {

@@ -1,9 +1,11 @@
 #include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/widget_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -50,6 +52,61 @@ INSTANTIATE_TEST_SUITE_P(Sheet, SheetHeight,
                          ::testing::Values(HeightCase{"ordinary", 2000, 0.84, 840},
                                            HeightCase{"keypad", 2000, 0.94, 940}, HeightCase{"short", 40, 0.84, -1}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Sheet, FollowsItsContentAsItGrowsAndShrinksWithinItsShare) {
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(block(100));
+    QWidget *notice = block(300);
+    notice->hide();
+    column->addWidget(notice);
+    auto task = showAppSheet<int>(page, [&] {
+        return new AppSheet({.title = QStringLiteral("Discount"),
+                             .child = content,
+                             .actions = {new AppButton(QStringLiteral("Apply"), kFilledButton)}});
+    });
+    flush();
+    const auto *sheet = qobject_cast<AppSheet *>(route()->content());
+    const int closed = route()->bodyRect().height();
+    EXPECT_EQ(closed, sheet->preferredHeight(640));
+    const auto height = [&] { return route()->bodyRect().height(); };
+
+    // A notice shown after the sheet opened: the sheet grows by it and shows it whole, above the footer.
+    notice->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return height() == closed + 300; }, 5000)) << height();
+    EXPECT_EQ(route()->bodyRect().bottom() + 1, 1000);
+    flush();
+    const QRect shown(notice->mapTo(route(), QPoint(0, 0)), notice->size());
+    const QRect footer(sheet->footer()->mapTo(route(), QPoint(0, 0)), sheet->footer()->size());
+    EXPECT_TRUE(route()->bodyRect().contains(shown));
+    EXPECT_LE(shown.bottom(), footer.top());
+
+    // Content beyond the share scrolls inside a sheet of the share; hiding it gives the first height back.
+    notice->setFixedHeight(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return height() == 840; }, 5000)) << height();
+    notice->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return height() == closed; }, 5000)) << height();
+}
+
+TEST_F(Sheet, TheHeaderSaysWhatTheSheetIsAboutNow) {
+    auto task = showAppSheet<int>(page, [] {
+        return new AppSheet({.icon = QStringLiteral("wifi_off"), .title = QStringLiteral("Queue"), .child = block(40)});
+    });
+    flush();
+    auto *sheet = qobject_cast<AppSheet *>(route()->content());
+    const int bare = route()->bodyRect().height();
+    auto *subtitle = sheet->findChild<AppText *>(QStringLiteral("app-sheet-subtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_FALSE(subtitle->isVisibleTo(sheet));
+    sheet->setSubtitle(QStringLiteral("These are sent in the order they were made."));
+    sheet->setIcon(QStringLiteral("sync"));
+    EXPECT_TRUE(subtitle->isVisibleTo(sheet));
+    EXPECT_EQ(subtitle->text(), QStringLiteral("These are sent in the order they were made."));
+    EXPECT_EQ(sheet->options().icon, QStringLiteral("sync"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return route()->bodyRect().height() > bare; }, 5000));
+}
 
 TEST_F(Sheet, ClosesWithTheCallersValueOrNone) {
     auto withValue = showAppSheet<QString>(page, [] { return new AppSheet({.title = QStringLiteral("Pick")}); });
