@@ -26,11 +26,40 @@ endfunction()
 
 set_property(GLOBAL PROPERTY OVRA_SCREEN_AREAS "")
 
+# True when one of `sources` (or the header beside a listed .cpp, which moc also reads) declares a QObject, a gadget or
+# a namespace with meta-data, or includes a .moc file.
+function(_ovra_sources_need_moc dir out)
+  foreach(source IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${dir}/${source}")
+    endif()
+    set(files "${source}")
+    if(source MATCHES "\\.cpp$")
+      string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+      list(APPEND files "${header}")
+    endif()
+    foreach(file IN LISTS files)
+      if(EXISTS "${file}")
+        file(STRINGS "${file}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"" LIMIT_COUNT 1)
+        if(hits)
+          set(${out} ON PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
 # ovra_add_area(NAME ovra_money LAYER core SOURCES a.cpp b.h DEPS ovra_json Qt6::Core)
 # A feature area with pages names its registration function, `void fn(ovra::ScreenRegistry &)`:
 #   ovra_add_area(NAME ovra_features_roster LAYER features SCREENS registerRosterScreens SOURCES ... DEPS ...)
+# moc runs only for an area whose sources declare a Q_OBJECT (or Q_GADGET, Q_NAMESPACE): for the others its empty
+# output would still cost a compile each. That is read when the build is configured, so the first Q_OBJECT in an
+# existing file of such an area needs a configure step (`cmake <build folder>`, or any edit of a CMakeLists.txt);
+# until then the link reports a missing vtable or staticMetaObject. MOC turns moc on regardless.
 function(ovra_add_area)
-  cmake_parse_arguments(A "" "NAME;LAYER;SCREENS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "MOC" "NAME;LAYER;SCREENS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_NAME OR NOT A_LAYER)
     message(FATAL_ERROR "ovra_add_area needs NAME and LAYER")
   endif()
@@ -38,6 +67,12 @@ function(ovra_add_area)
     message(FATAL_ERROR "${A_NAME}: core areas may not use QtWidgets")
   endif()
   add_library(${A_NAME} STATIC ${A_SOURCES})
+  if(NOT A_MOC)
+    _ovra_sources_need_moc("${CMAKE_CURRENT_SOURCE_DIR}" needs_moc ${A_SOURCES})
+    if(NOT needs_moc)
+      set_target_properties(${A_NAME} PROPERTIES AUTOMOC OFF)
+    endif()
+  endif()
   target_include_directories(${A_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
   set_target_properties(${A_NAME} PROPERTIES OVRA_LAYER ${A_LAYER})
@@ -252,9 +287,11 @@ function(ovra_tune_build)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
     if(OVRA_UNITY AND rel MATCHES "^(src|tests|host)(/|$)")
       _ovra_batch_sources(${target} "${dir}")
-      # In a batch every source counts as an included file, and GCC 12 then flags each coroutine frame that
-      # holds a file-local type; the warning is only meaningful for real headers.
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      # In a batch every source counts as an included file, and GCC then flags each coroutine frame that holds a
+      # file-local type; the warning is only meaningful for real headers.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
     if(NOT OVRA_PCH)
       continue()

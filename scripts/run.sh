@@ -8,6 +8,11 @@ jobs="${OVRA_JOBS:-$(nproc)}"
 
 bash "$root/scripts/setup.sh"
 source "$root/scripts/ccache_env.sh" "$root"
+# A folder an older checkout set up with GCC starts afresh: the build uses Clang 16 now.
+if grep -q '^CMAKE_CXX_COMPILER:' "$build/CMakeCache.txt" 2>/dev/null &&
+  ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVRA_BUILD_TESTS=OFF -DOVRA_BUILD_BENCH=OFF
 cmake --build "$build" --parallel "$jobs" --target Ovra_POS
 

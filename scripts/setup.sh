@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache lld mold pkg-config git
+  build-essential clang-16 libclang-rt-16-dev cmake ninja-build ccache lld mold pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   qtkeychain-qt6-dev libsecret-1-0

@@ -10,6 +10,11 @@ jobs="${OVRA_JOBS:-$(nproc)}"
 bash "$root/scripts/setup.sh"
 source "$root/scripts/ccache_env.sh" "$root"
 
+# A folder an older checkout set up with GCC starts afresh: the build uses Clang 16 now.
+if grep -q '^CMAKE_CXX_COMPILER:' "$build/CMakeCache.txt" 2>/dev/null &&
+  ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 started=$(date +%s)
 # Line tables only: enough for the sanitizers' stack traces, a fraction of full debug info to write and link.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DOVRA_SANITIZE=ON \

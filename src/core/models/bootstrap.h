@@ -7,7 +7,7 @@
 
 #include "core/models/bank.h"
 #include "core/models/json_fwd.h"
-#include "core/models/sale.h"
+#include "core/models/ncf_type.h"
 #include "core/models/shift.h"
 #include "core/money/denominations.h"
 

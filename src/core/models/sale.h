@@ -7,8 +7,9 @@
 #include "core/models/bank.h"
 #include "core/models/credit.h"
 #include "core/models/json.h"
+#include "core/models/ncf_type.h"
 #include "core/models/services_catalog.h"
-#include "core/models/staff_report.h"
+#include "core/models/tip.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,11 +27,6 @@ enum class SaleStatus { completed, awaitingPayment, voided, partiallyRefunded, r
 enum class PayMethod { cash, card, transfer, ovraPay, credit, other };
 [[nodiscard]] QString wire(PayMethod method);                                   // ovraPay is "ovra_pay"
 [[nodiscard]] PayMethod payMethodFromWire(const std::optional<QString> &text);  // unknown or nothing: other
-
-// The kind of fiscal receipt number (NCF): none, consumer receipt (B02), tax-credit receipt (B01).
-enum class NcfType { none, b02, b01 };
-[[nodiscard]] NcfType ncfTypeFromWire(const std::optional<QString> &text);  // "B02", "B01", anything else none
-[[nodiscard]] Json ncfTypeToJson(NcfType type);                             // "B01", "B02", or null for none
 
 // The unit in which a product is sold.
 enum class SaleUnit { unit, pound, kilo, liter, gallon, dozen, box, bag, carton, tray };

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the staff report endpoints return for a period: earnings, payouts and what is still pending per professional,
-// one professional's detail paged by cursor, the payouts, the staff audit trail; and the tip of one staff member on
-// a sale.
+// one professional's detail paged by cursor, the payouts, the staff audit trail; the tip of one staff member on a
+// sale is in core/models/tip.h.
 
 #include "core/models/json.h"
 #include "core/models/staff.h"
+#include "core/models/tip.h"
 
 #include <QDateTime>
 #include <QString>
@@ -167,18 +168,6 @@ struct StaffAuditPage {
 
     static StaffAuditPage fromJson(const Json &v);
     bool operator==(const StaffAuditPage &) const = default;
-};
-
-// The tip for one staff member on a sale.
-struct TipEntry {
-    std::optional<QString> staffId;
-    std::optional<QString> staffName;
-    std::int64_t amountMinor = 0;
-
-    static TipEntry fromJson(const Json &j);
-    // {"staff_id", "amount_minor"}: the form of a tip in a sale's request body (no name).
-    [[nodiscard]] Json toJson() const;
-    bool operator==(const TipEntry &) const = default;
 };
 
 }  // namespace ovra
