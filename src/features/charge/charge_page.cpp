@@ -47,6 +47,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -60,6 +61,8 @@ namespace texts = charge_texts;
 namespace {
 
 constexpr int kWideFrom = 760;
+// Below this page height the cash entry takes its compact sizes.
+constexpr int kCompactBelow = 760;
 constexpr int kGap = 16;
 
 AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
@@ -302,6 +305,8 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     applyKitScrollBars(tenderScroll);
     tenderScroll->setWidget(tenders_);
     tenderScroll->setFixedHeight(104);
+    tenderScroll->setObjectName(u"charge-tender-strip"_s);
+    tenderStrip_ = tenderScroll;
     receivedCaption_ = text(PosType::caps(), &AppColors::muted);
     received_ = text(PosType::money(36, 800), &AppColors::ink, u"charge-received"_s);
     auto *receivedBox = new AppCard(column({receivedCaption_, received_}, 4), QMargins(16, 12, 16, 12),
@@ -1085,7 +1090,33 @@ void ChargePage::paintEvent(QPaintEvent *) {
 
 void ChargePage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    fitHeight_();
     if (screen_) screen_->schedule();
+}
+
+void ChargePage::fitHeight_() {
+    // A short window (1024 x 680) keeps the whole cash keypad above the charge bar: smaller keys, method buttons
+    // and gaps. Taller windows keep the full sizes.
+    const bool compact = height() > 0 && height() < kCompactBelow;
+    if (heightFitted_ && compact == compact_) return;
+    heightFitted_ = true;
+    compact_ = compact;
+    const auto fitPad = [](AmountKeypad *pad, int keyHeight) {
+        for (auto *key : pad->findChildren<AmountKeypadKey *>(QString(), Qt::FindDirectChildrenOnly))
+            key->setFixedHeight(keyHeight);
+        auto *grid = static_cast<QGridLayout *>(pad->layout());
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
+        pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
+    };
+    fitPad(cashPad_, compact ? 44 : 60);
+    fitPad(splitPad_, compact ? 44 : 52);
+    methods_->setControlHeight(compact ? 56 : 64);
+    tenderStrip_->setFixedHeight(compact ? 92 : 104);
+    static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact ? 8 : 12);
+    columns_->layout()->setContentsMargins(20, 4, 20, compact ? 8 : 20);
+    if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s))
+        bottom->layout()->setContentsMargins(20, compact ? 8 : 12, 20, compact ? 10 : 16);
 }
 
 }  // namespace ovra

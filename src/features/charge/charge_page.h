@@ -69,6 +69,7 @@ private:
     void renderPayments_(const ChargeView &view);
     void renderCustomer_();
     void arrange_(bool wide);
+    void fitHeight_();
     bool onKey_(QKeyEvent *event);
     void runPrimary_();
     void charge_(ChargePlan plan);
@@ -101,6 +102,8 @@ private:
     QBoxLayout *right_;
     bool wide_ = true;
     bool arranged_ = false;
+    bool compact_ = false;
+    bool heightFitted_ = false;
 
     // Sections, in the narrow order.
     QWidget *receiptCard_;
@@ -135,6 +138,7 @@ private:
     AmountKeypad *splitPad_;
     QWidget *cashBlock_;
     QWidget *tenders_;
+    QWidget *tenderStrip_ = nullptr;
     AppText *receivedCaption_;
     AppText *received_;
     QWidget *changeHolder_;

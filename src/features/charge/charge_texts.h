@@ -123,6 +123,16 @@ inline constexpr Text newSale{u"New sale", u"Nueva venta"};
 inline constexpr Text print{u"Print", u"Imprimir"};
 inline constexpr Text sendByWhatsApp{u"Send by WhatsApp", u"Enviar por WhatsApp"};
 inline constexpr Text noSale{u"There is no sale to show.", u"No hay venta que mostrar."};
+inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
+inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
+inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
+inline constexpr Text discounts{u"Discounts", u"Descuentos"};
+inline constexpr Text itbisRow{u"ITBIS", u"ITBIS"};
+inline constexpr Text total{u"Total", u"Total"};
+inline constexpr Text tipFor{u"Tip · %1", u"Propina · %1"};
+inline constexpr Text tipShared{u"Tip · shared", u"Propina · repartida"};
+inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
+inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
 
 // ---- Receipt by WhatsApp ----
 inline constexpr Text phoneSubtitle{u"Type the customer's phone to send the receipt.",

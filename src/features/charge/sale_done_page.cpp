@@ -20,9 +20,11 @@
 #include "widgets/cards/cards.h"
 #include "widgets/kit/banknotes.h"
 #include "widgets/kit/receipt_paper.h"
+#include "widgets/navigation/root_navigator.h"
 
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QLocale>
 #include <QVariantAnimation>
 #include <QBoxLayout>
 #include <QMouseEvent>
@@ -36,6 +38,14 @@ namespace texts = charge_texts;
 
 std::int64_t changeToShow(const SaleOutcome &outcome) {
     return outcome.changeMinor >= 1 ? outcome.changeMinor : outcome.sale.changeMinor;
+}
+
+std::int64_t creditPartOf(const Sale &sale) {
+    if (sale.credit && sale.credit->amountMinor >= 1) return sale.credit->amountMinor;
+    std::int64_t sum = 0;
+    for (const SalePayment &p : sale.payments)
+        if (p.method == PayMethod::credit && !p.isDeposit) sum += p.amountMinor;
+    return sum;
 }
 
 // The small ring on "New sale": the part of the countdown still to run.
@@ -68,6 +78,10 @@ namespace {
 
 // The print and WhatsApp buttons stand side by side from this width on; narrower, they are stacked.
 constexpr int kShareSideBySideWidth = 420;
+// How often the countdown looks at the time and at what stands above the page.
+constexpr std::chrono::milliseconds kCountdownTick{100};
+// How long a click is dropped after the countdown took the register back to selling.
+constexpr std::chrono::milliseconds kClickShield{700};
 
 // Draws its widget shifted up by a share of its height and clipped to its own box (the receipt coming out of
 // the slot), or faded and scaled about its centre (the stamp landing). At rest it draws the widget as it is.
@@ -140,17 +154,84 @@ AppText *text(const QString &t, const TextStyle &style, ColorRole role, const QS
     return w;
 }
 
-QWidget *receiptRow(const QString &left, const QString &right, const TextStyle &style, ColorRole role) {
+QWidget *receiptRow(const QString &left, const QString &right, const TextStyle &style, ColorRole role,
+                    const QString &key = {}) {
     auto *row = new QWidget;
+    if (!key.isEmpty()) row->setObjectName(key);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     auto *l = new AppText(left, style, role);
     l->setMaxLines(2);
     h->addWidget(l, 1);
-    h->addWidget(new AppText(right, PosType::money(style.size, 600), role));
+    auto *r = new AppText(right, PosType::money(style.size, std::max(style.weight, 600)), role);
+    r->setObjectName(key.isEmpty() ? QString() : key + u"-amount"_s);
+    r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(r, 0, Qt::AlignTop);
     return row;
 }
+
+QString doneUnitSymbol(const QString &wire) {
+    if (wire == u"pound"_s) return u"lb"_s;
+    if (wire == u"kilo"_s) return u"kg"_s;
+    if (wire == u"liter"_s) return u"L"_s;
+    if (wire == u"gallon"_s) return u"gal"_s;
+    return wire;
+}
+
+// What a sold line says on the receipt: "2 × Arroz (5 lb)", or the weight and unit price of a weighed line.
+QString doneLineText(const SaleLine &line, const QString &currency) {
+    if (line.measure && line.measure->is_object()) {
+        const Json &m = *line.measure;
+        const double amount = m.contains("amount") && m["amount"].is_number() ? m["amount"].get<double>() : 0.0;
+        const QString unit = m.contains("unit") && m["unit"].is_string()
+                                 ? QString::fromStdString(m["unit"].get<std::string>())
+                                 : QString();
+        const std::int64_t unitPrice = m.contains("unit_price_minor") && m["unit_price_minor"].is_number_integer()
+                                           ? m["unit_price_minor"].get<std::int64_t>()
+                                           : 0;
+        return line.name + u" · "_s + formatWeight(doneUnitSymbol(unit), amount) + u" × "_s +
+               formatMoney(unitPrice, currency);
+    }
+    QString text = line.name;
+    if (line.variantLabel && !line.variantLabel->isEmpty()) text += u" ("_s + *line.variantLabel + u")"_s;
+    if (line.quantity >= 2) text = QString::number(line.quantity) + u" × "_s + text;
+    return text;
+}
+
+// For a moment after the page sends the register back to selling by itself, a click in the window is dropped:
+// it was meant for this page (Print, New sale) and must not act on the sell screen that took its place.
+class DoneClickShield final : public QObject {
+public:
+    DoneClickShield(QWidget *window, Clock &clock, std::chrono::milliseconds span)
+        : QObject(window), window_(window), clock_(&clock), until_(clock.monotonicMs() + span.count()) {
+        qApp->installEventFilter(this);
+        end_ = clock.singleShot(span, this, [this] {
+            qApp->removeEventFilter(this);
+            deleteLater();
+        });
+    }
+    ~DoneClickShield() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                return clock_->monotonicMs() < until_ && watched->isWidgetType() &&
+                       static_cast<QWidget *>(watched)->window() == window_;
+            default:
+                return false;
+        }
+    }
+
+private:
+    QWidget *window_;
+    Clock *clock_;
+    qint64 until_;
+    TimerHandle end_;
+};
 
 }  // namespace
 
@@ -186,30 +267,79 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     pv->setSpacing(6);
     QString business = session ? session->bootstrap.business.name : QString();
     if (business.isEmpty()) business = context_.read(authProvider).businessName.value_or(QString());
-    const bool hasCredit = sale.credit.has_value();
-    const bool mixedCredit = hasCredit && sale.credit->amountMinor < sale.totalMinor;
+    const std::int64_t creditPart = creditPartOf(sale);
+    const bool hasCredit = creditPart > 0 || sale.credit.has_value();
+    const bool mixedCredit = hasCredit && creditPart < sale.totalMinor;
     auto *head = new QWidget;
-    auto *hh = new QHBoxLayout(head);
-    hh->setContentsMargins(0, 0, mixedCredit ? 150 : 92, 0);
+    auto *hv = new QVBoxLayout(head);
+    hv->setContentsMargins(0, 0, mixedCredit ? 150 : 92, 0);
+    hv->setSpacing(4);
     auto *name = text(business.toUpper(), PosType::text(13, 600), &AppColors::ink, u"done-business"_s);
     name->setMaxLines(2);
-    hh->addWidget(name, 1);
+    hv->addWidget(name);
+    QStringList heading{l10n.tr(texts::saleNumber).arg(sale.localCode.value_or(sale.code))};
+    if (sale.soldAt.isValid())
+        heading << QLocale(l10n.localeName()).toString(sale.soldAt.toLocalTime().time(), QLocale::ShortFormat);
+    if (sale.employeeName && !sale.employeeName->isEmpty()) heading << *sale.employeeName;
+    auto *code = text(heading.join(u" · "_s), PosType::text(13, 500), &AppColors::muted, u"done-code"_s);
+    code->setMaxLines(2);
+    hv->addWidget(code);
+    hv->addStretch(1);
     head->setMinimumHeight(84);
     pv->addWidget(head);
-    pv->addWidget(text(sale.code.isEmpty() ? sale.localCode.value_or(QString()) : sale.code, PosType::text(13, 500),
-                       &AppColors::muted, u"done-code"_s));
     pv->addWidget(new DashedDivider);
+    // A long sale shows its first lines and how many more it has; every amount is the sale's own.
     const int lines = static_cast<int>(sale.lines.size());
     const int shown = lines > 9 ? 4 : lines;
     for (int i = 0; i < shown; ++i) {
         const SaleLine &line = sale.lines[static_cast<std::size_t>(i)];
-        pv->addWidget(receiptRow(QString::number(line.quantity) + u" × "_s + line.name,
-                                 formatMoney(line.lineTotalMinor, currency), PosType::text(14, 500), &AppColors::ink));
+        pv->addWidget(receiptRow(doneLineText(line, currency), formatMoney(line.lineTotalMinor, currency),
+                                 PosType::text(14, 500), &AppColors::ink, u"done-line-%1"_s.arg(i)));
     }
-    if (shown < lines) pv->addWidget(text(u"+%1…"_s.arg(lines - shown), PosType::text(13, 500), &AppColors::muted));
+    if (shown < lines)
+        pv->addWidget(text(l10n.tr(texts::andMore).arg(lines - shown), PosType::text(13, 500), &AppColors::muted,
+                           u"done-more"_s));
     pv->addWidget(new DashedDivider);
-    pv->addWidget(
-        receiptRow(u"Total"_s, formatMoney(sale.totalMinor, currency), PosType::text(17, 800), &AppColors::ink));
+    // Discounts and tax show between the lines and the total as on the paper, after the subtotal they apply to.
+    const std::int64_t discounts = sale.lineDiscountsMinor + sale.ticketDiscountMinor;
+    if (discounts >= 1 || sale.taxMinor > 0)
+        pv->addWidget(receiptRow(l10n.tr(texts::subtotal), formatMoney(sale.subtotalMinor, currency),
+                                 PosType::text(14, 500), &AppColors::muted, u"done-subtotal"_s));
+    if (discounts >= 1)
+        pv->addWidget(receiptRow(l10n.tr(texts::discounts), u"-"_s + formatMoney(discounts, currency),
+                                 PosType::text(14, 500), &AppColors::success, u"done-discounts"_s));
+    if (sale.taxMinor > 0)
+        pv->addWidget(receiptRow(l10n.tr(texts::itbisRow), formatMoney(sale.taxMinor, currency), PosType::text(14, 500),
+                                 &AppColors::muted, u"done-itbis"_s));
+    auto *totalRow = receiptRow(l10n.tr(texts::total).toUpper(), formatMoney(sale.totalMinor, currency),
+                                PosType::text(17, 800), &AppColors::ink, u"done-total"_s);
+    pv->addWidget(totalRow);
+    if (!sale.tips.empty()) {
+        for (std::size_t i = 0; i < sale.tips.size(); ++i) {
+            const TipEntry &tip = sale.tips[i];
+            const QString label = tip.staffName && !tip.staffName->isEmpty()
+                                      ? l10n.tr(texts::tipFor).arg(*tip.staffName)
+                                      : l10n.tr(texts::tipShared);
+            pv->addWidget(receiptRow(label, formatMoney(tip.amountMinor, currency), PosType::text(14, 500),
+                                     &AppColors::muted, u"done-tip-%1"_s.arg(i)));
+        }
+        std::int64_t paidTotal = sale.totalMinor;
+        for (const TipEntry &tip : sale.tips) paidTotal += tip.amountMinor;
+        pv->addWidget(receiptRow(l10n.tr(texts::totalPaid), formatMoney(paidTotal, currency), PosType::text(15, 700),
+                                 &AppColors::ink, u"done-total-paid"_s));
+    }
+    if (sale.ncf || sale.ncfType != NcfType::none) {
+        pv->addWidget(new DashedDivider);
+        if (sale.ncf) {
+            const QString type = sale.ncfType == NcfType::b01   ? u"B01"_s
+                                 : sale.ncfType == NcfType::b02 ? u"B02"_s
+                                                                : QString();
+            pv->addWidget(text(type + u" · "_s + *sale.ncf, PosType::money(13, 600), &AppColors::ink, u"done-ncf"_s));
+        } else {
+            pv->addWidget(
+                text(l10n.tr(texts::receiptPending), PosType::text(13, 600), &AppColors::warning, u"done-ncf"_s));
+        }
+    }
     auto *receipt = new ReceiptPaper(paper);
     receipt->setObjectName(u"done-receipt"_s);
 
@@ -238,7 +368,6 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     v->addWidget(receiptHolder);
     stamps->setParent(receiptHolder);
     stamps->raise();
-    receipt->installEventFilter(this);  // keeps the stamp at the corner
     receiptEffect_ = new EntranceEffect;
     receipt->setGraphicsEffect(receiptEffect_);
     stampEffect_ = new EntranceEffect;
@@ -276,21 +405,52 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     }
 
     if (hasCredit) {
-        QString line = sale.credit->balanceAfterMinor ? l10n.tr(texts::newBalance)
-                                                            .arg(sale.customerName.value_or(QString()),
-                                                                 formatMoney(*sale.credit->balanceAfterMinor, currency))
-                                                      : l10n.tr(texts::onTheirAccount);
+        const std::optional<std::int64_t> balance = sale.credit ? sale.credit->balanceAfterMinor : std::nullopt;
+        const QString amount = balance ? formatMoney(*balance, currency) : QString();
+        const QString line = balance ? l10n.tr(texts::newBalance).arg(sale.customerName.value_or(QString()), amount)
+                                     : l10n.tr(texts::onTheirAccount);
         auto *inner = new QWidget;
         auto *cv = new QVBoxLayout(inner);
         cv->setContentsMargins(0, 0, 0, 0);
-        auto *ct = text(line, PosType::text(16, 600), &AppColors::ink, u"done-credit"_s);
-        ct->setMaxLines(2);
-        cv->addWidget(ct);
-        if (sale.credit->dueDate)
-            cv->addWidget(text(
-                l10n.tr(texts::due).arg(QLocale(l10n.localeName()).toString(sale.credit->dueDate->date(), u"d MMM"_s)),
-                PosType::text(13, 500), &AppColors::muted));
-        v->addWidget(new AppCard(inner, QMargins(16, 12, 16, 12)));
+        cv->setSpacing(4);
+        auto *top = new QWidget;
+        auto *th = new QHBoxLayout(top);
+        th->setContentsMargins(0, 0, 0, 0);
+        th->setSpacing(10);
+        th->addWidget(new AppIcon(u"menu_book"_s, 22, &AppColors::warning), 0, Qt::AlignTop);
+        // The amount in the sentence is set in the money style, the rest in the body style.
+        auto *ct = new QWidget;
+        ct->setObjectName(u"done-credit"_s);
+        ct->setAccessibleName(line);
+        auto *ch = new QHBoxLayout(ct);
+        ch->setContentsMargins(0, 0, 0, 0);
+        ch->setSpacing(0);
+        const qsizetype at = amount.isEmpty() ? -1 : line.indexOf(amount);
+        if (at >= 0) {
+            if (at > 0) ch->addWidget(new AppText(line.left(at), PosType::text(16, 600), &AppColors::ink));
+            ch->addWidget(new AppText(amount, PosType::money(18, 700), &AppColors::money));
+            if (at + amount.size() < line.size())
+                ch->addWidget(new AppText(line.mid(at + amount.size()), PosType::text(16, 600), &AppColors::ink));
+            ch->addStretch(1);
+        } else {
+            auto *plain = new AppText(line, PosType::text(16, 600), &AppColors::ink);
+            plain->setMaxLines(2);
+            ch->addWidget(plain, 1);
+        }
+        th->addWidget(ct, 1);
+        cv->addWidget(top);
+        if (sale.credit && sale.credit->dueDate) {
+            const QString pattern = l10n.localeName().startsWith(u"es"_s) ? u"d MMM"_s : u"MMM d"_s;
+            auto *due =
+                text(l10n.tr(texts::due)
+                         .arg(QLocale(l10n.localeName()).toString(sale.credit->dueDate->toLocalTime().date(), pattern)),
+                     PosType::text(13, 500), &AppColors::muted, u"done-credit-due"_s);
+            due->setContentsMargins(32, 0, 0, 0);
+            cv->addWidget(due);
+        }
+        auto *card = new AppCard(inner, QMargins(16, 12, 16, 12));
+        card->setObjectName(u"done-credit-card"_s);
+        v->addWidget(card);
     }
 
     const std::int64_t change = changeToShow(outcome_);
@@ -346,7 +506,6 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     bv->addWidget(newSaleButton_);
     auto *pair = new QWidget;
     pair->setObjectName(u"done-share"_s);
-    pair->installEventFilter(this);  // side by side when there is room, else stacked
     auto *ph = new QHBoxLayout(pair);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->setSpacing(10);
@@ -370,12 +529,11 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     bh->addStretch(1);
     root->addWidget(bottomHolder);
 
+    sharePair_ = pair;
+    receipt_ = receipt;
     qApp->installEventFilter(this);
-    restartCountdown_();
-    ringTick_ = context_.clock().repeating(std::chrono::milliseconds(200), this, [this] {
-        const qint64 elapsed = context_.clock().monotonicMs() - countdownStartMs_;
-        ring_->setLeft(countdownOver_ ? 0.0 : 1.0 - static_cast<double>(elapsed) / newSaleAfter_.count());
-    });
+    countdownStartMs_ = context_.clock().monotonicMs();
+    ringTick_ = context_.clock().repeating(kCountdownTick, this, [this] { tick_(); });
 
     QPointer<SaleDonePage> self = this;
     QMetaObject::invokeMethod(
@@ -429,13 +587,39 @@ void SaleDonePage::hideEvent(QHideEvent *event) {
     }
 }
 
+bool SaleDonePage::covered_() const {
+    const RootNavigator &navigator = context_.navigator();
+    return navigator.currentPage() != this || navigator.topRoute() != nullptr;
+}
+
+bool SaleDonePage::countdownRunning() const {
+    return !countdownOver_ && !covered_() && !pointerDown_;
+}
+
 void SaleDonePage::restartCountdown_() {
     if (countdownOver_) return;
     countdownStartMs_ = context_.clock().monotonicMs();
-    countdown_ = context_.clock().singleShot(newSaleAfter_, this, [this] {
-        countdownOver_ = true;
-        goNewSale_();
-    });
+    ring_->setLeft(1);
+}
+
+void SaleDonePage::tick_() {
+    if (countdownOver_) return;
+    // Nothing counts while a page or a sheet stands above this one or a button is held on it: the count starts
+    // over once the page is free again.
+    if (!countdownRunning()) {
+        restartCountdown_();
+        return;
+    }
+    const qint64 elapsed = context_.clock().monotonicMs() - countdownStartMs_;
+    if (elapsed < newSaleAfter_.count()) {
+        ring_->setLeft(1.0 - static_cast<double>(elapsed) / static_cast<double>(newSaleAfter_.count()));
+        return;
+    }
+    countdownOver_ = true;
+    ring_->setLeft(0);
+    QWidget *window = context_.navigator().window();
+    goNewSale_();
+    if (window) new DoneClickShield(window, context_.clock(), kClickShield);
 }
 
 void SaleDonePage::goNewSale_() {
@@ -481,21 +665,55 @@ void SaleDonePage::render_() {
 }
 
 bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
-        (watched == this || isAncestorOf(static_cast<QWidget *>(watched))))
-        restartCountdown_();
-    if (event->type() == QEvent::Resize && watched->objectName() == u"done-share"_s) {
-        auto *pair = static_cast<QWidget *>(watched);
-        auto *box = static_cast<QBoxLayout *>(pair->layout());
-        const auto direction =
-            pair->width() >= kShareSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (box->direction() != direction) box->setDirection(direction);
-    }
-    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
-        watched->objectName() == u"done-receipt"_s) {
-        auto *receipt = static_cast<QWidget *>(watched);
-        if (auto *stamp = receipt->parentWidget()->findChild<QWidget *>(u"done-stamp"_s, Qt::FindDirectChildrenOnly))
-            stamp->move(receipt->geometry().right() + 1 - stamp->width() - 12, receipt->y() + 12);
+    const auto inside = [this, watched] {
+        return watched->isWidgetType() && (watched == this || isAncestorOf(static_cast<QWidget *>(watched)));
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            // A touch starts the count again; while the button is held the count waits.
+            if (inside()) {
+                pointerDown_ = true;
+                restartCountdown_();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            if (pointerDown_) {
+                pointerDown_ = false;
+                restartCountdown_();
+            }
+            break;
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::Wheel:
+        case QEvent::TouchUpdate:
+            if (inside()) restartCountdown_();
+            break;
+        case QEvent::KeyPress:
+            // Typing while this page is in front is using it.
+            if (!covered_() && watched->isWidgetType() && (inside() || static_cast<QWidget *>(watched) == window()))
+                restartCountdown_();
+            break;
+        case QEvent::Resize:
+            if (watched == sharePair_) {
+                auto *box = static_cast<QBoxLayout *>(sharePair_->layout());
+                const auto direction =
+                    sharePair_->width() >= kShareSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+                if (box->direction() != direction) box->setDirection(direction);
+            }
+            [[fallthrough]];
+        case QEvent::Move:
+            if (watched == receipt_) {
+                if (auto *stamp =
+                        receipt_->parentWidget()->findChild<QWidget *>(u"done-stamp"_s, Qt::FindDirectChildrenOnly))
+                    stamp->move(receipt_->geometry().right() + 1 - stamp->width() - 12, receipt_->y() + 12);
+            }
+            break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// "/done/<sale id>": the sale is recorded. A receipt with its stamp ("Paid", "On credit"), the change to give
-// with its bills and coins, the offline note when the sale waits in the outbox, and the way on: a new sale
-// (by itself after 10 seconds nobody touches the page; any touch starts the count again), printing again and
-// the receipt by WhatsApp. The receipt prints and the drawer opens by the business's settings.
+// "/done/<sale id>": the sale is recorded. A receipt of what was charged with its stamp ("Paid", "On credit"),
+// the change to give with its bills and coins, the offline note when the sale waits in the outbox, and the way
+// on: a new sale (by itself after 10 seconds nobody uses the page; a touch, the pointer or the keyboard starts
+// the count again, and it waits while anything stands above the page), printing again and the receipt by
+// WhatsApp. The receipt prints and the drawer opens by the business's settings.
 
 #include "core/async/clock.h"
 #include "core/hardware/printer/printer_service.h"
@@ -26,6 +27,8 @@ class CountdownButtonRing;
 
 // What the change is: the outcome's, else the sale's own.
 [[nodiscard]] std::int64_t changeToShow(const SaleOutcome &outcome);
+// What of the sale went on the customer's account: its credit part, else what its payments put on credit.
+[[nodiscard]] std::int64_t creditPartOf(const Sale &sale);
 
 class SaleDonePage final : public QWidget {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
 
     // Where the entrance is: 0 before it started, 1 once the receipt and its stamp are in place.
     [[nodiscard]] double entranceProgress() const;
+    // Whether the count back to a new sale is going on: not once it ended, not while a page or a sheet stands
+    // above this one, not while a button is held on it.
+    [[nodiscard]] bool countdownRunning() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,7 +50,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    [[nodiscard]] bool covered_() const;
     void restartCountdown_();
+    void tick_();
     void goNewSale_();
     QCoro::Task<> autoActions_();
     QCoro::Task<> runPrint_();
@@ -57,8 +65,8 @@ private:
     std::chrono::milliseconds newSaleAfter_;
     qint64 countdownStartMs_ = 0;
     bool countdownOver_ = false;
-    TimerHandle countdown_;
-    TimerHandle ringTick_;
+    bool pointerDown_ = false;
+    TimerHandle ringTick_;  // the countdown's tick
     bool printing_ = false;
     std::optional<PrintOutcome> printOutcome_;
 
@@ -68,6 +76,8 @@ private:
     AppButton *whatsapp_;
     QWidget *printFailed_;
     AppButton *retry_;
+    QWidget *sharePair_ = nullptr;
+    QWidget *receipt_ = nullptr;
     QGraphicsEffect *receiptEffect_ = nullptr;
     QGraphicsEffect *stampEffect_ = nullptr;
     QVariantAnimation *enter_ = nullptr;  // the receipt's slide and the stamp, one second

@@ -3,6 +3,7 @@
 #include "core/async/detach.h"
 #include "core/money/money.h"
 #include "features/charge/charge_texts.h"
+#include "features/charge/wrap_row.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -55,6 +56,7 @@ QWidget *tipButton(const QString &key, const QString &icon, const QString &label
                                    .color = selected ? ColorRole(&AppColors::accentSoft) : &AppColors::paper,
                                    .borderColor = selected ? ColorRole(&AppColors::accent) : &AppColors::line});
     card->setObjectName(key);
+    card->setProperty("selected", selected);
     card->setMinimumSize(96, 60);
     card->setAccessibleName(second.isEmpty() ? label : label + u", "_s + second);
     if (enabled) card->setCursor(Qt::PointingHandCursor);
@@ -96,42 +98,40 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     }
     v->addWidget(new SectionLabel(l10n.tr(texts::tip), trailing));
 
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    // The choices wrap onto a further row where the column is too narrow for all of them.
+    auto *row = new WrapRow(8, 8, Qt::AlignLeft);
+    row->setObjectName(u"tip-buttons"_s);
     const bool fixed = s.choice.amountMinor && *s.choice.amountMinor >= 1;
     QPointer<TipSection> self = this;
     auto choose = [self](TipChoice c) {
         if (self && self->onChoice) self->onChoice(c);
     };
-    h->addWidget(tipButton(u"tip-none"_s, {}, l10n.tr(texts::noTip), {}, !s.choice.bp && !fixed, s.enabled,
-                           [choose] { choose(TipChoice{}); }));
+    row->add(tipButton(u"tip-none"_s, {}, l10n.tr(texts::noTip), {}, !s.choice.bp && !fixed, s.enabled,
+                       [choose] { choose(TipChoice{}); }));
     for (std::int64_t bp : s.presetsBp) {
         const std::int64_t worth = (s.baseMinor * bp * 2 + 10000) / 20000;
-        h->addWidget(tipButton(u"tip-%1"_s.arg(bp), {}, formatBp(bp) + u" %"_s, formatMoney(worth, s.currency),
-                               s.choice.bp == bp, s.enabled, [choose, bp] { choose(TipChoice{.bp = bp}); }));
+        row->add(tipButton(u"tip-%1"_s.arg(bp), {}, formatBp(bp) + u" %"_s, formatMoney(worth, s.currency),
+                           s.choice.bp == bp, s.enabled, [choose, bp] { choose(TipChoice{.bp = bp}); }));
     }
     const QString prefill = fixed ? formatAmount(*s.choice.amountMinor).remove(QLatin1Char(',')) : QString();
     const QString padTitle = l10n.tr(texts::tip);
-    h->addWidget(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
-                           fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
-                           [self, prefill, padTitle, choose] {
-                               RootNavigator *nav = self ? RootNavigator::of(self) : nullptr;
-                               if (!nav) return;
-                               const AppLocalizations &texts = nav->localizations();
-                               auto ask = [](QPointer<TipSection> self, const AppLocalizations *texts, QString prefill,
-                                             QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
-                                   QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
-                                       self, *texts, AmountPadRequest{.initialText = prefill, .title = title});
-                                   const auto typed = co_await std::move(sheet);
-                                   if (!self || !typed) co_return;
-                                   const auto minor = parseMinor(*typed);
-                                   choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
-                               };
-                               detach(ask(self, &texts, prefill, padTitle, choose), u"Tip amount"_s);
-                           }));
-    h->addStretch(1);
+    row->add(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
+                       fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
+                       [self, prefill, padTitle, choose] {
+                           RootNavigator *nav = self ? RootNavigator::of(self) : nullptr;
+                           if (!nav) return;
+                           const AppLocalizations &texts = nav->localizations();
+                           auto ask = [](QPointer<TipSection> self, const AppLocalizations *texts, QString prefill,
+                                         QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
+                               QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
+                                   self, *texts, AmountPadRequest{.initialText = prefill, .title = title});
+                               const auto typed = co_await std::move(sheet);
+                               if (!self || !typed) co_return;
+                               const auto minor = parseMinor(*typed);
+                               choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
+                           };
+                           detach(ask(self, &texts, prefill, padTitle, choose), u"Tip amount"_s);
+                       }));
     v->addWidget(row);
 
     if (tip <= 0) return;

@@ -30,8 +30,10 @@ void WrapRow::clear() {
 
 QSize WrapRow::sizeOf(const QWidget *item) {
     const QSize hint = item->sizeHint();
+    // A child taller than its hint by its minimum height (a tip card) takes that height here too, or the row would
+    // be laid out shorter than what it holds.
     return {std::clamp(hint.width(), item->minimumWidth(), std::max(item->minimumWidth(), item->maximumWidth())),
-            hint.height()};
+            std::clamp(hint.height(), item->minimumHeight(), std::max(item->minimumHeight(), item->maximumHeight()))};
 }
 
 int WrapRow::heightForWidth(int width) const {

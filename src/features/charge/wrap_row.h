@@ -1,8 +1,8 @@
 #pragma once
 
-// Children in rows, wrapping onto a further row when the width runs out: the bank cards of a transfer and the
-// change's bills on the sale done page. Each child takes its size hint, kept within its own minimum and maximum
-// width.
+// Children in rows, wrapping onto a further row when the width runs out: the bank cards of a transfer, the tip
+// choices and the change's bills on the sale done page. Each child takes its size hint, kept within its own
+// minimum and maximum size.
 
 #include <QWidget>
 

@@ -15,6 +15,8 @@
 #include "features/charge/proof_attach.h"
 #include "features/charge/proof_picker.h"
 #include "features/charge/sale_done_page.h"
+#include "features/charge/tip_section.h"
+#include "widgets/kit/pill_row.h"
 #include "features/charge/whatsapp.h"
 #include "l10n/app_localizations.h"
 #include "support/screen_rig/screen_rig.h"
@@ -22,8 +24,16 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
+#include "widgets/kit/kit_sheets.h"
+#include "widgets/kit/receipt_paper.h"
+#include "core/async/detach.h"
 
+#include <algorithm>
+
+#include <QBoxLayout>
 #include <QBuffer>
+#include <QSet>
+#include <QTest>
 #include <QVariantAnimation>
 #include <QImage>
 #include <QProcess>
@@ -342,6 +352,145 @@ TEST_F(QrPage, TheQrOnScreenReadsBackAsThePaymentLink) {
     EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), u"https://pay.ovra.invalid/c/S1"_s);
 }
 
+// ---- Tip section ----
+
+std::vector<Professional> threePros() {
+    return {Professional{.id = u"pro_ana"_s, .name = u"Ana"_s}, Professional{.id = u"pro_luis"_s, .name = u"Luis"_s},
+            Professional{.id = u"pro_pedro"_s, .name = u"Pedro"_s}};
+}
+
+class TipSectionTest : public ::testing::Test {
+public:
+    TipSection *show(const TipSectionValues &values, int width = 1000) {
+        auto *holder = new QWidget;
+        auto *v = new QVBoxLayout(holder);
+        section = new TipSection;
+        section->onChoice = [this](TipChoice c) { choices.push_back(c); };
+        section->onRecipient = [this](std::optional<QString> id) { recipients.push_back(id); };
+        section->setValues(rig.texts(), values);
+        v->addWidget(section);
+        v->addStretch(1);
+        rig.show(holder);
+        rig.navigator->window()->resize(width, 760);
+        rig.settle();
+        return section;
+    }
+    QStringList selected() {
+        QStringList out;
+        for (QWidget *w : section->findChildren<QWidget *>())
+            if (w->property("selected").toBool()) out << w->objectName();
+        return out;
+    }
+
+    ScreenRig rig{{.paired = true}};
+    TipSection *section = nullptr;
+    std::vector<TipChoice> choices;
+    std::vector<std::optional<QString>> recipients;
+};
+
+TEST_F(TipSectionTest, EachPresetSaysItsWorthAndTheChosenOneHeadsTheSection) {
+    show({.choice = TipChoice{.bp = 1000}, .presetsBp = {1000, 1500, 2000}, .baseMinor = 123456});
+    EXPECT_EQ(rig.find(u"tip-1000"_s)->accessibleName(), u"10 %, RD$123.46"_s);
+    EXPECT_EQ(rig.find(u"tip-1500"_s)->accessibleName(), u"15 %, RD$185.18"_s);  // 18,518.4 half up
+    EXPECT_EQ(rig.find<AppText>(u"tip-amount"_s)->text(), u"+RD$123.46"_s);
+    EXPECT_EQ(selected(), QStringList{u"tip-1000"_s});
+    rig.click(u"tip-2000"_s);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices.back().bp, std::optional<std::int64_t>(2000));
+    rig.click(u"tip-none"_s);
+    EXPECT_EQ(choices.back(), TipChoice{});
+}
+
+TEST_F(TipSectionTest, APercentageNoLongerAmongThePresetsSelectsNothing) {
+    show({.choice = TipChoice{.bp = 1200}, .presetsBp = {1000, 1500, 2000}, .baseMinor = 50000});
+    EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(TipSectionTest, TheFiveChoicesWrapInANarrowColumnAndStayInside) {
+    show({.presetsBp = {1000, 1500, 2000}, .baseMinor = 123456}, 380);
+    const QStringList keys{u"tip-none"_s, u"tip-1000"_s, u"tip-1500"_s, u"tip-2000"_s, u"tip-other"_s};
+    // How many rows the choices take: a row's cards share their vertical centre.
+    const auto rowsOf = [&] {
+        std::vector<int> centres;
+        for (const QString &key : keys) {
+            QWidget *b = rig.find(key);
+            EXPECT_NE(b, nullptr) << key.toStdString();
+            if (!b) continue;
+            const QRect r(b->mapTo(section, QPoint(0, 0)), b->size());
+            EXPECT_LE(r.right(), section->width()) << key.toStdString();
+            const int centre = r.center().y();
+            if (std::none_of(centres.begin(), centres.end(), [&](int c) { return std::abs(c - centre) <= 2; }))
+                centres.push_back(centre);
+        }
+        return centres.size();
+    };
+    EXPECT_GE(rowsOf(), 2u);
+    rig.navigator->window()->resize(1000, 760);
+    rig.settle();
+    EXPECT_EQ(rowsOf(), 1u);
+}
+
+TEST_F(TipSectionTest, OtherAmountReadsTheTypedAmountAndZeroMeansNoTip) {
+    show({.choice = TipChoice{.amountMinor = 150000}, .presetsBp = {1000}, .baseMinor = 50000});
+    EXPECT_EQ(selected(), QStringList{u"tip-other"_s});
+    EXPECT_EQ(rig.find(u"tip-other"_s)->accessibleName(), u"Other amount, RD$1,500.00"_s);
+    const auto typeInPad = [&](const QString &keys) {
+        rig.click(u"tip-other"_s);
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"keypad-key-1"_s) != nullptr; }));
+        for (int i = 0; i < 8; ++i)
+            if (QWidget *back = rig.find(u"keypad-key-back"_s)) rig.click(back);
+        for (const QChar k : keys) rig.click(u"keypad-key-"_s + k);
+        AppButton *done = nullptr;
+        for (AppButton *b : rig.findAll<AppButton>())
+            if (b->text() == u"Done"_s) done = b;
+        ASSERT_NE(done, nullptr);
+        rig.click(done);
+    };
+    typeInPad(u"1500"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !choices.empty(); }));
+    EXPECT_EQ(choices.back(), TipChoice{.amountMinor = 150000});
+    rig.finishAnimations();
+    rig.settle();
+    typeInPad(u"0"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return choices.size() == 2; }));
+    EXPECT_EQ(choices.back(), TipChoice{});
+}
+
+TEST_F(TipSectionTest, ASplitTipIsSharedEquallyWithTheRemainderToTheFirst) {
+    show({.choice = TipChoice{.amountMinor = 1000}, .presetsBp = {1000}, .baseMinor = 50000, .staff = threePros()});
+    EXPECT_EQ(rig.find<AppText>(u"tip-shares"_s)->text(), u"Ana RD$3.34 · Luis RD$3.33 · Pedro RD$3.33"_s);
+    auto *pills = rig.find<PosPillRowView>(u"tip-recipient"_s);
+    ASSERT_NE(pills, nullptr);
+    EXPECT_EQ(pills->selectedIndex(), 0);  // split among all
+    rig.click(pills->pill(2));
+    ASSERT_FALSE(recipients.empty());
+    EXPECT_EQ(recipients.back(), std::optional<QString>(u"pro_luis"_s));
+}
+
+TEST_F(TipSectionTest, RecipientRowsFollowTheTipAndTheStaff) {
+    // No tip: nothing about who gets it, whoever worked.
+    show({.presetsBp = {1000}, .baseMinor = 50000, .staff = threePros()});
+    EXPECT_EQ(rig.find(u"tip-recipient"_s), nullptr);
+    EXPECT_EQ(rig.find(u"tip-shares"_s), nullptr);
+    // One professional: it goes in full to them.
+    section->setValues(
+        rig.texts(),
+        {.choice = TipChoice{.bp = 1000}, .presetsBp = {1000}, .baseMinor = 50000, .staff = {threePros().front()}});
+    rig.settle();
+    EXPECT_EQ(rig.find<AppText>(u"tip-shares"_s)->text(), u"Goes in full to Ana."_s);
+    EXPECT_EQ(rig.find(u"tip-recipient"_s), nullptr);
+    // A recipient who is not among them: no pill chosen, no shares line.
+    section->setValues(rig.texts(), {.choice = TipChoice{.bp = 1000},
+                                     .presetsBp = {1000},
+                                     .baseMinor = 50000,
+                                     .staff = threePros(),
+                                     .recipientId = u"pro_gone"_s});
+    rig.settle();
+    ASSERT_NE(rig.find<PosPillRowView>(u"tip-recipient"_s), nullptr);
+    EXPECT_EQ(rig.find<PosPillRowView>(u"tip-recipient"_s)->selectedIndex(), -1);
+    EXPECT_EQ(rig.find(u"tip-shares"_s), nullptr);
+}
+
 // ---- Sale done page ----
 
 TEST(SaleDone, TheChangeIsTheOutcomesElseTheSales) {
@@ -411,6 +560,206 @@ TEST(SaleDonePage, TheReceiptComesOutOfTheSlotAndStopsWhenHiddenOrAtOnceWithMoti
     EXPECT_NE(still->findChild<QVariantAnimation *>(u"done-enter"_s)->state(), QAbstractAnimation::Running);
     EXPECT_EQ(still->entranceProgress(), 1.0);
     ThemeState::instance().reset();
+}
+
+// What the receipt on the page says: the sale's own figures, as the paper has them.
+Sale discountedSale() {
+    // 20 % off the dye (RD$125.00 -> RD$100.00), then 15 % off the ticket: RD$932.87 charged, ITBIS included.
+    Sale sale;
+    sale.id = u"S7"_s;
+    sale.code = u"V-00007"_s;
+    sale.lines = {
+        SaleLine{.name = u"Tinte"_s, .quantity = 1, .unitPriceMinor = 12500, .lineTotalMinor = 10000},
+        SaleLine{.name = u"Corte de pelo"_s, .quantity = 2, .unitPriceMinor = 49875, .lineTotalMinor = 99750}};
+    sale.lineDiscountsMinor = 2500;
+    sale.ticketDiscountMinor = 16463;
+    sale.subtotalMinor = 79057;
+    sale.taxMinor = 14230;
+    sale.totalMinor = 93287;
+    sale.ncfType = NcfType::b02;
+    sale.ncf = u"B0200000042"_s;
+    return sale;
+}
+
+QString amountOf(ScreenRig &rig, const QString &row) {
+    auto *t = rig.find<AppText>(row + u"-amount"_s);
+    return t ? t->text() : QString();
+}
+
+QStringList allTexts(ScreenRig &rig) {
+    QStringList out;
+    for (AppText *t : rig.findAll<AppText>()) out << t->text();
+    return out;
+}
+
+TEST(SaleDonePage, TheReceiptShowsWhatWasChargedWithItsDiscountsAndItbisInBothLanguages) {
+    for (const QString &language : {u"en"_s, u"es"_s}) {
+        ScreenRig rig({.language = language, .paired = true});
+        rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = discountedSale()}));
+        const bool es = language == u"es"_s;
+        EXPECT_EQ(amountOf(rig, u"done-line-0"_s), u"RD$100.00"_s);
+        EXPECT_EQ(amountOf(rig, u"done-line-1"_s), u"RD$997.50"_s);
+        EXPECT_EQ(amountOf(rig, u"done-subtotal"_s), u"RD$790.57"_s);
+        EXPECT_EQ(amountOf(rig, u"done-discounts"_s), u"-RD$189.63"_s);
+        EXPECT_EQ(amountOf(rig, u"done-itbis"_s), u"RD$142.30"_s);
+        EXPECT_EQ(amountOf(rig, u"done-total"_s), u"RD$932.87"_s);
+        const QStringList texts = allTexts(rig);
+        EXPECT_TRUE(texts.contains(es ? u"Descuentos"_s : u"Discounts"_s)) << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(u"2 × Corte de pelo"_s));
+        EXPECT_TRUE(texts.contains(u"Tinte"_s));  // one of it: no count
+        EXPECT_TRUE(texts.contains(u"B02 · B0200000042"_s));
+        for (const QString &t : texts) EXPECT_FALSE(t.contains(u"1,122.50"_s)) << t.toStdString();
+        EXPECT_EQ(rig.find<AppText>(u"done-code"_s)->text().section(u" · "_s, 0, 0),
+                  es ? u"Venta V-00007"_s : u"Sale V-00007"_s);
+    }
+}
+
+TEST(SaleDonePage, ASaleWithoutDiscountsOrTaxShowsNeitherRowAndALongOneShowsItsFirstFourLines) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S8"_s;
+    for (int i = 0; i < 10; ++i)
+        sale.lines.push_back(SaleLine{.name = u"Item %1"_s.arg(i), .unitPriceMinor = 1000, .lineTotalMinor = 1000});
+    sale.subtotalMinor = sale.totalMinor = 10000;
+    sale.tips = {TipEntry{.staffName = u"Pedro"_s, .amountMinor = 1000}, TipEntry{.amountMinor = 500}};
+    rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    EXPECT_EQ(rig.find(u"done-subtotal"_s), nullptr);
+    EXPECT_EQ(rig.find(u"done-discounts"_s), nullptr);
+    EXPECT_EQ(rig.find(u"done-itbis"_s), nullptr);
+    EXPECT_EQ(rig.find(u"done-ncf"_s), nullptr);
+    EXPECT_NE(rig.find(u"done-line-3"_s), nullptr);
+    EXPECT_EQ(rig.find(u"done-line-4"_s), nullptr);
+    EXPECT_EQ(rig.find<AppText>(u"done-more"_s)->text(), u"and 6 more"_s);
+    const QStringList texts = allTexts(rig);
+    EXPECT_TRUE(texts.contains(u"Tip · Pedro"_s));
+    EXPECT_TRUE(texts.contains(u"Tip · shared"_s));
+    EXPECT_EQ(amountOf(rig, u"done-total-paid"_s), u"RD$115.00"_s);
+}
+
+struct DoneCreditCase {
+    const char *name;
+    std::optional<SaleCredit> credit;
+    std::int64_t creditPaymentMinor;  // a payment on credit, beside the credit part or instead of it
+    QStringList stamps;
+    int stampRoom;
+    QString creditLine;  // empty: no credit card
+    QString due;
+    bool customerRow;
+};
+
+void PrintTo(const DoneCreditCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class SaleDoneCredit : public ::testing::TestWithParam<DoneCreditCase> {};
+
+TEST_P(SaleDoneCredit, StampsCreditLineAndCustomerRow) {
+    const DoneCreditCase &c = GetParam();
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S5"_s;
+    sale.totalMinor = sale.subtotalMinor = 60000;
+    sale.customerName = u"Yolanda Reyes"_s;
+    sale.credit = c.credit;
+    if (c.creditPaymentMinor > 0) {
+        if (c.creditPaymentMinor < 60000)
+            sale.payments.push_back(
+                SalePayment{.method = PayMethod::cash, .amountMinor = 60000 - c.creditPaymentMinor});
+        sale.payments.push_back(SalePayment{.method = PayMethod::credit, .amountMinor = c.creditPaymentMinor});
+    }
+    rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    QStringList stamps;
+    for (PaidStamp *stamp : rig.find(u"done-stamp"_s)->findChildren<PaidStamp *>()) stamps << stamp->options().label;
+    EXPECT_EQ(stamps, c.stamps);
+    QWidget *head = rig.find(u"done-business"_s)->parentWidget();
+    EXPECT_EQ(head->layout()->contentsMargins().right(), c.stampRoom);
+    QWidget *line = rig.find(u"done-credit"_s);
+    ASSERT_EQ(line != nullptr, !c.creditLine.isEmpty());
+    if (line) {
+        EXPECT_EQ(line->accessibleName(), c.creditLine);
+    }
+    auto *due = rig.find<AppText>(u"done-credit-due"_s);
+    EXPECT_EQ(due ? due->text() : QString(), c.due);
+    EXPECT_EQ(rig.find(u"done-customer"_s) != nullptr, c.customerRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaleDoneCredit,
+    ::testing::Values(DoneCreditCase{"AllOnCreditWithItsNewBalanceAndDueDate",
+                                     SaleCredit{.amountMinor = 60000,
+                                                .dueDate = QDateTime(QDate(2024, 4, 14), QTime(12, 0)),
+                                                .balanceAfterMinor = 185000},
+                                     60000,
+                                     {u"On credit"_s},
+                                     92,
+                                     u"Yolanda Reyes's new balance: RD$1,850.00"_s,
+                                     u"due Apr 14"_s,
+                                     false},
+                      DoneCreditCase{"PartlyOnCreditIsPaidAndOnCredit",
+                                     SaleCredit{.amountMinor = 20000, .balanceAfterMinor = 145000},
+                                     20000,
+                                     {u"Paid"_s, u"On credit"_s},
+                                     150,
+                                     u"Yolanda Reyes's new balance: RD$1,450.00"_s,
+                                     {},
+                                     false},
+                      DoneCreditCase{"ACreditPaymentWithoutItsCreditPartIsStillOnCredit",
+                                     std::nullopt,
+                                     60000,
+                                     {u"On credit"_s},
+                                     92,
+                                     u"On their account"_s,
+                                     {},
+                                     false},
+                      DoneCreditCase{"APaidSaleNamesItsCustomer", std::nullopt, 0, {u"Paid"_s}, 92, {}, {}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SaleDonePage, TheCountdownWaitsWhileASheetIsOpenOrAButtonIsHeldAndStartsOverAfterwards) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S6"_s;
+    sale.totalMinor = 10000;
+    auto *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    EXPECT_TRUE(page->countdownRunning());
+
+    // A sheet above the page: nothing counts however long it stays.
+    QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(page, rig.texts(), AmountPadRequest{});
+    detach(
+        [](QCoro::Task<std::optional<QString>> t) -> QCoro::Task<> { (void)co_await std::move(t); }(std::move(sheet)),
+        u"sheet"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.navigator->topRoute() != nullptr; }));
+    rig.clock.advance(std::chrono::seconds(30));
+    rig.settle();
+    EXPECT_FALSE(page->countdownRunning());
+    EXPECT_TRUE(rig.nav.steps.empty());
+    for (OverlayEntry *e : rig.navigator->entries()) e->removeNow();
+    rig.settle();
+    // Free again: a whole count from now.
+    rig.clock.advance(std::chrono::seconds(9));
+    rig.settle();
+    EXPECT_TRUE(page->countdownRunning());
+    EXPECT_TRUE(rig.nav.steps.empty());
+
+    // A button held down on the page keeps it waiting; letting go starts the count over.
+    QWidget *print = rig.find(u"done-print"_s);
+    QTest::mousePress(print, Qt::LeftButton, {}, print->rect().center());
+    rig.clock.advance(std::chrono::seconds(20));
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    QTest::mouseRelease(print, Qt::LeftButton, {}, print->rect().center());
+    rig.settle();
+    rig.nav.clear();  // the print button opened the printer settings (nothing is configured)
+
+    // The keyboard used on the page starts the count over as well.
+    rig.clock.advance(std::chrono::seconds(9));
+    QTest::keyClick(page, Qt::Key_Shift);
+    rig.clock.advance(std::chrono::seconds(9));
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    rig.clock.advance(std::chrono::seconds(2));
+    rig.settle();
+    EXPECT_EQ(rig.nav.log(), QStringList{u"go /sell"_s});
+    EXPECT_FALSE(page->countdownRunning());
 }
 
 // ---- Transfer proofs ----

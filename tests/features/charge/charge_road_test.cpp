@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QScrollArea>
+
 namespace ovra::test {
 namespace {
 
@@ -223,6 +226,36 @@ TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {
     auto *change = rig.find<AppText>(u"done-change"_s);
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->text(), u"RD$186.00"_s);
+}
+
+TEST_F(ChargeRoad, AtTheSmallestWindowTheCashPadFitsAboveTheChargeBarAndScrollsIntoViewWithTheChange) {
+    rig.app->resize(1024, 680);
+    settleAll(rig.app.get());
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    for (const bool withChange : {false, true}) {
+        if (withChange) rig.click(rig.find(u"charge-tender-100000"_s));  // the change panel takes room too
+        settleAll(rig.app.get());
+        QWidget *pad = rig.find(u"charge-cash-pad"_s);
+        QWidget *bottom = rig.find(u"charge-bottom"_s);
+        ASSERT_TRUE(pad && bottom);
+        QScrollArea *scroll = nullptr;
+        for (QScrollArea *s : page->findChildren<QScrollArea *>())
+            if (s->widget() && s->widget()->isAncestorOf(pad)) scroll = s;
+        ASSERT_NE(scroll, nullptr);
+        const int barTop = bottom->mapTo(page, QPoint(0, 0)).y();
+        for (QAbstractButton *key : pad->findChildren<QAbstractButton *>()) {
+            // Before a bill is tapped the whole pad is in sight as the page opens; with the change shown, each
+            // key can be scrolled to.
+            if (withChange) scroll->ensureWidgetVisible(key, 0, 0);
+            QCoreApplication::processEvents();
+            const QRect shown(key->mapTo(page, QPoint(0, 0)), key->size());
+            EXPECT_LE(shown.bottom(), barTop) << key->objectName().toStdString() << " change " << withChange;
+            const QRect inView(key->mapTo(scroll->viewport(), QPoint(0, 0)), key->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+                << key->objectName().toStdString() << " change " << withChange;
+        }
+    }
 }
 
 TEST_F(ChargeRoad, OfflineTheSaleIsQueuedShownAsSoldOfflineAndSentOnceBackOnline) {

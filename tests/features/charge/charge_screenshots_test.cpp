@@ -42,6 +42,7 @@ PosContext demoContext() {
     b.ncfTypes = {NcfType::b02, NcfType::b01};
     b.settings.defaultNcfType = NcfType::b02;
     b.settings.creditEnabled = true;
+    b.settings.tipsEnabled = true;  // shown where a professional worked on the ticket
     b.bankAccounts = {BankAccount{.id = u"bank_1"_s,
                                   .bankName = u"Banco Popular"_s,
                                   .accountNumber = u"001-234-5678-9"_s,
@@ -178,6 +179,22 @@ OVRA_PAGE_SCREENSHOT(charge_credit, "charge-credit") {
     QCoreApplication::processEvents();
 }
 
+OVRA_PAGE_SCREENSHOT(charge_tips, "charge-tips") {
+    // Two barbers worked on the ticket: the five tip choices wrap in the column and a split tip lists the shares.
+    showPage(scene, [&](ChargeBits &bits) {
+        auto ticket = bits.scope.read(ticketProvider.notifier());
+        ticket->addService(PosService{.id = u"svc_corte"_s, .name = u"Corte de pelo"_s, .priceMinor = 50000});
+        ticket->setLineStaff(ticket->state().lines.back().key,
+                             Professional{.id = u"pro_pedro"_s, .name = u"Pedro Almonte"_s});
+        ticket->addService(PosService{.id = u"svc_barba"_s, .name = u"Arreglo de barba"_s, .priceMinor = 25000});
+        ticket->setLineStaff(ticket->state().lines.back().key,
+                             Professional{.id = u"pro_carla"_s, .name = u"Carla Méndez"_s});
+        auto *page = new ChargePage(bits.context(scene.navigator));
+        bits.scope.read(chargeFlowProvider.notifier())->setTip(TipChoice{.bp = 1500});
+        return page;
+    });
+}
+
 Sale demoSale() {
     Sale sale;
     sale.id = u"S1"_s;
@@ -210,9 +227,43 @@ OVRA_PAGE_SCREENSHOT(done_page, "charge-done") {
     });
 }
 
+OVRA_PAGE_SCREENSHOT(done_discounts, "charge-done-discounts") {
+    // 20 % off one line and 15 % off the ticket, ITBIS included, a tip and the fiscal number.
+    showPage(scene, [&](ChargeBits &bits) {
+        Sale sale = demoSale();
+        sale.status = SaleStatus::completed;
+        sale.lines[0].lineTotalMinor = 26000;
+        sale.lineDiscountsMinor = 6500;
+        sale.ticketDiscountMinor = 8160;
+        sale.totalMinor = 46240;
+        sale.taxMinor = 7054;
+        sale.subtotalMinor = 39186;
+        sale.ncfType = NcfType::b02;
+        sale.ncf = u"B0200000042"_s;
+        sale.employeeName = u"Rosa"_s;
+        sale.soldAt = QDateTime(QDate(2024, 3, 15), QTime(10, 32));
+        sale.tips = {TipEntry{.staffName = u"Pedro Almonte"_s, .amountMinor = 5000}};
+        return new SaleDonePage(bits.context(scene.navigator), SaleOutcome{.sale = sale, .changeMinor = 3760});
+    });
+}
+
+OVRA_PAGE_SCREENSHOT(done_credit, "charge-done-credit") {
+    // Part paid in cash, the rest on Yolanda's account.
+    showPage(scene, [&](ChargeBits &bits) {
+        Sale sale = demoSale();
+        sale.status = SaleStatus::completed;
+        sale.customerName = u"Yolanda Reyes"_s;
+        sale.payments = {SalePayment{.method = PayMethod::cash, .amountMinor = 20900},
+                         SalePayment{.method = PayMethod::credit, .amountMinor = 40000}};
+        sale.credit = SaleCredit{
+            .amountMinor = 40000, .dueDate = QDateTime(QDate(2024, 4, 14), QTime(12, 0)), .balanceAfterMinor = 60000};
+        return new SaleDonePage(bits.context(scene.navigator), SaleOutcome{.sale = sale});
+    });
+}
+
 TEST(ChargeScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 56u);
+    EXPECT_EQ(files.size(), 80u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

@@ -106,6 +106,20 @@ void FakeApi::installSaleRoutes() {
             sale["customer"] = {{"id", member(*customer, "id")},
                                 {"name", member(*customer, "name")},
                                 {"tax_id", member(*customer, "tax_id")}};
+        // What goes on credit is added to the customer's account, and the sale says the new balance.
+        std::int64_t onCredit = 0;
+        for (const auto &p : payments)
+            if (str(member(p, "method")) == QLatin1String("credit")) onCredit += num(member(p, "amount_minor"));
+        if (onCredit > 0) {
+            Json credit = {{"amount_minor", onCredit}, {"balance_after_minor", nullptr}, {"due_date", nullptr}};
+            for (auto &account : data_.creditAccounts) {
+                if (str(member(account, "customer_id")) != str(member(body, "customer_id"))) continue;
+                const std::int64_t after = num(member(account, "balance_minor")) + onCredit;
+                account["balance_minor"] = after;
+                credit["balance_after_minor"] = after;
+            }
+            sale["credit"] = credit;
+        }
         if (awaiting) {
             const bool neverPaid = total < data_.qrNeverPaidBelowMinor;
             const int seconds = neverPaid ? data_.qrShortExpirySeconds : data_.qrExpirySeconds;
