@@ -157,7 +157,7 @@ int main(int argc, char **argv) {
 
     // Search while typing.
     const auto typed = keystrokes();
-    std::vector<double> oursSearch, refSearch, scanSearch;
+    std::vector<double> refSearch, scanSearch;
     struct Keystroke {
         double ms;
         QString query;
@@ -172,13 +172,9 @@ int main(int argc, char **argv) {
         for (const auto &query : typed) {
             QElapsedTimer timer;
             timer.start();
-            const auto found = QCoro::waitFor(db.searchProducts(query));
-            oursSearch.push_back(msSince(timer));
-            oursResults += found.size();
-
-            timer.restart();
             const auto refs = QCoro::waitFor(db.searchProductList(query));
             refSearch.push_back(msSince(timer));
+            oursResults += refs.size();
             if (round == 2) slowest.push_back({refSearch.back(), query, refs.size()});
 
             timer.restart();
@@ -237,7 +233,6 @@ int main(int argc, char **argv) {
                     percentile(scanSearch, 0.99), percentile(store, 0.99) / percentile(scanSearch, 0.99), goal);
     };
     row("search/keystroke, shared, median", refSearch, "< 16 ms");
-    row("search/keystroke, copies, median", oursSearch, "");
     row("search/keystroke, grid, median", gridSearch, "");
     std::printf("| barcode lookup, median           | %7.3f ms |            |       |            |\n", median(lookups));
     const auto printSlowest = [](const char *label, std::vector<Keystroke> list) {
@@ -254,9 +249,7 @@ int main(int argc, char **argv) {
     std::printf("peak resident memory: %.0f MB\n", residentMb("VmHWM"));
     std::printf(
         "\nstore: end to end through the worker; shared hands back the memo's packed products (searchProductList), "
-        "copies a "
-        "copy of each (searchProducts) right before it with the same query, grid the shared search alone on a second "
-        "store; baseline write: raw sqlite3 "
+        "grid the same search alone on a second store; baseline write: raw sqlite3 "
         "prepared inserts of precomputed rows, same schema and pragmas; baseline search: substring scan over "
         "folded names in memory (indices only). Results per round: store %zu, scan %zu.\n",
         oursResults / 3, scanResults / 3);

@@ -65,6 +65,8 @@ int main(int argc, char **argv) {
         QWidget bare;
         bare.resize(1366, 860);
         bare.show();
+        // Measured once its first show and paint are over, as the other windows are measured when idle.
+        idleCpuMs(1);
         return idleCpuMs(seconds);
     };
     const double baseline = bareCpu();

@@ -3,7 +3,7 @@
 //     with the app's sent hook (each sent sale's local copy becomes the server's sale, the item is marked done), on a
 //     store in a folder under the working directory (on disk, not in memory);
 //   - baseline: the same number of sale bodies POSTed one after the other with QNetworkAccessManager to the same
-//     in-process fake server, with the same headers, nothing stored;
+//     in-process fake server, with the same headers, each awaited in an event loop and freed, nothing stored;
 //   - for reference, the same requests through the API client the engine sends with, nothing stored.
 // The figure is the flush's rate against the raw loop's (1.0: as fast as the raw loop).
 // Usage: bench_outbox_flush [sales per round]   (default 300; 3 rounds)
@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace ovra;
@@ -97,10 +98,13 @@ int main(int argc, char **argv) {
         request.setRawHeader("X-Staff-Device", device.toUtf8());
         request.setRawHeader("X-Pos-Register", "reg_1");
         request.setRawHeader("Idempotency-Key", id.toUtf8());
-        QNetworkReply *reply = network.post(request, body);
-        while (!reply->isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Waited for in an event loop, as any Qt client waits, and freed at once: a reply left to deleteLater is
+        // never freed while nothing returns to the main loop, and the loop would slow down as they pile up.
+        std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished()) loop.exec();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
         if (status != 201) std::fprintf(stderr, "raw POST answered %d\n", status);
     };
 

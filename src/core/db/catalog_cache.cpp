@@ -348,14 +348,6 @@ QCoro::Task<std::vector<CatalogCategory>> PosDatabase::categories() {
     });
 }
 
-QCoro::Task<std::vector<CatalogProduct>> PosDatabase::searchProducts(const QString &query) {
-    return worker_->run([memo = memo_, folded = normalizeText(query)](SqlConnection &c) {
-        memo->sync(c);
-        memo->load(c);
-        return memo->search(folded).toProducts();
-    });
-}
-
 QCoro::Task<ProductList> PosDatabase::searchProductList(const QString &query) {
     return worker_->run([memo = memo_, folded = normalizeText(query)](SqlConnection &c) {
         memo->sync(c);

@@ -214,10 +214,8 @@ public:
     QCoro::Task<ProductList> productList();
     QCoro::Task<std::vector<CatalogCategory>> categories();
     // Active products whose folded name, code or one of whose variants' codes holds the folded query, by folded
-    // name; every active product for a blank query.
-    QCoro::Task<std::vector<CatalogProduct>> searchProducts(const QString &query);
-    // The same search handing out packed, shared products: for the sell grid, which re-runs it on every keystroke
-    // and may get most of a large catalog back for a short query.
+    // name; every active product for a blank query. Packed and shared with the decoded catalog: the sell grid
+    // re-runs it on every keystroke and may get most of a large catalog back for a short query.
     QCoro::Task<ProductList> searchProductList(const QString &query);
     // The product (and variant) whose barcode, or else SKU, is exactly the trimmed code; inactive products included.
     QCoro::Task<std::optional<ProductMatch>> productByCode(const QString &code);

@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace ovra {
 
 QString displayLocaleCode(const std::optional<AppLocale> &locale, const QLocale &system) {
@@ -33,7 +35,7 @@ QCoro::Task<> autoOpen(std::shared_ptr<CustomerDisplayController> controller) {
 CustomerDisplayController::CustomerDisplayController(std::shared_ptr<CustomerDisplayHost> host, Clock &clock)
     : Notifier(false), host_(std::move(host)), clock_(clock), context_(std::make_unique<QObject>()) {
     QObject::connect(host_.get(), &CustomerDisplayHost::closed, context_.get(), [this] {
-        debounce_.cancel();
+        cancelPending_();
         if (mounted()) setState(false);
     });
     // What did not arrive is not "sent": the next flush sends it again.
@@ -44,11 +46,21 @@ CustomerDisplayController::~CustomerDisplayController() = default;
 
 void CustomerDisplayController::schedule() {
     if (!state()) return;
+    const qint64 nowMs = clock_.monotonicMs();
+    if (!pendingSinceMs_) pendingSinceMs_ = nowMs;
+    const std::chrono::milliseconds untilMaxWait{*pendingSinceMs_ + kMaxWait.count() - nowMs};
     debounce_.cancel();
-    debounce_ = clock_.singleShot(kDebounce, context_.get(), [this] { flush_(); });
+    debounce_ = clock_.singleShot(std::clamp(untilMaxWait, std::chrono::milliseconds{0}, kDebounce), context_.get(),
+                                  [this] { flush_(); });
+}
+
+void CustomerDisplayController::cancelPending_() {
+    debounce_.cancel();
+    pendingSinceMs_.reset();
 }
 
 void CustomerDisplayController::flush_() {
+    pendingSinceMs_.reset();
     if (!state() || !mounted()) return;
     const CustomerDisplaySnapshot current = ref().read(customerDisplaySnapshotProvider);
     CustomerDisplaySnapshot snapshot = current.withHighlight(displayHighlightKey(lastSnapshot_, current));
@@ -60,7 +72,7 @@ void CustomerDisplayController::flush_() {
 }
 
 void CustomerDisplayController::flushNow_() {
-    debounce_.cancel();
+    cancelPending_();
     lastText_.reset();
     flush_();
 }
@@ -91,7 +103,7 @@ QCoro::Task<> CustomerDisplayController::close() {
     if (!state()) co_return;
     auto self = shared_from_this();
     setState(false);
-    debounce_.cancel();
+    cancelPending_();
     co_await host_->close();
 }
 

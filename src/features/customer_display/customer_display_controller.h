@@ -33,6 +33,8 @@ namespace ovra {
 class CustomerDisplayController final : public Notifier<bool> {
 public:
     static constexpr std::chrono::milliseconds kDebounce{100};
+    // A ticket that keeps changing (a held key, a scanner burst) still reaches the customer this often.
+    static constexpr std::chrono::milliseconds kMaxWait{300};
 
     CustomerDisplayController(std::shared_ptr<CustomerDisplayHost> host, Clock &clock);
     ~CustomerDisplayController() override;
@@ -42,7 +44,8 @@ public:
     QCoro::Task<> open();
     // Closes (or hides) the window. Nothing when closed. Fails only when hiding fails; the state is false by then.
     QCoro::Task<> close();
-    // A new snapshot exists: send it 100 ms after the last such call (only while open).
+    // A new snapshot exists: send it 100 ms after the last such call, and no later than 300 ms after the first
+    // call not yet sent (only while open).
     void schedule();
 
     [[nodiscard]] const std::optional<QString> &lastText() const { return lastText_; }
@@ -50,12 +53,14 @@ public:
 private:
     void flush_();
     void flushNow_();
+    void cancelPending_();
     static QCoro::Task<> openWindow_(std::shared_ptr<CustomerDisplayController> self, QCoro::Task<> opening);
 
     std::shared_ptr<CustomerDisplayHost> host_;
     Clock &clock_;
     std::unique_ptr<QObject> context_;  // owns the connections to the host
     TimerHandle debounce_;
+    std::optional<qint64> pendingSinceMs_;  // monotonic time of the first change not yet sent
     std::optional<CustomerDisplaySnapshot> lastSnapshot_;
     std::optional<QString> lastText_;
 };

@@ -306,7 +306,9 @@ CodeBoxes::CodeBoxes(Options options, QWidget *parent) : QWidget(parent), o_(std
     blinkAnimation_->setLoopCount(-1);
     connect(blinkAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         blink_ = v.toDouble();
-        if (caretIndex()) update();
+        // Only the caret's box changes: repainting the row (and the page behind it) every frame is idle CPU.
+        if (const auto index = caretIndex(); index && *index < boxRects().size())
+            update(boxRects().at(*index).toAlignedRect());
     });
 
     borderAnimation_ = new QVariantAnimation(this);
@@ -430,19 +432,25 @@ void CodeBoxes::changed_() {
 }
 
 void CodeBoxes::syncBlink_() {
-    // Under reduced motion the blink stands where it is; otherwise it runs for as long as the row is shown.
-    if (ThemeState::instance().reducedMotion()) {
-        blinkAnimation_->pause();
+    // Under reduced motion the blink stands where it is; otherwise it runs while a caret is drawn on screen, and
+    // rests (no timer, no repaint) while the row is hidden or has no caret.
+    if (ThemeState::instance().reducedMotion() || !isVisible() || !caretIndex()) {
+        if (blinkAnimation_->state() == QAbstractAnimation::Running) blinkAnimation_->pause();
         return;
     }
     if (blinkAnimation_->state() == QAbstractAnimation::Paused)
         blinkAnimation_->resume();
-    else if (blinkAnimation_->state() == QAbstractAnimation::Stopped && isVisible())
+    else if (blinkAnimation_->state() == QAbstractAnimation::Stopped)
         blinkAnimation_->start();
 }
 
 void CodeBoxes::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    syncBlink_();
+}
+
+void CodeBoxes::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
     syncBlink_();
 }
 

@@ -47,6 +47,12 @@ std::vector<QString> ids(const std::vector<CatalogProduct> &products) {
     return out;
 }
 
+std::vector<QString> ids(const ProductList &products) {
+    std::vector<QString> out;
+    for (const auto &p : products) out.push_back(p.id().toString());
+    return out;
+}
+
 std::int64_t rowCount(PosDatabase &db, const char *table) {
     return await(db.run([sql = std::string("SELECT count(*) FROM \"") + table + "\""](SqlConnection &c) {
         auto st = c.query(sql);
@@ -95,7 +101,7 @@ struct SearchCase {
 class Search : public CatalogTest, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(Search, FindsByFoldedNameAndCodes) {
-    EXPECT_EQ(ids(await(db->searchProducts(GetParam().query))), GetParam().expected);
+    EXPECT_EQ(ids(await(db->searchProductList(GetParam().query))), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, Search,
@@ -116,21 +122,21 @@ TEST_F(CatalogTest, TypingLetterByLetterFindsWhatAFreshSearchFinds) {
     for (const QString &typed : {QString("cafetera roja"), QString("arroz 50%"), QString("ct-r"), QString("800")}) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             const QString query = typed.left(n);
-            const auto typedResult = ids(await(db->searchProducts(query)));
-            await(db->searchProducts("zzz"));  // a query the next one does not extend: the next search starts afresh
-            EXPECT_EQ(typedResult, ids(await(db->searchProducts(query)))) << query.toStdString();
+            const auto typedResult = ids(await(db->searchProductList(query)));
+            await(db->searchProductList("zzz"));  // a query the next one does not extend: the next search starts afresh
+            EXPECT_EQ(typedResult, ids(await(db->searchProductList(query)))) << query.toStdString();
         }
     }
 }
 
 TEST_F(CatalogTest, AChangeBetweenKeystrokesIsSeenByTheNextOne) {
-    EXPECT_EQ(ids(await(db->searchProducts("ju"))), std::vector<QString>{});
+    EXPECT_EQ(ids(await(db->searchProductList("ju"))), std::vector<QString>{});
     await(db->saveProduct(product("p6", "Jugo de chinola")));
-    EXPECT_EQ(ids(await(db->searchProducts("jug"))), std::vector<QString>{"p6"});
+    EXPECT_EQ(ids(await(db->searchProductList("jug"))), std::vector<QString>{"p6"});
     await(db->saveProduct(product("p7", "Jumbo", std::nullopt, std::nullopt, {variant("v7", QString("JUX"))})));
     await(db->saveProduct(
         product("p6", "Jugo de chinola", std::nullopt, std::nullopt, {variant("v6", QString("jux-2"))})));
-    EXPECT_EQ(ids(await(db->searchProducts("jux"))), (std::vector<QString>{"p6", "p7"}));
+    EXPECT_EQ(ids(await(db->searchProductList("jux"))), (std::vector<QString>{"p6", "p7"}));
     const auto shared = await(db->searchProductList("jux"));
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[1].toProduct(), await(db->productByCode("JUX"))->product);
@@ -143,14 +149,14 @@ TEST_F(CatalogTest, AfterAFullListFreshQueriesAnswerAsTheStoreDoes) {
     const auto fromStore = [this](const QString &query) {
         PosDatabase other(PosDatabase::Options{
             .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-other")), .now = [this] { return clock; }});
-        return ids(await(other.searchProducts(query)));
+        return ids(await(other.searchProductList(query)));
     };
     const QStringList queries = {"cafe", "  CAFÉ MOL", "frio", "caf-1", "7001",    "800", "roja",  "500",
                                  "50%",  "arroz_5",    "a",    "z",     "ARROZ 5", "7",   "molido"};
     for (int round = 0; round < 2; ++round) {
-        ASSERT_FALSE(await(db->searchProducts("")).empty());  // the full list
+        ASSERT_FALSE(await(db->searchProductList("")).empty());  // the full list
         for (const QString &query : queries) {
-            EXPECT_EQ(ids(await(db->searchProducts(query))), fromStore(query))
+            EXPECT_EQ(ids(await(db->searchProductList(query))), fromStore(query))
                 << "round " << round << ": " << query.toStdString();
             EXPECT_EQ(await(db->searchProductList(query)).size(), fromStore(query).size()) << query.toStdString();
         }
@@ -171,7 +177,9 @@ TEST_F(CatalogTest, AfterEachWriteListsAndSearchesMatchAFreshRead) {
             .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-fresh")), .now = [this] { return clock; }});
         EXPECT_EQ(await(db->allProducts()), await(fresh.allProducts()));
         for (const QString &query : typed) {
-            EXPECT_EQ(await(db->searchProducts(query)), await(fresh.searchProducts(query))) << query.toStdString();
+            EXPECT_EQ(await(db->searchProductList(query)).toProducts(),
+                      await(fresh.searchProductList(query)).toProducts())
+                << query.toStdString();
         }
         EXPECT_EQ(await(db->productList()).toProducts(), await(fresh.allProducts()));
     };
@@ -274,13 +282,13 @@ TEST_F(DbTest, TypedSearchesOnALargerCatalogMatchTheStoresQuery) {
           QString("de_h"), QString("AÑEJO 6"), QString("o"), QString("axe"), QString("")}) {
         for (qsizetype n = 0; n <= typed.size(); ++n) {
             const QString query = typed.left(n);
-            EXPECT_EQ(ids(await(db->searchProducts(query))), fromQuery(query)) << query.toStdString();
+            EXPECT_EQ(ids(await(db->searchProductList(query))), fromQuery(query)) << query.toStdString();
         }
     }
     // The same queries afresh (after one they do not extend).
     for (const QString &query : {QString("axe"), QString("cxfe"), QString("e 5"), QString("sk-1"), QString("0")}) {
-        await(db->searchProducts(QStringLiteral("nothing like it")));
-        EXPECT_EQ(ids(await(db->searchProducts(query))), fromQuery(query)) << query.toStdString();
+        await(db->searchProductList(QStringLiteral("nothing like it")));
+        EXPECT_EQ(ids(await(db->searchProductList(query))), fromQuery(query)) << query.toStdString();
     }
 }
 
@@ -317,7 +325,8 @@ TEST_F(DbTest, RewrittenProductsAreDroppedAndEarlierListsStillRead) {
     PosDatabase fresh(PosDatabase::Options{
         .path = path, .tempDirectory = dir.filePath(QStringLiteral("tmp-fresh")), .now = [this] { return clock; }});
     for (const QString &query : {QString(), QString("nuevo"), QString("producto 4"), QString("70499")}) {
-        EXPECT_EQ(await(db->searchProducts(query)), await(fresh.searchProducts(query))) << query.toStdString();
+        EXPECT_EQ(await(db->searchProductList(query)).toProducts(), await(fresh.searchProductList(query)).toProducts())
+            << query.toStdString();
     }
     EXPECT_EQ(await(db->productList()).size(), 4999u);
 }
@@ -428,7 +437,7 @@ TEST_F(CatalogTest, UnreadableProductRowIsSkipped) {
     }));
     EXPECT_EQ(ids(await(db->allProducts())), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
     EXPECT_EQ(await(db->productByCode("7777")), std::nullopt);
-    EXPECT_EQ(ids(await(db->searchProducts("a"))), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
+    EXPECT_EQ(ids(await(db->searchProductList("a"))), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
 }
 
 TEST_F(CatalogTest, RevisionGrowsAfterCatalogCommitsOnly) {

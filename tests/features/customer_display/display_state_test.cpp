@@ -504,6 +504,24 @@ TEST_F(DisplayRig, ABurstOfChangesSendsOnceAHundredMillisecondsAfterTheLast) {
     EXPECT_EQ(windows->sent.size(), 2);
 }
 
+TEST_F(DisplayRig, AKeptUpBurstStillReachesTheCustomerEveryThreeHundredMilliseconds) {
+    openDisplay();
+    ASSERT_EQ(windows->sent.size(), 1);
+    // A held "+" or a scanner burst: a change every 50 ms for three seconds.
+    std::vector<int> linesSeen;
+    for (int i = 0; i < 60; ++i) {
+        addLine(u"k%1"_s.arg(i), 100);
+        const auto before = windows->sent.size();
+        run(50ms);
+        if (windows->sent.size() > before) linesSeen.push_back(static_cast<int>(lastSent().lines.size()));
+    }
+    // A send every 300 ms of the burst, each with every line added until then.
+    ASSERT_EQ(linesSeen.size(), 10u);
+    for (std::size_t n = 0; n < linesSeen.size(); ++n) EXPECT_EQ(linesSeen[n], static_cast<int>(6 * (n + 1)));
+    run(100ms);
+    EXPECT_EQ(lastSent().lines.size(), 60u);
+}
+
 TEST_F(DisplayRig, OpeningWaitsForTheDisplayAndSendsOnceItAnswers) {
     windows->pingsUnanswered = 4;
     openDisplay();

@@ -71,6 +71,24 @@ TEST_F(Pieces, ATapBetweenTwoBoxesStillRuns) {
     EXPECT_EQ(taps, 2);
 }
 
+TEST_F(Pieces, TheCaretBlinksOnlyWhileItIsDrawnOnScreen) {
+    auto *page = show(new QWidget);
+    auto *boxes = new CodeBoxes(CodeBoxes::Options{.length = 8, .focused = false}, page);
+    boxes->setGeometry(0, 0, 480, 64);
+    boxes->show();
+    EXPECT_FALSE(boxes->blinking());  // no focus, no caret
+    boxes->setFocused(true);
+    EXPECT_TRUE(boxes->blinking());
+    boxes->setValue(QStringLiteral("AB12CD34"));  // every box full: no caret
+    EXPECT_FALSE(boxes->blinking());
+    boxes->setValue(QStringLiteral("AB12"));
+    EXPECT_TRUE(boxes->blinking());
+    page->hide();  // a page pushed over the row hides it
+    EXPECT_FALSE(boxes->blinking());
+    page->show();
+    EXPECT_TRUE(boxes->blinking());
+}
+
 TEST_F(Pieces, ReducedMotionMakesBorderChangesImmediateAndStopsTheBlink) {
     ThemeState::instance().setReducedMotion(true);
     auto *page = show(new QWidget);
