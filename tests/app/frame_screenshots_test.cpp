@@ -11,6 +11,7 @@
 #include "features/gate/app_gate.h"
 #include "features/pin/pin_page.h"
 #include "features/roster/roster_page.h"
+#include "features/shell/connection_banner.h"
 #include "features/shell/pos_shell.h"
 #include "features/shell/shell_sync.h"
 #include "support/clock/fake_clock.h"
@@ -49,7 +50,7 @@ Roster demoRoster() {
 // roster is the demo one and whose outbox holds three sales. It lives as long as the scene's navigator.
 class ShotScope final : public QObject {
 public:
-    ShotScope(QObject *owner, FakeClock &clock, bool signedIn) : QObject(owner) {
+    ShotScope(QObject *owner, FakeClock &clock, bool signedIn, std::vector<Override> more = {}) : QObject(owner) {
         api.seedDemo();
         const QString registerId = QString::fromStdString(api.data().registers.front()["id"].get<std::string>());
         secrets->values = {{QStringLiteral("pos_device_secret"), api.addDevice(registerId)},
@@ -58,12 +59,14 @@ public:
                            {QStringLiteral("pos_register_name"), QStringLiteral("Caja Principal")}};
         AppConfig config;
         config.apiBaseUrl = api.baseAddress();
-        scope = std::make_unique<Scope>(std::vector<Override>{
+        std::vector<Override> overrides{
             overrideWithValue(appConfigProvider, config),
             overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
             overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
             overrideWithValue(rosterProvider, demoRoster()),
-            overrideWithValue(syncSnapshotProvider, SyncSnapshot{.pending = 3, .catalogReady = true, .online = true})});
+            overrideWithValue(syncSnapshotProvider, SyncSnapshot{.pending = 3, .catalogReady = true, .online = true})};
+        for (Override &o : more) overrides.push_back(std::move(o));
+        scope = std::make_unique<Scope>(std::move(overrides));
         AuthController &auth = scope->read(authProvider.notifier())->controller();
         ovra::test::waitFor(auth.restore());
         if (signedIn) ovra::test::waitFor(auth.openSession(QStringLiteral("emp_owner"), QStringLiteral("2580")));
@@ -118,6 +121,20 @@ OVRA_PAGE_SCREENSHOT(shell, "frame-shell") {
     bits->settle();
 }
 
+// The send-queue sheet once the queue drained, over the shell: the empty state whole, the online header.
+OVRA_PAGE_SCREENSHOT(send_queue, "frame-send-queue") {
+    auto *bits = new ShotScope(&scene.navigator, scene.clock, true,
+                               {overrideWith(unsentItemsProvider, [](Ref &) -> QCoro::Task<std::vector<OutboxItem>> {
+                                   co_return std::vector<OutboxItem>{};
+                               })});
+    auto *shell = new PosShell(bits->context(scene.navigator));
+    scene.navigator.replaceAll(shell);
+    shell->resize(scene.navigator.size());
+    shell->setSection(new PlaceholderPage(placeholderTexts(RouteId::sales), {}), QStringLiteral("/sales"));
+    showQueueSheet(shell, bits->context(scene.navigator));
+    bits->settle();
+}
+
 OVRA_PAGE_SCREENSHOT(update_gate, "frame-update-gate") {
     auto *bits = new ShotScope(&scene.navigator, scene.clock, false);
     scene.navigator.replaceAll(new UpdateRequiredScreen(bits->context(scene.navigator)));
@@ -125,7 +142,7 @@ OVRA_PAGE_SCREENSHOT(update_gate, "frame-update-gate") {
 
 TEST(FrameScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 40u);
+    EXPECT_EQ(files.size(), 48u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

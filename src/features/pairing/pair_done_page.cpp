@@ -136,7 +136,7 @@ PairDonePage::PairDonePage(ScreenContext context, std::chrono::milliseconds hold
     place_ = new AppText;
     place_->setObjectName(u"pair-done-place"_s);
     place_->setStyle(PosType::money(22, 800), &AppColors::ink);
-    place_->setMaxLines(2);
+    place_->setMaxLines(0);  // every line a long business and register name needs: the receipt grows with it
     auto *placeRow = new QHBoxLayout;
     placeRow->setContentsMargins(0, 0, 84, 0);  // clear of the stamp
     placeRow->addWidget(place_);
@@ -199,6 +199,7 @@ void PairDonePage::render_() {
         if (celebration->registerName && !celebration->registerName->isEmpty())
             line += u" · "_s + *celebration->registerName;
         place_->setText(line.toUpper());
+        arrange_();  // the receipt is as tall as its lines
         return;
     }
     // Nothing to celebrate (a direct visit): go on after this frame.

@@ -69,7 +69,7 @@ OVRA_PAGE_SCREENSHOT(pair_scan_unavailable, "pairing-scan-no-camera") {
 OVRA_PAGE_SCREENSHOT(pair_done, "pairing-done") {
     showPage(scene, [&](PairBits &bits) {
         bits.scope.read(pairCelebrationProvider.notifier())
-            ->celebrate(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja 1")});
+            ->celebrate(PairCelebration{QStringLiteral("Colmado La Esquina"), QStringLiteral("Caja principal")});
         return new PairDonePage(bits.context(scene.navigator));
     });
 }

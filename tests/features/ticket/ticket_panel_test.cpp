@@ -220,6 +220,16 @@ TEST(TicketPanel, TicketDiscountFromTheMenuCouponAndPills) {
     p.rig.click(p.rig.find<PosPillRowView>(u"discount-chips"_s)->pill(3));  // 20 % of the whole ticket
     ASSERT_NE(p.rig.find(u"discount-warning"_s), nullptr);
     EXPECT_FALSE(p.rig.find<AppButton>(u"ticket-discount-apply"_s)->isEnabled());
+    // The notice that greys Apply out is on screen, whole and above the footer: the sheet grew to it.
+    {
+        auto *route = qobject_cast<SheetRoute *>(p.rig.navigator->topRoute());
+        QWidget *warning = p.rig.find(u"discount-warning"_s);
+        QWidget *footer = route->findChild<QWidget *>(u"app-sheet-footer"_s);
+        EXPECT_TRUE(p.rig.waitUntil([&] {
+            const QRect at(warning->mapTo(route, QPoint(0, 0)), warning->size());
+            return route->bodyRect().contains(at) && at.bottom() < footer->mapTo(route, QPoint(0, 0)).y();
+        }));
+    }
     p.rig.click(p.rig.find<PosPillRowView>(u"discount-chips"_s)->pill(0));  // 5 % passes
     EXPECT_EQ(p.rig.find(u"discount-warning"_s), nullptr);
     p.rig.click(u"ticket-discount-apply"_s);
