@@ -73,6 +73,13 @@ public:
         ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
     }
 
+    // What the event loop of the running program does between events: the pages and sections that were
+    // replaced are deleted.
+    static void deleteReplaced() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
     void clickAt(QPoint global) {
         QWidget *window = rig.app.get();
         const QPoint local = window->mapFromGlobal(global);
@@ -90,7 +97,7 @@ public:
             QWheelEvent wheel(target->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
-            QCoreApplication::processEvents();
+            deleteReplaced();
         }
     }
 
@@ -109,11 +116,14 @@ TEST_F(SaleDoneRoad, AfterTheCountdownAClickWhereNewSaleStoodTheRegisterSectionA
     rig.clock.advance(std::chrono::seconds(11));
     ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/sell"_s; })) << rig.location().toStdString();
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"done-page"_s) == nullptr; }));
+    deleteReplaced();
     rig.clock.advance(std::chrono::seconds(10));
     settleAll(rig.app.get());
+    deleteReplaced();
 
     clickAt(newSaleSpot);
     settleAll(rig.app.get());
+    deleteReplaced();
     auto *shell = rig.find<PosShell>(u"pos-shell"_s);
     ASSERT_NE(shell, nullptr);
     int shiftIndex = -1;
@@ -125,6 +135,7 @@ TEST_F(SaleDoneRoad, AfterTheCountdownAClickWhereNewSaleStoodTheRegisterSectionA
     rig.click(registerItem);
     ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/shift"_s; })) << rig.location().toStdString();
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"shift-page"_s) != nullptr; }));
+    deleteReplaced();
     wheelAt(railSpot, 10);
     settleAll(rig.app.get());
     const QPoint middle = rig.app->mapToGlobal(rig.app->rect().center());
