@@ -11,6 +11,7 @@
 #include "support/screenshots/screenshots.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
 
 #include <gtest/gtest.h>
 
