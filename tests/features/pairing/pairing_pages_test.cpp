@@ -141,8 +141,9 @@ TEST_F(CodePage, TheServersRefusalIsToldInThePagesLanguageAndNothingIsKept) {
     ASSERT_TRUE(rig.waitUntil([&] { return !page->busy(); }));
     const ApiException refusal(QStringLiteral("PAIRING_CODE_INVALID"), QString(), 400);
     EXPECT_EQ(page->error(), describeError(refusal, *lookupAppLocalizations(QStringLiteral("es"))));
+    // The notice shows on the page's next render, a turn after busy ends.
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<PairNotice>(QStringLiteral("pair-notice")) != nullptr; }));
     auto *notice = rig.find<PairNotice>(QStringLiteral("pair-notice"));
-    ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->message(), *page->error());
     EXPECT_TRUE(secrets->values.empty());
     EXPECT_EQ(celebration(), std::nullopt);
