@@ -40,7 +40,6 @@ QCoro::Task<bool> startOwnerSignIn(Scope &scope) {
     const AppConfig config = scope.read(appConfigProvider);
     const std::shared_ptr<HostedAuthClient> client = scope.read(hostedAuthClientProvider);
     if (!client) co_return false;
-    // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
     HostedAuthInit init = [client](const AppConfig &) { return initialise(client); };
     co_return co_await startHostedAuth(config, std::move(init));
 }

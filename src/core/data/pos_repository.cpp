@@ -9,7 +9,6 @@
 namespace ovra {
 namespace {
 
-// Plain QString parameters: string literals handed straight to a template inside a co_await trip GCC 12.
 QString path(const QString &a, const QString &b, const QString &c = {}, const QString &d = {}, const QString &e = {}) {
     return a + b + c + d + e;
 }
@@ -62,7 +61,7 @@ std::vector<std::int64_t> denominationsOf(const Json &data) {
     return denominationsOrDefault(list);
 }
 
-// One or two query values. Built before any co_await: a braced list inside a co_await statement trips GCC 12.
+// One or two query values.
 GetOptions queryOf(const QString &k1, const QString &v1, const QString &k2 = {}, const QString &v2 = {}) {
     QueryParams query;
     query.emplace_back(k1, v1);

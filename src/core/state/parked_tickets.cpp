@@ -30,7 +30,6 @@ QCoro::Task<bool> parkCurrentTicket(Scope &scope, std::optional<QString> label) 
     std::optional<QString> stored;
     if (label && !label->trimmed().isEmpty()) stored = label->trimmed();
     const auto db = scope.read(databaseProvider);
-    // Started before it is awaited: GCC 12 destroys the temporaries of an await expression twice.
     auto storing = db->parkSale(newClientId(), open.toJson(), stored);
     co_await std::move(storing);
     ticket->clear();

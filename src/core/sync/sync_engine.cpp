@@ -103,8 +103,6 @@ std::optional<Json> proofAttachPayload(const QString &saleItemId, const Json &pe
 
 SyncEngine::SyncEngine(PosApi &api, PosDatabase &db, SentHook hook) : api_(api), db_(db), hook_(std::move(hook)) {}
 
-// Written with every local at function scope and no temporaries handed to awaited coroutines: GCC 12 destroys
-// such coroutine temporaries and loop-scoped locals twice.
 QCoro::Task<FlushResult> SyncEngine::flush() {
     if (*busy_) co_return FlushResult{};
     const auto busy = busy_;
@@ -265,8 +263,7 @@ QCoro::Task<> SyncEngine::drain_(Bookkeeping &books) {
 }
 
 // The hook's writes and the done mark commit together. When that fails, the writes are tried alone first and the
-// done mark after them (tasks are named before they are awaited: GCC 12 destroys temporaries of an awaited
-// expression twice): a crash between the two leaves the item pending, and sending it again is answered as already
+// done mark after them: a crash between the two leaves the item pending, and sending it again is answered as already
 // recorded, with the sale, so the hook runs again. The other order could leave a local copy pending for ever behind
 // a done item.
 QCoro::Task<> SyncEngine::settle_(const Owed &given) {

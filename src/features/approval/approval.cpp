@@ -153,7 +153,6 @@ QCoro::Task<std::optional<Approval>> requestSupervisorApproval(QWidget *screen, 
                                                                ApprovalRequest request) {
     std::vector<ApprovalContext> contexts = contextsOf(request);
     if (contexts.empty() || !screen) co_return std::nullopt;  // nothing named to authorise
-    // Named locals, not temporaries inside the co_await expression: GCC 12 destroys those twice.
     std::function<QWidget *()> builder = [ctx = context, contexts = std::move(contexts),
                                           extra = std::move(request.extra)]() -> QWidget * {
         return new SupervisorApprovalScreen(ctx, contexts, extra);

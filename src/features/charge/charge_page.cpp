@@ -816,7 +816,6 @@ void ChargePage::openAccount_(const PosCustomer &customer, bool revertOnCancel) 
     detach(
         [](QPointer<ChargePage> self, CreditAccountSheet sheet, PosCustomer customer,
            bool revertOnCancel) -> QCoro::Task<> {
-            // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
             CreditClient client{customer.id, customer.name, customer.phone, customer.taxId};
             auto opening = sheet(self, self->context_, std::move(client));
             const bool saved = co_await std::move(opening);

@@ -100,7 +100,6 @@ QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
             if (auto service = catalog.value()->serviceById(*it->serviceId))
                 candidates = staffForService(*service, professionals);
         const StaffPicker pick = context.read(staffPickerProvider);
-        // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
         StaffPickRequest request{.candidates = candidates,
                                  .title = l10n.tr(texts::whoDid).arg(it->name),
                                  .message = l10n.tr(texts::whoDidMessage),

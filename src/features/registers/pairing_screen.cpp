@@ -34,7 +34,6 @@ constexpr int kPairingColumn = 820;
 }  // namespace
 
 QCoro::Task<> showPairingScreen(QWidget *over, ScreenContext context, RegisterEntry entry) {
-    // Made first and awaited after: GCC 12 destroys the temporaries of an awaited call twice.
     QCoro::Task<std::optional<bool>> screen =
         showAppFullScreen<bool>(over, [context, entry]() -> QWidget * { return new PairingScreen(context, entry); });
     co_await std::move(screen);

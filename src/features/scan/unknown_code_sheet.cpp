@@ -32,7 +32,6 @@ QCoro::Task<bool> showUnknownCodeSheet(QWidget *context, QString code) {
     const RootNavigator *navigator = RootNavigator::of(context);
     if (!navigator) co_return false;  // not on a window: nowhere to ask
     const AppLocalizations *l10n = &navigator->localizations();
-    // A named builder: GCC 12 destroys a lambda temporary inside a co_await expression twice.
     const std::function<QWidget *()> builder = [l10n, code] { return buildUnknownCodeSheet(*l10n, code); };
     const std::optional<bool> answer = co_await showAppSheet<bool>(context, builder);
     co_return answer.value_or(false);

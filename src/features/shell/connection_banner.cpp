@@ -233,7 +233,6 @@ QCoro::Task<> openQueueSheet(QPointer<QWidget> over, ScreenContext context) {
     if (!over) co_return;
     const AppLocalizations &l10n = context.texts();
     const bool online = context.read(syncSnapshotProvider).online;
-    // Built as a named value: a temporary inside the awaited expression is destroyed twice by GCC 12.
     std::function<QWidget *()> builder = [context, online, &l10n]() -> QWidget * {
         auto *send = new AppButton(u"sync"_s, l10n.tr(texts::sendNow), kFilledButton);
         send->setObjectName(u"queue-send"_s);

@@ -144,8 +144,6 @@ QCoro::Task<> showCashMovementSheet(QWidget *over, ScreenContext context, QStrin
     const AppLocalizations &l10n = context.texts();
     const bool in = kind == u"in"_s;
     const QString title = l10n.tr(in ? texts::cashIn : texts::cashOut);
-    // The sheet's task is made first and awaited after: a co_await on a call with temporaries of class type is
-    // miscompiled by GCC 12 (the temporaries are destroyed twice).
     QCoro::Task<std::optional<bool>> sheet =
         showAppSheet<bool>(over, [context, currency, kind, title, in]() -> QWidget * {
             auto *body = new CashMovementBody(context, currency, kind);

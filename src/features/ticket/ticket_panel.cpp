@@ -257,8 +257,6 @@ private:
 
 public:
     static QCoro::Task<> onMenu(QWidget *panel, ScreenContext context, QString value) {
-        // Each sheet is started before it is awaited: no temporary lives inside an await (GCC 12 destroys
-        // those twice).
         if (value == QLatin1String("park")) {
             auto sheet = showParkSheet(panel, context);
             (void)co_await std::move(sheet);

@@ -38,7 +38,6 @@ const std::vector<int> kQuickPercents{5, 10, 15, 20};
 // Asks a supervisor through the approval sheet; `onApproval` runs only when one was given while `owner` lives.
 QCoro::Task<> askApproval(QPointer<QWidget> owner, ScreenContext context, ApprovalContext info,
                           std::function<void(const Approval &)> onApproval) {
-    // Started before it is awaited: GCC 12 destroys the temporaries of an await expression twice.
     auto asking = requestSupervisorApproval(owner, context, ApprovalRequest{.action = info.action, .info = info});
     const std::optional<Approval> approval = co_await std::move(asking);
     if (!owner || !approval) co_return;

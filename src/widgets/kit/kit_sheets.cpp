@@ -13,9 +13,6 @@ namespace {
 
 constexpr double kTallSheet = 0.94;
 
-// Each sheet's builder and task are named before they are awaited, never built inside the awaited expression:
-// GCC 12 can destroy such temporaries twice.
-
 }  // namespace
 
 QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const AppLocalizations &l10n,

@@ -67,7 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{
             "sales_return",
             [](PosRepository &r) -> QCoro::Task<> {
-                // Named, not a braced temporary inside co_await: GCC 12 would destroy that twice.
                 const SaleReturnRequest request{.refundId = "rf-1", .reason = "Roto"};
                 try {
                     co_await r.returnSale("sale_x", request);

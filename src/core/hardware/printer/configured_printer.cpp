@@ -34,8 +34,6 @@ struct ConfiguredPrinterService::Core {
     }
 };
 
-// The coroutines below keep every local at function scope and hand awaited coroutines only named values: GCC 12
-// destroys temporaries of a co_await expression, and locals of inner scopes, twice.
 QCoro::Task<PrintOutcome> ConfiguredPrinterService::send_(std::shared_ptr<Core> core,
                                                           std::function<QByteArray(PaperSize)> build) {
     std::shared_ptr<ReceiptPrinter> transport;

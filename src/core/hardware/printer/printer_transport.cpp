@@ -39,8 +39,6 @@ QHash<QString, QFuture<void>> &laneTails() {
     return tails;
 }
 
-// Locals at function scope only, in this and every coroutine below: GCC 12 destroys locals of inner scopes and
-// temporaries of a co_await expression twice.
 QCoro::Task<LaneTurn> enterLane(QString key) {
     auto done = std::make_unique<QPromise<void>>();
     done->start();

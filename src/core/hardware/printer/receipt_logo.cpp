@@ -85,8 +85,6 @@ QImage shrunk(const QImage &image, int width, int height) {
 
 }  // namespace
 
-// Locals at function scope only, here and in load: GCC 12 destroys locals of inner scopes and temporaries of a
-// co_await expression twice.
 QCoro::Task<std::optional<QByteArray>> fetchLogoBytes(QString address, QNetworkAccessManager *network,
                                                       std::chrono::milliseconds timeout) {
     std::optional<QByteArray> bytes;

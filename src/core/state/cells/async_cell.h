@@ -135,8 +135,6 @@ std::optional<T> settledData(const std::weak_ptr<AsyncNode<T>> &weak, const QStr
 
 // Waits until the async node settled. `consumed`, when given, records the settled value handed out, so a
 // building watcher can tell later whether the data it used has changed.
-// Kept deliberately plain (no locals scoped inside the loop, throws in helper functions): GCC 12 destroys
-// such coroutine locals twice.
 template <typename T>
 QCoro::Task<T> awaitSettled(std::weak_ptr<AsyncNode<T>> weak, QString name,
                             std::shared_ptr<std::optional<AsyncValue<T>>> consumed) {

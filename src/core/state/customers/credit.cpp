@@ -77,7 +77,6 @@ QCoro::Task<std::optional<CreditAccount>> loadAccount_(std::shared_ptr<PosDataba
         }
         if (!transient) {
             if (account) {
-                // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
                 CreditClient client{.id = clientId};
                 CreditAccountRow row = rowOf_(*account, client);
                 co_await saveCreditRow(*db, std::move(row));

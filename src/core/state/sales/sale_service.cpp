@@ -247,8 +247,6 @@ struct SaleService::Charge {
     }
 };
 
-// Every local sits at function scope and no temporary is handed to an awaited coroutine: GCC 12 destroys such
-// coroutine temporaries twice.
 QCoro::Task<SaleOutcome> SaleService::submit(SaleSubmission submission) {
     Charge c;
     c.s = std::move(submission);
