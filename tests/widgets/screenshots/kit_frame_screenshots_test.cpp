@@ -167,7 +167,7 @@ OVRA_SCREENSHOT(async_section, "kit-async-section") {
         auto *section = new AsyncSection<Sales>(
             list,
             {.render =
-                 [list, rows](const Sales &sales) {
+                 [rows](const Sales &sales) {
                      for (const QString &sale : sales) {
                          auto *text = new AppText(sale, TextRole::itemTitle);
                          rows->addWidget(new AppCard(text, QMargins(Space::l, Space::m, Space::l, Space::m)));
