@@ -216,16 +216,19 @@ QString textOf(ScreenRig &rig, const QString &name) {
 }
 
 struct SheetRoad {
+    using Answer = std::optional<std::optional<CustomerChoice>>;
     explicit SheetRoad(SignedInRig &s) : s(s) {
-        const auto ask = [](std::optional<std::optional<CustomerChoice>> *out, QWidget *host,
-                            ScreenContext context) -> QCoro::Task<> {
+        // The answer's slot is shared with the waiting coroutine: a sheet still open when the test ends is closed
+        // with the rig, after this road is gone.
+        const auto ask = [](std::shared_ptr<Answer> out, QWidget *host, ScreenContext context) -> QCoro::Task<> {
             *out = co_await showCustomerSheet(host, context);
         };
-        detach(ask(&result, s.host, s.rig.context()), u"test"_s);
+        detach(ask(slot, s.host, s.rig.context()), u"test"_s);
         EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-final-consumer"_s) != nullptr; }));
     }
     SignedInRig &s;
-    std::optional<std::optional<CustomerChoice>> result;
+    std::shared_ptr<Answer> slot = std::make_shared<Answer>();
+    Answer &result = *slot;
 };
 
 // The picker lists customers with the customer card: the credit line (muted while nothing is overdue, amber

@@ -101,8 +101,9 @@ TEST(PairingFormatter, ReplacesEveryEditBySanitisedTextWithTheCaretAtTheEnd) {
     QString text = QStringLiteral("ab-12 cd34ef");
     int caret = 2;
     EXPECT_EQ(formatter.validate(text, caret), QValidator::Acceptable);
-    EXPECT_EQ(text, QStringLiteral("AB12CD34"));
-    EXPECT_EQ(caret, 8);
+    // One character more than a code is kept, so that an over-long code is refused rather than cut.
+    EXPECT_EQ(text, QStringLiteral("AB12CD34E"));
+    EXPECT_EQ(caret, 9);
 }
 
 // ---- the owner's choice of business and register

@@ -196,7 +196,8 @@ TEST(WeighedPrice, HalfUpOnThousandthsOfAMinorUnit) {
     // The weight keypad's largest amount at RD$1,250.00 still fits; a price that makes the total leave the range
     // of amounts gives none instead of a wrapped figure.
     EXPECT_EQ(weighedTotalMinor(125000, 999999999.999), 124999999999875);
-    EXPECT_EQ(weighedTotalMinor(125000, 999999999999), 124999999999875000);
+    // Far past the keypad's limit the sum in thousandths of a centavo no longer fits: no total, never a wrapped one.
+    EXPECT_EQ(weighedTotalMinor(125000, 999999999999), std::nullopt);
     EXPECT_EQ(weighedTotalMinor(std::numeric_limits<std::int64_t>::max() / 100, 1000), std::nullopt);
     EXPECT_EQ(weighedTotalMinor(-std::numeric_limits<std::int64_t>::max() / 100, 1000), std::nullopt);
     EXPECT_EQ(typedAmount(u"1.5"_s), 1.5);

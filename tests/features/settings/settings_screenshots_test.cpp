@@ -232,7 +232,7 @@ OVRA_PAGE_SCREENSHOT(kit_admin, "settings-kit-admin") {
 TEST(SettingsScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
     currentRig().reset();
-    EXPECT_EQ(files.size(), 72u);
+    EXPECT_EQ(files.size(), 80u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

@@ -389,7 +389,7 @@ TEST(PrinterSetup, ANetworkPrinterTypedInPrintsTheTestPageAndCanBeForgotten) {
     EXPECT_TRUE(textOf(rig, u"printer-host-problem"_s).startsWith(u"The port is a number from 1 to 65535"_s));
     page->hostField()->setText(u"127.0.0.1:%1"_s.arg(printer.port()));
     rig.settle();
-    EXPECT_FALSE(rig.find(u"printer-host-problem"_s)->isVisible());
+    EXPECT_EQ(rig.find(u"printer-host-problem"_s), nullptr);  // a valid address: the sentence is hidden
     const PrinterConfig stored = rig.scope->read(printerConfigProvider);
     EXPECT_EQ(stored.kind, PrinterKind::network);
     EXPECT_EQ(stored.address, u"127.0.0.1"_s);
