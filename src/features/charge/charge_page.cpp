@@ -395,7 +395,9 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     primary_->setObjectName(u"charge-primary"_s);
     connect(primary_, &QAbstractButton::clicked, this, [this] { runPrimary_(); });
     pr->addWidget(primary_, 1);
-    pr->addWidget(new KeyChip(u"Intro"_s));
+    enterChip_ = new KeyChip(QString());
+    enterChip_->setObjectName(u"charge-enter-key"_s);
+    pr->addWidget(enterChip_);
     bl->addWidget(primaryRow);
     bodyLayout->addWidget(bottom);
 
@@ -478,6 +480,8 @@ void ChargePage::render_() {
     followCredit_(view);
     const ChargeEntry &entry = flow()->state();
     title_->setText(l10n.tr(texts::title));
+    enterChip_->setLabel(
+        l10n.tr(texts::enterKey));  // the keyboard's own name of the key, as the shortcuts sheet says it
 
     switch (view.screen) {
         case ChargeScreen::blank:

@@ -36,6 +36,7 @@ class CellWatcher;
 class CreditEntry;
 class CustomerFlash;
 class AppButton;
+class KeyChip;
 class AppText;
 class EmptyState;
 class PosTextField;
@@ -157,6 +158,7 @@ private:
     AppText *missing_;
     AppText *slowNote_;
     AppButton *primary_;
+    KeyChip *enterChip_;
 
     // What the rebuilt parts show now.
     std::optional<std::pair<std::int64_t, std::int64_t>> shownTenders_;  // amount, received

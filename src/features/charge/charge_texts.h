@@ -70,7 +70,7 @@ inline constexpr Text putOnCredit{u"Put %1 on credit", u"Fiar %1"};
 inline constexpr Text chargeAndCredit{u"Charge %1 and put %2 on credit", u"Cobrar %1 y fiar %2"};
 inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
 inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
-inline constexpr Text enterKey{u"Intro", u"Intro"};
+inline constexpr Text enterKey{u"Enter", u"Intro"};
 inline constexpr Text close{u"Close", u"Cerrar"};
 inline constexpr Text transferTo{u"Transfer to", u"Transferir a"};
 inline constexpr Text otherBank{u"Other", u"Otro"};

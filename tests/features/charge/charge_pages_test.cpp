@@ -16,6 +16,7 @@
 #include "features/charge/proof_picker.h"
 #include "features/charge/sale_done_page.h"
 #include "features/charge/tip_section.h"
+#include "widgets/kit/key_chips.h"
 #include "widgets/kit/pill_row.h"
 #include "features/charge/whatsapp.h"
 #include "l10n/app_localizations.h"
@@ -858,6 +859,7 @@ TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
     auto *page = rig.show(new ChargePage(rig.context()));
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"charge-cash-hint"_s) != nullptr; }));
     EXPECT_EQ(page->primaryButton()->text(), u"Charge RD$125.00"_s);
+    EXPECT_EQ(rig.find<KeyChip>(u"charge-enter-key"_s)->label(), u"Enter"_s);  // the key's English name
     EXPECT_FALSE(page->primaryButton()->isEnabled());
     rig.type(page, u"100"_s);
     EXPECT_EQ(rig.find<AppText>(u"charge-missing"_s)->text(), u"Missing RD$25.00"_s);
