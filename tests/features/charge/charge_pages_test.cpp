@@ -165,6 +165,37 @@ TEST_F(ChargeRules, UnavailableMethodsFallBackToCashAndComeBackWhenPossible) {
               (std::vector<PayMethod>{PayMethod::cash, PayMethod::card, PayMethod::transfer, PayMethod::credit}));
 }
 
+TEST_F(ChargeRules, TheTipJoinsTheAmountDueOnlyWhereTipsAreOnAndAProfessionalServed) {
+    const auto tipsOn = [](Bootstrap &b) { b.settings.tipsEnabled = true; };
+    const auto served = [](const TicketState &ticket) {
+        TicketLines lines;
+        lines.push_back(TicketLine{.key = u"l1"_s,
+                                   .name = u"Corte"_s,
+                                   .unitPriceMinor = 12500,
+                                   .quantity = 1,
+                                   .serviceId = u"svc_cut"_s,
+                                   .staffId = u"emp_pedro"_s,
+                                   .staffName = u"Pedro"_s});
+        return ticket.copyWith({.lines = lines});
+    };
+    const ChargeEntry tenPercent{.tip = TipChoice{.bp = 1000}};
+    const ChargeView v =
+        deriveCharge(contextWith(tipsOn), served(ticketOf(12500)), totalsOf(12500), true, tenPercent, *l10n);
+    EXPECT_TRUE(v.tipsOn);
+    EXPECT_EQ(v.tipMinor, 1250);
+    EXPECT_EQ(v.dueMinor, 13750);
+    EXPECT_EQ(v.plan.dueMinor, 13750);
+    EXPECT_EQ(v.primaryLabel, u"Charge RD$137.50"_s);
+    const ChargeEntry fixed{.tip = TipChoice{.amountMinor = 2000}};
+    EXPECT_EQ(deriveCharge(contextWith(tipsOn), served(ticketOf(12500)), totalsOf(12500), true, fixed, *l10n).dueMinor,
+              14500);
+    // Tips off in the business, or nobody who served: the choice adds nothing.
+    EXPECT_EQ(deriveCharge(contextWith(), served(ticketOf(12500)), totalsOf(12500), true, tenPercent, *l10n).dueMinor,
+              12500);
+    EXPECT_EQ(deriveCharge(contextWith(tipsOn), ticketOf(12500), totalsOf(12500), true, tenPercent, *l10n).dueMinor,
+              12500);
+}
+
 TEST_F(ChargeRules, OfflineWithOfflineSalesOffOnlyThePauseIsShown) {
     EXPECT_EQ(derive({}, 12500, 0, false, [](Bootstrap &b) { b.settings.allowOfflineSales = false; }).screen,
               ChargeScreen::paused);
