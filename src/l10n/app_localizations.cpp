@@ -13,8 +13,8 @@ QString currentLanguageCode(QString code) {
     const int cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
     if (cut >= 0) code.truncate(cut);
     // Deprecated ISO 639 codes and their current replacements.
-    static const std::pair<const char *, const char *> kReplaced[] = {
-        {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}, {"tl", "fil"}};
+    static const std::pair<const char *, const char *> kReplaced[] = {{"in", "id"}, {"iw", "he"}, {"ji", "yi"},
+                                                                      {"jw", "jv"}, {"mo", "ro"}, {"tl", "fil"}};
     for (const auto &[old, current] : kReplaced)
         if (code == QLatin1String(old)) return QString::fromLatin1(current);
     return code;

@@ -1,4 +1,5 @@
 #include "core/api/api_error.h"
+#include "core/api/api_texts.h"
 
 #include "core/db/db_error.h"
 #include "l10n/app_localizations.h"
@@ -171,8 +172,7 @@ const QHash<QString, const ErrorText *> &errorTexts() {
 }
 
 QString genericText(const AppLocalizations &l10n) {
-    return l10n.pick(QStringLiteral("Something went wrong. Try again."),
-                     QStringLiteral("Algo salió mal. Inténtalo de nuevo."));
+    return l10n.tr(api_texts::generic);
 }
 
 // The row of a database error's kind; none for a kind the person can do nothing about.
@@ -206,28 +206,9 @@ QString unsentText(const ApiException &error, const AppLocalizations &l10n) {
     const std::int64_t writes = std::max(countIn(error, "unsent_writes"), sales);
     const QString n = QString::number(writes);
     if (writes == sales) {
-        return l10n.plural(
-            writes,
-            l10n.pick(
-                QStringLiteral("1 sale of this shift has not been sent yet. Send it before closing the register."),
-                QStringLiteral("1 venta de este turno aún no se ha enviado. Envíala antes de cerrar la caja.")),
-            l10n.pick(QStringLiteral("%1 sales of this shift have not been sent yet. Send them before closing the "
-                                     "register.")
-                          .arg(n),
-                      QStringLiteral("%1 ventas de este turno aún no se han enviado. Envíalas antes de cerrar la caja.")
-                          .arg(n)));
+        return l10n.plural(writes, l10n.tr(api_texts::oneSaleUnsent), l10n.tr(api_texts::salesUnsent).arg(n));
     }
-    return l10n.plural(
-        writes,
-        l10n.pick(
-            QStringLiteral("1 operation of this shift has not been sent yet. Send it before closing the register."),
-            QStringLiteral("1 operación de este turno aún no se ha enviado. Envíala antes de cerrar la caja.")),
-        l10n.pick(QStringLiteral("%1 operations of this shift (sales, payments or cash movements) have not been sent "
-                                 "yet. Send them before closing the register.")
-                      .arg(n),
-                  QStringLiteral("%1 operaciones de este turno (ventas, abonos o movimientos de caja) aún no se han "
-                                 "enviado. Envíalas antes de cerrar la caja.")
-                      .arg(n)));
+    return l10n.plural(writes, l10n.tr(api_texts::oneWriteUnsent), l10n.tr(api_texts::writesUnsent).arg(n));
 }
 
 }  // namespace
@@ -248,8 +229,7 @@ QString describeError(const std::exception &error, const AppLocalizations &l10n)
         return l10n.pick(QString::fromUtf8(row->english), QString::fromUtf8(row->spanish));
     }
     if (api->status() < 500) return genericText(l10n);
-    return l10n.pick(QStringLiteral("Ovra is not answering right now. Try again in a moment."),
-                     QStringLiteral("Ovra no responde ahora mismo. Inténtalo en un momento."));
+    return l10n.tr(api_texts::serverDown);
 }
 
 QString describeError(const std::exception_ptr &error, const AppLocalizations &l10n) {

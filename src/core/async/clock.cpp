@@ -59,11 +59,11 @@ TimerHandle Clock::repeating(std::chrono::milliseconds interval, QObject *contex
 }
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay) {
-    co_await SleepAwaiter{*this, delay,
-                          [this, delay](std::function<void()> wake) {
-                              return start(delay, std::chrono::milliseconds{0}, nullptr, std::move(wake));
-                          },
-                          TimerHandle{}};
+    auto arm = [this, delay](std::function<void()> wake) {
+        return start(delay, std::chrono::milliseconds{0}, nullptr, std::move(wake));
+    };
+    SleepAwaiter sleeping{*this, delay, std::move(arm), TimerHandle{}};
+    co_await sleeping;
 }
 
 QDateTime SystemClock::now() const {

@@ -26,8 +26,7 @@ const Cell<std::shared_ptr<ApiClient>> apiClientProvider{
     [](Ref &ref) { return std::make_shared<ApiClient>(ref.watch(appConfigProvider).apiBaseUrl); }};
 
 const Cell<std::shared_ptr<PosRepository>> repositoryProvider{
-    QStringLiteral("repositoryProvider"),
-    [](Ref &ref) {
+    QStringLiteral("repositoryProvider"), [](Ref &ref) {
         // The repository keeps its client alive: a request still in flight when the scope goes finishes
         // against a live client instead of a freed one.
         struct Held {

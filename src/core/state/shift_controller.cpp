@@ -1,4 +1,5 @@
 #include "core/state/shift_controller.h"
+#include "core/state/state_texts.h"
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
@@ -91,7 +92,7 @@ UnsentShiftError::UnsentShiftError(std::int64_t sales, std::int64_t writes)
       writes_(writes) {}
 
 QString sendNowLabel(const AppLocalizations &l10n) {
-    return l10n.pick(QStringLiteral("Send now"), QStringLiteral("Enviar ahora"));
+    return l10n.tr(state_texts::sendNow);
 }
 
 UnsentWrites unsentWritesOf(const std::vector<OutboxItem> &pending, const QString &shiftId) {

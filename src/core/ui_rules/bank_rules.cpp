@@ -1,4 +1,5 @@
 #include "core/ui_rules/bank_rules.h"
+#include "core/ui_rules/ui_rules_texts.h"
 
 #include <QUrl>
 
@@ -17,13 +18,13 @@ int bankToneIndex(const QString &bankName) {
 }
 
 QString bankDisplayName(const AppLocalizations &l10n, const QString &bankName) {
-    if (bankName == u"Otro") return l10n.pick(QStringLiteral("Other"), QStringLiteral("Otro"));
+    if (bankName == u"Otro") return l10n.tr(ui_rules_texts::other);
     return bankName;
 }
 
 QString bankKindLabel(const AppLocalizations &l10n, const QString &kind) {
-    if (kind == u"checking") return l10n.pick(QStringLiteral("Checking"), QStringLiteral("Corriente"));
-    return l10n.pick(QStringLiteral("Savings"), QStringLiteral("Ahorro"));
+    if (kind == u"checking") return l10n.tr(ui_rules_texts::checking);
+    return l10n.tr(ui_rules_texts::savings);
 }
 
 QString paymentLabelFor(const AppLocalizations &l10n, const QString &methodLabel,

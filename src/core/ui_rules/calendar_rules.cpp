@@ -1,4 +1,5 @@
 #include "core/ui_rules/calendar_rules.h"
+#include "core/ui_rules/ui_rules_texts.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ QStringList narrowWeekdayHeaders(const AppLocalizations &l10n) {
 }
 
 QString rangeActionLabel(const AppLocalizations &l10n, QDate first, QDate last) {
-    if (first == last) return l10n.pick(QStringLiteral("View "), QStringLiteral("Ver el ")) + shortDay(l10n, first);
+    if (first == last) return l10n.tr(ui_rules_texts::viewDayPrefix) + shortDay(l10n, first);
     const bool sameMonth = first.year() == last.year() && first.month() == last.month();
     const QString firstPart = sameMonth ? QString::number(first.day()) : shortDay(l10n, first);
     if (l10n.isSpanish()) return QStringLiteral("Ver del ") + firstPart + QStringLiteral(" al ") + shortDay(l10n, last);
@@ -113,9 +114,8 @@ QString rangeActionLabel(const AppLocalizations &l10n, QDate first, QDate last) 
 
 QString reportRangeText(const AppLocalizations &l10n, QDate from, QDate to, bool yesterdayPreset, QDate today) {
     if (inclusiveDays(from, to) == 1) {
-        if (from == today) return l10n.pick(QStringLiteral("Today, "), QStringLiteral("Hoy, ")) + shortDay(l10n, from);
-        if (yesterdayPreset)
-            return l10n.pick(QStringLiteral("Yesterday, "), QStringLiteral("Ayer, ")) + shortDay(l10n, from);
+        if (from == today) return l10n.tr(ui_rules_texts::todayPrefix) + shortDay(l10n, from);
+        if (yesterdayPreset) return l10n.tr(ui_rules_texts::yesterdayPrefix) + shortDay(l10n, from);
         return dayMonthYear(l10n, from);
     }
     const QString year = QString::number(to.year());

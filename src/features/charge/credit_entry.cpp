@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace texts = charge_texts;
 
 CreditAccountState creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
-                                 const std::optional<CreditAccountRow> &cachedRow) {
+                                        const std::optional<CreditAccountRow> &cachedRow) {
     CreditAccountState s;
     s.loading = value.isLoading();
     if (value.value() && *value.value()) s.row = (*value.value())->row;

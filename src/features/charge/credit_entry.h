@@ -48,7 +48,7 @@ struct CreditAccountState {
 // From the account cell of the customer: the fetched row, or, when the fetch failed, the row the customer record
 // carries (cached on the device).
 [[nodiscard]] CreditAccountState creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
-                                               const std::optional<CreditAccountRow> &cachedRow);
+                                                      const std::optional<CreditAccountRow> &cachedRow);
 
 // What the panel is given.
 struct CreditEntryData {

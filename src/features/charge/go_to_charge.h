@@ -29,7 +29,6 @@ class AppLocalizations;
 
 namespace ovra {
 
-
 // What the staff picker is asked: the candidates, the title and the message. It gives the professional picked,
 // or none when it was dismissed or nobody was picked.
 struct StaffPickRequest {

@@ -312,9 +312,10 @@ void OvraPayQrPage::onCancel_() {
     QPointer<OvraPayQrPage> self = this;
     auto run = [](QPointer<OvraPayQrPage> self) -> QCoro::Task<> {
         const AppLocalizations &l10n = self->context_.texts();
-        const bool confirmed = co_await confirmSheet(
-            self, l10n.tr(texts::cancelCharge), l10n.tr(texts::keepWaiting), u"qr_code_2"_s,
-            l10n.tr(texts::cancelTitle), ConfirmSheetOptions{.body = l10n.tr(texts::cancelBody), .destructive = true});
+        const ConfirmSheetOptions options{.body = l10n.tr(texts::cancelBody), .destructive = true};
+        auto asking = confirmSheet(self, l10n.tr(texts::cancelCharge), l10n.tr(texts::keepWaiting), u"qr_code_2"_s,
+                                   l10n.tr(texts::cancelTitle), options);
+        const bool confirmed = co_await std::move(asking);
         if (!confirmed || !self || self->done_) co_return;
         self->cancelling_ = true;
         self->render_();

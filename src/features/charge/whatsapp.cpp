@@ -40,7 +40,7 @@ const Cell<std::function<bool(const QUrl &)>> messagingLauncherProvider{
 
 QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *screen, const AppLocalizations &l10n) {
     const auto *texts = &l10n;
-    co_return co_await showAppSheet<QString>(screen, [texts]() -> QWidget * {
+    auto build = [texts]() -> QWidget * {
         auto *pad = new PhonePadField(*texts, PhonePadOptions{});
         pad->setObjectName(u"phone-pad"_s);
         auto *send = new AppButton(texts->tr(texts::sendReceipt), kFilledButton);
@@ -57,7 +57,9 @@ QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *screen, const AppLoc
                                             .child = pad,
                                             .actions = {send},
                                             .maxHeightFactor = 0.96});
-    });
+    };
+    auto asking = showAppSheet<QString>(screen, std::move(build));
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale sale, std::optional<QString> phone) {

@@ -361,15 +361,18 @@ QCoro::Task<> BrandIntro::run_() {
         void await_suspend(std::coroutine_handle<> h) noexcept {
             intro->parked_ = h;
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = QObject::connect(intro->timeline_, &QVariantAnimation::finished, intro,
-                                           [intro = intro, connection] {
-                                               QObject::disconnect(*connection);
-                                               if (auto parked = std::exchange(intro->parked_, {})) parked.resume();
-                                           });
+            *connection =
+                QObject::connect(intro->timeline_, &QVariantAnimation::finished, intro, [intro = intro, connection] {
+                    QObject::disconnect(*connection);
+                    if (auto parked = std::exchange(intro->parked_, {})) parked.resume();
+                });
         }
         void await_resume() const noexcept {}
     };
-    if (!skipped_) co_await Until{this};
+    if (!skipped_) {
+        Until finished{this};
+        co_await finished;
+    }
     if (!self || skipped_) co_return;
     if (!prepared_) {
         waiting_ = true;
@@ -385,7 +388,8 @@ QCoro::Task<> BrandIntro::run_() {
             }
             void await_resume() const noexcept {}
         };
-        co_await Wake{this};
+        Wake prepared{this};
+        co_await prepared;
         if (!self) co_return;
         prepareTimeout_.cancel();
         waiting_ = false;

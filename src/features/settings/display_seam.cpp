@@ -4,9 +4,8 @@
 
 namespace ovra {
 
-const Cell<bool> settingsDisplayOpenProvider{
-    QStringLiteral("settingsDisplayOpenProvider"),
-    [](Ref &ref) { return ref.watch(customerDisplayControllerProvider); }};
+const Cell<bool> settingsDisplayOpenProvider{QStringLiteral("settingsDisplayOpenProvider"),
+                                             [](Ref &ref) { return ref.watch(customerDisplayControllerProvider); }};
 
 QCoro::Task<> setCustomerDisplayOpen(Scope &scope, bool open) {
     if (open) {

@@ -452,7 +452,9 @@ QCoro::Task<> SettingsPage::unpair_() {
     const ScreenContext context = context_;
     const UnsentWork unsent = co_await countUnsentWork(context.scope());
     if (!self) co_return;
-    co_await showAppFullScreen<bool>(this, [context, unsent] { return new UnpairScreen(context, unsent); });
+    auto build = [context, unsent]() -> QWidget * { return new UnpairScreen(context, unsent); };
+    auto showing = showAppFullScreen<bool>(this, std::move(build));
+    co_await std::move(showing);
     if (self) self->unpairing_ = false;
 }
 

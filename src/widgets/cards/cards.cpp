@@ -1,4 +1,5 @@
 #include "widgets/cards/cards.h"
+#include "widgets/cards/cards_texts.h"
 
 #include "core/theme/app_fonts.h"
 #include "widgets/base/app_text.h"
@@ -222,9 +223,7 @@ CloseCircleButton::CloseCircleButton(std::function<void()> onPressed, int size, 
     if (!tooltip.isEmpty()) {
         setLabel_(tooltip);
     } else {
-        bindTexts(this, [this](const AppLocalizations &l10n) {
-            setLabel_(l10n.pick(QStringLiteral("Close"), QStringLiteral("Cerrar")));
-        });
+        bindTexts(this, [this](const AppLocalizations &l10n) { setLabel_(l10n.tr(cards_texts::close)); });
     }
     if (onPressed) connect(this, &QAbstractButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
 }

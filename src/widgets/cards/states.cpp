@@ -1,4 +1,5 @@
 #include "widgets/cards/states.h"
+#include "widgets/cards/cards_texts.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -93,8 +94,8 @@ ErrorState::ErrorState(std::function<void()> onRetry, const QString &message, QW
         if (fn) fn();
     });
     bindTexts(this, [this](const AppLocalizations &l10n) {
-        titleText()->setText(l10n.pick(QStringLiteral("Something went wrong"), QStringLiteral("Algo salió mal")));
-        retry_->setText(l10n.pick(QStringLiteral("Try again"), QStringLiteral("Volver a intentar")));
+        titleText()->setText(l10n.tr(cards_texts::somethingWentWrong));
+        retry_->setText(l10n.tr(cards_texts::tryAgain));
         retry_->updateGeometry();
     });
 }

@@ -1,4 +1,5 @@
 #include "widgets/kit/bank_views.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/models/bank.h"
 #include "core/money/money.h"
@@ -100,8 +101,7 @@ void BankTransferCard::build_(double s) {
     head->addWidget(new BankLogo(info_.bankName, 72 * s, this), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    names->addWidget(text(this, l10n_.pick(QStringLiteral("TRANSFER TO"), QStringLiteral("TRANSFIERE A")),
-                          PosType::caps(), &AppColors::muted));
+    names->addWidget(text(this, l10n_.tr(kit_texts::transferTo), PosType::caps(), &AppColors::muted));
     names->addSpacing(px(4));
     AppText *bank = text(this, bankDisplayName(l10n_, info_.bankName), PosType::title(34 * s), &AppColors::ink,
                          QStringLiteral("transfer-bank"));
@@ -117,16 +117,14 @@ void BankTransferCard::build_(double s) {
         column->addSpacing(px(22));
     };
     divider();
-    column->addWidget(text(this, l10n_.pick(QStringLiteral("ACCOUNT NUMBER"), QStringLiteral("NÚMERO DE CUENTA")),
-                           PosType::caps(), &AppColors::muted));
+    column->addWidget(text(this, l10n_.tr(kit_texts::accountNumber), PosType::caps(), &AppColors::muted));
     column->addSpacing(px(6));
     AppText *number = text(this, info_.accountNumber, PosType::money(52 * s, 800), &AppColors::ink,
                            QStringLiteral("transfer-number"));
     number->setFit(TextFit::shrink);
     column->addWidget(number);
     column->addSpacing(px(22));
-    column->addWidget(text(this, l10n_.pick(QStringLiteral("ACCOUNT HOLDER"), QStringLiteral("TITULAR")),
-                           PosType::caps(), &AppColors::muted));
+    column->addWidget(text(this, l10n_.tr(kit_texts::accountHolder), PosType::caps(), &AppColors::muted));
     column->addSpacing(px(6));
     AppText *holder = text(this, info_.holderName, PosType::text(26 * s, {.weight = 600, .height = 1.2}),
                            &AppColors::ink, QStringLiteral("transfer-holder"));
@@ -140,9 +138,7 @@ void BankTransferCard::build_(double s) {
     }
     if (info_.amountMinor) {
         divider();
-        column->addWidget(text(this,
-                               l10n_.pick(QStringLiteral("AMOUNT TO TRANSFER"), QStringLiteral("MONTO A TRANSFERIR")),
-                               PosType::caps(), &AppColors::muted));
+        column->addWidget(text(this, l10n_.tr(kit_texts::amountToTransfer), PosType::caps(), &AppColors::muted));
         column->addSpacing(px(8));
         AppText *amount = text(this, formatMoney(*info_.amountMinor, info_.currency), PosType::money(80 * s, 800),
                                &AppColors::money, QStringLiteral("transfer-amount"));

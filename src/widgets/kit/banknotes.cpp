@@ -1,4 +1,5 @@
 #include "widgets/kit/banknotes.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/money/money.h"
 #include "core/money/pos_totals.h"
@@ -326,7 +327,7 @@ ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
                          std::vector<std::int64_t> denominations, const QString &currency, QWidget *parent)
     : QWidget(parent), word_(new AppText(this)), amount_(new AppText(this)) {
     word_->setStyle(PosType::caps(), &AppColors::money);
-    word_->setText(l10n.pick(QStringLiteral("Change"), QStringLiteral("Devuelta")).toUpper());
+    word_->setText(l10n.tr(kit_texts::change).toUpper());
     amount_->setObjectName(QStringLiteral("change-amount"));
     amount_->setStyle(PosType::money(56, 800), &AppColors::money);
     amount_->setFit(TextFit::shrink);

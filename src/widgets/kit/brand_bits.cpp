@@ -1,4 +1,5 @@
 #include "widgets/kit/brand_bits.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/theme/motion.h"
 #include "core/ui_rules/kit_geometry.h"
@@ -74,7 +75,7 @@ ReasonPicker::ReasonPicker(const AppLocalizations &l10n, QStringList reasons, QW
         column->addWidget(row);
         rows_.push_back(row);
     }
-    const QString another = l10n.pick(QStringLiteral("Another reason"), QStringLiteral("Otro motivo"));
+    const QString another = l10n.tr(kit_texts::anotherReason);
     auto *otherRow = new ReasonRow(another, this);
     connect(otherRow, &QAbstractButton::clicked, this, &ReasonPicker::otherTapped);
     column->addWidget(otherRow);

@@ -1,4 +1,5 @@
 #include "widgets/kit/kit_sheets.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/async/detach.h"
 #include "widgets/base/app_button.h"
@@ -19,7 +20,7 @@ QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const A
                                                        AmountPadRequest request) {
     auto build = [request, &l10n]() -> QWidget * {
         auto *body = new AmountPadSheetBody(request.initialText, request.maxDecimals, request.suffix);
-        auto *done = new AppButton(l10n.pick(QStringLiteral("Done"), QStringLiteral("Listo")), kFilledButton);
+        auto *done = new AppButton(l10n.tr(kit_texts::done), kFilledButton);
         auto *sheet = new AppSheet({.icon = QStringLiteral("dialpad"),
                                     .title = request.title,
                                     .child = body,
@@ -54,9 +55,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *c
         QAbstractButton *apply = body->applyButton();
         apply->setParent(nullptr);
         auto *sheet = new AppSheet({.icon = QStringLiteral("calendar_month"),
-                                    .title = l10n.pick(QStringLiteral("Pick dates"), QStringLiteral("Elegir fechas")),
-                                    .subtitle = l10n.pick(QStringLiteral("Tap the first day, then the last one."),
-                                                          QStringLiteral("Toca el primer día y luego el último.")),
+                                    .title = l10n.tr(kit_texts::pickDates),
+                                    .subtitle = l10n.tr(kit_texts::pickDatesHint),
                                     .child = body,
                                     .actions = {apply},
                                     .maxHeightFactor = kTallSheet});

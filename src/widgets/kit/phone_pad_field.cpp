@@ -1,4 +1,5 @@
 #include "widgets/kit/phone_pad_field.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
@@ -127,7 +128,7 @@ PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions
       warningRow_(new QWidget(this)),
       keypad_(new AmountKeypad({.digitsOnly = true, .backOnLeft = false}, options.keyHeight, this)) {
     digits_ = mode_ == PhonePadMode::phone ? phoneDigitsOf(options.initial) : digitsOnly(options.initial);
-    box_->setAccessibleName(l10n.pick(QStringLiteral("Phone"), QStringLiteral("Teléfono")));
+    box_->setAccessibleName(l10n.tr(kit_texts::phone));
 
     auto *warnLayout = new QHBoxLayout(warningRow_);
     warnLayout->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +140,7 @@ PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions
     warning_->setParent(warningRow_);
     warning_->setObjectName(QStringLiteral("phone-warning"));
     warning_->setStyle(PosType::text(13), &AppColors::warning);
-    warning_->setText(l10n.pick(QStringLiteral("Dominican numbers start with 809, 829 or 849."),
-                                QStringLiteral("Los números de RD empiezan por 809, 829 o 849.")));
+    warning_->setText(l10n.tr(kit_texts::phonePrefixWarning));
     warnLayout->addWidget(infoIcon);
     warnLayout->addWidget(warning_, 1);
 
@@ -184,9 +184,7 @@ void PhonePadField::pressKey(const QString &key) {
 void PhonePadField::refresh_() {
     const bool phone = mode_ == PhonePadMode::phone;
     if (digits_.isEmpty()) {
-        const QString fallback =
-            phone ? QStringLiteral("809-000-0000")
-                  : l10n_.pick(QStringLiteral("Tax ID or national ID"), QStringLiteral("RNC o cédula"));
+        const QString fallback = phone ? QStringLiteral("809-000-0000") : l10n_.tr(kit_texts::taxIdHint);
         box_->setContent(hint_.isEmpty() ? fallback : hint_, true);
         box_->setAccessibleDescription(QString());
     } else {

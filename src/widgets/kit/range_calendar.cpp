@@ -1,4 +1,5 @@
 #include "widgets/kit/range_calendar.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/theme/app_fonts.h"
 #include "widgets/base/interaction.h"
@@ -109,10 +110,8 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
       l10n_(l10n),
       options_(options),
       month_(firstOfMonth(options.initialMonth.isValid() ? options.initialMonth : options.lastDay)),
-      prev_(new KitIconButton(QStringLiteral("chevron_left"), kChevron,
-                              l10n.pick(QStringLiteral("Previous month"), QStringLiteral("Mes anterior")), this)),
-      next_(new KitIconButton(QStringLiteral("chevron_right"), kChevron,
-                              l10n.pick(QStringLiteral("Next month"), QStringLiteral("Mes siguiente")), this)),
+      prev_(new KitIconButton(QStringLiteral("chevron_left"), kChevron, l10n.tr(kit_texts::previousMonth), this)),
+      next_(new KitIconButton(QStringLiteral("chevron_right"), kChevron, l10n.tr(kit_texts::nextMonth), this)),
       title_(new AppText(this)),
       grid_(new QWidget(this)),
       warning_(new QWidget(this)) {
@@ -169,8 +168,7 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
     auto *text = new AppText(warning_);
     text->setObjectName(QStringLiteral("range-too-long"));
     text->setStyle(PosType::text(14, 600), &AppColors::warning);
-    text->setText(l10n.pick(QStringLiteral("The maximum is 366 days per query."),
-                            QStringLiteral("El máximo es de 366 días por consulta.")));
+    text->setText(l10n.tr(kit_texts::rangeTooLong));
     warnRow->addWidget(icon);
     warnRow->addWidget(text, 1);
 
@@ -258,8 +256,7 @@ void RangeCalendarSheetBody::refresh_() {
     calendar_->setSelection(selection_);
     const auto range = selection_.range();
     apply_->setEnabled(range.has_value());
-    apply_->setText(range ? rangeActionLabel(l10n_, range->first, range->second)
-                          : l10n_.pick(QStringLiteral("Choose the first day"), QStringLiteral("Elige el primer día")));
+    apply_->setText(range ? rangeActionLabel(l10n_, range->first, range->second) : l10n_.tr(kit_texts::chooseFirstDay));
 }
 
 DayCalendarSheetBody::DayCalendarSheetBody(const AppLocalizations &l10n, std::function<QString(QDate)> applyLabel,

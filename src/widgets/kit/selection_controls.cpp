@@ -1,4 +1,5 @@
 #include "widgets/kit/selection_controls.h"
+#include "widgets/kit/kit_texts.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"
@@ -217,7 +218,8 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
     const double textW = std::min(textWidth(item.label, label), box.width() - iconW);
     const double left = box.center().x() - (iconW + textW) / 2;
     if (iconW > 0)
-        paintIcon(p, QRectF(left, box.center().y() - kControlIconPx / 2, kControlIconPx, kControlIconPx), item.icon, colour, kControlIconPx);
+        paintIcon(p, QRectF(left, box.center().y() - kControlIconPx / 2, kControlIconPx, kControlIconPx), item.icon,
+                  colour, kControlIconPx);
     paintText(p, QRectF(left + iconW, box.top(), textW + 1, box.height()), item.label, label, colour,
               {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
 }
@@ -346,8 +348,8 @@ Stepper2::Stepper2(QWidget *parent)
     connect(plus_, &QAbstractButton::clicked, this, [this] { emit changeRequested(value_ + 1); });
     // The signs are what assistive technology reads; the tooltip says what a press does.
     bindTexts(this, [this](const AppLocalizations &l10n) {
-        minus_->setToolTip(l10n.pick(QStringLiteral("One less"), QStringLiteral("Uno menos")));
-        plus_->setToolTip(l10n.pick(QStringLiteral("One more"), QStringLiteral("Uno más")));
+        minus_->setToolTip(l10n.tr(kit_texts::oneLess));
+        plus_->setToolTip(l10n.tr(kit_texts::oneMore));
     });
     refresh_();
 }

@@ -214,7 +214,8 @@ TEST(CreditPanelTexts, SpanishAndTheCachedRowOfAFailedLoad) {
     EXPECT_EQ(failed.row, std::optional<CreditAccountRow>(cached));
     EXPECT_TRUE(failed.offline);
     EXPECT_FALSE(failed.loading);
-    const CreditAccountState none = creditAccountStateOf(AsyncValue<std::optional<CreditAccount>>::data(std::nullopt), cached);
+    const CreditAccountState none =
+        creditAccountStateOf(AsyncValue<std::optional<CreditAccount>>::data(std::nullopt), cached);
     EXPECT_FALSE(none.row.has_value());
     EXPECT_FALSE(none.error);
     const CreditAccountState refused = creditAccountStateOf(
