@@ -252,7 +252,7 @@ def check_co_await(root, report):
 
 # --- format ------------------------------------------------------------------------------------------------------
 
-DRY_RUN_LINE = re.compile(r"^(.*?):(\d+):\d+: (?:warning|error): code should be clang-formatted")
+DRY_RUN_LINE = re.compile(r"^(.*?):(\d+):(\d+): (?:warning|error): code should be clang-formatted")
 
 
 def check_format(root, report):
@@ -273,7 +273,12 @@ def check_format(root, report):
             if m and m.group(1) not in reported:
                 reported.add(m.group(1))
                 rel = os.path.relpath(os.path.join(root, m.group(1)), root)
-                report.add("format", rel, int(m.group(2)),
+                line, column = int(m.group(2)), int(m.group(3))
+                # A change that starts in the blank end of a line is one of the next line's indentation.
+                lines = read(root, rel).splitlines()
+                if line <= len(lines) and not lines[line - 1][column - 1:].strip():
+                    line += 1
+                report.add("format", rel, line,
                            f"differs from .clang-format: run {CLANG_FORMAT} -i {rel}")
 
 

@@ -14,6 +14,7 @@ packages=(
   zbar-tools poppler-utils qpdf
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
   fonttools python3-brotli
+  python3 clang-format-16
 )
 # npm fetches the font packages; a Node.js from elsewhere may already bring it.
 if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
