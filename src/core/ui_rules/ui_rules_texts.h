@@ -1,12 +1,14 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 // The words the display rules put together with dates and bank details.
 namespace ovra::ui_rules_texts {
-inline constexpr Text other{u"Other", u"Otro"};
+inline constexpr Text other = common_texts::other;
 inline constexpr Text checking{u"Checking", u"Corriente"};
 inline constexpr Text savings{u"Savings", u"Ahorro"};
+inline constexpr Text transferShort{u"Transfer", u"Transf."};
 inline constexpr Text viewDayPrefix{u"View ", u"Ver el "};
 inline constexpr Text todayPrefix{u"Today, ", u"Hoy, "};
 inline constexpr Text yesterdayPrefix{u"Yesterday, ", u"Ayer, "};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::approval_texts {
@@ -14,7 +15,7 @@ inline constexpr Text labelCreditOverLimit{u"Sell on credit above the limit", u"
 inline constexpr Text labelCreditManage{u"Open or change a credit account", u"Abrir o cambiar una cuenta de fiado"};
 inline constexpr Text labelStaffSelfAssign{u"Take a sale for yourself", u"Quedarse con una venta"};
 
-inline constexpr Text kindDiscount{u"Discount", u"Descuento"};
+inline constexpr Text kindDiscount = common_texts::discount;
 inline constexpr Text kindPriceOverride{u"Price change", u"Cambio de precio"};
 inline constexpr Text kindVoid{u"Void sale", u"Anular venta"};
 inline constexpr Text kindRefund{u"Return", u"Devolución"};
@@ -25,7 +26,7 @@ inline constexpr Text kindStaffSelfAssign{u"Commission for the cashier", u"Comis
 
 // Details of one case.
 inline constexpr Text saleReturn{u"Return from sale %1", u"Devolver de la venta %1"};
-inline constexpr Text sale{u"Sale %1", u"Venta %1"};
+inline constexpr Text sale = common_texts::saleNumber;
 inline constexpr Text priceCurrent{u"%1 · current price %2", u"%1 · precio actual %2"};
 inline constexpr Text priceFromTo{u"%1 · from %2 to %3", u"%1 · de %2 a %3"};
 inline constexpr Text percentOff{u"%1 % · %2 off", u"%1 % · %2 de descuento"};
@@ -38,7 +39,7 @@ inline constexpr Text unblock{u"Unblock %1", u"Desbloquear a %1"};
 
 // The sheet.
 inline constexpr Text title{u"Supervisor authorization", u"Autorización de supervisor"};
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text close = common_texts::close;
 inline constexpr Text whatIsAuthorized{u"What is being authorized", u"Qué se autoriza"};
 inline constexpr Text askedBy{u"Asked by: %1 · %2", u"Lo pide: %1 · %2"};
 inline constexpr Text approvedStamp{u"APPROVED", u"AUTORIZADO"};
@@ -46,7 +47,7 @@ inline constexpr Text whoAuthorizes{u"Who authorizes", u"Quién autoriza"};
 inline constexpr Text noSupervisor{
     u"There is no supervisor who can authorize this. Ask the owner to add one in Ovra.",
     u"No hay un supervisor que pueda autorizar esto. Pídele al dueño que agregue uno en Ovra."};
-inline constexpr Text authorizedBy{u"Authorized by %1", u"Autorizó: %1"};
+inline constexpr Text authorizedBy = common_texts::authorizedBy;
 inline constexpr Text lockedFor{u"Too many attempts. Try again in %1", u"Demasiados intentos. Prueba de nuevo en %1"};
 inline constexpr Text tapWho{u"Tap the person who authorizes", u"Toca a la persona que autoriza"};
 inline constexpr Text enterPin{u"%1, enter your PIN", u"%1, escribe tu PIN"};
@@ -58,8 +59,7 @@ inline constexpr PluralText digitsTyped{{u"%1 digits typed", u"%1 dígitos escri
 inline constexpr Text cannotAuthorize{u"%1 can't authorize this.", u"%1 no puede autorizar esto."};
 inline constexpr PluralText wrongPinLeft{{u"Wrong PIN. 1 attempt left.", u"PIN incorrecto. Te queda 1 intento."},
                                          {u"Wrong PIN. %1 attempts left.", u"PIN incorrecto. Te quedan %1 intentos."}};
-inline constexpr Text wrongPin{u"Wrong PIN. Try again.", u"PIN incorrecto. Inténtalo de nuevo."};
-inline constexpr Text inactive{u"Your access is not active. Talk to the manager.",
-                               u"Tu acceso no está activo. Habla con el encargado."};
+inline constexpr Text wrongPin = common_texts::wrongPin;
+inline constexpr Text inactive = common_texts::accessInactive;
 
 }  // namespace ovra::approval_texts

@@ -13,6 +13,7 @@
 #include "core/theme/motion.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
+#include "core/ui_rules/pay_method_rules.h"
 #include "features/approval/approval.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
@@ -79,42 +80,6 @@ QWidget *column(std::initializer_list<QWidget *> children, int spacing = 8, QMar
     v->setSpacing(spacing);
     for (QWidget *c : children) v->addWidget(c);
     return w;
-}
-
-QString methodLabel(PayMethod method, const AppLocalizations &l10n, bool shortTransfer) {
-    switch (method) {
-        case PayMethod::cash:
-            return l10n.tr(texts::cash);
-        case PayMethod::card:
-            return l10n.tr(texts::card);
-        case PayMethod::transfer:
-            return l10n.tr(shortTransfer ? texts::transferShort : texts::transfer);
-        case PayMethod::ovraPay:
-            return l10n.tr(texts::ovraPay);
-        case PayMethod::credit:
-            return l10n.tr(texts::onCredit);
-        case PayMethod::other:
-            break;
-    }
-    return {};
-}
-
-QString methodIcon(PayMethod method) {
-    switch (method) {
-        case PayMethod::cash:
-            return u"payments"_s;
-        case PayMethod::card:
-            return u"credit_card"_s;
-        case PayMethod::transfer:
-            return u"account_balance"_s;
-        case PayMethod::ovraPay:
-            return u"qr_code_2"_s;
-        case PayMethod::credit:
-            return u"menu_book"_s;
-        case PayMethod::other:
-            break;
-    }
-    return u"payments"_s;
 }
 
 // A thin rounded bar filled to a fraction.
@@ -529,8 +494,8 @@ void ChargePage::render_() {
     std::vector<PosSegment<PayMethod>> segments;
     const QString mod = modifierKeyLabel();
     for (std::size_t i = 0; i < view.offered.size(); ++i)
-        segments.push_back({view.offered[i], methodLabel(view.offered[i], l10n, true), methodIcon(view.offered[i]),
-                            !entry.busy, mod + u" "_s + QString::number(i + 1)});
+        segments.push_back({view.offered[i], payMethodLabel(view.offered[i], l10n, true),
+                            payMethodIcon(view.offered[i]), !entry.busy, mod + u" "_s + QString::number(i + 1)});
     methods_->setSegments(std::move(segments));
     methods_->setValue(view.method);
 
@@ -644,8 +609,8 @@ void ChargePage::renderPayments_(const ChargeView &view) {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(14, 8, 8, 8);
         h->setSpacing(10);
-        h->addWidget(new AppIcon(methodIcon(p.method), 20, &AppColors::muted));
-        h->addWidget(new AppText(methodLabel(p.method, l10n, false), PosType::text(15, 600)), 1);
+        h->addWidget(new AppIcon(payMethodIcon(p.method), 20, &AppColors::muted));
+        h->addWidget(new AppText(payMethodLabel(p.method, l10n), PosType::text(15, 600)), 1);
         h->addWidget(new AppText(formatMoney(p.amountMinor, view.currency), PosType::money(16, 700)));
         auto *remove = new CloseCircleButton(
             [this, i] {

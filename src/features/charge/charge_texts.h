@@ -3,12 +3,13 @@
 // Every sentence of the charge road: the gate before charging, the charge page, the QR payment page, the sale
 // done page, the transfer proof and the receipt by WhatsApp.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::charge_texts {
 
 // ---- Gate before charging ----
-inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};
+inline constexpr Text whoDid = common_texts::whoDid;
 inline constexpr Text whoDidMessage{u"To charge, every service says who did it, so they get their share.",
                                     u"Para cobrar, cada servicio dice quién lo hizo: así le toca lo suyo."};
 inline constexpr Text forTheCashier{u"For the cashier: ", u"Para quien cobra: "};
@@ -22,36 +23,31 @@ inline constexpr Text sellAnyway{u"Sell anyway", u"Vender igual"};
 inline constexpr Text fixQuantities{u"Fix quantities", u"Corregir cantidades"};
 
 // ---- Charge page ----
-inline constexpr Text title{u"Charge", u"Cobrar"};
+inline constexpr Text title = common_texts::charge;
 inline constexpr Text pausedTitle{u"Sales are paused without internet", u"Sin internet no se puede cobrar"};
 inline constexpr Text pausedMessage{u"The owner turned off offline sales. Reconnect to keep charging.",
                                     u"El dueño apagó las ventas sin conexión. Reconecta para seguir cobrando."};
 inline constexpr Text backToTicket{u"Back to the ticket", u"Volver al ticket"};
-inline constexpr Text emptyTitle{u"Tap a product to start", u"Toca un producto para empezar"};
-inline constexpr Text emptyMessage{u"What you add shows up here.", u"Lo que añadas aparece aquí."};
+inline constexpr Text emptyTitle = common_texts::emptyTicketTitle;
+inline constexpr Text emptyMessage = common_texts::emptyTicketMessage;
 inline constexpr Text totalToCharge{u"Total to charge", u"Total a cobrar"};
 inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};
 inline constexpr Text itbis{u" · ITBIS ", u" · ITBIS "};
 inline constexpr Text depositLine{u"Appointment %1 deposit −%2", u"Abono de la cita %1 −%2"};
 inline constexpr Text includesTip{u"Includes a %1 tip", u"Incluye propina de %1"};
 inline constexpr Text paidOf{u"Paid %1 of %2", u"Pagado %1 de %2"};
-inline constexpr Text cash{u"Cash", u"Efectivo"};
-inline constexpr Text card{u"Card", u"Tarjeta"};
-inline constexpr Text transferShort{u"Transfer", u"Transf."};
-inline constexpr Text transfer{u"Transfer", u"Transferencia"};
-inline constexpr Text ovraPay{u"Ovra Pay", u"Ovra Pay"};
-inline constexpr Text onCredit{u"On credit", u"Fiado"};
+inline constexpr Text onCredit = common_texts::onCredit;
 inline constexpr Text qrHint{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
                              u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
 inline constexpr Text amountOfThisPayment{u"Amount of this payment", u"Importe de este pago"};
 inline constexpr Text leftToPay{u"Left to pay: %1", u"Falta por pagar: %1"};
 inline constexpr Text exact{u"Exact", u"Exacto"};
-inline constexpr Text received{u"Received", u"Recibido"};
+inline constexpr Text received = common_texts::received;
 inline constexpr Text tapABill{u"Tap a bill or type what they gave you", u"Toca un billete o escribe lo que te dieron"};
 inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
 inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
 inline constexpr Text addBankAccounts{u"Add your bank accounts", u"Añadir tus cuentas bancarias"};
-inline constexpr Text deletePayment{u"Delete", u"Eliminar"};
+inline constexpr Text deletePayment = common_texts::deleteAction;
 inline constexpr Text receipt{u"Receipt", u"Comprobante"};
 inline constexpr Text ncfNone{u"None", u"Ninguno"};
 inline constexpr Text needConnectionForB01{u"You need a connection for tax credit.",
@@ -69,11 +65,11 @@ inline constexpr Text addPaymentOf{u"Add payment of %1", u"Añadir pago de %1"};
 inline constexpr Text putOnCredit{u"Put %1 on credit", u"Fiar %1"};
 inline constexpr Text chargeAndCredit{u"Charge %1 and put %2 on credit", u"Cobrar %1 y fiar %2"};
 inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
-inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
-inline constexpr Text enterKey{u"Enter", u"Intro"};
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text chargeAmount = common_texts::chargeAmount;
+inline constexpr Text enterKey = common_texts::enterKey;
+inline constexpr Text close = common_texts::close;
 inline constexpr Text transferTo{u"Transfer to", u"Transferir a"};
-inline constexpr Text otherBank{u"Other", u"Otro"};
+inline constexpr Text otherBank = common_texts::other;
 
 // ---- Submit loop ----
 inline constexpr PluralText priceChanged{{u"The price of 1 product changed", u"Cambió el precio de 1 producto"},
@@ -116,19 +112,19 @@ inline constexpr Text soldOfflineNote{
 inline constexpr Text newBalance{u"%1's new balance: %2", u"Nuevo saldo de %1: %2"};
 inline constexpr Text onTheirAccount{u"On their account", u"A su cuenta"};
 inline constexpr Text due{u"due %1", u"vence %1"};
-inline constexpr Text change{u"Change", u"Devuelta"};
-inline constexpr Text couldNotPrint{u"Could not print.", u"No se pudo imprimir."};
-inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+inline constexpr Text change = common_texts::change;
+inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
+inline constexpr Text tryAgain = common_texts::tryAgain;
 inline constexpr Text newSale{u"New sale", u"Nueva venta"};
-inline constexpr Text print{u"Print", u"Imprimir"};
+inline constexpr Text print = common_texts::print;
 inline constexpr Text sendByWhatsApp{u"Send by WhatsApp", u"Enviar por WhatsApp"};
 inline constexpr Text noSale{u"There is no sale to show.", u"No hay venta que mostrar."};
-inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
+inline constexpr Text saleNumber = common_texts::saleNumber;
 inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
-inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
-inline constexpr Text discounts{u"Discounts", u"Descuentos"};
-inline constexpr Text itbisRow{u"ITBIS", u"ITBIS"};
-inline constexpr Text total{u"Total", u"Total"};
+inline constexpr Text subtotal = common_texts::subtotal;
+inline constexpr Text discounts = common_texts::discounts;
+inline constexpr Text itbisRow = common_texts::itbis;
+inline constexpr Text total = common_texts::total;
 inline constexpr Text tipFor{u"Tip · %1", u"Propina · %1"};
 inline constexpr Text tipShared{u"Tip · shared", u"Propina · repartida"};
 inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
@@ -143,7 +139,7 @@ inline constexpr Text receiptMessage{u"Thanks for your purchase at %1. Your rece
 inline constexpr Text couldNotOpenWhatsApp{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
 
 // ---- Transfer proof ----
-inline constexpr Text proofHeading{u"Transfer proof", u"Comprobante de transferencia"};
+inline constexpr Text proofHeading = common_texts::transferProof;
 inline constexpr Text optional{u"optional", u"opcional"};
 // %1: the paste shortcut as this platform's keyboards say it ("Ctrl+V").
 inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or paste a screenshot with %1.",
@@ -151,7 +147,7 @@ inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or 
 inline constexpr Text chooseFile{u"Choose a file", u"Elegir archivo"};
 inline constexpr Text pasteScreenshot{u"Paste screenshot", u"Pegar captura"};
 inline constexpr Text changeProof{u"Change", u"Cambiar"};
-inline constexpr Text removeProof{u"Remove", u"Quitar"};
+inline constexpr Text removeProof = common_texts::remove;
 inline constexpr Text proofTooBig{u"That file is over 5 MB. Pick a smaller one.",
                                   u"Ese archivo pesa más de 5 MB. Elige uno más liviano."};
 inline constexpr Text proofBadType{u"Only photos (JPG, PNG, WebP) or PDF.", u"Solo fotos (JPG, PNG, WebP) o PDF."};

@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
+#include "core/ui_rules/pay_method_rules.h"
 #include "features/customer_display/customer_display_texts.h"
 #include "features/customer_display/display_qr.h"
 #include "l10n/app_localizations.h"
@@ -819,12 +820,9 @@ protected:
 
 std::optional<Text> methodLabel(const std::optional<QString> &method) {
     if (!method) return std::nullopt;
-    if (*method == u"cash") return texts::methodCash;
-    if (*method == u"card") return texts::methodCard;
-    if (*method == u"transfer") return texts::methodTransfer;
-    if (*method == u"ovra_pay") return texts::methodOvraPay;
-    if (*method == u"credit") return texts::methodCredit;
-    return std::nullopt;
+    const PayMethod known = payMethodFromWire(method);
+    if (known == PayMethod::other) return std::nullopt;
+    return payMethodText(known);
 }
 
 class PaidPhase final : public DisplayPhaseScreen {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::customer_sheet_texts {
 
-inline constexpr Text title{u"Customer", u"Cliente"};
-inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
+inline constexpr Text title = common_texts::customer;
+inline constexpr Text finalConsumer = common_texts::finalConsumer;
 inline constexpr Text recent{u"Recent", u"Recientes"};
 inline constexpr Text owing{u"Owe on credit", u"Deben fiado"};
 inline constexpr Text modeName{u"Name", u"Nombre"};
@@ -18,19 +19,19 @@ inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
 inline constexpr Text offline{u"Offline: only Final consumer is available.",
                               u"Sin conexión: solo está Consumidor final."};
 inline constexpr Text noResults{u"No customers found.", u"No se encontraron clientes."};
-inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
+inline constexpr Text loyaltyAssigned = common_texts::loyaltyAssigned;
 inline constexpr Text formName{u"Name", u"Nombre"};
-inline constexpr Text formPhone{u"Phone", u"Teléfono"};
+inline constexpr Text formPhone = common_texts::phone;
 inline constexpr Text formTaxId{u"RNC / ID number", u"RNC / Cédula"};
 inline constexpr Text nameMissing{u"Type the customer's name.", u"Escribe el nombre del cliente."};
 inline constexpr Text phoneIncomplete{u"Enter all 10 digits of the phone number.",
                                       u"Escribe los 10 dígitos del teléfono."};
 inline constexpr Text save{u"Save customer", u"Guardar cliente"};
-inline constexpr Text back{u"Back", u"Atrás"};
+inline constexpr Text back = common_texts::back;
 inline constexpr Text assignNone{u"Sale without a customer", u"Venta sin cliente"};
 inline constexpr Text assignFirst{u"Customer for this sale: %1", u"Cliente de esta venta: %1"};
 inline constexpr Text assignReplaced{u"Changed to %1", u"Cambiado a %1"};
-inline constexpr Text remove{u"Remove", u"Quitar"};
+inline constexpr Text remove = common_texts::remove;
 // The customer card.
 inline constexpr Text noCreditAccount{u"No credit account", u"Sin cuenta de fiado"};
 inline constexpr Text owesAvailable{u"Owes %1 · available %2", u"Debe %1 · disponible %2"};

@@ -2,21 +2,22 @@
 
 // Every text of the account pairing page, each sentence once with both languages side by side.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::pair_account_texts {
 
 inline constexpr Text stepOf{u"Step %1 of 2", u"Paso %1 de 2"};
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text close = common_texts::close;
 
 // Not set up in this build.
 inline constexpr Text unavailable{u"Sign-in with a Ovra account is not set up in this build. Use a pairing code.",
                                   u"Entrar con cuenta de Ovra no está configurado en esta versión. Usa un código."};
-inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
+inline constexpr Text typeTheCode = common_texts::typeTheCode;
 
 // Step 1: the e-mail.
 inline constexpr Text emailTitle{u"Sign in with your Ovra account", u"Entra con tu cuenta de Ovra"};
-inline constexpr Text emailSubtitle{u"For the business owner", u"Para el dueño del negocio"};
+inline constexpr Text emailSubtitle = common_texts::forTheOwner;
 inline constexpr Text emailLabel{u"Owner's email", u"Correo del dueño"};
 inline constexpr Text sendCode{u"Email me the code", u"Enviarme el código"};
 inline constexpr Text openSite{u"Open %1", u"Abrir %1"};
@@ -45,9 +46,9 @@ inline constexpr Text pickerSubtitle{u"This device will be tied to the register 
                                      u"Este dispositivo quedará ligado a la caja que elijas."};
 inline constexpr Text chooseTheBusiness{u"Choose the business", u"Elige el negocio"};
 inline constexpr Text chooseTheRegister{u"Choose the register", u"Elige la caja"};
-inline constexpr Text newRegister{u"New register", u"Nueva caja"};
+inline constexpr Text newRegister = common_texts::newRegister;
 inline constexpr Text createdWhenPaired{u"Created when you pair", u"Se crea al emparejar"};
-inline constexpr Text registerName{u"Register name", u"Nombre de la caja"};
+inline constexpr Text registerName = common_texts::registerName;
 inline constexpr Text inUseHint{u"To use a register that is in use, unpair its device in Ovra first.",
                                 u"Para usar una caja en uso, desempareja primero su dispositivo en Ovra."};
 inline constexpr Text signedInAsOwner{u"Signed in as owner", u"Dueño con sesión abierta"};

@@ -3,6 +3,7 @@
 // Every text of the pairing pages (pairing page, code entry, QR scan, success page), each sentence once with both
 // languages side by side.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::pairing_texts {
@@ -13,10 +14,10 @@ inline constexpr Text pairSubtitle{u"Connect this device to your business's regi
                                    u"Conecta este dispositivo a la caja de tu negocio en Ovra."};
 inline constexpr Text scanTitle{u"Scan the code from the dashboard", u"Escanear el código del panel"};
 inline constexpr Text scanSubtitle{u"With the camera, from your computer", u"Con la cámara, desde tu computadora"};
-inline constexpr Text typeTitle{u"Type the code", u"Escribir el código"};
+inline constexpr Text typeTitle = common_texts::typeTheCode;
 inline constexpr Text typeSubtitle{u"The 8 characters next to the QR", u"Los 8 caracteres junto al QR"};
 inline constexpr Text accountTitle{u"Sign in with my Ovra account", u"Entrar con mi cuenta de Ovra"};
-inline constexpr Text accountSubtitle{u"For the business owner", u"Para el dueño del negocio"};
+inline constexpr Text accountSubtitle = common_texts::forTheOwner;
 inline constexpr Text howTitle{u"How to get the code", u"Cómo conseguir el código"};
 inline constexpr Text howStep1{u"Open Ovra on your computer", u"Abre Ovra en tu computadora"};
 inline constexpr Text howStep2{u"Business → Point of sale → Registers", u"Negocio → Punto de venta → Cajas"};
@@ -32,21 +33,19 @@ inline constexpr Text codeSubtitle{u"8 letters and numbers, next to the QR in th
 inline constexpr Text codeLabel{u"Pairing code", u"Código de emparejamiento"};
 inline constexpr Text paste{u"Paste code", u"Pegar código"};
 inline constexpr Text pair{u"Pair", u"Emparejar"};
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text close = common_texts::close;
 inline constexpr Text incompleteCode{u"Type the 8 characters of the code.", u"Escribe los 8 caracteres del código."};
 
 // The QR scan.
 inline constexpr Text scanPageTitle{u"Scan the pairing QR", u"Escanea el QR de emparejar"};
 inline constexpr Text scanHint{u"Point the camera at the QR from Ovra → Business → POS.",
                                u"Apunta la cámara al QR de Ovra → Negocio → POS."};
-inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
+inline constexpr Text flashlight = common_texts::flashlight;
 inline constexpr Text notAPairingQr{u"That QR is not a Ovra POS pairing code.",
                                     u"Ese QR no es un código de emparejar de Ovra POS."};
-inline constexpr Text cameraDenied{u"Allow camera access in Settings to scan codes.",
-                                   u"Permite el acceso a la cámara en Ajustes para escanear códigos."};
-inline constexpr Text cameraUnavailable{u"The camera is not available. Type the code instead.",
-                                        u"La cámara no está disponible. Escribe el código."};
-inline constexpr Text typeInstead{u"Type the code", u"Escribir el código"};
+inline constexpr Text cameraDenied = common_texts::cameraDenied;
+inline constexpr Text cameraUnavailable = common_texts::cameraUnavailable;
+inline constexpr Text typeInstead = common_texts::typeTheCode;
 
 // The success page.
 inline constexpr Text connected{u"Connected to your business in Ovra", u"Conectada a tu negocio en Ovra"};

@@ -2,16 +2,15 @@
 
 // Every sentence of the registers screen, its sheets and the pairing code screen.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::registers_texts {
 
-inline constexpr Text title{u"Registers", u"Cajas"};
+inline constexpr Text title = common_texts::registers;
 inline constexpr Text subtitle{u"Each register is a checkout. Link another device with a code or a QR.",
                                u"Cada caja es un puesto de cobro. Vincula otro equipo con un código o un QR."};
-inline constexpr Text noPermission{
-    u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
-    u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
+inline constexpr Text noPermission = common_texts::noSettingsPermission;
 inline constexpr PluralText count{{u"1 register", u"1 caja"}, {u"%1 registers", u"%1 cajas"}};
 inline constexpr Text create{u"Create register", u"Crear caja"};
 inline constexpr Text thisRegister{u"This register", u"Esta caja"};
@@ -23,10 +22,10 @@ inline constexpr Text shiftOpen{u"Shift %1 open", u"Turno %1 abierto"};
 inline constexpr Text defaultName{u"Register %1", u"Caja %1"};
 inline constexpr Text back{u"Back", u"Volver"};
 
-inline constexpr Text newTitle{u"New register", u"Nueva caja"};
+inline constexpr Text newTitle = common_texts::newRegister;
 inline constexpr Text newText{u"Give it a name you will recognize at the counter.",
                               u"Ponle un nombre que reconozcas en el mostrador."};
-inline constexpr Text nameLabel{u"Register name", u"Nombre de la caja"};
+inline constexpr Text nameLabel = common_texts::registerName;
 inline constexpr Text created{u"Register created", u"Caja creada"};
 inline constexpr Text manageText{u"Rename it, link another device or turn it off.",
                                  u"Cambia su nombre, vincula otro equipo o desactívala."};
@@ -65,7 +64,7 @@ inline constexpr Text expiresIn{u"Expires in %1", u"Caduca en %1"};
 inline constexpr Text expired{u"The code expired", u"El código caducó"};
 inline constexpr Text qrLabel{u"QR to link the device", u"QR para vincular el equipo"};
 inline constexpr Text renew{u"Generate a new code", u"Generar código nuevo"};
-inline constexpr Text done{u"Done", u"Listo"};
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text done = common_texts::done;
+inline constexpr Text close = common_texts::close;
 
 }  // namespace ovra::registers_texts

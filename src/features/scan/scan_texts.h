@@ -2,13 +2,14 @@
 
 // Every text of the scan road: what a scan says on the ticket, the unknown-code sheet and the camera page.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::scan_texts {
 
 // A scan's outcome.
 inline constexpr Text productAdded{u"%1 added", u"%1 añadido"};
-inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
+inline constexpr Text loyaltyAssigned = common_texts::loyaltyAssigned;
 inline constexpr Text notInCatalog{u"Code %1 is not in your catalog", u"El código %1 no está en tu catálogo"};
 inline constexpr Text readAgain{u"Code %1 was not read whole. Scan it again.",
                                 u"El código %1 no se leyó completo. Escanéalo de nuevo."};
@@ -25,12 +26,10 @@ inline constexpr Text scanProductsTitle{u"Scan products", u"Escanear productos"}
 inline constexpr Text scanCardTitle{u"Scan the loyalty card", u"Escanea la tarjeta de fidelidad"};
 inline constexpr Text scanProductsHint{u"Point at a barcode. Each reading is added to the ticket.",
                                        u"Apunta a un código de barras. Cada lectura se añade al ticket."};
-inline constexpr Text done{u"Done", u"Listo"};
-inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
-inline constexpr Text close{u"Close", u"Cerrar"};
-inline constexpr Text cameraDenied{u"Allow camera access in Settings to scan codes.",
-                                   u"Permite el acceso a la cámara en Ajustes para escanear códigos."};
-inline constexpr Text cameraUnavailable{u"The camera is not available. Type the code instead.",
-                                        u"La cámara no está disponible. Escribe el código."};
+inline constexpr Text done = common_texts::done;
+inline constexpr Text flashlight = common_texts::flashlight;
+inline constexpr Text close = common_texts::close;
+inline constexpr Text cameraDenied = common_texts::cameraDenied;
+inline constexpr Text cameraUnavailable = common_texts::cameraUnavailable;
 
 }  // namespace ovra::scan_texts

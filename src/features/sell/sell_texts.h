@@ -2,6 +2,7 @@
 
 // Every sentence of the sell screen, English and Spanish side by side.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::sell_texts {
@@ -12,7 +13,7 @@ inline constexpr Text clearSearch{u"Clear search", u"Borrar búsqueda"};
 inline constexpr Text scanWithCamera{u"Scan with the camera", u"Escanear con la cámara"};
 inline constexpr Text shortcutsTooltip{u"Keyboard shortcuts (F1)", u"Atajos de teclado (F1)"};
 inline constexpr Text all{u"All", u"Todo"};
-inline constexpr Text services{u"Services", u"Servicios"};
+inline constexpr Text services = common_texts::services;
 inline constexpr Text freeAmountTile{u"Free amount", u"Monto libre"};
 inline constexpr Text onHold{u"On hold (%1)", u"En espera (%1)"};
 inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
@@ -31,7 +32,7 @@ inline constexpr Text notSavedTitle{u"Your catalog could not be saved on this de
 inline constexpr Text notSavedMessage{
     u"Your catalog arrived but the phone could not save it. Try again; if it persists, reinstall Ovra POS.",
     u"Tu catálogo llegó, pero el teléfono no pudo guardarlo. Vuelve a intentarlo; si sigue, reinstala Ovra POS."};
-inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+inline constexpr Text tryAgain = common_texts::tryAgain;
 
 // Tiles
 inline constexpr Text left{u"%1 left", u"Quedan %1"};
@@ -49,11 +50,10 @@ inline constexpr Text wholeQuantity{
     u"Esa cantidad debe ser un número entero; los decimales son para productos pesables"};
 inline constexpr Text weighedTooLarge{u"That amount is too large for a product sold by weight",
                                       u"Esa cantidad es demasiado grande para un producto pesable"};
-inline constexpr Text removed{u"Removed · %1", u"Quitado · %1"};
-inline constexpr Text undo{u"Undo", u"Deshacer"};
+inline constexpr Text removed = common_texts::removedNamed;
+inline constexpr Text undo = common_texts::undo;
 inline constexpr Text ticketEmpty{u"The ticket is empty", u"El ticket está vacío"};
-inline constexpr Text discountTooLarge{u"The discount is larger than the total.",
-                                       u"El descuento es mayor que el total."};
+inline constexpr Text discountTooLarge = common_texts::discountTooLarge;
 
 // Sold-out confirmation
 inline constexpr Text soldOutTitle{u"Sell without stock?", u"¿Vender sin stock?"};
@@ -64,10 +64,10 @@ inline constexpr Text cancel{u"Cancel", u"Cancelar"};
 
 // Product sheet
 inline constexpr Text options{u"Options", u"Opciones"};
-inline constexpr Text quantity{u"Quantity", u"Cantidad"};
-inline constexpr Text price{u"Price", u"Precio"};
-inline constexpr Text askAuthorization{u"Ask for authorization", u"Pedir autorización"};
-inline constexpr Text note{u"Note", u"Nota"};
+inline constexpr Text quantity = common_texts::quantity;
+inline constexpr Text price = common_texts::price;
+inline constexpr Text askAuthorization = common_texts::askAuthorization;
+inline constexpr Text note = common_texts::note;
 inline constexpr Text addWithTotal{u"Add · %1", u"Añadir · %1"};
 inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
 
@@ -75,7 +75,7 @@ inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
 inline constexpr Text freeAmountTitle{u"Free amount", u"Monto libre"};
 inline constexpr Text conceptField{u"Concept (optional)", u"Concepto (opcional)"};
 inline constexpr Text exempt{u"Exempt from ITBIS", u"Exento de ITBIS"};
-inline constexpr Text addAmount{u"Add %1", u"Añadir %1"};
+inline constexpr Text addAmount = common_texts::addNamed;
 inline constexpr Text freeSale{u"Free sale", u"Venta libre"};
 
 // Unit labels
@@ -90,11 +90,11 @@ inline constexpr Text shortcutsTitle{u"Keyboard shortcuts", u"Atajos de teclado"
 inline constexpr Text shortcutsSubtitle{u"Run the register without leaving the keyboard.",
                                         u"Trabaja la caja sin soltar el teclado."};
 inline constexpr Text backToRegister{u"Back to the register", u"Volver a la caja"};
-inline constexpr Text sectionSell{u"Sell", u"Vender"};
+inline constexpr Text sectionSell = common_texts::sell;
 // Key names as each language's keyboards print them.
-inline constexpr Text keyEnter{u"Enter", u"Intro"};
+inline constexpr Text keyEnter = common_texts::enterKey;
 inline constexpr Text keyDelete{u"Del", u"Supr"};
-inline constexpr Text sectionCharge{u"Charge", u"Cobrar"};
+inline constexpr Text sectionCharge = common_texts::charge;
 inline constexpr Text rowType{u"Type and it goes to the search, even without focus",
                               u"Escribe y va al buscador, aunque no tenga el foco"};
 inline constexpr Text rowJump{u"Jump to the search", u"Ir al buscador"};
@@ -108,10 +108,10 @@ inline constexpr Text rowPlusMinus{u"Add or remove 1 on the last line (empty sea
                                    u"Suma o resta 1 a la última línea (buscador vacío)"};
 inline constexpr Text rowDelete{u"Remove the last line, with Undo", u"Quita la última línea, con Deshacer"};
 inline constexpr Text rowDiscount{u"Ticket discount", u"Descuento del ticket"};
-inline constexpr Text rowCustomer{u"Customer", u"Cliente"};
+inline constexpr Text rowCustomer = common_texts::customer;
 inline constexpr Text rowPark{u"Put the sale on hold", u"Poner la venta en espera"};
-inline constexpr Text rowParked{u"Sales on hold", u"Ventas en espera"};
-inline constexpr Text rowCharge{u"Charge", u"Cobrar"};
+inline constexpr Text rowParked = common_texts::salesOnHold;
+inline constexpr Text rowCharge = common_texts::charge;
 inline constexpr Text rowEscape{u"Closes the top sheet; if none, clears the search",
                                 u"Cierra la hoja de arriba; si no hay, limpia el buscador"};
 inline constexpr Text rowHelp{u"This help", u"Esta ayuda"};
@@ -126,8 +126,8 @@ inline constexpr Text rowBackToTicket{u"Back to the ticket", u"Vuelve al ticket"
 
 // Stand-in ticket column
 inline constexpr Text ticketTitle{u"Ticket", u"Ticket"};
-inline constexpr Text ticketEmptyHint{u"Tap a product to start", u"Toca un producto para empezar"};
-inline constexpr Text total{u"Total", u"Total"};
-inline constexpr Text charge{u"Charge", u"Cobrar"};
+inline constexpr Text ticketEmptyHint = common_texts::emptyTicketTitle;
+inline constexpr Text total = common_texts::total;
+inline constexpr Text charge = common_texts::charge;
 
 }  // namespace ovra::sell_texts

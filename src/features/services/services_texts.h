@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::services_texts {
@@ -15,12 +16,12 @@ inline constexpr Text noAppointments{u"No appointments left to charge", u"No que
 inline constexpr Text noAppointmentsMessage{
     u"Today's appointments waiting to be charged show up here with their client and professional.",
     u"Cuando haya citas de hoy por cobrar, salen aquí con su cliente y su barbero."};
-inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
+inline constexpr Text finalConsumer = common_texts::finalConsumer;
 inline constexpr Text inTicket{u"In the ticket", u"En el ticket"};
 inline constexpr Text paid{u"Paid %1", u"Abonó %1"};
 inline constexpr Text chooseType{u"Choose the type", u"Elige el tipo"};
 inline constexpr Text addOns{u"Add-ons", u"Extras"};
 inline constexpr Text whoDoesIt{u"Who does it?", u"¿Quién lo hace?"};
-inline constexpr Text add{u"Add %1", u"Añadir %1"};
+inline constexpr Text add = common_texts::addNamed;
 
 }  // namespace ovra::services_texts

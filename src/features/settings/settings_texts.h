@@ -2,16 +2,15 @@
 
 // Every sentence of the settings area, English and Spanish side by side.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::settings_texts {
 
 // ---- Page frames ----
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text close = common_texts::close;
 inline constexpr Text tryAgain{u"Try again", u"Reintentar"};
-inline constexpr Text noPermission{
-    u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
-    u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
+inline constexpr Text noPermission = common_texts::noSettingsPermission;
 inline constexpr Text noConnection{u"No connection: you can look at the settings, but not change them.",
                                    u"Sin conexión: puedes ver los ajustes, pero no cambiarlos."};
 inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
@@ -19,9 +18,9 @@ inline constexpr Text readOnly{u"Read only", u"Solo lectura"};
 inline constexpr Text saved{u"Saved", u"Guardado"};
 
 // ---- Hub ----
-inline constexpr Text title{u"Settings", u"Ajustes"};
+inline constexpr Text title = common_texts::settings;
 inline constexpr Text activeCashier{u"Active cashier", u"Cajero activo"};
-inline constexpr Text changeCashier{u"Change cashier", u"Cambiar cajero"};
+inline constexpr Text changeCashier = common_texts::changeCashier;
 
 inline constexpr Text groupHardware{u"Hardware", u"Equipos"};
 inline constexpr Text printer{u"Printer", u"Impresora"};
@@ -36,7 +35,7 @@ inline constexpr Text taxes{u"Taxes", u"Impuestos"};
 inline constexpr Text vatRate{u"ITBIS %1 %", u"ITBIS %1 %"};
 inline constexpr Text noVat{u"No ITBIS", u"Sin ITBIS"};
 inline constexpr Text receipt{u"Receipt", u"Recibo"};
-inline constexpr Text registerRow{u"Register", u"Caja"};
+inline constexpr Text registerRow = common_texts::register_;
 inline constexpr Text taxReceipts{u"Tax receipts", u"Comprobantes fiscales"};
 inline constexpr Text needsALook{u"Needs a look", u"Por revisar"};
 inline constexpr Text billsAndCoins{u"Bills and coins", u"Billetes y monedas"};
@@ -48,12 +47,12 @@ inline constexpr Text creditSettings{u"Credit settings", u"Ajustes del fiado"};
 inline constexpr Text creditOn{u"On", u"Activo"};
 inline constexpr Text creditOff{u"Off", u"Apagado"};
 inline constexpr Text team{u"Team", u"Equipo"};
-inline constexpr Text registers{u"Registers", u"Cajas"};
+inline constexpr Text registers = common_texts::registers;
 inline constexpr Text categories{u"Categories", u"Categorías"};
 
 inline constexpr Text groupServices{u"Services and professionals", u"Servicios y profesionales"};
 inline constexpr Text professionals{u"Professionals and commissions", u"Profesionales y comisiones"};
-inline constexpr Text services{u"Services", u"Servicios"};
+inline constexpr Text services = common_texts::services;
 inline constexpr Text tips{u"Tips", u"Propinas"};
 inline constexpr Text tipsOn{u"On", u"Encendidas"};
 inline constexpr Text tipsOff{u"Off", u"Apagadas"};
@@ -81,10 +80,10 @@ inline constexpr Text displayFailed{u"The customer display could not be opened",
                                     u"No se pudo abrir la pantalla del cliente"};
 
 inline constexpr Text groupCash{u"Cash", u"Caja"};
-inline constexpr Text shiftNumber{u"Shift #%1", u"Turno #%1"};
+inline constexpr Text shiftNumber = common_texts::shiftNumber;
 inline constexpr Text noShift{u"No shift", u"Sin turno"};
-inline constexpr Text stock{u"Stock", u"Stock"};
-inline constexpr Text summary{u"Summary", u"Resumen"};
+inline constexpr Text stock = common_texts::stock;
+inline constexpr Text summary = common_texts::summary;
 
 inline constexpr Text groupDevice{u"Device", u"Dispositivo"};
 inline constexpr Text unpairThisDevice{u"Unpair this device", u"Desemparejar este dispositivo"};
@@ -129,11 +128,10 @@ inline constexpr Text drawerConnected{u"A cash drawer is connected", u"Hay una g
 inline constexpr Text printTest{u"Print a test", u"Imprimir prueba"};
 inline constexpr Text openDrawer{u"Open the drawer", u"Abrir la gaveta de prueba"};
 inline constexpr Text forgetPrinter{u"Forget this printer", u"Olvidar esta impresora"};
-inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings → Printer.",
-                                u"No hay impresora configurada. Ve a Ajustes → Impresora."};
+inline constexpr Text noPrinter = common_texts::noPrinter;
 inline constexpr Text printerReady{u"Printer ready", u"Impresora lista"};
-inline constexpr Text couldNotPrint{u"Could not print.", u"No se pudo imprimir."};
-inline constexpr Text drawerDidNotOpen{u"The drawer did not open.", u"La gaveta no se abrió."};
+inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
+inline constexpr Text drawerDidNotOpen = common_texts::drawerDidNotOpen;
 inline constexpr Text printerTest{u"Printer test", u"Prueba de impresora"};
 
 // ---- Scanner test ----

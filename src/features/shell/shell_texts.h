@@ -3,17 +3,18 @@
 // Every text of the shell (section names, connection banner, send queue), each sentence once with both languages
 // side by side.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::shell_texts {
 
-inline constexpr Text sell{u"Sell", u"Vender"};
-inline constexpr Text sales{u"Sales", u"Ventas"};
+inline constexpr Text sell = common_texts::sell;
+inline constexpr Text sales = common_texts::sales;
 inline constexpr Text customers{u"Customers", u"Clientes"};
-inline constexpr Text shift{u"Register", u"Caja"};
-inline constexpr Text stock{u"Stock", u"Stock"};
-inline constexpr Text reports{u"Summary", u"Resumen"};
-inline constexpr Text settings{u"Settings", u"Ajustes"};
+inline constexpr Text shift = common_texts::register_;
+inline constexpr Text stock = common_texts::stock;
+inline constexpr Text reports = common_texts::summary;
+inline constexpr Text settings = common_texts::settings;
 
 inline constexpr Text offline{u"Offline", u"Sin conexión"};
 inline constexpr PluralText offlineToSend{{u"Offline · %1 sale to send", u"Sin conexión · %1 venta por enviar"},
@@ -37,10 +38,10 @@ inline constexpr Text queueOffline{u"You can keep selling. They are sent when th
 // Queued writes, by the outbox kind.
 inline constexpr Text queuedOpening{u"Register opening", u"Apertura de caja"};
 inline constexpr Text queuedCash{u"Cash movement", u"Movimiento de efectivo"};
-inline constexpr Text queuedSale{u"Sale %1", u"Venta %1"};
+inline constexpr Text queuedSale = common_texts::saleNumber;
 inline constexpr Text queuedRefund{u"Return or void", u"Devolución o anulación"};
 inline constexpr Text queuedClosing{u"Register closing", u"Cierre de caja"};
 inline constexpr Text queuedCreditPayment{u"Credit payment", u"Abono de fiado"};
-inline constexpr Text queuedProof{u"Transfer proof", u"Comprobante de transferencia"};
+inline constexpr Text queuedProof = common_texts::transferProof;
 
 }  // namespace ovra::shell_texts

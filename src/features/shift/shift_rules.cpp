@@ -95,42 +95,6 @@ std::vector<QString> movementReasons(const QString &kind, const AppLocalizations
     return {l10n.tr(texts::reasonChange), l10n.tr(texts::reasonSupplier), l10n.tr(texts::reasonOwnerWithdrawal)};
 }
 
-QString payMethodLabel(PayMethod method, const AppLocalizations &l10n) {
-    switch (method) {
-        case PayMethod::cash:
-            return l10n.tr(texts::methodCash);
-        case PayMethod::card:
-            return l10n.tr(texts::methodCard);
-        case PayMethod::transfer:
-            return l10n.tr(texts::methodTransfer);
-        case PayMethod::ovraPay:
-            return l10n.tr(texts::methodOvraPay);
-        case PayMethod::credit:
-            return l10n.tr(texts::methodCredit);
-        case PayMethod::other:
-            break;
-    }
-    return l10n.tr(texts::methodOther);
-}
-
-QString payMethodIcon(PayMethod method) {
-    switch (method) {
-        case PayMethod::cash:
-            return QStringLiteral("payments");
-        case PayMethod::card:
-            return QStringLiteral("credit_card");
-        case PayMethod::transfer:
-            return QStringLiteral("account_balance");
-        case PayMethod::ovraPay:
-            return QStringLiteral("qr_code_2");
-        case PayMethod::credit:
-            return QStringLiteral("menu_book");
-        case PayMethod::other:
-            break;
-    }
-    return QStringLiteral("more_horiz");
-}
-
 QString transferAccountLabel(const AppLocalizations &l10n, const TransferAccountTotal &account) {
     if (!account.bankName) return l10n.tr(texts::noAccount);
     QString label = bankDisplayName(l10n, *account.bankName);

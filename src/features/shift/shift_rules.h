@@ -6,6 +6,7 @@
 
 #include "core/models/json_fwd.h"
 #include "core/models/shift.h"
+#include "core/ui_rules/pay_method_rules.h"
 
 #include <QString>
 
@@ -72,9 +73,6 @@ struct CloseCheck {
 
 // The reason chips of a cash movement ("in" or "out"), in the current language.
 [[nodiscard]] std::vector<QString> movementReasons(const QString &kind, const AppLocalizations &l10n);
-
-[[nodiscard]] QString payMethodLabel(PayMethod method, const AppLocalizations &l10n);
-[[nodiscard]] QString payMethodIcon(PayMethod method);
 
 // An account's transfer total as named on the shift screen and the X report: "No account chosen", or the bank's
 // display name with " ···" and the last four characters when known.

@@ -3,6 +3,7 @@
 // Every sentence of the register's shift screens: opening with a float, the shift section, cash in and out, the
 // X report, the drawer and the cash count that closes the shift.
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::shift_texts {
@@ -17,22 +18,22 @@ inline constexpr Text startingCash{u"Starting cash", u"Fondo inicial"};
 inline constexpr Text lastCountHint{u"What you counted when you last closed.", u"Lo que contaste en el último cierre."};
 inline constexpr Text openWith{u"Open register with %1", u"Abrir caja con %1"};
 inline constexpr Text supervisorOpensTitle{u"A supervisor opens the register", u"Un supervisor abre la caja"};
-inline constexpr Text changeCashier{u"Change cashier", u"Cambiar cajero"};
+inline constexpr Text changeCashier = common_texts::changeCashier;
 
 // The shift section.
 inline constexpr Text closedTitle{u"The register is closed", u"La caja está cerrada"};
 inline constexpr Text closedMessage{u"Open a shift with the starting cash to start selling.",
                                     u"Abre un turno con el fondo inicial para empezar a vender."};
 inline constexpr Text openRegister{u"Open register", u"Abrir caja"};
-inline constexpr Text shiftTitle{u"Register", u"Caja"};
+inline constexpr Text shiftTitle = common_texts::register_;
 inline constexpr Text shiftSubtitle{u"Cash in the drawer, sales and movements of this shift.",
                                     u"Efectivo en la gaveta, ventas y movimientos de este turno."};
 inline constexpr Text registerOpen{u"Register open", u"Caja abierta"};
 inline constexpr Text shiftLine{u"Shift #%1 · since %2 · %3", u"Turno #%1 · desde %2 · %3"};
 inline constexpr Text expectedCash{u"Expected cash", u"Efectivo esperado"};
-inline constexpr Text sales{u"Sales", u"Ventas"};
+inline constexpr Text sales = common_texts::sales;
 inline constexpr PluralText salesCount{{u"1 sale", u"1 venta"}, {u"%1 sales", u"%1 ventas"}};
-inline constexpr Text cash{u"Cash", u"Efectivo"};
+inline constexpr Text cash = common_texts::cash;
 inline constexpr Text otherMethods{u"Other methods", u"Otros métodos"};
 inline constexpr Text creditTitle{u"Credit this shift", u"Fiado del turno"};
 inline constexpr Text creditPayments{u"Payments %1", u"Abonos %1"};
@@ -46,16 +47,8 @@ inline constexpr Text openDrawer{u"Open drawer", u"Abrir gaveta"};
 inline constexpr Text closeRegister{u"Close register", u"Cerrar caja"};
 inline constexpr Text drawerNoPrinter{u"Set up the printer in Settings first.",
                                       u"Configura la impresora en Ajustes primero."};
-inline constexpr Text drawerFailed{u"The drawer did not open.", u"La gaveta no se abrió."};
+inline constexpr Text drawerFailed = common_texts::drawerDidNotOpen;
 inline constexpr Text drawerOpened{u"Drawer opened", u"Gaveta abierta"};
-
-// Payment methods.
-inline constexpr Text methodCash{u"Cash", u"Efectivo"};
-inline constexpr Text methodCard{u"Card", u"Tarjeta"};
-inline constexpr Text methodTransfer{u"Transfer", u"Transferencia"};
-inline constexpr Text methodOvraPay{u"Ovra Pay", u"Ovra Pay"};
-inline constexpr Text methodCredit{u"On credit", u"Fiado"};
-inline constexpr Text methodOther{u"Other", u"Otro"};
 
 // Cash in and out.
 inline constexpr Text reasonChange{u"Change", u"Cambio"};
@@ -70,20 +63,19 @@ inline constexpr Text movementNoShift{u"No shift is open: the movement was not s
                                       u"No hay turno abierto: el movimiento no se guardó."};
 
 // The X report.
-inline constexpr Text shiftNumber{u"Shift #%1", u"Turno #%1"};
+inline constexpr Text shiftNumber = common_texts::shiftNumber;
 inline constexpr Text openingFloat{u"Opening float", u"Fondo inicial"};
 inline constexpr Text cashSales{u"Cash sales", u"Ventas en efectivo"};
 inline constexpr Text cashTips{u"Cash tips", u"Propinas en efectivo"};
 inline constexpr Text cashRefunds{u"Cash refunds", u"Devoluciones en efectivo"};
-inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text itbis = common_texts::itbis;
 inline constexpr Text tips{u"Tips (for professionals)", u"Propinas (de los profesionales)"};
 inline constexpr Text depositsApplied{u"Appointment deposits applied", u"Abonos de citas aplicados"};
-inline constexpr Text discounts{u"Discounts", u"Descuentos"};
-inline constexpr Text print{u"Print", u"Imprimir"};
+inline constexpr Text discounts = common_texts::discounts;
+inline constexpr Text print = common_texts::print;
 inline constexpr Text printed{u"Printed", u"Impreso"};
-inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings → Printer.",
-                                u"No hay impresora configurada. Ve a Ajustes → Impresora."};
-inline constexpr Text printFailed{u"Could not print.", u"No se pudo imprimir."};
+inline constexpr Text noPrinter = common_texts::noPrinter;
+inline constexpr Text printFailed = common_texts::couldNotPrint;
 
 // Transfers.
 inline constexpr Text transfers{u"Transfers", u"Transferencias"};
@@ -113,6 +105,6 @@ inline constexpr Text noteRequired{u"Explain the difference (required)", u"Expli
 inline constexpr Text noteOptional{u"Note (optional)", u"Nota (opcional)"};
 inline constexpr Text closeWith{u"Close register with %1", u"Cerrar caja con %1"};
 inline constexpr Text registerClosed{u"Register closed", u"Caja cerrada"};
-inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text close = common_texts::close;
 
 }  // namespace ovra::shift_texts

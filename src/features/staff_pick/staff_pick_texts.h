@@ -1,11 +1,12 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::staff_pick_texts {
 
 inline constexpr Text sellsOnly{u"Sells only", u"Solo vende"};
-inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text nobodySold{u"No professional sold it.", u"No lo vendió ningún profesional."};
 
 }  // namespace ovra::staff_pick_texts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 // The sentences of the kit's own controls.
@@ -8,12 +9,12 @@ inline constexpr Text transferTo{u"TRANSFER TO", u"TRANSFIERE A"};
 inline constexpr Text accountNumber{u"ACCOUNT NUMBER", u"NÚMERO DE CUENTA"};
 inline constexpr Text accountHolder{u"ACCOUNT HOLDER", u"TITULAR"};
 inline constexpr Text amountToTransfer{u"AMOUNT TO TRANSFER", u"MONTO A TRANSFERIR"};
-inline constexpr Text change{u"Change", u"Devuelta"};
+inline constexpr Text change = common_texts::change;
 inline constexpr Text anotherReason{u"Another reason", u"Otro motivo"};
-inline constexpr Text done{u"Done", u"Listo"};
+inline constexpr Text done = common_texts::done;
 inline constexpr Text pickDates{u"Pick dates", u"Elegir fechas"};
 inline constexpr Text pickDatesHint{u"Tap the first day, then the last one.", u"Toca el primer día y luego el último."};
-inline constexpr Text phone{u"Phone", u"Teléfono"};
+inline constexpr Text phone = common_texts::phone;
 inline constexpr Text phonePrefixWarning{u"Dominican numbers start with 809, 829 or 849.",
                                          u"Los números de RD empiezan por 809, 829 o 849."};
 inline constexpr Text taxIdHint{u"Tax ID or national ID", u"RNC o cédula"};

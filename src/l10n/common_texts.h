@@ -1,0 +1,81 @@
+#pragma once
+
+#include "l10n/text.h"
+
+// The words and sentences several areas say alike, written once: a feature's table names them
+// (`inline constexpr Text close = common_texts::close;`) or a page reads them here.
+namespace ovra::common_texts {
+inline constexpr Text accessInactive{u"Your access is not active. Talk to the manager.",
+                                     u"Tu acceso no está activo. Habla con el encargado."};
+inline constexpr Text addNamed{u"Add %1", u"Añadir %1"};
+inline constexpr Text askAuthorization{u"Ask for authorization", u"Pedir autorización"};
+inline constexpr Text authorizedBy{u"Authorized by %1", u"Autorizó: %1"};
+inline constexpr Text back{u"Back", u"Atrás"};
+inline constexpr Text cameraDenied{u"Allow camera access in Settings to scan codes.",
+                                   u"Permite el acceso a la cámara en Ajustes para escanear códigos."};
+inline constexpr Text cameraUnavailable{u"The camera is not available. Type the code instead.",
+                                        u"La cámara no está disponible. Escribe el código."};
+inline constexpr Text card{u"Card", u"Tarjeta"};
+inline constexpr Text cash{u"Cash", u"Efectivo"};
+inline constexpr Text change{u"Change", u"Devuelta"};
+inline constexpr Text changeCashier{u"Change cashier", u"Cambiar cajero"};
+inline constexpr Text charge{u"Charge", u"Cobrar"};
+inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
+inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text couldNotPrint{u"Could not print.", u"No se pudo imprimir."};
+inline constexpr Text customer{u"Customer", u"Cliente"};
+inline constexpr Text deleteAction{u"Delete", u"Eliminar"};
+inline constexpr Text discount{u"Discount", u"Descuento"};
+inline constexpr Text discounts{u"Discounts", u"Descuentos"};
+inline constexpr Text discountTooLarge{u"The discount is larger than the total.",
+                                       u"El descuento es mayor que el total."};
+inline constexpr Text done{u"Done", u"Listo"};
+inline constexpr Text drawerDidNotOpen{u"The drawer did not open.", u"La gaveta no se abrió."};
+inline constexpr Text emptyTicketMessage{u"What you add shows up here.", u"Lo que añadas aparece aquí."};
+inline constexpr Text emptyTicketTitle{u"Tap a product to start", u"Toca un producto para empezar"};
+inline constexpr Text enterKey{u"Enter", u"Intro"};
+inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
+inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
+inline constexpr Text forTheOwner{u"For the business owner", u"Para el dueño del negocio"};
+inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
+inline constexpr Text newRegister{u"New register", u"Nueva caja"};
+inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings → Printer.",
+                                u"No hay impresora configurada. Ve a Ajustes → Impresora."};
+inline constexpr Text noSettingsPermission{
+    u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
+    u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
+inline constexpr Text note{u"Note", u"Nota"};
+inline constexpr Text onCredit{u"On credit", u"Fiado"};
+inline constexpr Text other{u"Other", u"Otro"};
+inline constexpr Text ovraPay{u"Ovra Pay", u"Ovra Pay"};
+inline constexpr Text phone{u"Phone", u"Teléfono"};
+inline constexpr Text price{u"Price", u"Precio"};
+inline constexpr Text print{u"Print", u"Imprimir"};
+inline constexpr Text quantity{u"Quantity", u"Cantidad"};
+inline constexpr Text received{u"Received", u"Recibido"};
+inline constexpr Text register_{u"Register", u"Caja"};
+inline constexpr Text registerName{u"Register name", u"Nombre de la caja"};
+inline constexpr Text registers{u"Registers", u"Cajas"};
+inline constexpr Text remove{u"Remove", u"Quitar"};
+inline constexpr Text removedNamed{u"Removed · %1", u"Quitado · %1"};
+inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
+inline constexpr Text sales{u"Sales", u"Ventas"};
+inline constexpr Text salesOnHold{u"Sales on hold", u"Ventas en espera"};
+inline constexpr Text sell{u"Sell", u"Vender"};
+inline constexpr Text services{u"Services", u"Servicios"};
+inline constexpr Text settings{u"Settings", u"Ajustes"};
+inline constexpr Text shiftNumber{u"Shift #%1", u"Turno #%1"};
+inline constexpr Text stock{u"Stock", u"Stock"};
+inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
+inline constexpr Text summary{u"Summary", u"Resumen"};
+inline constexpr Text total{u"Total", u"Total"};
+inline constexpr Text transfer{u"Transfer", u"Transferencia"};
+inline constexpr Text transferProof{u"Transfer proof", u"Comprobante de transferencia"};
+inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
+inline constexpr Text undo{u"Undo", u"Deshacer"};
+inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};
+inline constexpr Text wrongPin{u"Wrong PIN. Try again.", u"PIN incorrecto. Inténtalo de nuevo."};
+}  // namespace ovra::common_texts
