@@ -79,8 +79,6 @@ extern "C" int ovra_app_main(int argc, char **argv) {
     overrides.push_back(ovra::overrideWithValue(
         ovra::multiWindowPlatformProvider,
         std::shared_ptr<ovra::MultiWindowPlatform>(std::make_shared<ovra::InProcessWindows>())));
-    // The charge road tells the display what to show.
-    overrides.push_back(ovra::chargeDisplayOverride());
     // The demo run pairs afresh on every start and keeps the pairing in this process's memory only.
     if (ovra::demoSecretsInMemory())
         overrides.push_back(

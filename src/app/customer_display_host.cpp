@@ -1,10 +1,8 @@
 #include "app/customer_display_host.h"
 
 #include "app/in_process_windows.h"
-#include "features/charge/charge_seams.h"
 #include "features/customer_display/customer_display_app.h"
 #include "features/customer_display/customer_display_flow.h"
-#include "features/customer_display/customer_display_mapper.h"
 
 #include "core/async/clock.h"
 #include "core/theme/app_theme.h"
@@ -171,39 +169,6 @@ QCoro::Task<QVariant> InProcessWindows::invoke(std::int64_t id, QString method, 
 QWidget *InProcessWindows::window(std::int64_t id) const {
     const auto it = entries_.find(id);
     return it == entries_.end() ? nullptr : it->second.window.data();
-}
-
-Override chargeDisplayOverride() {
-    return overrideWith(chargeDisplayProvider, [](Ref &ref) {
-        std::weak_ptr<DisplayFlowNotifier> weak = ref.read(displayFlowProvider.notifier());
-        auto flow = [weak] { return weak.lock(); };
-        return ChargeDisplay{.showTransfer =
-                                 [flow](const DisplayTransferInfo &t) {
-                                     if (auto f = flow())
-                                         f->showTransfer(DisplayTransfer{.bankName = t.bankName,
-                                                                         .kind = t.kind,
-                                                                         .accountNumber = t.accountNumber,
-                                                                         .holderName = t.holderName,
-                                                                         .holderTaxId = t.holderTaxId,
-                                                                         .amountMinor = t.amountMinor});
-                                 },
-                             .clearTransfer =
-                                 [flow] {
-                                     if (auto f = flow()) f->clearTransfer();
-                                 },
-                             .awaitPayment =
-                                 [flow](const Sale &sale) {
-                                     if (auto f = flow()) f->awaitPayment(displayPaymentFromSale(sale));
-                                 },
-                             .endAwaitPayment =
-                                 [flow] {
-                                     if (auto f = flow()) f->endAwaitPayment();
-                                 },
-                             .paid =
-                                 [flow](const SaleOutcome &outcome) {
-                                     if (auto f = flow()) f->paid(displayPaidFromOutcome(outcome));
-                                 }};
-    });
 }
 
 int runCustomerDisplay() {

@@ -41,7 +41,4 @@ private:
     std::map<std::int64_t, Entry> entries_;
 };
 
-// The charge road's calls to the customer display (its chargeDisplayProvider), made on the display flow.
-[[nodiscard]] Override chargeDisplayOverride();
-
 }  // namespace ovra

@@ -10,8 +10,6 @@
 #include "core/state/settings/app_version.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/charge/charge_seams.h"
-#include "features/sell/shortcuts_sheet.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -51,11 +49,6 @@ std::vector<Override> rootOverrides(RootInputs inputs) {
         const Bootstrap &bootstrap = (*context)->bootstrap;
         return TicketTax{bootstrap.business.itbisRate, bootstrap.settings.pricesIncludeTax};
     }));
-    // F1 on the charge page opens the shortcuts sheet with the charge keys first.
-    overrides.push_back(overrideWithValue(
-        chargeShortcutsSheetProvider, ChargeShortcutsSheet([](QWidget *screen, ScreenContext context) -> QCoro::Task<> {
-            co_await showShortcutsSheet(screen, context.texts(), ShortcutsContext::charge);
-        })));
     // The version the update gate compares with the server's minimum.
     overrides.push_back(overrideWithValue(appVersionProvider, QStringLiteral(OVRA_VERSION)));
     return overrides;

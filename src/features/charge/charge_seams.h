@@ -1,8 +1,8 @@
 #pragma once
 
-// What the charge road tells others and asks of others, each as one cell the app wires: the customer display
-// (the bank account of a transfer, the QR to pay, the paid sale) and the customer sheet. Until they are wired,
-// the display hears nothing.
+// What the charge road tells others and asks of others, each as one cell whose default is the real thing and which
+// tests replace: the customer display (the bank account of a transfer, the QR to pay, the paid sale) and the sheets
+// the charge page opens.
 
 #include "core/models/catalog.h"
 #include "core/models/credit.h"
@@ -43,8 +43,8 @@ struct ChargeDisplay {
     std::function<void(const SaleOutcome &)> paid = [](const SaleOutcome &) {};
 };
 
-inline const Cell<ChargeDisplay> chargeDisplayProvider{QStringLiteral("chargeDisplayProvider"),
-                                                       [](Ref &) { return ChargeDisplay{}; }};
+// Made on the customer display's flow; tests replace it.
+extern const Cell<ChargeDisplay> chargeDisplayProvider;
 
 // The customer sheet: the customer chosen, an empty customer for "sale without a customer", or none when the
 // sheet was dismissed. Tests replace it.
@@ -60,7 +60,7 @@ using CreditAccountSheet =
 
 extern const Cell<CreditAccountSheet> creditAccountSheetProvider;
 
-// The keyboard shortcuts sheet, opened with the charge page's keys first. Until the app wires it, F1 does nothing.
+// The keyboard shortcuts sheet, opened with the charge page's keys first. Tests replace it.
 using ChargeShortcutsSheet = std::function<QCoro::Task<>(QWidget *screen, ScreenContext context)>;
 
 extern const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider;

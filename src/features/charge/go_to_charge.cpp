@@ -2,6 +2,7 @@
 
 #include "features/charge/charge_seams.h"
 #include "features/customers_sheet/customer_sheet.h"
+#include "features/shortcuts/shortcuts_sheet.h"
 #include "features/staff_pick/staff_picker.h"
 
 #include "core/async/clock.h"
@@ -57,8 +58,12 @@ const Cell<CreditAccountSheet> creditAccountSheetProvider{QStringLiteral("credit
                                                           [](Ref &) -> CreditAccountSheet { return {}; }};
 
 const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider{
-    QStringLiteral("chargeShortcutsSheetProvider"),
-    [](Ref &) -> ChargeShortcutsSheet { return [](QWidget *, ScreenContext) -> QCoro::Task<> { co_return; }; }};
+    QStringLiteral("chargeShortcutsSheetProvider"), [](Ref &) -> ChargeShortcutsSheet {
+        return [](QWidget *screen, ScreenContext context) -> QCoro::Task<> {
+            auto showing = showShortcutsSheet(screen, context.texts(), ShortcutsContext::charge);
+            co_await std::move(showing);
+        };
+    }};
 
 const Cell<StaffPicker> staffPickerProvider{
     QStringLiteral("staffPickerProvider"), [](Ref &) -> StaffPicker {

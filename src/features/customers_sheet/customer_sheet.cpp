@@ -448,4 +448,11 @@ void CustomerSheet::saveForm_() {
                 {.busyButton = formSave_});
 }
 
+QCoro::Task<> pickTicketCustomer(QWidget *screen, ScreenContext context) {
+    QPointer<QWidget> alive = screen;
+    auto picking = showCustomerSheet(screen, context);
+    const std::optional<CustomerChoice> choice = co_await picking;
+    if (choice && alive) assignCustomer(context, choice->customer);
+}
+
 }  // namespace ovra

@@ -41,6 +41,10 @@ QCoro::Task<std::optional<CustomerChoice>> showCustomerSheet(QWidget *screen, Sc
 // changes nothing and says nothing.
 void assignCustomer(const ScreenContext &context, const std::optional<PosCustomer> &customer);
 
+// The sheet, then the chosen customer on the open ticket; a dismissed sheet, or a screen gone meanwhile, changes
+// nothing.
+QCoro::Task<> pickTicketCustomer(QWidget *screen, ScreenContext context);
+
 class CustomerSheet final : public QWidget {
     Q_OBJECT
 public:

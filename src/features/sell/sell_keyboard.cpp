@@ -9,11 +9,14 @@
 #include "core/ticket/ticket_totals.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
-#include "features/sell/sell_slots.h"
+#include "features/charge/go_to_charge.h"
+#include "features/customers_sheet/customer_sheet.h"
+#include "features/ticket/ticket_sheets.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -311,23 +314,28 @@ void SellKeyboard::charge_() {
         AppToast::of(page_).error(context_.texts().tr(texts::discountTooLarge));
         return;
     }
-    openCharge(page_, context_);
+    startAction(page_, [screen = page_, context = context_] { return goToCharge(screen, context); });
 }
 
 void SellKeyboard::discount_() {
-    if (requireTicket_()) openTicketDiscount(page_, context_);
+    if (!requireTicket_()) return;
+    startAction(page_, [screen = page_, context = context_] { return showTicketDiscountSheet(screen, context); });
 }
 
 void SellKeyboard::customer_() {
-    openCustomerPicker(page_, context_);
+    startAction(page_, [screen = page_, context = context_] { return pickTicketCustomer(screen, context); });
 }
 
 void SellKeyboard::park_() {
-    if (requireTicket_()) openParkSheet(page_, context_);
+    if (!requireTicket_()) return;
+    startAction(page_, [screen = page_, context = context_]() -> QCoro::Task<> {
+        auto parking = showParkSheet(screen, context);
+        (void)co_await std::move(parking);
+    });
 }
 
 void SellKeyboard::parked_() {
-    openParkedSales(page_, context_);
+    startAction(page_, [screen = page_, context = context_] { return showParkedSalesSheet(screen, context); });
 }
 
 void SellKeyboard::help_() {

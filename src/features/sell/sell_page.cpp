@@ -12,14 +12,16 @@
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_totals.h"
 #include "core/ui_rules/capsule_rules.h"
+#include "features/charge/go_to_charge.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
 #include "features/sell/sell_keyboard.h"
 #include "features/sell/sell_rules.h"
-#include "features/sell/sell_slots.h"
 #include "features/sell/sell_texts.h"
-#include "features/sell/shortcuts_sheet.h"
+#include "features/shortcuts/shortcuts_sheet.h"
 #include "features/services/services_grid.h"
+#include "features/ticket/ticket_panel.h"
+#include "features/ticket/ticket_sheets.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -269,7 +271,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     auto *sv = new QVBoxLayout(servicesPage_);
     sv->setContentsMargins(kPageSide, 4, kPageSide, 0);  // the product grid's margins
     sv->setSpacing(0);
-    services_ = makeServicesGrid(context_);
+    services_ = new ServicesGrid(context_);
     sv->addWidget(services_, 1);
     noServices_ = new EmptyState(u"content_cut"_s, QString(), QString());
     noServices_->setObjectName(u"sell-no-services"_s);
@@ -283,7 +285,10 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     ticketColumn_->setFixedWidth(kTicketWidth);
     auto *tc = new QVBoxLayout(ticketColumn_);
     tc->setContentsMargins(1, 0, 0, 0);
-    tc->addWidget(makeTicketPanel(context_, [this] { openCharge(this, context_); }));
+    auto *panel = new TicketPanel(context_);
+    panel->setOnCharge(
+        [this] { startAction(this, [screen = this, context = context_] { return goToCharge(screen, context); }); });
+    tc->addWidget(panel);
     row->addWidget(ticketColumn_);
 
     auto *bar = new TicketBar(this);
@@ -379,7 +384,7 @@ void SellPage::onFixedTap_(FixedTileKind kind) {
             break;
         }
         case FixedTileKind::onHold:
-            openParkedSales(this, context_);
+            startAction(this, [screen = this, context = context_] { return showParkedSalesSheet(screen, context); });
             break;
         case FixedTileKind::favorites:
             toggleFavorites_();
@@ -401,10 +406,7 @@ void SellPage::onProductLongPress_(int index) {
         [](QPointer<SellPage> page, ScreenContext context, CatalogProduct product) -> QCoro::Task<> {
             const auto choice = co_await showProductSheet(page, context, sellCurrency(context), product, true);
             if (!choice || !page) co_return;
-            if (choice->edit) {
-                openProductForm(page, context, product);
-                co_return;
-            }
+            if (choice->edit) co_return;  // the product form is not built yet: editing does nothing
             applyChoice(context, product, *choice);
             playAddedSound();
         }(this, context_, product),
@@ -421,11 +423,14 @@ void SellPage::openTicket_() {
                 holder->setFixedHeight(height);
                 auto *v = new QVBoxLayout(holder);
                 v->setContentsMargins(0, 12, 0, 0);
-                v->addWidget(makeTicketPanel(context, [holder] { closeSheet(holder, true); }));
+                auto *panel = new TicketPanel(context);
+                panel->setOnCharge([holder] { closeSheet(holder, true); });
+                v->addWidget(panel);
                 return holder;
             };
             const auto go = co_await showAppSheet<bool>(page, std::move(builder));
-            if (go.value_or(false) && page) openCharge(page, context);
+            if (go.value_or(false) && page)
+                startAction(page, [screen = page.data(), context] { return goToCharge(screen, context); });
         }(self, context_),
         u"Ticket sheet"_s);
 }

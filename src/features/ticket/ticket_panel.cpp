@@ -13,9 +13,10 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
+#include "features/charge/go_to_charge.h"
+#include "features/customers_sheet/customer_sheet.h"
 #include "features/staff_pick/staff_picker.h"
 #include "features/ticket/ticket_sheets.h"
-#include "features/ticket/ticket_slots.h"
 #include "features/ticket/ticket_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
@@ -987,7 +988,7 @@ TicketPanel::TicketPanel(ScreenContext context, QWidget *parent) : QWidget(paren
         if (onCharge_)
             onCharge_();
         else
-            chargeTicket(this, context_);
+            startAction(this, [screen = this, context = context_] { return goToCharge(screen, context); });
     };
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });

@@ -411,7 +411,7 @@ TEST_F(DisplayRoad, ClosingTheWindowByHandTurnsTheDisplayOffAndAWindowWithoutCha
 }
 
 TEST_F(DisplayRoad, TheChargeRoadDrivesTheDisplayFlow) {
-    Scope charge({overrideWithValue(clockProvider, static_cast<Clock *>(&clock)), chargeDisplayOverride()});
+    Scope charge({overrideWithValue(clockProvider, static_cast<Clock *>(&clock))});
     const ChargeDisplay display = charge.read(chargeDisplayProvider);
     auto flow = charge.read(displayFlowProvider.notifier());
     display.showTransfer({.bankName = u"BHD"_s, .kind = u"checking"_s, .accountNumber = u"1"_s, .amountMinor = 500});

@@ -11,7 +11,7 @@
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
 #include "features/sell/sell_keyboard.h"
-#include "features/sell/shortcuts_sheet.h"
+#include "features/shortcuts/shortcuts_sheet.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"

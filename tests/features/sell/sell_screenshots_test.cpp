@@ -13,7 +13,7 @@
 #include "fake_api/memory_secret_store.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
-#include "features/sell/shortcuts_sheet.h"
+#include "features/shortcuts/shortcuts_sheet.h"
 #include "support/clock/fake_clock.h"
 #include "support/screenshots/screenshots.h"
 #include "widgets/overlay/app_sheet.h"

@@ -1,6 +1,6 @@
-#include "features/sell/shortcuts_sheet.h"
+#include "features/shortcuts/shortcuts_sheet.h"
 
-#include "features/sell/sell_texts.h"
+#include "features/shortcuts/shortcuts_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -13,7 +13,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
-namespace texts = sell_texts;
+namespace texts = shortcuts_texts;
 
 namespace {
 
