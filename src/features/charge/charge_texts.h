@@ -4,6 +4,7 @@
 // done page, the transfer proof and the receipt by WhatsApp.
 
 #include "l10n/common_texts.h"
+#include "features/sale_actions/sale_actions_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::charge_texts {
@@ -117,7 +118,7 @@ inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
 inline constexpr Text tryAgain = common_texts::tryAgain;
 inline constexpr Text newSale{u"New sale", u"Nueva venta"};
 inline constexpr Text print = common_texts::print;
-inline constexpr Text sendByWhatsApp{u"Send by WhatsApp", u"Enviar por WhatsApp"};
+inline constexpr Text sendByWhatsApp = sale_actions_texts::sendByWhatsApp;
 inline constexpr Text noSale{u"There is no sale to show.", u"No hay venta que mostrar."};
 inline constexpr Text saleNumber = common_texts::saleNumber;
 inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
@@ -131,12 +132,6 @@ inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
 inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
 
 // ---- Receipt by WhatsApp ----
-inline constexpr Text phoneSubtitle{u"Type the customer's phone to send the receipt.",
-                                    u"Escribe el teléfono del cliente para enviarle el recibo."};
-inline constexpr Text sendReceipt{u"Send receipt", u"Enviar recibo"};
-inline constexpr Text receiptMessage{u"Thanks for your purchase at %1. Your receipt: %2",
-                                     u"Gracias por tu compra en %1. Tu recibo: %2"};
-inline constexpr Text couldNotOpenWhatsApp{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
 
 // ---- Transfer proof ----
 inline constexpr Text proofHeading = common_texts::transferProof;

@@ -10,8 +10,9 @@
 #include "core/theme/motion.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
-#include "features/charge/whatsapp.h"
 #include "features/charge/wrap_row.h"
+#include "features/sale_actions/reprint.h"
+#include "features/sale_actions/whatsapp.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -641,8 +642,8 @@ QCoro::Task<> SaleDonePage::runPrint_() {
     if (printing_) co_return;
     printing_ = true;
     render_();
-    auto printer = context_.read(printerServiceProvider);
-    const PrintOutcome outcome = co_await printer->printSale(outcome_.sale);
+    auto printing = reprintReceipt(context_, outcome_.sale);
+    const PrintOutcome outcome = co_await std::move(printing);
     if (!self) co_return;
     printing_ = false;
     printOutcome_ = outcome;
@@ -651,10 +652,10 @@ QCoro::Task<> SaleDonePage::runPrint_() {
 
 void SaleDonePage::printPressed_() {
     if (printing_) return;
-    if (context_.read(printerServiceProvider)->configured()) {
+    if (receiptPrinterReady(context_)) {
         detach(runPrint_(), u"Print"_s);
     } else {
-        context_.nav().push(u"/settings/printer"_s);
+        openPrinterSetup(context_);
     }
 }
 

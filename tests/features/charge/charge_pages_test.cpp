@@ -18,7 +18,7 @@
 #include "features/charge/tip_section.h"
 #include "widgets/kit/key_chips.h"
 #include "widgets/kit/pill_row.h"
-#include "features/charge/whatsapp.h"
+#include "features/sale_actions/whatsapp.h"
 #include "l10n/app_localizations.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/wait.h"

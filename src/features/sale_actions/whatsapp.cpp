@@ -1,9 +1,9 @@
-#include "features/charge/whatsapp.h"
+#include "features/sale_actions/whatsapp.h"
 
 #include "core/config/app_config.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
-#include "features/charge/charge_texts.h"
+#include "features/sale_actions/sale_actions_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/kit/phone_pad_field.h"
@@ -15,7 +15,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
-namespace texts = charge_texts;
+namespace texts = sale_actions_texts;
 
 QString whatsappNumber(const QString &phone) {
     QString digits;
