@@ -16,14 +16,13 @@
 #include "widgets/base/spinner.h"
 #include "widgets/cards/cards.h"
 #include "widgets/overlay/app_sheet.h"
+#include "widgets/kit/qr_code.h"
 #include "widgets/overlay/app_toast.h"
 
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-
-#include <qrencode.h>
 
 #include <algorithm>
 
@@ -41,32 +40,7 @@ double qrRingFraction(qint64 secondsLeft) {
 }
 
 QImage renderQrImage(const QString &text, int side) {
-    const QByteArray utf8 = text.toUtf8();
-    QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_H, QR_MODE_8, 1);
-    if (!code) return {};
-    const int modules = code->width;
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    const double cell = static_cast<double>(side) / modules;
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    for (int y = 0; y < modules; ++y)
-        for (int x = 0; x < modules; ++x)
-            if (code->data[y * modules + x] & 1) p.drawRect(QRectF(x * cell, y * cell, cell + 0.02, cell + 0.02));
-    QRcode_free(code);
-    // The brand mark in the middle: level H leaves room for it.
-    p.setRenderHint(QPainter::Antialiasing);
-    const double mark = std::min(56.0, side * 0.18);
-    const QRectF box((side - mark) / 2, (side - mark) / 2, mark, mark);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(box.adjusted(-4, -4, 4, 4), 10, 10);
-    p.setBrush(AppColors::brand());
-    p.drawRoundedRect(box, 10, 10);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, mark * 0.14));
-    p.drawEllipse(box.center(), mark * 0.24, mark * 0.24);
-    return image;
+    return QrCode::encode(text, QrLevel::high).image(side, Qt::white, {.badge = true});
 }
 
 // The countdown ring with the code in its white card.

@@ -5,12 +5,12 @@
 #include "core/theme/motion.h"
 #include "core/ui_rules/pay_method_rules.h"
 #include "features/customer_display/customer_display_texts.h"
-#include "features/customer_display/display_qr.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/kit_scroll_bar.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/bank_views.h"
+#include "widgets/kit/qr_code.h"
 #include "widgets/kit/receipt_paper.h"
 
 #include <QBoxLayout>
@@ -689,7 +689,7 @@ public:
     void present(const QString &url, bool expired) {
         if (url != url_) {
             url_ = url;
-            code_ = DisplayQrCode::encode(url);
+            code_ = QrCode::encode(url, QrLevel::high);
         }
         expired_ = expired;
         update();
@@ -704,12 +704,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::white());
         p.drawRoundedRect(QRectF(rect()), 14, 14);
-        code_.paint(p, QRectF(rect()).adjusted(20, 20, -20, -20));
+        code_.paint(p, QRectF(rect()).adjusted(20, 20, -20, -20), {.wholePixels = true, .badge = true});
     }
 
 private:
     QString url_;
-    DisplayQrCode code_;
+    QrCode code_;
     bool expired_ = false;
 };
 

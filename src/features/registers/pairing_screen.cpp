@@ -1,7 +1,7 @@
 #include "features/registers/pairing_screen.h"
 
 #include "core/api/api_error.h"
-#include "features/registers/qr_code_view.h"
+#include "widgets/kit/qr_code.h"
 #include "features/registers/registers_flow.h"
 #include "features/registers/registers_rules.h"
 #include "features/registers/registers_texts.h"

@@ -8,7 +8,7 @@
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "features/registers/pairing_screen.h"
-#include "features/registers/qr_code_view.h"
+#include "widgets/kit/qr_code.h"
 #include "features/registers/registers_flow.h"
 #include "features/registers/registers_page.h"
 #include "features/registers/registers_rules.h"
