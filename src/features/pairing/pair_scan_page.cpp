@@ -2,18 +2,12 @@
 
 #include "core/hardware/qr_scanner/code_scanner.h"
 #include "core/router/router_nav.h"
+#include "core/theme/spacing.h"
 #include "widgets/pairing_kit/pair_pieces.h"
 #include "features/pairing/pairing_code.h"
 #include "features/pairing/pairing_texts.h"
-#include "widgets/base/app_button.h"
-#include "widgets/base/app_icon.h"
-#include "widgets/cards/cards.h"
-#include "widgets/kit/kit_paint.h"
+#include "widgets/kit/camera_view.h"
 #include "widgets/navigation/root_navigator.h"
-
-#include <QBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -21,79 +15,23 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = pairing_texts;
 
-namespace {
-constexpr int kEdge = 20;
-
-// The panel that stands in for the preview when the camera cannot be used: why, and the way to type the code.
-class NoCameraPanel final : public QWidget {
-public:
-    NoCameraPanel(AppText *&text, AppButton *&typeInstead) {
-        setObjectName(u"pair-scan-unavailable"_s);
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(32, 32, 32, 32);
-        v->setSpacing(14);
-        v->addStretch(1);
-        v->addWidget(new AppIcon(u"no_photography"_s, 44, [] { return AppColors::dockIcon(); }), 0, Qt::AlignHCenter);
-        text = new AppText;
-        text->setObjectName(u"pair-scan-unavailable-text"_s);
-        text->setStyle(PosType::text(16, 500), &AppColors::dockIcon);
-        text->setAlignment(Qt::AlignCenter);
-        text->setMaxLines(3);
-        v->addWidget(text);
-        v->addSpacing(10);
-        typeInstead = new AppButton(u"keyboard"_s, QString(), kFilledButton);
-        typeInstead->setObjectName(u"pair-scan-type-instead"_s);
-        typeInstead->setExpand(false);
-        v->addWidget(typeInstead, 0, Qt::AlignHCenter);
-        v->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppColors::dock());
-    }
-};
-}  // namespace
-
 PairScanPage::PairScanPage(ScreenContext context, std::unique_ptr<FrameSource> camera, PairScanReturn result,
                            QWidget *parent)
-    : QWidget(parent),
-      context_(context),
-      result_(std::move(result)),
-      torchAvailable_(camera && camera->torchAvailable()) {
+    : QWidget(parent), context_(context), result_(std::move(result)) {
     setObjectName(u"pair-scan-page"_s);
-    scanner_ = std::make_unique<CodeScanner>(
-        std::move(camera), CodeScannerOptions{.formats = {BarcodeKind::qrCode}, .suppressDuplicates = true});
-    connect(scanner_.get(), &CodeScanner::frameChanged, this, [this] { update(); });
-    connect(scanner_.get(), &CodeScanner::detected, this,
-            [this](const std::vector<DetectedCode> &codes) { onDetect(codes); });
-    connect(scanner_.get(), &CodeScanner::failed, this, [this](ScannerFailure failure) {
-        failure_ = failure;
-        refresh_();
-    });
+    camera_ = new CameraView(std::move(camera),
+                             CameraViewOptions{.name = u"pair-scan"_s,
+                                               .formats = {BarcodeKind::qrCode},
+                                               .suppressDuplicates = true,
+                                               .viewfinder = true,
+                                               .actionIcon = u"keyboard"_s},
+                             this);
+    camera_->actionButton()->setObjectName(u"pair-scan-type-instead"_s);
+    connect(camera_, &CameraView::detected, this, [this](const std::vector<DetectedCode> &codes) { onDetect(codes); });
+    connect(camera_, &CameraView::closeRequested, this, [this] { close(); });
+    connect(camera_, &CameraView::actionRequested, this, [this] { typeInstead(); });
+    connect(camera_, &CameraView::cameraFailed, this, [this] { refresh_(); });
 
-    unavailable_ = new NoCameraPanel(unavailableText_, typeInstead_);
-    unavailable_->setParent(this);
-    unavailable_->hide();
-    connect(typeInstead_, &QAbstractButton::clicked, this, [this] { typeInstead(); });
-
-    close_ = new CloseCircleButton([this] { close(); }, 48, QString(), {}, this);
-    close_->setObjectName(u"pair-scan-close"_s);
-    torchButton_ = new KitIconButton(u"flashlight_on"_s, 24, QString(), this);
-    torchButton_->setObjectName(u"pair-scan-torch"_s);
-    torchButton_->setRoles(&AppColors::dockIcon, &AppColors::muted);
-    connect(torchButton_, &QAbstractButton::clicked, this, [this] { toggleTorch(); });
-
-    title_ = new AppText(this);
-    title_->setObjectName(u"pair-scan-title"_s);
-    title_->setStyle(PosType::title(26), &AppColors::dockIcon);
-    title_->setAlignment(Qt::AlignCenter);
-    hint_ = new AppText(this);
-    hint_->setObjectName(u"pair-scan-hint"_s);
-    hint_->setStyle(PosType::text(15), &AppColors::dockIcon);
-    hint_->setAlignment(Qt::AlignCenter);
-    hint_->setMaxLines(2);
     notice_ = new PairNotice(QString(), StatusTone::danger, u"error"_s, this);
     notice_->hide();
 
@@ -101,16 +39,24 @@ PairScanPage::PairScanPage(ScreenContext context, std::unique_ptr<FrameSource> c
     refresh_();
 }
 
-PairScanPage::~PairScanPage() {
-    scanner_->stop();
+PairScanPage::~PairScanPage() = default;  // the view releases the camera
+
+bool PairScanPage::torch() const {
+    return camera_->torch();
+}
+
+const std::optional<ScannerFailure> &PairScanPage::failure() const {
+    return camera_->failure();
+}
+
+CodeScanner &PairScanPage::scanner() const {
+    return camera_->scanner();
 }
 
 void PairScanPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     layout_();
-    if (started_) return;
-    started_ = true;
-    scanner_->start();
+    camera_->start();
 }
 
 void PairScanPage::onDetect(const std::vector<DetectedCode> &codes) {
@@ -123,7 +69,7 @@ void PairScanPage::onDetect(const std::vector<DetectedCode> &codes) {
         return;
     }
     handled_ = true;
-    scanner_->stop();
+    camera_->stop();
     // Leave first, then hand the code over: the opening page is shown again when it redeems it.
     const auto onCode = result_.onCode;
     context_.back(u"/pair"_s);
@@ -131,103 +77,60 @@ void PairScanPage::onDetect(const std::vector<DetectedCode> &codes) {
 }
 
 void PairScanPage::toggleTorch() {
-    scanner_->toggleTorch();
-    torch_ = !torch_;
-    refresh_();
+    camera_->toggleTorch();
 }
 
 void PairScanPage::close() {
     if (handled_) return;
-    scanner_->stop();
+    camera_->stop();
     context_.back(u"/pair"_s);
 }
 
 void PairScanPage::typeInstead() {
     if (handled_) return;
     handled_ = true;
-    scanner_->stop();
+    camera_->stop();
     if (context_.nav().canPop()) context_.nav().pop();
     context_.nav().push(u"/pair/code"_s);
 }
 
 QRectF PairScanPage::viewfinderWindow(const QSizeF &page) {
-    const double side = std::clamp(0.68 * std::min(page.width(), page.height()), 180.0, 320.0);
-    return {(page.width() - side) / 2, (page.height() - side) / 2, side, side};
+    return CameraView::viewfinderWindow(page);
 }
 
 void PairScanPage::refresh_() {
     const AppLocalizations &l10n = context_.texts();
-    title_->setText(l10n.tr(texts::scanPageTitle));
-    hint_->setText(l10n.tr(texts::scanHint));
-    torchButton_->setToolTip(l10n.tr(texts::flashlight));
-    torchButton_->setAccessibleName(l10n.tr(texts::flashlight));
-    close_->setAccessibleName(l10n.tr(texts::close));
-    close_->setToolTip(l10n.tr(texts::close));
-    notice_->setMessage(l10n.tr(texts::notAPairingQr));
-    typeInstead_->setText(l10n.tr(texts::typeInstead));
-    if (failure_)
-        unavailableText_->setText(
-            l10n.tr(*failure_ == ScannerFailure::permissionDenied ? texts::cameraDenied : texts::cameraUnavailable));
-    // A torch-off icon while the torch is on, a torch-on icon while it is off; no torch without a camera.
-    torchButton_->setIcon(torch_ ? u"flashlight_off"_s : u"flashlight_on"_s);
-    torchButton_->setVisible(!failure_ && torchAvailable_);
+    const std::optional<ScannerFailure> &failure = camera_->failure();
     // Over the preview the title and hint say what to do; over the no-camera panel its own text does.
-    title_->setVisible(!failure_);
-    hint_->setVisible(!failure_);
+    camera_->setTexts(
+        {.title = l10n.tr(texts::scanPageTitle),
+         .hint = l10n.tr(texts::scanHint),
+         .close = l10n.tr(texts::close),
+         .flashlight = l10n.tr(texts::flashlight),
+         .unavailable = !failure ? QString()
+                                 : l10n.tr(*failure == ScannerFailure::permissionDenied ? texts::cameraDenied
+                                                                                        : texts::cameraUnavailable),
+         .action = l10n.tr(texts::typeInstead),
+         .textsWithoutCamera = false});
+    notice_->setMessage(l10n.tr(texts::notAPairingQr));
     notice_->setVisible(invalid_);
-    unavailable_->setVisible(failure_.has_value());
     layout_();
-    update();
 }
 
 void PairScanPage::layout_() {
-    unavailable_->setGeometry(rect());
-    unavailable_->lower();
-    const int top = 16;
-    close_->move(kEdge, top);
-    torchButton_->setGeometry(width() - kEdge - 48, top, 48, 48);
-    const int textWidth = std::max(0, std::min(width() - 2 * kEdge, 560));
-    const int x = (width() - textWidth) / 2;
-    title_->setGeometry(x, top + 64, textWidth, 36);
-    hint_->setGeometry(x, top + 104, textWidth, 44);
+    camera_->setGeometry(rect());
     if (notice_->isVisible()) {
-        const int noticeWidth = std::min(width() - 2 * kEdge, 520);
+        const int noticeWidth = std::min(width() - 2 * Space::xl, 520);
         const int h = notice_->heightForWidth(noticeWidth) > 0 ? notice_->heightForWidth(noticeWidth)
                                                                : notice_->sizeHint().height();
-        notice_->setGeometry((width() - noticeWidth) / 2, height() - 32 - h, noticeWidth, h);
+        notice_->setGeometry((width() - noticeWidth) / 2, height() - Space::x3 - h, noticeWidth, h);
+        notice_->raise();
     }
-    close_->raise();
-    torchButton_->raise();
 }
 
 void PairScanPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layout_();
-}
-
-void PairScanPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), AppColors::dock());
-    if (failure_) return;  // the no-camera panel covers the page
-    // The preview covers the page, cut to keep its proportions.
-    const QImage &frame = scanner_->lastFrame();
-    if (!frame.isNull()) {
-        const QSizeF scaled = QSizeF(frame.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                            scaled.height());
-        p.drawImage(target, frame);
-    }
-    // The viewfinder: everything outside the window dimmed, the window outlined in the brand green.
-    const QRectF window = viewfinderWindow(size());
-    QPainterPath outside;
-    outside.addRect(rect());
-    QPainterPath hole;
-    hole.addRoundedRect(window, 28, 28);
-    p.fillPath(outside.subtracted(hole), withOpacity(AppColors::dock(), 0.62));
-    p.setPen(QPen(AppColors::brand(), 4));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(window, 28, 28);
 }
 
 }  // namespace ovra

@@ -18,11 +18,8 @@
 
 namespace ovra {
 
+class CameraView;
 class CodeScanner;
-class CloseCircleButton;
-class KitIconButton;
-class AppText;
-class AppButton;
 class PairNotice;
 struct DetectedCode;
 
@@ -48,14 +45,13 @@ public:
 
     [[nodiscard]] bool handled() const { return handled_; }
     [[nodiscard]] bool invalid() const { return invalid_; }
-    [[nodiscard]] bool torch() const { return torch_; }
-    [[nodiscard]] const std::optional<ScannerFailure> &failure() const { return failure_; }
-    [[nodiscard]] CodeScanner &scanner() const { return *scanner_; }
+    [[nodiscard]] bool torch() const;
+    [[nodiscard]] const std::optional<ScannerFailure> &failure() const;
+    [[nodiscard]] CodeScanner &scanner() const;
     // The viewfinder's window for a page of this size: 0.68 x the shorter side, 180..320 px, centred.
     [[nodiscard]] static QRectF viewfinderWindow(const QSizeF &page);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -65,22 +61,11 @@ private:
 
     ScreenContext context_;
     PairScanReturn result_;
-    bool torchAvailable_;
-    std::unique_ptr<CodeScanner> scanner_;
     bool handled_ = false;
     bool invalid_ = false;
-    bool torch_ = false;
-    bool started_ = false;
-    std::optional<ScannerFailure> failure_;
 
-    CloseCircleButton *close_ = nullptr;
-    KitIconButton *torchButton_ = nullptr;
-    AppText *title_ = nullptr;
-    AppText *hint_ = nullptr;
+    CameraView *camera_ = nullptr;
     PairNotice *notice_ = nullptr;
-    QWidget *unavailable_ = nullptr;
-    AppText *unavailableText_ = nullptr;
-    AppButton *typeInstead_ = nullptr;
 };
 
 }  // namespace ovra

@@ -20,10 +20,8 @@
 namespace ovra {
 
 class AppButton;
-class AppText;
-class CloseCircleButton;
+class CameraView;
 class CodeScanner;
-class KitIconButton;
 struct DetectedCode;
 
 enum class CameraScanMode { product, returnCode };
@@ -48,12 +46,11 @@ public:
     void close();
 
     [[nodiscard]] CameraScanMode mode() const { return mode_; }
-    [[nodiscard]] bool torch() const { return torch_; }
-    [[nodiscard]] const std::optional<ScannerFailure> &failure() const { return failure_; }
-    [[nodiscard]] CodeScanner &scanner() const { return *scanner_; }
+    [[nodiscard]] bool torch() const;
+    [[nodiscard]] const std::optional<ScannerFailure> &failure() const;
+    [[nodiscard]] CodeScanner &scanner() const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -65,21 +62,11 @@ private:
     ScreenContext context_;
     CameraScanMode mode_;
     ScanCardReturn result_;
-    bool torchAvailable_;
-    std::unique_ptr<CodeScanner> scanner_;
     ScanCooldown cooldown_{1200};
-    bool torch_ = false;
-    bool started_ = false;
     bool closed_ = false;
-    std::optional<ScannerFailure> failure_;
 
-    CloseCircleButton *close_ = nullptr;
-    KitIconButton *torchButton_ = nullptr;
-    AppText *title_ = nullptr;
-    AppText *hint_ = nullptr;
+    CameraView *camera_ = nullptr;
     AppButton *done_ = nullptr;
-    QWidget *unavailable_ = nullptr;
-    AppText *unavailableText_ = nullptr;
 };
 
 }  // namespace ovra

@@ -104,7 +104,7 @@ TEST_P(WithoutCamera, SaysWhyAndTheButtonsStillWork) {
     open(CameraScanMode::product);
     camera_->fail(GetParam().failure);
     rig.settle();
-    auto *text = rig.find<AppText>(QStringLiteral("scan-camera-unavailable-text"));
+    auto *text = rig.find<AppText>(QStringLiteral("scan-unavailable-text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QString::fromUtf8(GetParam().message));
     EXPECT_EQ(rig.find(QStringLiteral("scan-torch")), nullptr);
