@@ -1,6 +1,7 @@
 #include "core/ui_rules/bank_rules.h"
 #include "core/ui_rules/capsule_rules.h"
 #include "core/ui_rules/initials.h"
+#include "core/ui_rules/pay_method_rules.h"
 #include "support/languages.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,32 @@ TEST(PhotoAddress, OnlyFileAddressesAreLocal) {
     EXPECT_EQ(localPhotoPath(QStringLiteral("file:///tmp/p1.jpg")), QStringLiteral("/tmp/p1.jpg"));
     EXPECT_FALSE(isLocalPhotoUrl(QStringLiteral("/tmp/p1.jpg")));
     EXPECT_FALSE(isLocalPhotoUrl(QStringLiteral("https://cdn.example/p1.jpg")));
+}
+
+// Every screen that shows a payment (charge, shift summary, customer display, sales history) reads its method the
+// same way; only the narrow method switch shortens "Transferencia".
+TEST(PayMethodLabel, OneLabelAndIconPerMethodInBothLanguages) {
+    struct Row {
+        PayMethod method;
+        const char *en;
+        const char *es;
+        const char *icon;
+    };
+    const Row rows[] = {{PayMethod::cash, "Cash", "Efectivo", "payments"},
+                        {PayMethod::card, "Card", "Tarjeta", "credit_card"},
+                        {PayMethod::transfer, "Transfer", "Transferencia", "account_balance"},
+                        {PayMethod::ovraPay, "Ovra Pay", "Ovra Pay", "qr_code_2"},
+                        {PayMethod::credit, "On credit", "Fiado", "menu_book"},
+                        {PayMethod::other, "Other", "Otro", "more_horiz"}};
+    for (const Row &row : rows) {
+        EXPECT_EQ(payMethodLabel(row.method, kEn), QString::fromUtf8(row.en));
+        EXPECT_EQ(payMethodLabel(row.method, kEs), QString::fromUtf8(row.es));
+        EXPECT_EQ(payMethodIcon(row.method), QString::fromUtf8(row.icon));
+        if (row.method != PayMethod::transfer)
+            EXPECT_EQ(payMethodLabel(row.method, kEs, true), QString::fromUtf8(row.es));
+    }
+    EXPECT_EQ(payMethodLabel(PayMethod::transfer, kEs, true), QStringLiteral("Transf."));
+    EXPECT_EQ(payMethodLabel(PayMethod::transfer, kEn, true), QStringLiteral("Transfer"));
 }
 
 }  // namespace
