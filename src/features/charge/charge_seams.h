@@ -54,7 +54,8 @@ using CustomerPicker =
 extern const Cell<CustomerPicker> customerPickerProvider;
 
 // The credit account sheet for a customer: true when an account was saved, false when the sheet was cancelled.
-// Empty until the app wires a sheet: the credit panel then says the customer has no account and offers no button.
+// Empty until the credit account sheet is built: the credit panel then says the customer has no account and offers
+// no button.
 using CreditAccountSheet =
     std::function<QCoro::Task<bool>(QWidget *screen, ScreenContext context, CreditClient client)>;
 
