@@ -13,6 +13,7 @@
 #include "features/charge/whatsapp.h"
 #include "features/charge/wrap_row.h"
 #include "l10n/app_localizations.h"
+#include "widgets/overlay/run_action.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -637,15 +638,18 @@ QCoro::Task<> SaleDonePage::autoActions_() {
 }
 
 QCoro::Task<> SaleDonePage::runPrint_() {
-    QPointer<SaleDonePage> self = this;
     if (printing_) co_return;
-    printing_ = true;
-    render_();
     auto printer = context_.read(printerServiceProvider);
-    const PrintOutcome outcome = co_await printer->printSale(outcome_.sale);
-    if (!self) co_return;
-    printing_ = false;
-    printOutcome_ = outcome;
+    const Sale sale = outcome_.sale;
+    // The outcome comes back only while the page is still there.
+    QCoro::Task<std::optional<PrintOutcome>> printing = runAction(
+        this, [printer, sale] { return printer->printSale(sale); }, ActionOptions{.busy = [this](bool on) {
+            printing_ = on;
+            render_();
+        }});
+    const std::optional<PrintOutcome> printed = co_await printing;
+    if (!printed) co_return;
+    printOutcome_ = *printed;
     render_();
 }
 
