@@ -43,6 +43,7 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -792,23 +793,16 @@ void ChargePage::ensureAccount_(const PosCustomer &customer) {
 }
 
 void ChargePage::openAccount_(const PosCustomer &customer, bool revertOnCancel) {
-    QPointer<ChargePage> self = this;
     const CreditAccountSheet sheet = context_.read(creditAccountSheetProvider);
     if (!sheet) return;
-    detach(
-        [](QPointer<ChargePage> self, CreditAccountSheet sheet, PosCustomer customer,
-           bool revertOnCancel) -> QCoro::Task<> {
-            CreditClient client{customer.id, customer.name, customer.phone, customer.taxId};
-            auto opening = sheet(self, self->context_, std::move(client));
-            const bool saved = co_await std::move(opening);
-            if (!self) co_return;
-            if (saved) {
-                self->context_.scope().invalidate(creditAccountProvider(customer.id));
-            } else if (revertOnCancel) {
-                self->flow()->selectMethod(PayMethod::cash);
-            }
-        }(self, sheet, customer, revertOnCancel),
-        u"Open credit account"_s);
+    afterSheet(this, sheet(this, context_, CreditClient{customer.id, customer.name, customer.phone, customer.taxId}),
+               [this, id = customer.id, revertOnCancel](bool saved) {
+                   if (saved) {
+                       context_.scope().invalidate(creditAccountProvider(id));
+                   } else if (revertOnCancel) {
+                       flow()->selectMethod(PayMethod::cash);
+                   }
+               });
 }
 
 void ChargePage::openShortcuts_() {
@@ -863,19 +857,14 @@ void ChargePage::close_() {
 void ChargePage::selectMethod_(PayMethod method) {
     if (flow()->state().busy) return;
     if (method == PayMethod::credit && !context_.read(ticketProvider).customer) {
-        QPointer<ChargePage> self = this;
         const CustomerPicker pick = context_.read(customerPickerProvider);
-        detach(
-            [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
-                const auto choice = co_await pick(self, self->context_);
-                if (!self) co_return;
-                if (!choice || !*choice) co_return;  // dismissed, or the sale without a customer: method unchanged
-                assignCustomer(self->context_, *choice);
-                self->flow()->selectMethod(PayMethod::credit);
-                self->screen_->renderNow();
-                self->ensureAccount_(**choice);
-            }(self, pick),
-            u"Credit customer"_s);
+        afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
+            if (!choice || !*choice) return;  // dismissed, or the sale without a customer: method unchanged
+            assignCustomer(context_, *choice);
+            flow()->selectMethod(PayMethod::credit);
+            screen_->renderNow();
+            ensureAccount_(**choice);
+        });
         return;
     }
     flow()->selectMethod(method);
@@ -891,33 +880,24 @@ void ChargePage::pickNcf_(NcfType type) {
         screen_->renderNow();
         return;
     }
-    QPointer<ChargePage> self = this;
     const CustomerPicker pick = context_.read(customerPickerProvider);
     ncfSelector_->setValue(last_.ncf);
-    detach(
-        [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
-            const auto choice = co_await pick(self, self->context_);
-            if (!self || !choice) co_return;
-            assignCustomer(self->context_, *choice);
-            if (*choice && (*choice)->hasRnc()) {
-                self->flow()->setNcf(NcfType::b01);
-                co_return;
-            }
-            AppToast::of(self).info(self->context_.texts().tr(texts::taxCreditNeedsRnc));
-        }(self, pick),
-        u"Tax credit customer"_s);
+    afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
+        if (!choice) return;
+        assignCustomer(context_, *choice);
+        if (*choice && (*choice)->hasRnc()) {
+            flow()->setNcf(NcfType::b01);
+            return;
+        }
+        AppToast::of(this).info(context_.texts().tr(texts::taxCreditNeedsRnc));
+    });
 }
 
 void ChargePage::pickCustomer_() {
-    QPointer<ChargePage> self = this;
     const CustomerPicker pick = context_.read(customerPickerProvider);
-    detach(
-        [](QPointer<ChargePage> self, CustomerPicker pick) -> QCoro::Task<> {
-            const auto choice = co_await pick(self, self->context_);
-            if (!self || !choice) co_return;
-            assignCustomer(self->context_, *choice);
-        }(self, pick),
-        u"Customer"_s);
+    afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
+        if (choice) assignCustomer(context_, *choice);
+    });
 }
 
 void ChargePage::runPrimary_() {
@@ -939,8 +919,7 @@ void ChargePage::charge_(ChargePlan plan) {
     auto flowNow = flow();
     ChargePorts ports;
     ports.alive = [self] { return !self.isNull(); };
-    ports.setBusy = [self, flowNow](bool on) {
-        flowNow->setBusy(on);
+    ports.refresh = [self] {
         if (self) self->screen_->renderNow();
     };
     ports.errorToast = [self](const QString &t) {
@@ -955,7 +934,9 @@ void ChargePage::charge_(ChargePlan plan) {
         ApprovalRequest request;
         request.infos = std::move(infos);
         request.extra = std::move(extra);
-        co_return co_await requestSupervisorApproval(self, self->context_, std::move(request));
+        QCoro::Task<std::optional<Approval>> asking =
+            requestSupervisorApproval(self, self->context_, std::move(request));
+        co_return co_await asking;
     };
     ports.openQr = [self](SaleOutcome outcome) -> QCoro::Task<std::optional<QString>> {
         if (!self) co_return std::nullopt;
@@ -969,17 +950,12 @@ void ChargePage::charge_(ChargePlan plan) {
     ports.close = [self] {
         if (self) self->close_();
     };
-    ports.dropTip = [flowNow] { flowNow->setTip(TipChoice{}); };
-    ports.serverSlow = [self, flowNow](SlowServer slow) {
-        flowNow->setSlow(slow);
-        if (self) self->screen_->renderNow();
-    };
     ports.clearTransfer = [self] {
         if (!self) return;
         self->shownTransfer_.reset();
         self->context_.read(chargeDisplayProvider).clearTransfer();
     };
-    detach(runCharge(context_.scope(), context_.texts(), flowNow->ids(), std::move(plan), choices, std::move(ports)),
+    detach(runCharge(context_.scope(), context_.texts(), flowNow, std::move(plan), choices, std::move(ports)),
            u"Charge"_s);
 }
 

@@ -14,6 +14,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval_details.h"
+#include "features/charge/charge_flow.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/go_to_charge.h"
 #include "l10n/app_localizations.h"
@@ -73,20 +74,6 @@ QString approvalKeyOf(const std::vector<ApprovalAction> &actions) {
     for (ApprovalAction a : actions) names << wireOf(a);
     names.sort();
     return names.join(QLatin1Char(','));
-}
-
-std::map<QString, std::int64_t> priceChangesOf(const ApiException &error) {
-    std::map<QString, std::int64_t> out;
-    const Json lines = error.detail("lines");
-    if (!lines.is_array()) return out;
-    for (const auto &line : lines) {
-        if (!line.is_object()) continue;
-        const Json key = member(line, "key");
-        const Json price = member(line, "unit_price_minor");
-        if (!key.is_string() || !price.is_number()) continue;
-        out[QString::fromStdString(key.get<std::string>())] = jsonInt(price);
-    }
-    return out;
 }
 
 std::vector<Professional> tipStaffOf(const TicketState &ticket, const StaffDefaults &defaults) {
@@ -177,7 +164,7 @@ std::vector<ApprovalContext> approvalInfosFor(ApprovalAction action, const ApiEx
     return {plain};
 }
 
-QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_ptr<ChargeIds> ids, ChargePlan plan,
+QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_ptr<ChargeFlow> flow, ChargePlan plan,
                         ChargeChoices choices, ChargePorts ports) {
     const std::optional<PosContext> context = scope.read(posContextProvider.notifier())->current();
     if (!context) co_return;
@@ -186,17 +173,20 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
     const PosTotals totals = scope.read(ticketTotalsProvider).totals;
     const std::vector<Professional> tipStaff = tipStaffOf(startTicket, scope.read(staffDefaultsProvider));
     auto ticketNotifier = scope.read(ticketProvider.notifier());
+    const std::shared_ptr<ChargeIds> ids = flow->ids();
     auto stillShown = [&ports] { return !ports.alive || ports.alive(); };
+    auto refresh = [&ports, stillShown] {
+        if (ports.refresh && stillShown()) ports.refresh();
+    };
+    auto setBusy = [&flow, refresh](bool on) {
+        flow->setBusy(on);
+        refresh();
+    };
 
     if (!ids->soldAt) ids->soldAt = scope.read(clockProvider)->now();
 
-    ports.setBusy(true);
-    int attempts = 0;
-    int streak = 0;
-    std::optional<QString> lastKey;
-    std::optional<ApiException> lastRefusal;
-
-    while (attempts < kMaxChargeAttempts) {
+    SubmitRules rules;
+    rules.submit = [&scope, ids, plan, choices, context, totals, tipStaff]() -> QCoro::Task<SaleOutcome> {
         const TicketState ticket = scope.read(ticketProvider);
         const auto sales = scope.read(saleServiceProvider);
         SaleSubmission submission;
@@ -212,127 +202,149 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
         }
         submission.totals = totals;
         submission.soldAt = ids->soldAt;
+        return sales->submit(std::move(submission));
+    };
+    rules.keepApproval = [ticketNotifier](const Approval &approval, const SubmitNeedsApproval &asked) {
+        std::vector<QString> keys = approval.actions;
+        if (keys.empty())
+            for (ApprovalAction a : approvalActionsOf(asked.error)) keys.push_back(wireOf(a));
+        ticketNotifier->rememberApprovalFor(keys, approval);
+    };
+    rules.applyPrices = [&scope, ticketNotifier](const SubmitPricesChanged &changed) {
+        if (changed.error.code() == QLatin1String("POS_SERVICE_PRICE_CHANGED"))
+            detach(scope.read(syncControllerProvider.notifier())->refreshServices(true),
+                   QStringLiteral("Services refresh"));
+        ticketNotifier->applyPriceChanges(changed.changes);
+    };
+    rules.approvalKey = [](const ApiException &error) { return approvalKeyOf(approvalActionsOf(error)); };
+    rules.maxRounds = kMaxChargeAttempts;
+    rules.maxSameInARow = kMaxSameApproval;
+    auto session = std::make_shared<SubmitSession>(*scope.read(clockProvider), std::move(rules));
+    // A server that takes its time is said so after a few seconds, with what happens when no answer comes.
+    const SlowServer slowKind = plan.hasOvraPay() ? SlowServer::qrWaits : SlowServer::saleKeptHere;
+    session->observe([&flow, refresh, slowKind](const SubmitState &state) {
+        flow->setSlow(state.slow ? slowKind : SlowServer::none);
+        refresh();
+    });
 
-        std::optional<SaleOutcome> outcome;
-        std::optional<ApiException> refusal;
-        // A server that takes its time is said so after a few seconds, with what happens when no answer comes.
-        const SlowServer slowKind = plan.hasOvraPay() ? SlowServer::qrWaits : SlowServer::saleKeptHere;
-        TimerHandle slowNotice = scope.read(clockProvider)->singleShot(kSlowServerAfter, nullptr, [&ports, slowKind] {
-            if (ports.serverSlow && (!ports.alive || ports.alive())) ports.serverSlow(slowKind);
-        });
-        QCoro::Task<SaleOutcome> submitting = sales->submit(std::move(submission));
-        try {
-            outcome = co_await submitting;
-        } catch (const ApiException &e) {
-            refusal = e;
-        } catch (const std::exception &e) {
-            slowNotice.cancel();
-            // Not a refusal of the server (a proof that could not be stored, say): the screen must not stay busy.
-            if (!stillShown()) co_return;
-            if (ports.serverSlow) ports.serverSlow(SlowServer::none);
-            ports.setBusy(false);
-            ports.errorToast(describeError(e, l10n));
-            co_return;
-        }
-        slowNotice.cancel();
+    setBusy(true);
+    QCoro::Task<SubmitOutcome> first = session->start();
+    SubmitOutcome outcome = co_await first;
+    while (true) {
         if (!stillShown()) co_return;
-        if (ports.serverSlow) ports.serverSlow(SlowServer::none);
 
-        if (outcome) {
-            if (outcome->sale.status == SaleStatus::awaitingPayment) {
-                ports.setBusy(false);
-                const std::optional<QString> answer = co_await ports.openQr(*outcome);
-                if (!stillShown()) co_return;
-                *ids = ChargeIds::fresh();
-                if (answer && *answer == QLatin1String("retry"))
-                    co_await runCharge(scope, l10n, ids, plan, choices, ports);
-                co_return;
-            }
-            if (plan.hasCredit() && startTicket.customer) invalidateCredit(scope, startTicket.customer->id);
-            ticketNotifier->clear();
-            if (ports.clearTransfer) ports.clearTransfer();
-            detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
-            ports.showDone(*outcome);
-            co_return;
-        }
-
-        const ApiException &error = *refusal;
-        lastRefusal = error;
-        const QString code = error.code();
-        if (code == QLatin1String("APPROVAL_REQUIRED") || code == QLatin1String("APPROVAL_INVALID") ||
-            code == QLatin1String("POS_APPROVAL_REQUIRED")) {
-            const std::vector<ApprovalAction> actions = approvalActionsOf(error);
-            const QString key = approvalKeyOf(actions);
-            streak = lastKey == key ? streak + 1 : 1;
-            if (streak > kMaxSameApproval) {
-                ports.errorToast(describeError(error, l10n));
-                ports.setBusy(false);
-                co_return;
-            }
+        if (const auto *asked = std::get_if<SubmitNeedsApproval>(&outcome)) {
+            const std::vector<ApprovalAction> actions = approvalActionsOf(asked->error);
             std::vector<ApprovalContext> infos;
             const TicketState now = scope.read(ticketProvider);
             const PosTotals nowTotals = scope.read(ticketTotalsProvider).totals;
             for (ApprovalAction a : actions) {
-                auto more = approvalInfosFor(a, error, now, nowTotals, currency, l10n);
+                auto more = approvalInfosFor(a, asked->error, now, nowTotals, currency, l10n);
                 infos.insert(infos.end(), more.begin(), more.end());
             }
             std::optional<Json> extra;
             if (std::find(actions.begin(), actions.end(), ApprovalAction::staffSelfAssign) != actions.end())
                 extra = Json{{"client_sale_id", ids->clientSaleId.toStdString()}};
-            const std::optional<Approval> approval = co_await ports.askApproval(std::move(infos), std::move(extra));
+            QCoro::Task<std::optional<Approval>> asking = ports.askApproval(std::move(infos), std::move(extra));
+            const std::optional<Approval> approval = co_await asking;
             if (!stillShown()) co_return;
             if (!approval) {
-                ports.setBusy(false);
+                session->cancel();
+                setBusy(false);
                 co_return;
             }
-            std::vector<QString> keys = approval->actions;
-            if (keys.empty())
-                for (ApprovalAction a : actions) keys.push_back(wireOf(a));
-            ticketNotifier->rememberApprovalFor(keys, *approval);
-            lastKey = key;
-            ++attempts;
+            QCoro::Task<SubmitOutcome> again = session->approve(*approval);
+            outcome = co_await again;
             continue;
         }
 
-        ports.setBusy(false);
-        if (code == QLatin1String("PRICE_CHANGED") || code == QLatin1String("POS_SERVICE_PRICE_CHANGED")) {
-            auto sync = scope.read(syncControllerProvider.notifier());
-            if (code == QLatin1String("POS_SERVICE_PRICE_CHANGED"))
-                detach(sync->refreshServices(true), QStringLiteral("Services refresh"));
-            const auto changes = priceChangesOf(error);
-            ticketNotifier->applyPriceChanges(changes);
-            ports.infoToast(l10n.tr(texts::priceChanged, static_cast<int>(changes.size())));
-            ports.close();
-        } else if (code == QLatin1String("TOTAL_MISMATCH")) {
-            ports.errorToast(describeError(error, l10n));
-            detach(scope.read(syncControllerProvider.notifier())->refreshCatalog(true),
-                   QStringLiteral("Catalog refresh"));
-            ports.close();
-        } else if (code == QLatin1String("POS_STAFF_REQUIRED")) {
-            std::set<QString> keys;
-            for (const auto &line : scope.read(ticketProvider).servicesWithoutStaff()) keys.insert(line.key);
-            scope.set(missingStaffProvider, keys);
-            ports.errorToast(describeError(error, l10n));
-            ports.close();
-        } else if (code == QLatin1String("POS_TIPS_DISABLED")) {
-            if (ports.dropTip) ports.dropTip();
-            ports.errorToast(describeError(error, l10n));
-        } else if (code == QLatin1String("DISCOUNT_INVALID")) {
-            ticketNotifier->setCoupon(std::nullopt);
-            ports.errorToast(describeError(error, l10n));
-            ports.close();
-        } else {
-            if (code.startsWith(QLatin1String("CREDIT_")) && startTicket.customer)
-                invalidateCredit(scope, startTicket.customer->id);
-            ports.errorToast(describeError(error, l10n));
+        if (const auto *qr = std::get_if<SubmitNeedsQr>(&outcome)) {
+            setBusy(false);
+            QCoro::Task<std::optional<QString>> waiting = ports.openQr(qr->outcome);
+            const std::optional<QString> answer = co_await waiting;
+            if (!stillShown()) co_return;
+            // The sale the QR page named is over (paid, cancelled or expired): the next charge is another sale.
+            *ids = ChargeIds::fresh();
+            session->qrClosed();
+            if (answer && *answer == QLatin1String("retry")) {
+                QCoro::Task<> retry = runCharge(scope, l10n, flow, plan, choices, ports);
+                co_await retry;
+            }
+            co_return;
         }
+
+        if (const auto *done = std::get_if<SubmitDone>(&outcome)) {
+            if (plan.hasCredit() && startTicket.customer) invalidateCredit(scope, startTicket.customer->id);
+            ticketNotifier->clear();
+            if (ports.clearTransfer) ports.clearTransfer();
+            detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
+            ports.showDone(done->outcome);
+            co_return;
+        }
+
+        if (const auto *changed = std::get_if<SubmitPricesChanged>(&outcome)) {
+            setBusy(false);
+            const int count = static_cast<int>(changed->changes.size());
+            session->acceptPrices();
+            ports.infoToast(l10n.tr(texts::priceChanged, count));
+            ports.close();
+            co_return;
+        }
+
+        if (const auto *refused = std::get_if<SubmitRefused>(&outcome)) {
+            if (!refused->refusal) {
+                // Not a refusal of the server (a proof that could not be stored, say): the screen must not stay
+                // busy.
+                setBusy(false);
+                ports.errorToast(describeError(refused->error, l10n));
+                co_return;
+            }
+            const ApiException &error = *refused->refusal;
+            if (refused->gaveUp) {
+                // Every round asked for another approval, or the same one came back too often: the controls come
+                // back and the cashier is told why the charge stopped, never a silent stop.
+                if (session->state().rounds >= kMaxChargeAttempts) {
+                    setBusy(false);
+                    ports.errorToast(describeError(error, l10n));
+                } else {
+                    ports.errorToast(describeError(error, l10n));
+                    setBusy(false);
+                }
+                co_return;
+            }
+            setBusy(false);
+            const QString code = error.code();
+            if (code == QLatin1String("TOTAL_MISMATCH")) {
+                ports.errorToast(describeError(error, l10n));
+                detach(scope.read(syncControllerProvider.notifier())->refreshCatalog(true),
+                       QStringLiteral("Catalog refresh"));
+                ports.close();
+            } else if (code == QLatin1String("POS_STAFF_REQUIRED")) {
+                std::set<QString> keys;
+                for (const auto &line : scope.read(ticketProvider).servicesWithoutStaff()) keys.insert(line.key);
+                scope.set(missingStaffProvider, keys);
+                ports.errorToast(describeError(error, l10n));
+                ports.close();
+            } else if (code == QLatin1String("POS_TIPS_DISABLED")) {
+                flow->setTip(TipChoice{});
+                refresh();
+                ports.errorToast(describeError(error, l10n));
+            } else if (code == QLatin1String("DISCOUNT_INVALID")) {
+                ticketNotifier->setCoupon(std::nullopt);
+                ports.errorToast(describeError(error, l10n));
+                ports.close();
+            } else {
+                if (code.startsWith(QLatin1String("CREDIT_")) && startTicket.customer)
+                    invalidateCredit(scope, startTicket.customer->id);
+                ports.errorToast(describeError(error, l10n));
+            }
+            co_return;
+        }
+
+        // The cashier ended it at a question.
+        setBusy(false);
         co_return;
     }
-    // Every round asked for another approval: the controls come back and the cashier is told why the charge
-    // stopped, never a silent stop.
-    if (!stillShown()) co_return;
-    ports.setBusy(false);
-    if (lastRefusal) ports.errorToast(describeError(*lastRefusal, l10n));
 }
 
 }  // namespace ovra

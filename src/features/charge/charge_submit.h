@@ -12,11 +12,15 @@
 // record the sale twice.
 // Only a return from the QR page makes a new pair (the sale it named is over: paid, cancelled or expired).
 //
-// The loop talks to the screen through `ChargePorts` only, so it runs the same on the page and in tests.
+// The sending, the approval rounds and their caps are the submit session's (core/state/checkout); this file holds
+// what is the charge's own: the sale body, what a refusal repairs on the ticket, and the screen's part through
+// `ChargePorts` (the sheets, the pages, the toasts), so it runs the same on the page and in tests. Busy and the
+// slow-server notice are the charge flow's state.
 
 #include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/submit_session.h"
 #include "core/state/sales/sale_service.h"
 #include "core/models/bootstrap.h"
 #include "core/ticket/charge_plan.h"
@@ -39,6 +43,7 @@ namespace ovra {
 
 class AppLocalizations;
 class ApiException;
+class ChargeFlow;
 
 // The sale being charged: its id and receipt token. Shared by the page and the running loop.
 struct ChargeIds {
@@ -59,14 +64,10 @@ enum class SlowServer {
     qrWaits,       // a QR sale is never kept here: without an answer the cashier tries again under the same key
 };
 
-// How long a submission runs before the cashier is told the server is slow: well inside the connect (15 s) and
-// receive (30 s) time-outs that end it.
-inline constexpr std::chrono::seconds kSlowServerAfter{5};
-
-// What the loop asks of the screen.
+// What the charge asks of the screen: the screen's own parts only.
 struct ChargePorts {
-    std::function<bool()> alive;             // the charge screen is still shown
-    std::function<void(bool busy)> setBusy;  // controls off while a charge runs
+    std::function<bool()> alive;      // the charge screen is still shown
+    std::function<void()> refresh{};  // the charge flow changed: show it now
     std::function<void(const QString &)> errorToast;
     std::function<void(const QString &)> infoToast;
     // The supervisor sheet for these cases; none when dismissed.
@@ -78,12 +79,8 @@ struct ChargePorts {
     std::function<void(const SaleOutcome &outcome)> showDone;
     // Closes the charge screen (back to the ticket).
     std::function<void()> close;
-    // Drops the tip (tips were turned off for the business).
-    std::function<void()> dropTip;
     // Clears the bank transfer shown to the customer.
     std::function<void()> clearTransfer;
-    // The server has not answered a submission for a while (none once it answered).
-    std::function<void(SlowServer)> serverSlow;
 };
 
 // The cashier's choices that go with the plan.
@@ -100,8 +97,6 @@ struct ChargeChoices {
 [[nodiscard]] std::vector<ApprovalAction> approvalActionsOf(const ApiException &error);
 // The wire names sorted and joined with ",".
 [[nodiscard]] QString approvalKeyOf(const std::vector<ApprovalAction> &actions);
-// Line key to its new unit price from the error's "lines" detail (a later entry for a key wins).
-[[nodiscard]] std::map<QString, std::int64_t> priceChangesOf(const ApiException &error);
 // The professionals a tip can go to: each distinct professional of the ticket's service lines, from the staff
 // defaults when known there.
 [[nodiscard]] std::vector<Professional> tipStaffOf(const TicketState &ticket, const StaffDefaults &defaults);
@@ -117,9 +112,9 @@ inline constexpr int kMaxChargeAttempts = 10;
 // The fourth demand in a row for the same approval stops the charge.
 inline constexpr int kMaxSameApproval = 3;
 
-// Charges `plan` for the open ticket of `scope`. `ids` lives with the screen: the loop reads it on every attempt
-// and replaces it after the QR page.
-QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &texts, std::shared_ptr<ChargeIds> ids, ChargePlan plan,
+// Charges `plan` for the open ticket of `scope` through a submit session. The flow holds the sale's ids (read on
+// every attempt, replaced after the QR page), the busy flag and the slow-server notice.
+QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &texts, std::shared_ptr<ChargeFlow> flow, ChargePlan plan,
                         ChargeChoices choices, ChargePorts ports);
 
 }  // namespace ovra

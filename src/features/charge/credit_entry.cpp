@@ -1,6 +1,7 @@
 #include "features/charge/credit_entry.h"
 
 #include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
 #include "core/ui_rules/initials.h"
@@ -29,13 +30,9 @@ CreditAccountState creditAccountStateOf(const AsyncValue<std::optional<CreditAcc
     if (value.value() && *value.value()) s.row = (*value.value())->row;
     if (value.hasError()) {
         s.error = value.error();
-        try {
-            if (s.error) std::rethrow_exception(s.error);
-        } catch (const ApiException &e) {
-            s.offline = e.isOffline();
-        } catch (...) {
-            // Any other failure is shown as a server error: only the client's "OFFLINE" counts as offline.
-        }
+        // Any other failure is shown as a server error: only the client's "OFFLINE" counts as offline.
+        const auto *api = failureAs<ApiException>(s.error);
+        s.offline = api && api->isOffline();
         if (!s.row) s.row = cachedRow;
     }
     return s;

@@ -139,7 +139,8 @@ QCoro::Task<bool> ensureSelfAssignApproval(QWidget *screen, ScreenContext contex
                                    .currencyCode = session->bootstrap.business.currencyCode};
     request.action = ApprovalAction::staffSelfAssign;
     request.extra = Json{{"client_sale_id", saleId.toStdString()}};
-    const std::optional<Approval> approval = co_await requestSupervisorApproval(screen, context, std::move(request));
+    QCoro::Task<std::optional<Approval>> asking = requestSupervisorApproval(screen, context, std::move(request));
+    const std::optional<Approval> approval = co_await asking;
     if (!approval) co_return false;
     ticket->rememberApproval(QString::fromLatin1(kSelfAssignKey), *approval);
     co_return true;
@@ -147,8 +148,10 @@ QCoro::Task<bool> ensureSelfAssignApproval(QWidget *screen, ScreenContext contex
 
 QCoro::Task<> goToCharge(QWidget *screen, ScreenContext context) {
     QPointer<QWidget> alive = screen;
-    if (!co_await ensureServiceStaff(screen, context) || !alive) co_return;
-    if (!co_await ensureSelfAssignApproval(screen, context) || !alive) co_return;
+    QCoro::Task<bool> staffing = ensureServiceStaff(screen, context);
+    if (!co_await staffing || !alive) co_return;
+    QCoro::Task<bool> approving = ensureSelfAssignApproval(screen, context);
+    if (!co_await approving || !alive) co_return;
     std::vector<Overstock> overstock;
     try {
         overstock = context.read(overstockProvider);
@@ -163,9 +166,10 @@ QCoro::Task<> goToCharge(QWidget *screen, ScreenContext context) {
             options.points.append(
                 ConfirmPoint{.icon = QStringLiteral("warning"),
                              .text = l10n.tr(texts::overstockLine).arg(o.name).arg(o.quantity).arg(o.stock)});
-        const bool go =
-            co_await confirmSheet(screen, l10n.tr(texts::sellAnyway), l10n.tr(texts::fixQuantities),
-                                  QStringLiteral("inventory_2"), l10n.tr(texts::overstockTitle), std::move(options));
+        QCoro::Task<bool> asking =
+            confirmSheet(screen, l10n.tr(texts::sellAnyway), l10n.tr(texts::fixQuantities),
+                         QStringLiteral("inventory_2"), l10n.tr(texts::overstockTitle), std::move(options));
+        const bool go = co_await asking;
         if (!go || !alive) co_return;
     }
     context.nav().push(QStringLiteral("/charge"));

@@ -1,13 +1,9 @@
 #include "features/charge/ovra_pay_qr_page.h"
 
 #include "core/api/api_error.h"
-#include "core/async/detach.h"
-#include "core/audio/pos_sounds.h"
 #include "core/money/money.h"
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
-#include "core/state/sales/qr_charge.h"
-#include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "l10n/app_localizations.h"
@@ -18,6 +14,8 @@
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/kit/qr_code.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
+#include "widgets/navigation/screen_watcher.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -98,9 +96,7 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
                              QWidget *parent)
     : QWidget(parent), context_(context), args_(std::move(args)) {
     setObjectName(u"qr-page"_s);
-    now_ = context_.clock().now();
     const Sale &sale = args_.outcome.sale;
-    expiresAt_ = sale.ovraPay ? sale.ovraPay->expiresAt : now_.addSecs(600);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(24, 20, 24, 24);
@@ -109,14 +105,7 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     auto *h = new QHBoxLayout(header);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
-    auto *close = new CloseCircleButton(
-        [this] {
-            if (expired_)
-                onExpiredAction_(u"cancelled"_s);
-            else
-                onCancel_();
-        },
-        48);
+    auto *close = new CloseCircleButton([this] { cancelCharge_(u"cancelled"_s, !expired()); }, 48);
     close->setObjectName(u"qr-close"_s);
     h->addWidget(close);
     title_ = new AppText(u"Ovra Pay"_s, PosType::title(28, 800));
@@ -158,7 +147,7 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     ButtonStyle outlined = kSecondaryButton;
     cancel_ = new AppButton(QString(), outlined);
     cancel_->setObjectName(u"qr-cancel"_s);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { onCancel_(); });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { cancelCharge_(u"cancelled"_s, true); });
     lv->addWidget(cancel_);
     v->addWidget(live_);
 
@@ -171,17 +160,18 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     xv->addWidget(expiredPill_, 0, Qt::AlignHCenter);
     another_ = new AppButton(u"refresh"_s, QString(), kFilledButton);
     another_->setObjectName(u"qr-another"_s);
-    connect(another_, &QAbstractButton::clicked, this, [this] { onExpiredAction_(u"retry"_s); });
+    connect(another_, &QAbstractButton::clicked, this, [this] { cancelCharge_(u"retry"_s, false); });
     xv->addWidget(another_);
     changeMethod_ = new AppButton(QString(), outlined);
     changeMethod_->setObjectName(u"qr-change-method"_s);
-    connect(changeMethod_, &QAbstractButton::clicked, this, [this] { onExpiredAction_(u"cancelled"_s); });
+    connect(changeMethod_, &QAbstractButton::clicked, this, [this] { cancelCharge_(u"cancelled"_s, false); });
     xv->addWidget(changeMethod_);
     v->addWidget(expiredBox_);
     v->addStretch(1);
 
-    tickTimer_ = context_.clock().repeating(std::chrono::seconds(1), this, [this] { tick_(); });
-    pollTimer_ = context_.clock().repeating(pollEvery, this, [this] { poll_(); });
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(qrPayFlowProvider);
+    flow_()->begin(args_.outcome, pollEvery);
 
     QPointer<OvraPayQrPage> self = this;
     QMetaObject::invokeMethod(
@@ -190,158 +180,86 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
             if (self) self->context_.read(chargeDisplayProvider).awaitPayment(self->args_.outcome.sale);
         },
         Qt::QueuedConnection);
-    render_();
+    screen_->start();
 }
 
 OvraPayQrPage::~OvraPayQrPage() {
-    pollTimer_.cancel();
-    tickTimer_.cancel();
     args_.result.complete(std::nullopt);  // nothing, unless an answer was given already
     const ChargeDisplay display = context_.read(chargeDisplayProvider);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [display] { display.endAwaitPayment(); }, Qt::QueuedConnection);
 }
 
-void OvraPayQrPage::tick_() {
-    now_ = context_.clock().now();
-    expired_ = now_ >= expiresAt_;
-    render_();
+std::shared_ptr<QrPayFlow> OvraPayQrPage::flow_() const {
+    return context_.read(qrPayFlowProvider.notifier());
 }
 
-void OvraPayQrPage::poll_() {
-    // Against a slow server the polls never pile up: a tick is skipped while one is on its way.
-    if (done_ || inFlight_) return;
-    detach(check_(), u"QR payment status"_s);
-}
-
-QCoro::Task<> OvraPayQrPage::check_() {
-    QPointer<OvraPayQrPage> self = this;
-    inFlight_ = true;
-    ++pollsStarted_;
-    const QString saleId = args_.outcome.sale.id;
-    auto service = context_.read(qrChargeServiceProvider);
-    std::optional<QrPaymentStatus> status;
-    try {
-        status = co_await service->status(saleId);
-    } catch (const ApiException &) {
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "QR payment status:" << e.what();
-    }
-    if (!self) co_return;
-    inFlight_ = false;
-    if (!status) {
-        now_ = context_.clock().now();
-        render_();
-        co_return;
-    }
-    if (done_) co_return;
-    if (status->completed) {
-        done_ = true;
-        context_.read(ticketProvider.notifier())->clear();
-        detach(PosSounds::play(PosSound::charged), u"Charged sound"_s);
-        SaleOutcome outcome{.sale = status->sale,
-                            .queued = false,
-                            .changeMinor = status->sale.changeMinor,
-                            .customerPhone = args_.outcome.customerPhone};
-        context_.nav().go(Routes::doneFor(status->sale.id), outcome);
-        co_return;
-    }
-    if (status->closed) {
-        done_ = true;
-        finish_(u"cancelled"_s);
-    }
-    // Awaiting payment, refunded, or a status this register does not know: keep waiting.
-}
-
-QCoro::Task<bool> OvraPayQrPage::cancelPayment_() {
-    QPointer<OvraPayQrPage> self = this;
-    auto service = context_.read(qrChargeServiceProvider);
+void OvraPayQrPage::cancelCharge_(const QString &answer, bool ask) {
+    auto flow = flow_();
+    if (flow->state().over() || flow->state().cancelling) return;
+    const AppLocalizations &l10n = context_.texts();
+    std::optional<ConfirmFirst> confirm;
+    if (ask)
+        confirm = ConfirmFirst{.title = l10n.tr(texts::cancelTitle),
+                               .confirmLabel = l10n.tr(texts::cancelCharge),
+                               .cancelLabel = l10n.tr(texts::keepWaiting),
+                               .icon = u"qr_code_2"_s,
+                               .sheet = ConfirmSheetOptions{.body = l10n.tr(texts::cancelBody), .destructive = true}};
     const Sale given = args_.outcome.sale;
-    try {
-        const Sale cancelled = co_await service->cancel(given.id);
-        if (!self) co_return true;
-        done_ = true;
-        auto cashOf = [](const Sale &s) {
-            std::int64_t sum = 0;
-            for (const auto &p : s.payments)
-                if (p.method == PayMethod::cash) sum += p.amountMinor;
-            return sum;
-        };
-        std::int64_t cash = cashOf(cancelled);
-        if (cash < 1) cash = cashOf(given);
-        if (cash > 0)
-            AppToast::of(this).info(context_.texts().tr(texts::giveBack).arg(formatMoney(cash, given.currencyCode)));
-        co_return true;
-    } catch (const ApiException &e) {
-        if (!self) co_return false;
-        // The charge stays open and the polls go on: a payment that comes now still completes the sale.
-        AppToast::of(this).error(
-            context_.texts().tr(texts::cancelFailedStillWaiting).arg(describeError(e, context_.texts())));
-        co_return false;
-    }
-}
-
-void OvraPayQrPage::onCancel_() {
-    if (done_ || cancelling_) return;
-    QPointer<OvraPayQrPage> self = this;
-    auto run = [](QPointer<OvraPayQrPage> self) -> QCoro::Task<> {
-        const AppLocalizations &l10n = self->context_.texts();
-        const ConfirmSheetOptions options{.body = l10n.tr(texts::cancelBody), .destructive = true};
-        auto asking = confirmSheet(self, l10n.tr(texts::cancelCharge), l10n.tr(texts::keepWaiting), u"qr_code_2"_s,
-                                   l10n.tr(texts::cancelTitle), options);
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !self || self->done_) co_return;
-        self->cancelling_ = true;
-        self->render_();
-        const bool ok = co_await self->cancelPayment_();
-        if (!self) co_return;
-        self->cancelling_ = false;
-        self->render_();
-        if (ok) self->finish_(u"cancelled"_s);
-    };
-    detach(run(self), u"Cancel QR charge"_s);
-}
-
-void OvraPayQrPage::onExpiredAction_(const QString &answer) {
-    if (done_ || cancelling_) return;
-    QPointer<OvraPayQrPage> self = this;
-    auto run = [](QPointer<OvraPayQrPage> self, QString answer) -> QCoro::Task<> {
-        self->cancelling_ = true;
-        self->render_();
-        const bool ok = co_await self->cancelPayment_();
-        if (!self) co_return;
-        self->cancelling_ = false;
-        self->render_();
-        if (ok) self->finish_(answer);
-    };
-    detach(run(self, answer), u"Close expired QR charge"_s);
+    startAction(
+        this, [flow, answer] { return flow->cancelCharge(answer); },
+        {.confirm = std::move(confirm),
+         .describe = [](const std::exception_ptr &error, const AppLocalizations &words) -> std::optional<QString> {
+             // The charge stays open and the polls go on: a payment that comes now still completes the sale.
+             return words.tr(texts::cancelFailedStillWaiting).arg(describeError(error, words));
+         }},
+        [this, given](const std::optional<Sale> &cancelled) {
+            if (!cancelled) return;
+            const std::int64_t cash = QrPayFlow::cashToGiveBack(*cancelled, given);
+            if (cash > 0)
+                AppToast::of(this).info(
+                    context_.texts().tr(texts::giveBack).arg(formatMoney(cash, given.currencyCode)));
+            screen_->renderNow();
+        });
 }
 
 void OvraPayQrPage::finish_(const QString &answer) {
-    pollTimer_.cancel();
+    leaving_ = true;
     args_.result.complete(answer);
     context_.nav().pop();
 }
 
 void OvraPayQrPage::render_() {
+    const QrPayState state = flow_()->state();
+    if (!leaving_ && state.paid) {
+        leaving_ = true;
+        context_.nav().go(Routes::doneFor(state.paid->sale.id), *state.paid);
+        return;
+    }
+    if (!leaving_ && state.answer) {
+        finish_(*state.answer);
+        return;
+    }
+    const bool isExpired = state.expired;
+    const bool isCancelling = state.cancelling;
     const AppLocalizations &l10n = context_.texts();
-    const qint64 left = now_.secsTo(expiresAt_);
+    const qint64 left = state.secondsLeft();
     const bool hasCharge = args_.outcome.sale.ovraPay && !args_.outcome.sale.ovraPay->paymentUrl.isEmpty();
-    ring_->setState(qrRingFraction(left), expired_);
+    ring_->setState(qrRingFraction(left), isExpired);
     ring_->setVisible(hasCharge);
     noCharge_->setVisible(!hasCharge);
     noCharge_->setText(l10n.tr(texts::noQrCharge));
-    live_->setVisible(!expired_);
-    expiredBox_->setVisible(expired_);
+    live_->setVisible(!isExpired);
+    expiredBox_->setVisible(isExpired);
     waiting_->setText(l10n.tr(texts::waitingForPayment));
     countdown_->setText(qrCountdownText(left));
     cancel_->setText(l10n.tr(texts::cancelCharge));
-    cancel_->setBusy(cancelling_ && !expired_);
+    cancel_->setBusy(isCancelling && !isExpired);
     expiredPill_->setLabel(l10n.tr(texts::chargeExpired));
     another_->setText(l10n.tr(texts::anotherQr));
     changeMethod_->setText(l10n.tr(texts::changeMethod));
-    another_->setEnabled(!cancelling_);
-    changeMethod_->setEnabled(!cancelling_);
+    another_->setEnabled(!isCancelling);
+    changeMethod_->setEnabled(!isCancelling);
 }
 
 void OvraPayQrPage::paintEvent(QPaintEvent *) {

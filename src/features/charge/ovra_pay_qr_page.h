@@ -6,11 +6,12 @@
 // answer: "retry" (a new QR for a new sale), "cancelled", or nothing when the sale was paid and the page went on
 // to the sale done page.
 //
-// Only the explicit status "completed" completes the sale; a missing or unknown status keeps waiting. A poll is
-// skipped while the previous one is still on its way. Closing an expired charge cancels it on the server first,
-// like "Change method": a charge left open could still be paid while the ticket is charged again.
+// The wait itself (countdown, status requests, cancellation) is the QR flow's (ovra_pay_qr_flow.h); the page
+// renders it. Closing an expired charge cancels it on the server first, like "Change method": a charge left open
+// could still be paid while the ticket is charged again.
 
 #include "core/async/clock.h"
+#include "features/charge/ovra_pay_qr_flow.h"
 #include "core/state/sales/sale_service.h"
 #include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/screen_context.h"
@@ -50,35 +51,25 @@ public:
                   QWidget *parent = nullptr);
     ~OvraPayQrPage() override;
 
-    [[nodiscard]] bool expired() const { return expired_; }
-    [[nodiscard]] int pollsStarted() const { return pollsStarted_; }
-    [[nodiscard]] bool polling() const { return inFlight_; }
+    [[nodiscard]] bool expired() const { return flow_()->state().expired; }
+    [[nodiscard]] int pollsStarted() const { return flow_()->state().pollsStarted; }
+    [[nodiscard]] bool polling() const { return flow_()->state().polling; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void tick_();
-    void poll_();
-    QCoro::Task<> check_();
-    QCoro::Task<bool> cancelPayment_();
-    void onCancel_();
-    void onExpiredAction_(const QString &answer);
+    [[nodiscard]] std::shared_ptr<QrPayFlow> flow_() const;
+    // Cancels the charge on the server (after the cashier's yes unless it expired), then answers `answer`.
+    void cancelCharge_(const QString &answer, bool ask);
     void finish_(const QString &answer);
     void render_();
 
     ScreenContext context_;
     QrPageArgs args_;
-    QDateTime now_;
-    QDateTime expiresAt_;
-    bool expired_ = false;
-    bool done_ = false;
-    bool inFlight_ = false;
-    bool cancelling_ = false;
-    int pollsStarted_ = 0;
-    TimerHandle pollTimer_;
-    TimerHandle tickTimer_;
+    bool leaving_ = false;
+    ScreenWatcher *screen_ = nullptr;
 
     AppText *title_;
     AppText *amount_;

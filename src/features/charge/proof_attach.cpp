@@ -4,6 +4,7 @@
 #include "features/charge/charge_texts.h"
 #include "features/charge/proof_picker.h"
 #include "l10n/app_localizations.h"
+#include "widgets/overlay/run_action.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -207,36 +208,25 @@ void ProofAttachField::render_() {
 template <typename Run>
 void ProofAttachField::run_(Run action) {
     if (busy_) return;
-    busy_ = true;
-    render_();
-    QPointer<ProofAttachField> self = this;
-    auto work = [](QPointer<ProofAttachField> self, Run action) -> QCoro::Task<> {
-        std::optional<ProofFile> picked;
-        std::optional<ProofProblem> problem;
-        bool failed = false;
-        try {
-            picked = co_await action();
-        } catch (const ProofException &e) {
-            problem = e.problem();
-        } catch (...) {
-            failed = true;
-        }
-        if (!self) co_return;
-        self->busy_ = false;
-        self->render_();
-        if (problem || failed) {
-            RootNavigator *nav = RootNavigator::of(self);
-            if (!nav) co_return;
-            const AppLocalizations &l10n = nav->localizations();
-            const Text &t = problem == ProofProblem::tooBig    ? texts::proofTooBig
-                            : problem == ProofProblem::badType ? texts::proofBadType
-                                                               : texts::proofUnreadable;
-            AppToast::of(self).error(l10n.tr(t));
-            co_return;
-        }
-        if (picked && self->onChange) self->onChange(std::move(picked));
-    };
-    detach(work(self, std::move(action)), u"Transfer proof"_s);
+    startAction(
+        this, std::move(action),
+        {.busy =
+             [this](bool on) {
+                 busy_ = on;
+                 render_();
+             },
+         .describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {
+             const auto *proof = failureAs<ProofException>(error);
+             const std::optional<ProofProblem> problem =
+                 proof ? std::optional<ProofProblem>(proof->problem()) : std::nullopt;
+             const Text &t = problem == ProofProblem::tooBig    ? texts::proofTooBig
+                             : problem == ProofProblem::badType ? texts::proofBadType
+                                                                : texts::proofUnreadable;
+             return l10n.tr(t);
+         }},
+        [this](std::optional<ProofFile> picked) {
+            if (picked && onChange) onChange(std::move(picked));
+        });
 }
 
 void ProofAttachField::chooseFile() {

@@ -14,6 +14,7 @@
 #include "features/sale_actions/reprint.h"
 #include "features/sale_actions/whatsapp.h"
 #include "l10n/app_localizations.h"
+#include "widgets/overlay/run_action.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -638,15 +639,18 @@ QCoro::Task<> SaleDonePage::autoActions_() {
 }
 
 QCoro::Task<> SaleDonePage::runPrint_() {
-    QPointer<SaleDonePage> self = this;
     if (printing_) co_return;
-    printing_ = true;
-    render_();
-    auto printing = reprintReceipt(context_, outcome_.sale);
-    const PrintOutcome outcome = co_await std::move(printing);
-    if (!self) co_return;
-    printing_ = false;
-    printOutcome_ = outcome;
+    const ScreenContext context = context_;
+    const Sale sale = outcome_.sale;
+    // The outcome comes back only while the page is still there.
+    QCoro::Task<std::optional<PrintOutcome>> printing = runAction(
+        this, [context, sale] { return reprintReceipt(context, sale); }, ActionOptions{.busy = [this](bool on) {
+            printing_ = on;
+            render_();
+        }});
+    const std::optional<PrintOutcome> printed = co_await printing;
+    if (!printed) co_return;
+    printOutcome_ = *printed;
     render_();
 }
 

@@ -1,6 +1,7 @@
 #include "features/pin/pin_rules.h"
 
 #include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "features/pin/pin_texts.h"
 
 #include <algorithm>
@@ -15,9 +16,8 @@ int pinLengthFor(const std::optional<RosterEntry> &entry) {
 }
 
 PinProblem pinProblemFor(const std::exception_ptr &error, const AppLocalizations &l10n, const QDateTime &now) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
+    if (const auto *api = failureAs<ApiException>(error)) {
+        const ApiException &e = *api;
         if (e.code() == QLatin1String("PIN_INVALID")) {
             const Json left = e.detail("attempts_left");
             if (left.is_number_integer()) return PinWrong{int(left.get<std::int64_t>())};
@@ -36,9 +36,8 @@ PinProblem pinProblemFor(const std::exception_ptr &error, const AppLocalizations
             return PinOther{l10n.tr(texts::inactive), true};
         }
         return PinOther{describeError(e, l10n), false};
-    } catch (...) {
-        return PinOther{describeError(std::current_exception(), l10n), false};
     }
+    return PinOther{describeError(error, l10n), false};
 }
 
 bool pinInputBlocked(const std::optional<PinProblem> &problem) {

@@ -63,7 +63,8 @@ QCoro::Task<ScanResult> handleScannedCode(QWidget *screen, ScreenContext context
     }
 
     const ProductCodeLookup lookup = context.read(productByCodeProvider);
-    const std::optional<ProductMatch> match = co_await lookup(code);
+    QCoro::Task<std::optional<ProductMatch>> looking = lookup(code);
+    const std::optional<ProductMatch> match = co_await looking;
     const auto ticket = context.read(ticketProvider.notifier());
 
     // A scanned product goes on the ticket as it is: one unit, no weight asked, no variant chosen, no sold-out
@@ -101,17 +102,18 @@ QCoro::Task<ScanResult> handleScannedCode(QWidget *screen, ScreenContext context
     const QString trimmed = code.trimmed();
     Scope &scope = context.scope();
     scope.set(unknownSheetOpenProvider_, true);
-    try {
-        const bool create = co_await showUnknownCodeSheet(guard, trimmed);
-        if (create && guard) {
-            const ProductFormOpener openForm = context.read(productFormOpenerProvider);
-            co_await openForm(guard, context, trimmed);
-        }
-    } catch (...) {
-        scope.set(unknownSheetOpenProvider_, false);
-        throw;
+    // The offer is over however the sheets end, a failure included.
+    struct ScanOfferOpen {
+        Scope &scope;
+        ~ScanOfferOpen() { scope.set(unknownSheetOpenProvider_, false); }
+    } offerOpen{scope};
+    QCoro::Task<bool> offering = showUnknownCodeSheet(guard, trimmed);
+    const bool create = co_await offering;
+    if (create && guard) {
+        const ProductFormOpener openForm = context.read(productFormOpenerProvider);
+        QCoro::Task<> opening = openForm(guard, context, trimmed);
+        co_await opening;
     }
-    scope.set(unknownSheetOpenProvider_, false);
     co_return ScanResult::notFound;
 }
 

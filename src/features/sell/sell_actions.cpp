@@ -13,6 +13,7 @@
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/overlay/run_action.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
@@ -223,19 +224,15 @@ private:
     }
 
     void askApproval_() {
-        QPointer<ProductSheetBody> self = this;
         const ApprovalContext info =
             ApprovalDetails::price(context_.texts(), currency_, unitPrice_(), product_.name, override_());
-        detach(
-            [](QPointer<ProductSheetBody> body, ScreenContext context, ApprovalContext request) -> QCoro::Task<> {
-                const Authorization auth =
-                    co_await authorize(body, context, ApprovalAction::priceOverride, request, u"pos.price.override"_s);
-                if (!body || !auth.granted) co_return;
-                body->approval_ = auth.approval;
-                body->priceApproved_ = true;
-                body->refresh_();
-            }(self, context_, info),
-            u"Price approval"_s);
+        afterSheet(this, authorize(this, context_, ApprovalAction::priceOverride, info, u"pos.price.override"_s),
+                   [this](const Authorization &auth) {
+                       if (!auth.granted) return;
+                       approval_ = auth.approval;
+                       priceApproved_ = true;
+                       refresh_();
+                   });
     }
 
     ScreenContext context_;

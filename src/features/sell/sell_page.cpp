@@ -371,16 +371,12 @@ void SellPage::toggleFavorites_() {
 void SellPage::onFixedTap_(FixedTileKind kind) {
     switch (kind) {
         case FixedTileKind::freeAmount: {
-            QPointer<SellPage> self = this;
-            detach(
-                [](QPointer<SellPage> page, ScreenContext context) -> QCoro::Task<> {
-                    const auto amount = co_await showFreeAmountSheet(page, context, sellCurrency(context));
-                    if (!amount || !page) co_return;
-                    context.read(ticketProvider.notifier())
-                        ->addFree(amount->conceptText, amount->amountMinor, amount->taxExempt);
-                    playAddedSound();
-                }(self, context_),
-                u"Free amount"_s);
+            afterSheet(this, showFreeAmountSheet(this, context_, sellCurrency(context_)), [this](const auto &amount) {
+                if (!amount) return;
+                context_.read(ticketProvider.notifier())
+                    ->addFree(amount->conceptText, amount->amountMinor, amount->taxExempt);
+                playAddedSound();
+            });
             break;
         }
         case FixedTileKind::onHold:
@@ -402,15 +398,13 @@ void SellPage::onProductLongPress_(int index) {
     const ProductList products = gridProducts();
     if (index < 0 || index >= static_cast<int>(products.size())) return;
     const CatalogProduct product = products[static_cast<std::size_t>(index)].toProduct();
-    detach(
-        [](QPointer<SellPage> page, ScreenContext context, CatalogProduct product) -> QCoro::Task<> {
-            const auto choice = co_await showProductSheet(page, context, sellCurrency(context), product, true);
-            if (!choice || !page) co_return;
-            if (choice->edit) co_return;  // the product form is not built yet: editing does nothing
-            applyChoice(context, product, *choice);
-            playAddedSound();
-        }(this, context_, product),
-        u"Product sheet"_s);
+    afterSheet(this, showProductSheet(this, context_, sellCurrency(context_), product, true),
+               [this, product](const auto &choice) {
+                   if (!choice) return;
+                   if (choice->edit) return;  // the product form is not built yet: editing does nothing
+                   applyChoice(context_, product, *choice);
+                   playAddedSound();
+               });
 }
 
 void SellPage::openTicket_() {

@@ -292,18 +292,13 @@ void CountCashPage::askCount_(std::int64_t valueMinor) {
     AmountPadRequest request{.initialText = now > 0 ? QString::number(now) : QString(),
                              .title = l10n.tr(texts::howMany).arg(billLabel(valueMinor)),
                              .maxDecimals = 0};
-    QPointer<CountCashPage> self = this;
-    detach(
-        [](QPointer<CountCashPage> page, const AppLocalizations &words, AmountPadRequest req,
-           std::int64_t value) -> QCoro::Task<> {
-            QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(page, words, std::move(req));
-            const std::optional<QString> typed = co_await std::move(sheet);
-            if (!page || !typed) co_return;  // dismissed, or the page closed meanwhile
-            if (!page->flow_()->setCount(value, typedCountOf(*typed)))
-                AppToast::of(page).error(words.tr(texts::countTooLarge));
-            page->screen_->renderNow();
-        }(self, l10n, request, valueMinor),
-        u"Count sheet"_s);
+    afterSheet(this, showAmountPadSheet(this, l10n, std::move(request)),
+               [this, valueMinor](const std::optional<QString> &typed) {
+                   if (!typed) return;  // dismissed
+                   if (!flow_()->setCount(valueMinor, typedCountOf(*typed)))
+                       AppToast::of(this).error(context_.texts().tr(texts::countTooLarge));
+                   screen_->renderNow();
+               });
 }
 
 void CountCashPage::close_() {
@@ -341,14 +336,7 @@ void CountCashPage::close_() {
 void CountCashPage::closeFailed_(const std::shared_ptr<CountCashFlow> &flow, const ActionFailure &failure) {
     flow->setBusy(false);
     // Writes of the shift still wait to be sent: the cashier can send them now and close again.
-    bool unsent = false;
-    try {
-        std::rethrow_exception(failure.error);
-    } catch (const UnsentShiftError &) {
-        unsent = true;
-    } catch (...) {
-    }
-    if (!unsent) {
+    if (!failure.as<UnsentShiftError>()) {
         detail::showActionFailure(this, failure.message);
         return;
     }

@@ -124,13 +124,8 @@ void CashMovementBody::saveMovement_() {
          .busyButton = save_,
          // Without an open shift nothing was queued: that is no saved movement.
          .describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {
-             try {
-                 std::rethrow_exception(error);
-             } catch (const StateError &) {
-                 return l10n.tr(texts::movementNoShift);
-             } catch (...) {
-                 return std::nullopt;
-             }
+             if (failureAs<StateError>(error)) return l10n.tr(texts::movementNoShift);
+             return std::nullopt;
          },
          .onSuccess =
              [self, scope, navigator] {
@@ -209,26 +204,24 @@ QCoro::Task<> showShiftReportSheet(QWidget *over, ScreenContext context, Shift s
             QPointer<AppButton> button = print;
             QObject::connect(print, &QAbstractButton::clicked, print, [context, printer, shift, summary, button] {
                 if (!button || button->isBusy()) return;
-                auto outcome = std::make_shared<PrintOutcome>(PrintOutcome::ok);
-                startAction(button,
-                            [printer, shift, summary, outcome]() -> QCoro::Task<> {
-                                *outcome = co_await printer->printShiftReport(shift, summary, false);
-                            },
-                            {.busyButton = button, .onSuccess = [context, button, outcome] {
-                                 const AppLocalizations &words = context.texts();
-                                 const AppToast toast = AppToast::of(button);
-                                 switch (*outcome) {
-                                     case PrintOutcome::ok:
-                                         toast.success(words.tr(texts::printed));
-                                         break;
-                                     case PrintOutcome::notConfigured:
-                                         toast.info(words.tr(texts::noPrinter));
-                                         break;
-                                     case PrintOutcome::failed:
-                                         toast.error(words.tr(texts::printFailed));
-                                         break;
-                                 }
-                             }});
+                startAction(
+                    button, [printer, shift, summary] { return printer->printShiftReport(shift, summary, false); },
+                    {.busyButton = button},
+                    [context, button](PrintOutcome outcome) {
+                        const AppLocalizations &words = context.texts();
+                        const AppToast toast = AppToast::of(button);
+                        switch (outcome) {
+                            case PrintOutcome::ok:
+                                toast.success(words.tr(texts::printed));
+                                break;
+                            case PrintOutcome::notConfigured:
+                                toast.info(words.tr(texts::noPrinter));
+                                break;
+                            case PrintOutcome::failed:
+                                toast.error(words.tr(texts::printFailed));
+                                break;
+                        }
+                    });
             });
             return new AppSheet({.icon = u"receipt_long"_s,
                                  .title = l10n.tr(texts::xReport),

@@ -370,6 +370,37 @@ TEST_F(QrPage, AFailedCancelKeepsWaitingSaysSoAndALatePaymentStillCompletes) {
     EXPECT_EQ(rig.nav.log(), QStringList{u"go /done/S1"_s});
 }
 
+// The wait alone, without a page: its cell kept alive as the page would, driven by the fake clock.
+TEST_F(QrPage, TheFlowCountsDownPollsAndKnowsThePaymentOnTheFakeClockAlone) {
+    const Json sale = qrSale(rig.clock.now().addSecs(4));
+    rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(sale));
+    auto keep = rig.scope->listen(qrPayFlowProvider, [](const auto &, const auto &) {});
+    auto flow = rig.scope->read(qrPayFlowProvider.notifier());
+    flow->begin(SaleOutcome{.sale = Sale::fromJson(sale), .customerPhone = u"8095550101"_s}, std::chrono::seconds(3));
+    EXPECT_EQ(flow->state().secondsLeft(), 4);
+    EXPECT_FALSE(flow->state().expired);
+    tick(3);
+    ASSERT_TRUE(rig.waitUntil([&] { return statusRequests() == 1 && !flow->state().polling; }));
+    EXPECT_EQ(flow->state().pollsStarted, 1);
+    EXPECT_FALSE(flow->state().over());
+    tick(2);
+    EXPECT_TRUE(flow->state().expired);  // a late payment still counts: the polls go on
+
+    Json paid = sale;
+    paid["status"] = "completed";
+    rig.api.respondWith(u"GET"_s, u"/pos/sales/S1"_s, 200, envelope(paid));
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Agua"_s, 15000, false);
+    tick(1);
+    ASSERT_TRUE(rig.waitUntil([&] { return flow->state().paid.has_value(); }));
+    EXPECT_EQ(flow->state().paid->customerPhone, u"8095550101"_s);
+    EXPECT_TRUE(rig.scope->read(ticketProvider).isEmpty());
+    tick(6);
+    EXPECT_EQ(statusRequests(), 2);  // nothing is asked once it is paid
+    // A cancel after the payment asks the server nothing.
+    EXPECT_FALSE(test::waitFor(flow->cancelCharge(u"cancelled"_s)).has_value());
+    EXPECT_EQ(cancelRequests(), 0);
+}
+
 TEST_F(QrPage, TheQrOnScreenReadsBackAsThePaymentLink) {
     if (QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
     open();

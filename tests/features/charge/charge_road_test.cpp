@@ -408,6 +408,53 @@ TEST_F(ChargeRoad, AQrPaymentCompletesAfterAFewChecks) {
     EXPECT_TRUE(ticket()->state().isEmpty());
 }
 
+// The server asks for a supervisor before it takes the QR sale; the owner approves in the sheet; the same sale
+// goes again with the approval, the QR page shows, and the customer's payment ends on the sale done page.
+TEST_F(ChargeRoad, AnApprovalRoundThenTheQrHandOffEndOnTheDonePageWithOneSale) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    rig.api.failNext(
+        FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "discount"}}).on(u"POST"_s, u"/pos/sales"_s));
+    key(Qt::Key_4, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->text().startsWith(u"Show Ovra Pay QR"_s); }));
+    key(Qt::Key_Return);
+
+    // The session asks: the supervisor sheet opens over the busy charge page.
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"approval-chip-emp_owner"_s) != nullptr; }));
+    EXPECT_TRUE(flow()->state().busy);
+    EXPECT_TRUE(salesOnServer().empty());
+    rig.click(rig.find(u"approval-chip-emp_owner"_s));
+    for (const char *k : {"2", "5", "8", "0"}) rig.click(rig.find(u"keypad-key-"_s + QString::fromLatin1(k)));
+    for (int i = 0; i < 10 && !rig.location().startsWith(u"/charge/pay/"_s); ++i) {
+        rig.clock.advance(std::chrono::milliseconds(500));
+        spinUntil([&] { return rig.location().startsWith(u"/charge/pay/"_s); }, 500);
+    }
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"qr-page"_s) != nullptr; })) << rig.location().toStdString();
+
+    // Both submissions named one sale; the second carried the approval.
+    std::vector<FakeRequest> posts;
+    for (const auto &r : rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/sales"_s) posts.push_back(r);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
+    EXPECT_FALSE(posts[0].body.contains("approval_tokens") && !posts[0].body["approval_tokens"].empty());
+    ASSERT_TRUE(posts[1].body.contains("approval_tokens"));
+    EXPECT_EQ(posts[1].body["approval_tokens"].size(), 1u);
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    EXPECT_EQ(salesOnServer().front()["status"], "awaiting_payment");
+
+    // The fake server reports it paid after a few checks on the fake clock.
+    for (int i = 0; i < 6 && !atDone(); ++i) {
+        rig.clock.advance(std::chrono::seconds(3));
+        spinUntil([&] { return atDone(); }, 2000);
+    }
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    EXPECT_EQ(salesOnServer().size(), 1u);
+    EXPECT_EQ(salesOnServer().front()["status"], "completed");
+    EXPECT_TRUE(ticket()->state().isEmpty());
+    EXPECT_EQ(ticket()->state().approvals.size(), 0u);  // the ticket is over, its approvals with it
+}
+
 TEST_F(ChargeRoad, AnExpiredQrIsCancelledOnTheServerWhenClosedAndTheTicketStays) {
     ChargePage *page = toCharge(4500, 2500);  // under RD$100: the demo never pays it
     ASSERT_NE(page, nullptr);

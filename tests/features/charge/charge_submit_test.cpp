@@ -4,6 +4,8 @@
 
 #include "features/charge/charge_submit.h"
 
+#include "features/charge/charge_flow.h"
+
 #include "core/api/api_error.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
@@ -28,7 +30,8 @@ public:
         ticket()->addFree(u"Agua"_s, 10000, false);
         ticket()->addFree(u"Pan"_s, 5000, false);
         settle(2);
-        ids = std::make_shared<ChargeIds>(ChargeIds::fresh());
+        flow = std::make_shared<ChargeFlow>();
+        ids = flow->ids();
     }
 
     std::shared_ptr<TicketNotifier> ticket() { return scope->read(ticketProvider.notifier()); }
@@ -36,7 +39,12 @@ public:
     ChargePorts ports() {
         ChargePorts p;
         p.alive = [this] { return shown; };
-        p.setBusy = [this](bool on) { log << (on ? u"busy"_s : u"idle"_s); };
+        // The flow's busy flag, each time it flips.
+        p.refresh = [this] {
+            if (flow->state().busy == busy) return;
+            busy = flow->state().busy;
+            log << (busy ? u"busy"_s : u"idle"_s);
+        };
         p.errorToast = [this](const QString &t) { log << u"error: "_s + t; };
         p.infoToast = [this](const QString &t) { log << u"info: "_s + t; };
         p.askApproval = [this](std::vector<ApprovalContext> infos,
@@ -62,7 +70,6 @@ public:
             done = outcome;
         };
         p.close = [this] { log << u"close"_s; };
-        p.dropTip = [this] { log << u"drop tip"_s; };
         p.clearTransfer = [this] { log << u"clear transfer"_s; };
         return p;
     }
@@ -74,7 +81,7 @@ public:
 
     void charge(ChargePlan plan) {
         const auto l10n = lookupAppLocalizations(u"en"_s);
-        test::waitFor(runCharge(*scope, *l10n, ids, std::move(plan), ChargeChoices{}, ports()));
+        test::waitFor(runCharge(*scope, *l10n, flow, std::move(plan), ChargeChoices{}, ports()));
         settle(2);
     }
 
@@ -84,7 +91,9 @@ public:
         return out;
     }
 
+    std::shared_ptr<ChargeFlow> flow;
     std::shared_ptr<ChargeIds> ids;
+    bool busy = false;
     QStringList log;
     bool shown = true;
     bool approve = true;
@@ -129,6 +138,7 @@ class ChargeRefusal : public ChargeLoop, public ::testing::WithParamInterface<Re
 TEST_P(ChargeRefusal, RepairsWhatItCanSaysSoAndStaysOrGoesBackToTheTicket) {
     const auto &c = GetParam();
     ticket()->setCoupon(u"PROMO"_s);
+    flow->setTip(TipChoice{.bp = 1000});
     const QString firstKey = ticket()->state().lines.front().key;
     Json details = c.details;
     if (details.is_object() && details.contains("lines"))
@@ -141,6 +151,8 @@ TEST_P(ChargeRefusal, RepairsWhatItCanSaysSoAndStaysOrGoesBackToTheTicket) {
     EXPECT_FALSE(ticket()->state().isEmpty());  // nothing was sold
 
     const QString code = QString::fromLatin1(c.code);
+    EXPECT_FALSE(flow->state().busy);
+    EXPECT_EQ(flow->state().tip == TipChoice{}, code == u"POS_TIPS_DISABLED"_s);  // the tip was dropped
     if (code == u"DISCOUNT_INVALID"_s) {
         EXPECT_FALSE(ticket()->state().couponCode.has_value());
     } else {
@@ -163,11 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
             "TOTAL_MISMATCH",
             nullptr,
             {u"idle"_s, u"error: The total does not match the server. The catalog was reloaded."_s, u"close"_s}},
-        RefusalCase{
-            "tips_disabled",
-            "POS_TIPS_DISABLED",
-            nullptr,
-            {u"idle"_s, u"drop tip"_s, u"error: Tips are turned off for this business. The tip was removed."_s}},
+        RefusalCase{"tips_disabled",
+                    "POS_TIPS_DISABLED",
+                    nullptr,
+                    {u"idle"_s, u"error: Tips are turned off for this business. The tip was removed."_s}},
         RefusalCase{
             "coupon", "DISCOUNT_INVALID", nullptr, {u"idle"_s, u"error: That coupon is not valid."_s, u"close"_s}},
         RefusalCase{"credit", "CREDIT_BLOCKED", nullptr, {u"idle"_s, u"error: This customer's account is blocked."_s}},
@@ -363,7 +374,7 @@ TEST_P(ServerAsks, TheSheetReadsTheCaseInTheCashiersLanguage) {
     settle(2);
     api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, c.details).on(u"POST"_s, u"/pos/sales"_s));
     const auto l10n = lookupAppLocalizations(QString::fromLatin1(c.language));
-    test::waitFor(runCharge(*scope, *l10n, ids, cashPlan(), ChargeChoices{}, ports()));
+    test::waitFor(runCharge(*scope, *l10n, flow, cashPlan(), ChargeChoices{}, ports()));
     ASSERT_EQ(asked.size(), 1u);
     ASSERT_FALSE(asked[0].empty());
     EXPECT_EQ(asked[0].front().detail, QString::fromUtf8(c.detail));
@@ -415,7 +426,7 @@ TEST_F(ChargeLoop, ThePageClosingMeanwhileStopsEverythingSilently) {
         co_return Approval{.approvalToken = u"T"_s, .expiresAt = clock.now().addSecs(600)};
     };
     const auto l10n = lookupAppLocalizations(u"en"_s);
-    test::waitFor(runCharge(*scope, *l10n, ids, cashPlan(), ChargeChoices{}, p));
+    test::waitFor(runCharge(*scope, *l10n, flow, cashPlan(), ChargeChoices{}, p));
     EXPECT_EQ(log, QStringList{u"busy"_s});
     EXPECT_EQ(posts(u"/pos/sales"_s).size(), 1u);
 }
