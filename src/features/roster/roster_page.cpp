@@ -18,6 +18,7 @@
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/navigation_bars.h"
+#include "widgets/lists/keyed_section.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
 
@@ -117,7 +118,7 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     // roster, or a tile per person.
     auto *skeleton = new TileWrap(kTileGap);
     for (int i = 0; i < kSkeletonTiles; ++i) skeleton->addTile(new Skeleton(160, 168, 16));
-    tiles_ = new TileWrap(kTileGap);
+    tiles_ = new KeyedSection<Shown>([this](const Shown &shown) { return buildTiles_(shown); });
     staff_ = new AsyncSection<Roster>(
         tiles_,
         {.render = [this](const Roster &roster) { renderTiles_(roster); },
@@ -130,7 +131,6 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     skeleton->setObjectName(u"roster-loading"_s);
     staff_->errorView()->setObjectName(u"roster-error"_s);
     staff_->emptyView()->setObjectName(u"roster-empty"_s);
-    tiles_->setObjectName(u"roster-staff"_s);
     v->addWidget(staff_);
     v->addStretch(1);
 
@@ -172,11 +172,16 @@ void RosterPage::render_() {
 void RosterPage::renderTiles_(const Roster &roster) {
     const AppLocalizations &l10n = context_.texts();
     const bool wide = wideWindow_();
-    Shown now{.roster = roster, .wide = wide, .language = l10n.localeName(), .width = wide ? 0 : window()->width()};
-    if (shown_ == now) return;
-    shown_ = now;
-    tiles_->clearTiles();
-    for (const RosterEntry &entry : roster.staff) tiles_->addTile(tile_(entry, l10n));
+    tiles_->show(
+        Shown{.roster = roster, .wide = wide, .language = l10n.localeName(), .width = wide ? 0 : window()->width()});
+}
+
+QWidget *RosterPage::buildTiles_(const Shown &shown) {
+    const AppLocalizations &l10n = context_.texts();
+    auto *tiles = new TileWrap(kTileGap);
+    tiles->setObjectName(u"roster-staff"_s);
+    for (const RosterEntry &entry : shown.roster.staff) tiles->addTile(tile_(entry, l10n));
+    return tiles;
 }
 
 QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10n) {

@@ -18,14 +18,21 @@ AsyncSectionView::AsyncSectionView(QWidget *dataView, AsyncSectionOptions option
     skeleton_->setObjectName(QStringLiteral("async-section-loading"));
     error_ = new ErrorState([this] { emit retryRequested(); }, QString());
     error_->setObjectName(QStringLiteral("async-section-error"));
-    empty_ = new EmptyState(options_.emptyIcon, QString(), QString(), options_.emptyAction);
+    if (options_.empty) {
+        empty_ = options_.empty;
+    } else {
+        emptyState_ = new EmptyState(options_.emptyIcon, QString(), QString(), options_.emptyAction);
+        empty_ = emptyState_;
+    }
     empty_->setObjectName(QStringLiteral("async-section-empty"));
     if (!data_) data_ = new QWidget;
     stack_->addWidget(skeleton_);
     stack_->addWidget(error_);
     stack_->addWidget(empty_);
     stack_->addWidget(data_);
-    stack_->setCurrentWidget(skeleton_);
+    for (const Phase each : {Phase::loading, Phase::error, Phase::empty, Phase::data})
+        policies_.emplace(faceOf_(each), faceOf_(each)->sizePolicy());
+    setPhase_(Phase::loading);
     bindTexts(this, [this](const AppLocalizations &l10n) { applyTexts_(l10n); });
 }
 
@@ -35,12 +42,14 @@ void AsyncSectionView::setErrorText(std::function<QString(std::exception_ptr, co
 }
 
 void AsyncSectionView::applyTexts_(const AppLocalizations &l10n) {
-    if (options_.emptyTexts) {
+    if (options_.emptyTexts && emptyState_) {
         const EmptyTexts texts = options_.emptyTexts(l10n);
-        empty_->titleText()->setText(texts.title);
-        empty_->messageText()->setText(texts.message);
+        emptyState_->titleText()->setText(texts.title);
+        emptyState_->messageText()->setText(texts.message);
     }
-    if (failure_)
+    if (message_)
+        error_->messageText()->setText(*message_);
+    else if (failure_)
         error_->messageText()->setText(errorText_ ? errorText_(failure_, l10n) : describeError(failure_, l10n));
 }
 
@@ -50,7 +59,15 @@ void AsyncSectionView::showLoading() {
 
 void AsyncSectionView::showError(std::exception_ptr failure) {
     failure_ = std::move(failure);
+    message_.reset();
     if (const RootNavigator *navigator = RootNavigator::of(this)) applyTexts_(navigator->localizations());
+    setPhase_(Phase::error);
+}
+
+void AsyncSectionView::showErrorMessage(const QString &message) {
+    failure_ = nullptr;
+    message_ = message;
+    error_->messageText()->setText(message);
     setPhase_(Phase::error);
 }
 
@@ -63,15 +80,35 @@ void AsyncSectionView::showData() {
 }
 
 void AsyncSectionView::setPhase_(Phase phase) {
-    if (phase != Phase::error) failure_ = nullptr;
-    QWidget *face = phase == Phase::loading ? skeleton_
-                    : phase == Phase::error ? static_cast<QWidget *>(error_)
-                    : phase == Phase::empty ? static_cast<QWidget *>(empty_)
-                                            : data_;
+    if (phase != Phase::error) {
+        failure_ = nullptr;
+        message_.reset();
+    }
+    QWidget *face = faceOf_(phase);
+    // The faces not shown give up their size, so the section is as tall as the face it shows.
+    for (const Phase each : {Phase::loading, Phase::error, Phase::empty, Phase::data}) {
+        QWidget *w = faceOf_(each);
+        w->setSizePolicy(w == face ? policies_.at(w) : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
     stack_->setCurrentWidget(face);
+    updateGeometry();
     if (phase == phase_) return;
     phase_ = phase;
     emit phaseChanged(phase);
+}
+
+QWidget *AsyncSectionView::faceOf_(Phase phase) const {
+    switch (phase) {
+        case Phase::loading:
+            return skeleton_;
+        case Phase::error:
+            return error_;
+        case Phase::empty:
+            return empty_;
+        case Phase::data:
+            return data_;
+    }
+    return data_;
 }
 
 }  // namespace ovra
