@@ -6,12 +6,12 @@
 #include "widgets/cards/states.h"
 #include "widgets/navigation/root_navigator.h"
 
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace ovra {
 
 AsyncSectionView::AsyncSectionView(QWidget *dataView, AsyncSectionOptions options, QWidget *parent)
-    : QWidget(parent), options_(std::move(options)), stack_(new QStackedLayout(this)), data_(dataView) {
+    : QWidget(parent), options_(std::move(options)), faces_(new QVBoxLayout(this)), data_(dataView) {
     setObjectName(QStringLiteral("async-section"));
     skeleton_ =
         options_.skeleton ? options_.skeleton : new ListSkeleton(options_.skeletonRows, options_.skeletonRowHeight);
@@ -22,17 +22,16 @@ AsyncSectionView::AsyncSectionView(QWidget *dataView, AsyncSectionOptions option
         empty_ = options_.empty;
     } else {
         emptyState_ = new EmptyState(options_.emptyIcon, QString(), QString(), options_.emptyAction);
+        emptyState_->setObjectName(QStringLiteral("async-section-empty"));
         empty_ = emptyState_;
     }
-    empty_->setObjectName(QStringLiteral("async-section-empty"));
     if (!data_) data_ = new QWidget;
-    stack_->addWidget(skeleton_);
-    stack_->addWidget(error_);
-    stack_->addWidget(empty_);
-    stack_->addWidget(data_);
-    for (const Phase each : {Phase::loading, Phase::error, Phase::empty, Phase::data})
-        policies_.emplace(faceOf_(each), faceOf_(each)->sizePolicy());
-    setPhase_(Phase::loading);
+    faces_->setContentsMargins(0, 0, 0, 0);
+    faces_->setSpacing(0);
+    for (const Phase each : {Phase::loading, Phase::error, Phase::empty, Phase::data}) {
+        faces_->addWidget(faceOf_(each));
+        faceOf_(each)->setVisible(each == Phase::loading);
+    }
     bindTexts(this, [this](const AppLocalizations &l10n) { applyTexts_(l10n); });
 }
 
@@ -84,14 +83,10 @@ void AsyncSectionView::setPhase_(Phase phase) {
         failure_ = nullptr;
         message_.reset();
     }
-    QWidget *face = faceOf_(phase);
-    // The faces not shown give up their size, so the section is as tall as the face it shows.
-    for (const Phase each : {Phase::loading, Phase::error, Phase::empty, Phase::data}) {
-        QWidget *w = faceOf_(each);
-        w->setSizePolicy(w == face ? policies_.at(w) : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
-    }
-    stack_->setCurrentWidget(face);
-    updateGeometry();
+    // One face at a time, and only it counts for the section's size: the others are hidden.
+    for (const Phase each : {Phase::loading, Phase::error, Phase::empty, Phase::data})
+        if (each != phase) faceOf_(each)->hide();
+    faceOf_(phase)->show();
     if (phase == phase_) return;
     phase_ = phase;
     emit phaseChanged(phase);

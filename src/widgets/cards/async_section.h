@@ -4,15 +4,13 @@
 #include "core/state/cells/cell_watcher.h"
 
 #include <QPointer>
-#include <QSizePolicy>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <optional>
 
-class QStackedLayout;
+class QVBoxLayout;
 
 namespace ovra {
 
@@ -82,7 +80,7 @@ private:
     void applyTexts_(const AppLocalizations &l10n);
 
     AsyncSectionOptions options_;
-    QStackedLayout *stack_;
+    QVBoxLayout *faces_;
     QWidget *skeleton_;
     ErrorState *error_;
     QWidget *empty_;
@@ -91,7 +89,6 @@ private:
     Phase phase_ = Phase::loading;
     std::exception_ptr failure_;
     std::optional<QString> message_;
-    std::map<QWidget *, QSizePolicy> policies_;  // each face's own size policy, given back while it shows
     std::function<QString(std::exception_ptr, const AppLocalizations &)> errorText_;
 };
 

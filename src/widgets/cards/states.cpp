@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/cards/cards_texts.h"
 #include "widgets/base/kit_scroll_bar.h"
 #include "widgets/navigation/root_navigator.h"
 
@@ -93,8 +94,8 @@ ErrorState::ErrorState(std::function<void()> onRetry, const QString &message, QW
         if (fn) fn();
     });
     bindTexts(this, [this](const AppLocalizations &l10n) {
-        titleText()->setText(l10n.pick(QStringLiteral("Something went wrong"), QStringLiteral("Algo salió mal")));
-        retry_->setText(l10n.pick(QStringLiteral("Try again"), QStringLiteral("Volver a intentar")));
+        titleText()->setText(l10n.tr(cards_texts::somethingWentWrong));
+        retry_->setText(l10n.tr(cards_texts::tryAgain));
         retry_->updateGeometry();
     });
 }

@@ -4,6 +4,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/spinner.h"
+#include "widgets/cards/cards_texts.h"
 #include "widgets/lists/list_texts.h"
 #include "widgets/navigation/root_navigator.h"
 
@@ -53,6 +54,7 @@ ListSectionView::ListSectionView(Rows rows, ListSectionOptions options, QWidget 
     moreRow->addWidget(moreButton_);
     moreRow->addStretch(1);
     column->addWidget(more_);
+    if (mode_ == Rows::widgets) column->addStretch(1);  // the rows keep their own heights in a taller section
     more_->hide();
 
     bindTexts(this, [this](const AppLocalizations &) {
@@ -82,7 +84,7 @@ void ListSectionView::applyMoreTexts_() {
     if (!navigator) return;
     const AppLocalizations &l10n = navigator->localizations();
     moreText_->setText(l10n.tr(list_texts::moreFailed));
-    moreButton_->setText(l10n.tr(moreFailed_ ? list_texts::tryAgain : list_texts::loadMore));
+    moreButton_->setText(l10n.tr(moreFailed_ ? cards_texts::tryAgain : list_texts::loadMore));
 }
 
 void ListSectionView::replaceRows_(const std::vector<QWidget *> &rows) {

@@ -6,5 +6,4 @@
 namespace ovra::list_texts {
 inline constexpr Text loadMore{u"Load more", u"Cargar más"};
 inline constexpr Text moreFailed{u"The next rows could not be loaded.", u"No se pudieron cargar las filas siguientes."};
-inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
 }  // namespace ovra::list_texts
