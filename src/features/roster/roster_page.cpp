@@ -6,6 +6,7 @@
 #include "core/router/routes.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
+#include "core/theme/spacing.h"
 #include "features/roster/roster_texts.h"
 #include "features/roster/tile_wrap.h"
 #include "core/ui_rules/initials.h"
@@ -33,7 +34,7 @@ namespace texts = roster_texts;
 namespace {
 
 constexpr int kMaxColumn = 720;
-constexpr int kTileGap = 14;
+constexpr int kTileGap = Space::m;
 constexpr int kSkeletonTiles = 6;
 
 AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
@@ -70,15 +71,15 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
     auto *column = new QWidget;
     auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(24, 40, 24, 40);
+    v->setContentsMargins(Space::xxl, Space::x3, Space::xxl, Space::x3);
     v->setSpacing(0);
     business_ = text(PosType::caps(), &AppColors::muted, u"roster-business"_s);
     v->addWidget(business_);
-    v->addSpacing(8);
+    v->addSpacing(Space::s);
     title_ = text(PosType::title(34, 800), &AppColors::ink, u"roster-title"_s);
     title_->setMaxLines(2);
     v->addWidget(title_);
-    v->addSpacing(8);
+    v->addSpacing(Space::s);
     subtitle_ = text(PosType::text(17, 400), &AppColors::muted, u"roster-subtitle"_s);
     v->addWidget(subtitle_);
 
@@ -86,14 +87,14 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     register_->setObjectName(u"roster-register"_s);
     auto *registerRow = new QWidget;
     auto *registerLayout = new QVBoxLayout(registerRow);
-    registerLayout->setContentsMargins(0, 14, 0, 0);
+    registerLayout->setContentsMargins(0, Space::m, 0, 0);
     registerLayout->addWidget(register_, 0, Qt::AlignLeft);
     v->addWidget(registerRow);
 
     auto *noticeRow = new QWidget;
     auto *h = new QHBoxLayout(noticeRow);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
+    h->setSpacing(Space::m);
     h->addWidget(new AppIcon(u"info"_s, 22, [] { return AppColors::warning(); }), 0, Qt::AlignTop);
     noticeText_ = text(PosType::text(15, 500), &AppColors::ink, u"roster-notice-text"_s);
     noticeText_->setMaxLines(3);
@@ -103,17 +104,17 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     close->setObjectName(u"roster-notice-close"_s);
     closeNotice_ = close;
     h->addWidget(close, 0, Qt::AlignTop);
-    auto *card = new AppCard(noticeRow, QMargins(16, 14, 12, 14),
+    auto *card = new AppCard(noticeRow, QMargins(Space::l, Space::m, Space::m, Space::m),
                              AppCardOptions{.color = [] { return AppColors::warningSoft(); },
                                             .borderColor = [] { return AppColors::warningSoft(); }});
     card->setObjectName(u"roster-notice"_s);
     notice_ = new QWidget;
     auto *noticeLayout = new QVBoxLayout(notice_);
-    noticeLayout->setContentsMargins(0, 18, 0, 0);
+    noticeLayout->setContentsMargins(0, Space::l, 0, 0);
     noticeLayout->addWidget(card);
     v->addWidget(notice_);
 
-    v->addSpacing(28);
+    v->addSpacing(Space::xxl);
     // The staff: six placeholder tiles while the first roster loads, the failure with "Try again", the empty
     // roster, or a tile per person.
     auto *skeleton = new TileWrap(kTileGap);
@@ -188,7 +189,7 @@ QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    v->setSpacing(Space::s);
     const QColor colour = roleColor(entry.role.color.value_or(QString()), navSelectionColor());
     v->addWidget(new PersonAvatar(entry.name, 72, colour, entry.photoUrl.value_or(QString())), 0, Qt::AlignHCenter);
     auto *name = text(PosType::text(16, 700), &AppColors::ink);
@@ -208,7 +209,7 @@ QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10
     }
     // A locked person's tile opens the PIN page too: that page says until when.
     auto *card =
-        new AppCard(content, QMargins(14, 18, 14, 16),
+        new AppCard(content, QMargins(Space::m, Space::l, Space::m, Space::l),
                     AppCardOptions{.onTap = [this, entry] { context_.nav().push(Routes::pinFor(entry.id), entry); }});
     card->setObjectName(u"roster-tile-"_s + entry.id);
     card->setAccessibleName(entry.name);
