@@ -32,7 +32,8 @@ struct LetterServer {
     test::FakeClock *clock = nullptr;
 
     QCoro::Task<Page<Item>> page(int from) {
-        co_await clock->sleep(100ms);
+        QCoro::Task<> answer = clock->sleep(100ms);
+        co_await std::move(answer);
         if (failNext > 0) {
             --failNext;
             throw std::runtime_error("server down");
