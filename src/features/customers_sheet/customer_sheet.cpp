@@ -1,5 +1,6 @@
 #include "features/customers_sheet/customer_sheet.h"
 
+#include "core/async/detach.h"
 #include "core/money/money.h"
 #include "core/platform/online_state.h"
 #include "core/state/customer_pick.h"
@@ -20,8 +21,11 @@
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
+#include "widgets/cards/states.h"
 #include "widgets/kit/phone_pad_field.h"
 #include "widgets/kit/selection_controls.h"
+#include "widgets/lists/keyed_section.h"
+#include "widgets/lists/list_section.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
@@ -162,7 +166,8 @@ void CustomerSheet::buildTop_(bool online) {
     if (key == topShown_) return;
     topShown_ = key;
     formShown_.clear();
-    contentShown_.clear();
+    defaultPart_ = nullptr;
+    results_ = nullptr;
     clearLayout(top_);
     clearLayout(main_);
     content_ = main_;
@@ -260,69 +265,83 @@ QWidget *CustomerSheet::tile_(const PosCustomer &customer, bool creditLine) {
 void CustomerSheet::renderContent_(bool online) {
     const AppLocalizations &l10n = context_.texts();
     const CustomerSearchState &state = search_->state();
-    const auto recent = context_.read(recentCustomersProvider);
-    const auto owing = context_.read(owingCustomersProvider);
-    QString key = l10n.isSpanish() ? u"es|"_s : u"en|"_s;
-    if (search_->showsDefault()) {
-        key += u"default|"_s;
-        if (recent.hasValue() && !recent.hasError())
-            for (const auto &c : *recent.value()) key += c.id + u","_s;
-        key += u"|"_s;
-        if (online && owing.hasValue() && !owing.hasError())
-            for (const auto &c : *owing.value()) key += c.id + u","_s;
-    } else if (state.loading) {
-        key += u"loading"_s;
-    } else if (state.error) {
-        key += u"error|"_s + *state.error;
-    } else {
-        key += u"results|"_s;
-        for (const auto &c : state.results) key += c.id + u","_s;
+    const bool fresh = !results_ || !defaultPart_;
+    if (fresh) {
+        // The top was built anew (the mode or the connection changed): the content goes into its new place.
+        auto *holder = new QWidget;
+        holder->setObjectName(u"customer-results"_s);
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        defaultPart_ =
+            new KeyedSection<DefaultShown>([this](const DefaultShown &shown) { return buildDefault_(shown); });
+        column->addWidget(defaultPart_);
+        auto *none = new AppText(QString(), PosType::text(15, 500), &AppColors::muted);
+        none->setObjectName(u"customer-no-results"_s);
+        results_ = new ListSection<PosCustomer>(
+            {.row = [this](const PosCustomer &c) { return tile_(c, true); },
+             .onRetry = [this] { detach(search_->search(), u"Searching customers again"_s); }},
+            ListSectionOptions{.faces = {.empty = none}, .rowSpacing = Space::s});
+        results_->errorView()->setObjectName(u"customer-error"_s);
+        column->addWidget(results_);
+        content_->addWidget(holder);
     }
-    if (key == contentShown_) return;
-    contentShown_ = key;
-    clearLayout(content_);
+    if (auto *none = qobject_cast<AppText *>(results_->emptyFace())) none->setText(l10n.tr(texts::noResults));
+    const bool showsDefault = search_->showsDefault();
+    const bool switched = fresh || defaultPart_->isHidden() == showsDefault;
+    defaultPart_->setVisible(showsDefault);
+    results_->setVisible(!showsDefault);
+    if (showsDefault) {
+        const auto recent = context_.read(recentCustomersProvider);
+        const auto owing = context_.read(owingCustomersProvider);
+        const auto listOf = [](const AsyncValue<std::vector<PosCustomer>> &value, bool show) {
+            if (!show || value.hasError() || !value.hasValue()) return std::vector<PosCustomer>{};
+            return *value.value();
+        };
+        if (defaultPart_->show(DefaultShown{
+                .language = l10n.localeName(), .recent = listOf(recent, true), .owing = listOf(owing, online)}))
+            refit_();
+        else if (switched)
+            refit_();
+        return;
+    }
+    const auto shownBefore = results_->phase();
+    const auto rowsBefore = results_->rows();
+    if (state.error)
+        results_->showErrorMessage(*state.error);
+    else if (state.loading)
+        results_->setRows(AsyncValue<std::vector<PosCustomer>>::loading());
+    else
+        results_->setRows(AsyncValue<std::vector<PosCustomer>>::data(state.results));
+    if (switched || results_->phase() != shownBefore || results_->rows() != rowsBefore) refit_();
+}
+
+QWidget *CustomerSheet::buildDefault_(const DefaultShown &shown) {
+    const AppLocalizations &l10n = context_.texts();
     auto *list = new QWidget;
-    list->setObjectName(u"customer-results"_s);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::s);
-    if (search_->showsDefault()) {
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(Space::m);
-        h->addWidget(new AppIcon(u"person"_s, 22, &AppColors::muted));
-        h->addWidget(new AppText(l10n.tr(texts::finalConsumer), PosType::text(16, 600), &AppColors::ink), 1);
-        auto *card = new AppCard(row, Space::hv(Space::l, Space::m), {.onTap = [this] { pick_(std::nullopt); }});
-        card->setObjectName(u"customer-final-consumer"_s);
-        column->addWidget(card);
-        const auto section = [&](const Text &title, const AsyncValue<std::vector<PosCustomer>> &value,
-                                 const QString &name, bool show) {
-            if (!show || value.hasError() || !value.hasValue() || value.value()->empty()) return;
-            column->addSpacing(Space::s);
-            auto *label = new SectionLabel(l10n.tr(title).toUpper());
-            label->setObjectName(name);
-            column->addWidget(label);
-            for (const PosCustomer &c : *value.value()) column->addWidget(tile_(c, true));
-        };
-        section(texts::recent, recent, u"customer-recent"_s, true);
-        section(texts::owing, owing, u"customer-owing"_s, online);
-    } else if (state.loading) {
-        column->addWidget(new ListSkeleton(3, 64));
-    } else if (state.error) {
-        auto *error = new AppText(*state.error, PosType::text(15, 600), &AppColors::danger);
-        error->setObjectName(u"customer-error"_s);
-        error->setMaxLines(0);
-        column->addWidget(error);
-    } else if (state.results.empty()) {
-        auto *none = new AppText(l10n.tr(texts::noResults), PosType::text(15, 500), &AppColors::muted);
-        none->setObjectName(u"customer-no-results"_s);
-        column->addWidget(none);
-    } else {
-        for (const PosCustomer &c : state.results) column->addWidget(tile_(c, true));
-    }
-    content_->addWidget(list);
-    refit_();
+    auto *row = new QWidget;
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(Space::m);
+    h->addWidget(new AppIcon(u"person"_s, 22, &AppColors::muted));
+    h->addWidget(new AppText(l10n.tr(texts::finalConsumer), PosType::text(16, 600), &AppColors::ink), 1);
+    auto *card = new AppCard(row, Space::hv(Space::l, Space::m), {.onTap = [this] { pick_(std::nullopt); }});
+    card->setObjectName(u"customer-final-consumer"_s);
+    column->addWidget(card);
+    const auto section = [&](const Text &title, const std::vector<PosCustomer> &customers, const QString &name) {
+        if (customers.empty()) return;
+        column->addSpacing(Space::s);
+        auto *label = new SectionLabel(l10n.tr(title).toUpper());
+        label->setObjectName(name);
+        column->addWidget(label);
+        for (const PosCustomer &c : customers) column->addWidget(tile_(c, true));
+    };
+    section(texts::recent, shown.recent, u"customer-recent"_s);
+    section(texts::owing, shown.owing, u"customer-owing"_s);
+    return list;
 }
 
 void CustomerSheet::pick_(const std::optional<PosCustomer> &customer) {
@@ -361,7 +380,8 @@ void CustomerSheet::buildForm_() {
     const bool first = !formShown_.startsWith(u"form"_s);
     formShown_ = key;
     topShown_.clear();
-    contentShown_.clear();
+    defaultPart_ = nullptr;
+    results_ = nullptr;
     numberChip_ = nullptr;
     clearLayout(top_);
     clearLayout(main_);

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -27,6 +28,10 @@ class AppSheet;
 class AppText;
 class PosTextField;
 class ScreenWatcher;
+template <typename Key>
+class KeyedSection;
+template <typename Row>
+class ListSection;
 
 // The sheet's answer: a customer, or none for Final consumer.
 struct CustomerChoice {
@@ -70,6 +75,14 @@ private:
     void openForm_();
     void saveForm_();
     [[nodiscard]] QWidget *tile_(const PosCustomer &customer, bool creditLine);
+    // What the default part shows (Final consumer, the recent and the owing customers).
+    struct DefaultShown {
+        QString language;
+        std::vector<PosCustomer> recent;
+        std::vector<PosCustomer> owing;
+        bool operator==(const DefaultShown &) const = default;
+    };
+    [[nodiscard]] QWidget *buildDefault_(const DefaultShown &shown);
     void refit_();
 
     ScreenContext context_;
@@ -81,7 +94,8 @@ private:
     QVBoxLayout *main_ = nullptr;
     QVBoxLayout *content_ = nullptr;  // in the main column, or inside the number pad
     QString topShown_;
-    QString contentShown_;
+    QPointer<KeyedSection<DefaultShown>> defaultPart_;
+    QPointer<ListSection<PosCustomer>> results_;
     QString formShown_;
     QPointer<QWidget> numberChip_;
     QPointer<AppText> formError_;

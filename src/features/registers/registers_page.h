@@ -5,61 +5,39 @@
 // default name. Only people with the "device.manage" right see the list; every change goes to the server at once.
 
 #include "core/models/team.h"
+#include "features/settings/admin_screen.h"
 #include "widgets/navigation/screen_context.h"
 
-#include <QWidget>
+#include <QPointer>
 
-#include <optional>
 #include <vector>
-
-class QVBoxLayout;
 
 namespace ovra {
 
 class AppButton;
-class AppText;
-class ScreenWatcher;
 class StatusPill;
-template <typename T>
-class AsyncSection;
+template <typename Row>
+class ListSection;
 
-class RegistersPage final : public QWidget {
+// On the admin page frame: the header with the count, "Create register" under it, the notice for people without
+// the right, and the list.
+class RegistersPage final : public AdminScreen {
     Q_OBJECT
 public:
     explicit RegistersPage(ScreenContext context, QWidget *parent = nullptr);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     void render_();
-    void renderList_(const std::vector<RegisterEntry> &registers);
     [[nodiscard]] QWidget *card_(const RegisterEntry &entry);
     void create_();
     void manage_(const RegisterEntry &entry);
 
     ScreenContext context_;
     ScreenWatcher *screen_;
-    AppText *title_;
-    AppText *subtitle_;
     StatusPill *count_;
-    AppButton *createButton_;
-    QWidget *notice_;
-    AppText *noticeText_;
-    QWidget *list_;
-    QVBoxLayout *listLayout_;
-    AsyncSection<std::vector<RegisterEntry>> *section_;
-    QWidget *back_;
+    QPointer<AppButton> createButton_;
+    ListSection<RegisterEntry> *list_;
     bool watchingList_ = false;
-
-    struct Shown {
-        std::vector<RegisterEntry> registers{};
-        QString language{};
-        bool operator==(const Shown &) const = default;
-    };
-    std::optional<Shown> shown_;
 };
 
 }  // namespace ovra

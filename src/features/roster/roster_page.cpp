@@ -6,6 +6,7 @@
 #include "core/router/routes.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
+#include "core/theme/spacing.h"
 #include "features/roster/roster_texts.h"
 #include "features/roster/tile_wrap.h"
 #include "core/ui_rules/initials.h"
@@ -18,6 +19,7 @@
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/navigation_bars.h"
+#include "widgets/lists/keyed_section.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
 
@@ -32,7 +34,7 @@ namespace texts = roster_texts;
 namespace {
 
 constexpr int kMaxColumn = 720;
-constexpr int kTileGap = 14;
+constexpr int kTileGap = Space::m;
 constexpr int kSkeletonTiles = 6;
 
 AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
@@ -69,15 +71,15 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
     auto *column = new QWidget;
     auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(24, 40, 24, 40);
+    v->setContentsMargins(Space::xxl, Space::x3, Space::xxl, Space::x3);
     v->setSpacing(0);
     business_ = text(PosType::caps(), &AppColors::muted, u"roster-business"_s);
     v->addWidget(business_);
-    v->addSpacing(8);
+    v->addSpacing(Space::s);
     title_ = text(PosType::title(34, 800), &AppColors::ink, u"roster-title"_s);
     title_->setMaxLines(2);
     v->addWidget(title_);
-    v->addSpacing(8);
+    v->addSpacing(Space::s);
     subtitle_ = text(PosType::text(17, 400), &AppColors::muted, u"roster-subtitle"_s);
     v->addWidget(subtitle_);
 
@@ -85,14 +87,14 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     register_->setObjectName(u"roster-register"_s);
     auto *registerRow = new QWidget;
     auto *registerLayout = new QVBoxLayout(registerRow);
-    registerLayout->setContentsMargins(0, 14, 0, 0);
+    registerLayout->setContentsMargins(0, Space::m, 0, 0);
     registerLayout->addWidget(register_, 0, Qt::AlignLeft);
     v->addWidget(registerRow);
 
     auto *noticeRow = new QWidget;
     auto *h = new QHBoxLayout(noticeRow);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
+    h->setSpacing(Space::m);
     h->addWidget(new AppIcon(u"info"_s, 22, [] { return AppColors::warning(); }), 0, Qt::AlignTop);
     noticeText_ = text(PosType::text(15, 500), &AppColors::ink, u"roster-notice-text"_s);
     noticeText_->setMaxLines(3);
@@ -102,22 +104,22 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     close->setObjectName(u"roster-notice-close"_s);
     closeNotice_ = close;
     h->addWidget(close, 0, Qt::AlignTop);
-    auto *card = new AppCard(noticeRow, QMargins(16, 14, 12, 14),
+    auto *card = new AppCard(noticeRow, QMargins(Space::l, Space::m, Space::m, Space::m),
                              AppCardOptions{.color = [] { return AppColors::warningSoft(); },
                                             .borderColor = [] { return AppColors::warningSoft(); }});
     card->setObjectName(u"roster-notice"_s);
     notice_ = new QWidget;
     auto *noticeLayout = new QVBoxLayout(notice_);
-    noticeLayout->setContentsMargins(0, 18, 0, 0);
+    noticeLayout->setContentsMargins(0, Space::l, 0, 0);
     noticeLayout->addWidget(card);
     v->addWidget(notice_);
 
-    v->addSpacing(28);
+    v->addSpacing(Space::xxl);
     // The staff: six placeholder tiles while the first roster loads, the failure with "Try again", the empty
     // roster, or a tile per person.
     auto *skeleton = new TileWrap(kTileGap);
     for (int i = 0; i < kSkeletonTiles; ++i) skeleton->addTile(new Skeleton(160, 168, 16));
-    tiles_ = new TileWrap(kTileGap);
+    tiles_ = new KeyedSection<Shown>([this](const Shown &shown) { return buildTiles_(shown); });
     staff_ = new AsyncSection<Roster>(
         tiles_,
         {.render = [this](const Roster &roster) { renderTiles_(roster); },
@@ -130,7 +132,6 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     skeleton->setObjectName(u"roster-loading"_s);
     staff_->errorView()->setObjectName(u"roster-error"_s);
     staff_->emptyView()->setObjectName(u"roster-empty"_s);
-    tiles_->setObjectName(u"roster-staff"_s);
     v->addWidget(staff_);
     v->addStretch(1);
 
@@ -172,18 +173,23 @@ void RosterPage::render_() {
 void RosterPage::renderTiles_(const Roster &roster) {
     const AppLocalizations &l10n = context_.texts();
     const bool wide = wideWindow_();
-    Shown now{.roster = roster, .wide = wide, .language = l10n.localeName(), .width = wide ? 0 : window()->width()};
-    if (shown_ == now) return;
-    shown_ = now;
-    tiles_->clearTiles();
-    for (const RosterEntry &entry : roster.staff) tiles_->addTile(tile_(entry, l10n));
+    tiles_->show(
+        Shown{.roster = roster, .wide = wide, .language = l10n.localeName(), .width = wide ? 0 : window()->width()});
+}
+
+QWidget *RosterPage::buildTiles_(const Shown &shown) {
+    const AppLocalizations &l10n = context_.texts();
+    auto *tiles = new TileWrap(kTileGap);
+    tiles->setObjectName(u"roster-staff"_s);
+    for (const RosterEntry &entry : shown.roster.staff) tiles->addTile(tile_(entry, l10n));
+    return tiles;
 }
 
 QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10n) {
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    v->setSpacing(Space::s);
     const QColor colour = roleColor(entry.role.color.value_or(QString()), navSelectionColor());
     v->addWidget(new PersonAvatar(entry.name, 72, colour, entry.photoUrl.value_or(QString())), 0, Qt::AlignHCenter);
     auto *name = text(PosType::text(16, 700), &AppColors::ink);
@@ -203,7 +209,7 @@ QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10
     }
     // A locked person's tile opens the PIN page too: that page says until when.
     auto *card =
-        new AppCard(content, QMargins(14, 18, 14, 16),
+        new AppCard(content, QMargins(Space::m, Space::l, Space::m, Space::l),
                     AppCardOptions{.onTap = [this, entry] { context_.nav().push(Routes::pinFor(entry.id), entry); }});
     card->setObjectName(u"roster-tile-"_s + entry.id);
     card->setAccessibleName(entry.name);

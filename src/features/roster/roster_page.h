@@ -24,9 +24,10 @@ class AppLocalizations;
 class AppText;
 class ScreenWatcher;
 class StatusPill;
-class TileWrap;
 template <typename T>
 class AsyncSection;
+template <typename Key>
+class KeyedSection;
 
 // The text that explains a forced sign-out.
 [[nodiscard]] QString rosterNoticeText(AuthNotice notice, const AppLocalizations &l10n);
@@ -44,6 +45,15 @@ protected:
 private:
     void render_();
     void renderTiles_(const Roster &roster);
+    // What the tiles show, so that they are built again only when that changes.
+    struct Shown {
+        Roster roster{};
+        bool wide = false;
+        QString language{};
+        int width = 0;
+        bool operator==(const Shown &) const = default;
+    };
+    [[nodiscard]] QWidget *buildTiles_(const Shown &shown);
     [[nodiscard]] QWidget *tile_(const RosterEntry &entry, const AppLocalizations &l10n);
     [[nodiscard]] bool wideWindow_() const;
 
@@ -59,17 +69,7 @@ private:
     AppText *noticeText_;
     QWidget *closeNotice_;
     AsyncSection<Roster> *staff_;
-    TileWrap *tiles_;
-
-    // What the tiles show, so that they are built again only when that changes.
-    struct Shown {
-        Roster roster{};
-        bool wide = false;
-        QString language{};
-        int width = 0;
-        bool operator==(const Shown &) const = default;
-    };
-    std::optional<Shown> shown_;
+    KeyedSection<Shown> *tiles_;
 };
 
 }  // namespace ovra

@@ -9,6 +9,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -470,32 +471,32 @@ QString loaderErrorText(const std::exception_ptr &error, const AppLocalizations 
 LoaderView::LoaderView(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     stack_ = new QStackedLayout(this);
     frame_ = new SettingsFrame(context);
-    bars_ = new QWidget;
-    bars_->setObjectName(u"settings-loading"_s);
-    auto *v = new QVBoxLayout(bars_);
+    auto *bars = new QWidget;
+    bars->setObjectName(u"settings-loading"_s);
+    auto *v = new QVBoxLayout(bars);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(Space::m);
     for (int i = 0; i < 3; ++i) v->addWidget(new Skeleton(std::nullopt, 56, 14));
-    frame_->column()->addWidget(bars_);
+    faces_ = new AsyncSectionView(nullptr, AsyncSectionOptions{.skeleton = bars});
+    faces_->setObjectName(u"settings-loader"_s);
+    faces_->errorView()->setObjectName(u"settings-failed"_s);
+    faces_->errorView()->setMinimumHeight(320);
+    connect(faces_, &AsyncSectionView::retryRequested, this, [this] {
+        if (onRetry_) onRetry_();
+    });
+    frame_->column()->addWidget(faces_);
     frame_->column()->addStretch(1);
     stack_->addWidget(frame_);
 }
 
 void LoaderView::showLoading() {
-    if (failure_) failure_->hide();
-    bars_->show();
+    faces_->showLoading();
     stack_->setCurrentWidget(frame_);
 }
 
 void LoaderView::showFailure(const QString &message, std::function<void()> onRetry) {
-    if (failure_) failure_->deleteLater();
-    auto *failure = new ErrorState(std::move(onRetry), message);
-    failure->setObjectName(u"settings-failed"_s);
-    failure->setMinimumHeight(320);
-    failure_ = failure;
-    frame_->column()->insertWidget(1, failure);
-    failure->show();
-    bars_->hide();
+    onRetry_ = std::move(onRetry);
+    faces_->showErrorMessage(message);
     stack_->setCurrentWidget(frame_);
 }
 
@@ -509,11 +510,11 @@ void LoaderView::showContent(QWidget *content) {
 }
 
 bool LoaderView::loading() const {
-    return stack_->currentWidget() == frame_ && bars_->isVisibleTo(frame_);
+    return stack_->currentWidget() == frame_ && faces_->phase() == AsyncSectionView::Phase::loading;
 }
 
 bool LoaderView::failed() const {
-    return stack_->currentWidget() == frame_ && failure_ && !bars_->isVisibleTo(frame_);
+    return stack_->currentWidget() == frame_ && faces_->phase() == AsyncSectionView::Phase::error;
 }
 
 }  // namespace ovra

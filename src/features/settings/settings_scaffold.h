@@ -38,6 +38,7 @@ namespace ovra {
 
 class AppButton;
 class AppIcon;
+class AsyncSectionView;
 class AppText;
 class Hairline;
 class PosRadioDot;
@@ -241,7 +242,8 @@ private:
 };
 
 // What a loader shows: the frame with three placeholder bars while loading, the frame with the failure and
-// "Try again", or the content (built once from the first data; the page built from it keeps its own state).
+// "Try again", or the content (built once from the first data; the page built from it keeps its own state). The
+// bars and the failure are the faces of the kit's loader (AsyncSectionView) inside the frame.
 class LoaderView : public QWidget {
     Q_OBJECT
 public:
@@ -261,8 +263,8 @@ protected:
 private:
     QStackedLayout *stack_;
     SettingsFrame *frame_;
-    QWidget *bars_;
-    QPointer<QWidget> failure_;
+    AsyncSectionView *faces_;
+    std::function<void()> onRetry_;
     QPointer<QWidget> content_;
 };
 

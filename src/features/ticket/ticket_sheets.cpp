@@ -7,6 +7,7 @@
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
 #include "features/approval/approval_details.h"
+#include "features/ticket/parked_list.h"
 #include "features/ticket/ticket_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
@@ -426,115 +427,6 @@ private:
     ScreenWatcher *watcher_;
 };
 
-// ---- Parked list ----
-
-class ParkedBody final : public QWidget {
-public:
-    explicit ParkedBody(ScreenContext context) : context_(context) {
-        column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(0, 0, 0, 0);
-        column_->setSpacing(10);
-        watcher_ = new ScreenWatcher(this, context_, [this] { render_(); });
-        watcher_->watch(parkedListProvider);
-        watcher_->watch(posContextProvider);
-        watcher_->start();
-    }
-
-private:
-    void render_() {
-        const AsyncValue<std::vector<ParkedEntry>> list = context_.read(parkedListProvider);
-        const AppLocalizations &l10n = context_.texts();
-        while (QLayoutItem *item = column_->takeAt(0)) {
-            if (QWidget *w = item->widget()) w->deleteLater();
-            delete item;
-        }
-        if (list.hasError()) return;
-        if (!list.value()) {
-            column_->addWidget(new Skeleton(std::nullopt, 72, 14));
-            return;
-        }
-        const std::optional<PosContext> session = sessionOf(context_);
-        const QString currency = currencyOf(session);
-        if (list.value()->empty()) {
-            auto *empty = new EmptyState(QStringLiteral("pause_circle"), l10n.tr(ticket_texts::nothingOnHold),
-                                         l10n.tr(ticket_texts::nothingOnHoldMessage));
-            empty->setObjectName(QStringLiteral("parked-empty"));
-            empty->setFixedHeight(220);
-            column_->addWidget(empty);
-            return;
-        }
-        const QLocale locale(l10n.isSpanish() ? QStringLiteral("es") : QStringLiteral("en"));
-        for (const ParkedEntry &entry : *list.value())
-            column_->addWidget(card_(entry, session, currency, l10n, locale));
-    }
-
-    QWidget *card_(const ParkedEntry &entry, const std::optional<PosContext> &session, const QString &currency,
-                   const AppLocalizations &l10n, const QLocale &locale) {
-        std::optional<TicketState> ticket;
-        try {
-            ticket = TicketState::fromJson(entry.json);
-        } catch (const std::exception &) {
-            ticket.reset();
-        }
-        auto *inner = new QWidget;
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        auto *icon = new IconBox(QStringLiteral("receipt_long"), 44, &AppColors::accent);
-        icon->setFixedSize(44, 44);
-        row->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(new AppText(entry.label.value_or(l10n.tr(ticket_texts::noLabel)), TextRole::itemTitle));
-        std::int64_t count = 0;
-        try {
-            count = ticket ? ticket->itemCount() : 0;
-        } catch (const PosTotalsError &) {
-            count = 0;
-        }
-        const QString when = locale.toString(entry.createdAt.toLocalTime().time(), QLocale::ShortFormat);
-        texts->addWidget(
-            new AppText(l10n.tr(ticket_texts::items, count) + QStringLiteral(" · ") + when, TextRole::secondary));
-        row->addLayout(texts, 1);
-        if (ticket) {
-            if (const auto total = parkedTotalOf(*ticket, session)) {
-                auto *money = new AppText(formatMoney(*total, currency), PosType::money(17, 700), &AppColors::ink);
-                money->setObjectName(QStringLiteral("parked-total"));
-                row->addWidget(money);
-            }
-        }
-        auto *remove = new AppButton(QStringLiteral("delete_outline"), QString(),
-                                     ButtonStyle{.background = nullptr,
-                                                 .foreground = &AppColors::danger,
-                                                 .label = &button_styles::secondaryLabel,
-                                                 .minHeight = 48,
-                                                 .minWidth = 48,
-                                                 .horizontalPadding = 8});
-        remove->setObjectName(QStringLiteral("parked-delete-") + entry.id);
-        remove->setActionName(l10n.tr(ticket_texts::deleteParked));
-        const ScreenContext context = context_;
-        const QString id = entry.id;
-        connect(remove, &QAbstractButton::clicked, this, [this, context, id] {
-            startAction(this, [context, id] { return deleteParkedTicket(context.scope(), id); });
-        });
-        row->addWidget(remove);
-        auto *card =
-            new AppCard(inner, QMargins(12, 10, 6, 10), AppCardOptions{.onTap = [this, context, entry] {
-                            QPointer<ParkedBody> self = this;
-                            startAction(this, [context, entry] { return resumeParkedTicket(context.scope(), entry); },
-                                        {.onSuccess = [self] {
-                                            if (self) dismissSheet(self);
-                                        }});
-                        }});
-        card->setObjectName(QStringLiteral("parked-") + entry.id);
-        return card;
-    }
-
-    ScreenContext context_;
-    QVBoxLayout *column_;
-    ScreenWatcher *watcher_;
-};
-
 }  // namespace
 
 QCoro::Task<std::optional<LineEdit>> showLineEditor(QWidget *screen, ScreenContext context, TicketLine line) {
@@ -638,7 +530,7 @@ QCoro::Task<> showParkedSalesSheet(QWidget *screen, ScreenContext context) {
         const AppLocalizations &l10n = context.texts();
         return new AppSheet(AppSheetOptions{.icon = QStringLiteral("pause_circle"),
                                             .title = l10n.tr(ticket_texts::salesOnHold),
-                                            .child = padded(new ParkedBody(context))});
+                                            .child = padded(makeParkedList(context))});
     });
     (void)co_await std::move(sheet);
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class QStackedLayout;
+class QVBoxLayout;
 
 namespace ovra {
 
@@ -32,6 +32,7 @@ struct AsyncSectionOptions {
     // The empty face's texts in a language (called again when the language changes); none: no texts.
     std::function<EmptyTexts(const AppLocalizations &)> emptyTexts{};
     QWidget *emptyAction = nullptr;  // a button under the empty face's message (the section takes it)
+    QWidget *empty = nullptr;        // or an empty face of the screen's own, for a tight space (the section takes it)
 };
 
 // The four faces of a section that shows an asynchronous value, one at a time:
@@ -39,7 +40,9 @@ struct AsyncSectionOptions {
 //   error    the error state with its "Try again" button, which emits retryRequested
 //   empty    the empty state
 //   data     the screen's own view of the data
-// The typed AsyncSection<T> below decides the face from an AsyncValue<T>; this base only switches them.
+// The typed AsyncSection<T> below decides the face from an AsyncValue<T>; this base only switches them. Only the
+// face shown counts for the section's size, so a tall empty face does not leave a gap under a short list.
+// This is the kit's one loader: the list section (widgets/lists) and the settings pages' loaders are built on it.
 class AsyncSectionView : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +54,8 @@ public:
     // The error face with the failure's sentence: `errorText` when given, else describeError, in the language
     // of the navigator the section lies under (and again when the language changes).
     void showError(std::exception_ptr failure);
+    // The error face with a sentence the screen already has.
+    void showErrorMessage(const QString &message);
     void showEmpty();
     void showData();
 
@@ -58,7 +63,9 @@ public:
     [[nodiscard]] QWidget *dataView() const { return data_; }
     [[nodiscard]] QWidget *skeletonView() const { return skeleton_; }
     [[nodiscard]] ErrorState *errorView() const { return error_; }
-    [[nodiscard]] EmptyState *emptyView() const { return empty_; }
+    // The kit's empty face; none when the screen gave an empty face of its own (emptyFace() is either).
+    [[nodiscard]] EmptyState *emptyView() const { return emptyState_; }
+    [[nodiscard]] QWidget *emptyFace() const { return empty_; }
 
     // Maps a failure to the sentence the error face shows (for a screen with sentences of its own).
     void setErrorText(std::function<QString(std::exception_ptr, const AppLocalizations &)> errorText);
@@ -69,16 +76,19 @@ signals:
 
 private:
     void setPhase_(Phase phase);
+    [[nodiscard]] QWidget *faceOf_(Phase phase) const;
     void applyTexts_(const AppLocalizations &l10n);
 
     AsyncSectionOptions options_;
-    QStackedLayout *stack_;
+    QVBoxLayout *faces_;
     QWidget *skeleton_;
     ErrorState *error_;
-    EmptyState *empty_;
+    QWidget *empty_;
+    EmptyState *emptyState_ = nullptr;  // the kit's empty face, unless the screen gave its own
     QWidget *data_;
     Phase phase_ = Phase::loading;
     std::exception_ptr failure_;
+    std::optional<QString> message_;
     std::function<QString(std::exception_ptr, const AppLocalizations &)> errorText_;
 };
 

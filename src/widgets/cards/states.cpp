@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/cards/cards_texts.h"
 #include "widgets/base/kit_scroll_bar.h"
 #include "widgets/navigation/root_navigator.h"
 

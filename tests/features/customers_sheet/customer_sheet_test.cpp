@@ -16,9 +16,11 @@
 #include "support/clock/fake_clock.h"
 #include "support/screenshots/screenshots.h"
 #include "support/spin.h"
+#include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/navigation/overlay_result.h"
 
@@ -305,6 +307,32 @@ TEST(CustomerSheetPage, FindsACustomerByNameAndPutsHimOnTheTicket) {
     rig.click(u"app-toast-action"_s);
     EXPECT_FALSE(rig.scope->read(ticketProvider).customer.has_value());
     ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().value(0) == u"Sale without a customer"_s; }));
+}
+
+// The results are a list of the kit: the skeleton while the search runs, the server's refusal with "Try again"
+// (which searches the same text again), "No customers found", then the tiles.
+TEST(CustomerSheetPage, TheResultsShowTheRefusalWithTryAgainThenNoneThenTheTiles) {
+    SignedInRig s;
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    rig.api.failNext(FakeFault::error(u"RATE_LIMITED"_s, 429).on(u"GET"_s, u"/pos/customers"_s));
+    rig.type(rig.find<PosTextField>(u"customer-search"_s)->lineEdit(), u"carm"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-error"_s) != nullptr; }));
+    auto *error = rig.find<ErrorState>(u"customer-error"_s);
+    EXPECT_FALSE(error->messageText()->text().isEmpty());
+    EXPECT_EQ(rig.find(u"customer-final-consumer"_s), nullptr);
+    rig.click(error->retryButton());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-tile-cust_2"_s) != nullptr; }));
+    EXPECT_EQ(rig.find(u"customer-error"_s), nullptr);
+    EXPECT_EQ(rig.api.lastRequest().queryValue(u"q"_s), u"carm"_s);
+
+    rig.type(rig.find<PosTextField>(u"customer-search"_s)->lineEdit(), u"zzz"_s);
+    rig.clock.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-no-results"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<AppText>(u"customer-no-results"_s)->text(), u"No customers found."_s);
+    EXPECT_EQ(rig.find(u"customer-tile-cust_2"_s), nullptr);
+    dismissSheet(rig.find(u"customer-results"_s));
 }
 
 TEST(CustomerSheetPage, ANewCustomerThatExistsOffersTheExistingOne) {

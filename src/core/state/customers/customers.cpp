@@ -11,7 +11,6 @@
 #include "core/state/customers/offline.h"
 
 #include <algorithm>
-#include <set>
 
 namespace ovra {
 
@@ -98,122 +97,49 @@ QCoro::Task<CustomerDetail> loadCustomer_(std::shared_ptr<PosDatabase> db, std::
 
 }  // namespace
 
-// ---- States ----
-
-CustomerListState CustomerListState::copyWith(std::optional<QString> nextCursor, bool loadingMore,
-                                              std::optional<std::vector<CustomerRow>> items,
-                                              std::optional<bool> moreFailed) const {
-    CustomerListState next = *this;
-    next.nextCursor = std::move(nextCursor);
-    next.loadingMore = loadingMore;
-    if (items) next.items = std::move(*items);
-    if (moreFailed) next.moreFailed = *moreFailed;
-    return next;
-}
-
 // ---- Customer list ----
 
-CustomerListController::CustomerListController(Inputs inputs)
-    : Notifier(CustomerListValue::loading()), inputs_(std::move(inputs)) {}
+CustomerListController::CustomerListController(Inputs inputs) : inputs_(std::move(inputs)) {}
 
-void CustomerListController::start() {
-    ovra::detach(build_(), QStringLiteral("Loading the customer list"));
+QCoro::Task<CustomerListState> CustomerListController::fetchFirst_() {
+    QCoro::Task<CustomerListState> first = firstPage_(inputs_);
+    co_return co_await std::move(first);
 }
 
-QCoro::Task<> CustomerListController::build_() {
-    auto self = std::static_pointer_cast<CustomerListController>(shared_from_this());
-    std::optional<CustomerListState> loaded;
-    std::exception_ptr failure;
-    try {
-        loaded = co_await firstPage_(inputs_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!mounted()) co_return;
-    if (loaded) {
-        setState(CustomerListValue::data(std::move(*loaded)));
-    } else {
-        setState(CustomerListValue::error(failure));
-    }
+// The filter and the search text as they were when the list was built: a change of either rebuilds the list with
+// a new controller, whose state this one can no longer touch.
+QCoro::Task<Page<CustomerRow>> CustomerListController::fetchNext_(QString cursor) {
+    const auto api = inputs_.api;
+    QCoro::Task<CustomersResult> fetch = api->customers(wire(inputs_.filter), inputs_.query, cursor);
+    CustomersResult result = co_await std::move(fetch);
+    co_return Page<CustomerRow>{.items = std::move(result.items), .nextCursor = std::move(result.nextCursor)};
 }
 
-QCoro::Task<> CustomerListController::loadMore() {
-    auto self = std::static_pointer_cast<CustomerListController>(shared_from_this());
-    if (!mounted() || !state().value() || state().isLoading()) co_return;
-    const CustomerListState before = *state().value();
-    if (!before.nextCursor || before.loadingMore || before.fromCache) co_return;
-    setState(CustomerListValue::data(before.copyWith(before.nextCursor, true, std::nullopt, false)));
-
-    // The filter and the search text as they are now: a change of either rebuilds the list with a new controller,
-    // whose state this one can no longer touch.
-    std::optional<CustomersResult> page;
-    try {
-        page = co_await inputs_.api->customers(wire(inputs_.filter), inputs_.query, before.nextCursor);
-    } catch (const std::exception &) {
-        // An ApiException, or a reply that could not be read: the list stays usable either way.
-    }
-    if (!mounted()) co_return;
-    if (!page) {
-        setState(CustomerListValue::data(before.copyWith(before.nextCursor, false, std::nullopt, true)));
-        co_return;
-    }
-    std::vector<CustomerRow> merged = before.items;
-    std::set<QString> seen;
-    for (const auto &row : merged) seen.insert(row.id);
-    for (const auto &row : page->items)
-        if (seen.insert(row.id).second) merged.push_back(row);
-    setState(CustomerListValue::data(before.copyWith(page->nextCursor, false, std::move(merged), false)));
+QString CustomerListController::loadLabel_() const {
+    return QStringLiteral("Loading the customer list");
 }
 
 // ---- Purchases of one customer ----
 
 CustomerSalesController::CustomerSalesController(std::shared_ptr<PosApi> api, QString customerId)
-    : Notifier(CustomerSalesValue::loading()), api_(std::move(api)), customerId_(std::move(customerId)) {}
+    : api_(std::move(api)), customerId_(std::move(customerId)) {}
 
-void CustomerSalesController::start() {
-    ovra::detach(build_(), QStringLiteral("Loading a customer's purchases"));
+QCoro::Task<CustomerSalesState> CustomerSalesController::fetchFirst_() {
+    const auto api = api_;
+    QCoro::Task<CustomerSalesPage> fetch = api->customerSales(customerId_, std::nullopt);
+    CustomerSalesPage page = co_await std::move(fetch);
+    co_return CustomerSalesState{.items = std::move(page.items), .nextCursor = std::move(page.nextCursor)};
 }
 
-QCoro::Task<> CustomerSalesController::build_() {
-    auto self = std::static_pointer_cast<CustomerSalesController>(shared_from_this());
-    std::optional<CustomerSalesPage> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await api_->customerSales(customerId_, std::nullopt);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!mounted()) co_return;
-    if (page) {
-        setState(CustomerSalesValue::data(
-            CustomerSalesState{.items = page->items, .nextCursor = page->nextCursor, .loadingMore = false}));
-    } else {
-        setState(CustomerSalesValue::error(failure));
-    }
+QCoro::Task<Page<SaleSummary>> CustomerSalesController::fetchNext_(QString cursor) {
+    const auto api = api_;
+    QCoro::Task<CustomerSalesPage> fetch = api->customerSales(customerId_, cursor);
+    CustomerSalesPage page = co_await std::move(fetch);
+    co_return Page<SaleSummary>{.items = std::move(page.items), .nextCursor = std::move(page.nextCursor)};
 }
 
-QCoro::Task<> CustomerSalesController::loadMore() {
-    auto self = std::static_pointer_cast<CustomerSalesController>(shared_from_this());
-    if (!mounted() || !state().value() || state().isLoading()) co_return;
-    const CustomerSalesState before = *state().value();
-    if (!before.nextCursor || before.loadingMore) co_return;
-    setState(CustomerSalesValue::data(
-        CustomerSalesState{.items = before.items, .nextCursor = before.nextCursor, .loadingMore = true}));
-    std::optional<CustomerSalesPage> page;
-    try {
-        page = co_await api_->customerSales(customerId_, before.nextCursor);
-    } catch (const std::exception &) {
-        // Kept silent: the rows stay and the next scroll may try again.
-    }
-    if (!mounted()) co_return;
-    if (!page) {
-        setState(CustomerSalesValue::data(before));
-        co_return;
-    }
-    std::vector<SaleSummary> items = before.items;
-    items.insert(items.end(), page->items.begin(), page->items.end());
-    setState(CustomerSalesValue::data(
-        CustomerSalesState{.items = std::move(items), .nextCursor = page->nextCursor, .loadingMore = false}));
+QString CustomerSalesController::loadLabel_() const {
+    return QStringLiteral("Loading a customer's purchases");
 }
 
 // ---- Cells ----

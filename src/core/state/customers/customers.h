@@ -11,6 +11,7 @@
 #include "core/models/customer.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
+#include "core/state/paging/paged_list.h"
 
 #include <QString>
 
@@ -25,26 +26,9 @@ namespace ovra {
 class PosApi;
 struct PosContext;
 
-struct CustomerListState {
-    std::vector<CustomerRow> items{};     // in server order
-    std::optional<QString> nextCursor{};  // none on the last page and for a list read from the cache
-    bool loadingMore = false;             // a further page is being fetched
-    bool moreFailed = false;              // the last attempt to fetch a further page failed
-    bool fromCache = false;               // read from the device's cache for want of a connection
-
-    // Cursor and loading flag always; rows and failure flag when given (else kept). fromCache is always kept.
-    [[nodiscard]] CustomerListState copyWith(std::optional<QString> nextCursor, bool loadingMore,
-                                             std::optional<std::vector<CustomerRow>> items = std::nullopt,
-                                             std::optional<bool> moreFailed = std::nullopt) const;
-    bool operator==(const CustomerListState &) const = default;
-};
-
-struct CustomerSalesState {
-    std::vector<SaleSummary> items{};
-    std::optional<QString> nextCursor{};
-    bool loadingMore = false;
-    bool operator==(const CustomerSalesState &) const = default;
-};
+// The rows of the customer list; fromCache when read from the device's cache for want of a connection.
+using CustomerListState = PagedState<CustomerRow>;
+using CustomerSalesState = PagedState<SaleSummary>;
 
 // The value of the customer detail cell.
 struct CustomerDetail {
@@ -56,9 +40,9 @@ struct CustomerDetail {
 using CustomerListValue = AsyncValue<CustomerListState>;
 using CustomerSalesValue = AsyncValue<CustomerSalesState>;
 
-// The customer list of the current filter and search text. Building fetches the first page (or reads the
-// cache offline); loadMore appends further pages.
-class CustomerListController final : public Notifier<CustomerListValue> {
+// The customer list of the current filter and search text. The first page is fetched (or read from the cache
+// offline); loadMore appends further pages, dropping rows already shown.
+class CustomerListController final : public PagedController<CustomerRow> {
 public:
     struct Inputs {
         std::shared_ptr<PosDatabase> database;
@@ -69,29 +53,29 @@ public:
     };
     explicit CustomerListController(Inputs inputs);
 
-    // Starts the first page; called by the cell.
-    void start();
-    // Fetches the next page and merges it. Never raises: a failure sets moreFailed and keeps the rows.
-    QCoro::Task<> loadMore();
+protected:
+    QCoro::Task<Paged> fetchFirst_() override;
+    QCoro::Task<Page<CustomerRow>> fetchNext_(QString cursor) override;
+    [[nodiscard]] QString loadLabel_() const override;
+    [[nodiscard]] std::optional<QString> keyOf_(const CustomerRow &row) const override { return row.id; }
 
 private:
-    QCoro::Task<> build_();
-
     Inputs inputs_;
 };
 
-// The purchases of one customer, newest first as the server gives them; no offline path.
-class CustomerSalesController final : public Notifier<CustomerSalesValue> {
+// The purchases of one customer, newest first as the server gives them; no offline path. A page that repeats a
+// purchase keeps it twice, and a failed further page only ends the loading (the next scroll tries again).
+class CustomerSalesController final : public PagedController<SaleSummary> {
 public:
     CustomerSalesController(std::shared_ptr<PosApi> api, QString customerId);
 
-    void start();
-    // Appends the next page. Never raises: a failure only clears loadingMore.
-    QCoro::Task<> loadMore();
+protected:
+    QCoro::Task<Paged> fetchFirst_() override;
+    QCoro::Task<Page<SaleSummary>> fetchNext_(QString cursor) override;
+    [[nodiscard]] QString loadLabel_() const override;
+    [[nodiscard]] bool remembersMoreFailure_() const override { return false; }
 
 private:
-    QCoro::Task<> build_();
-
     std::shared_ptr<PosApi> api_;
     QString customerId_;
 };
