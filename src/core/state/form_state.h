@@ -21,11 +21,11 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <exception>
+#include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace ovra {

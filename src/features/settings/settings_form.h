@@ -10,7 +10,7 @@
 //   leave:   the close button and Escape ask "Leave without saving?" while the form has unsaved changes
 //
 //   class RulesFlow : public FormNotifier<RegisterRules> { QCoro::Task<> save(); ... };   // sends by its request
-//   bindSettingsFormLeave(screen_, [this] { return flow(); });               // once, in the constructor
+//   bindSettingsFormLeave<RegisterRules>(screen_, [this] { return flow(); });   // once, in the constructor
 //   renderSettingsForm(screen_, state, canEdit, editable, l10n.tr(texts::save), [this] { save(); });
 //   void RulesPage::save() { saveSettingsForm(screen_, flow(), l10n.tr(texts::rulesSaved)); }
 
