@@ -14,35 +14,44 @@ using namespace Qt::StringLiterals;
 namespace ovra {
 namespace texts = approval_texts;
 
-ApprovalSheetFlow::ApprovalSheetFlow(std::vector<ApprovalContext> contexts, std::optional<Json> extra, Hooks hooks)
-    : contexts_(std::move(contexts)),
-      actions_(actionsOf(contexts_)),
-      extra_(std::move(extra)),
-      hooks_(std::move(hooks)) {}
+ApprovalSheetFlow::ApprovalSheetFlow(std::vector<ApprovalContext> contexts, std::optional<Json> extra, Hooks hooks) {
+    open(std::move(contexts), std::move(extra), std::move(hooks));
+}
 
 ApprovalSheetFlow::~ApprovalSheetFlow() = default;
+
+void ApprovalSheetFlow::open(std::vector<ApprovalContext> contexts, std::optional<Json> extra, Hooks hooks) {
+    contexts_ = std::move(contexts);
+    actions_ = actionsOf(contexts_);
+    extra_ = std::move(extra);
+    hooks_ = std::move(hooks);
+}
+
+void ApprovalSheetFlow::setState(ApprovalSheetState next) {
+    if (closed_) return;
+    Notifier::setState(std::move(next));
+}
 
 QDateTime ApprovalSheetFlow::now_() const {
     return hooks_.clock ? hooks_.clock->now() : QDateTime::currentDateTime();
 }
 
-void ApprovalSheetFlow::changed_() {
-    if (!closed_ && onChanged) onChanged();
-}
-
 void ApprovalSheetFlow::setRoster(std::optional<std::vector<RosterEntry>> roster) {
+    ApprovalSheetState next = state();
     if (roster)
-        candidates_ = approvalCandidates(*roster, actions_);
+        next.candidates = approvalCandidates(*roster, actions_);
     else
-        candidates_.reset();
+        next.candidates.reset();
+    setState(std::move(next));
 }
 
 std::optional<RosterEntry> ApprovalSheetFlow::chosen() const {
-    if (!candidates_) return std::nullopt;
-    if (pickedId_)
-        for (const RosterEntry &entry : *candidates_)
-            if (entry.id == *pickedId_) return entry;
-    return preselectedSupervisor(*candidates_, hooks_.lastApprover ? hooks_.lastApprover() : std::nullopt);
+    const ApprovalSheetState &now = state();
+    if (!now.candidates) return std::nullopt;
+    if (now.pickedId)
+        for (const RosterEntry &entry : *now.candidates)
+            if (entry.id == *now.pickedId) return entry;
+    return preselectedSupervisor(*now.candidates, hooks_.lastApprover ? hooks_.lastApprover() : std::nullopt);
 }
 
 std::optional<int> ApprovalSheetFlow::knownPinLength() const {
@@ -52,8 +61,9 @@ std::optional<int> ApprovalSheetFlow::knownPinLength() const {
 }
 
 std::optional<QDateTime> ApprovalSheetFlow::lockOf(const RosterEntry &entry) const {
-    const auto local = locks_.find(entry.id);
-    const std::optional<QDateTime> until = local != locks_.end() ? std::optional(local->second) : entry.lockedUntil;
+    const auto &locks = state().locks;
+    const auto local = locks.find(entry.id);
+    const std::optional<QDateTime> until = local != locks.end() ? std::optional(local->second) : entry.lockedUntil;
     if (!until || !until->isValid() || *until <= now_()) return std::nullopt;
     return until;
 }
@@ -73,32 +83,34 @@ QString ApprovalSheetFlow::countdownText() const {
 }
 
 bool ApprovalSheetFlow::keypadEnabled() const {
-    return chosen().has_value() && !busy_ && !approved() && !chosenLocked();
+    return chosen().has_value() && !busy() && !approved() && !chosenLocked();
 }
 
 ApprovalSheetFlow::Status ApprovalSheetFlow::status(const AppLocalizations &l10n) const {
+    const ApprovalSheetState &now = state();
     const auto who = chosen();
-    if (approval_) {
-        const QString name = approval_->approvedByName.isEmpty() && who ? who->name : approval_->approvedByName;
+    if (now.approval) {
+        const QString name = now.approval->approvedByName.isEmpty() && who ? who->name : now.approval->approvedByName;
         return {l10n.tr(texts::authorizedBy).arg(name), Status::Tone::success};
     }
     if (who && lockOf(*who)) return {l10n.tr(texts::lockedFor).arg(countdownText()), Status::Tone::error};
-    if (message_) return {*message_, Status::Tone::error};
+    if (now.message) return {*now.message, Status::Tone::error};
     if (!who) {
-        if (candidates_ && candidates_->empty()) return {QString(), Status::Tone::muted};
+        if (now.candidates && now.candidates->empty()) return {QString(), Status::Tone::muted};
         return {l10n.tr(texts::tapWho), Status::Tone::muted};
     }
     return {l10n.tr(texts::enterPin).arg(who->name), Status::Tone::ink};
 }
 
 void ApprovalSheetFlow::pick(const RosterEntry &entry) {
-    if (busy_ || approved() || closed_) return;
+    if (busy() || approved() || closed_) return;
     pause_.cancel();
-    pickedId_ = entry.id;
-    pin_.clear();
-    message_.reset();
+    ApprovalSheetState next = state();
+    next.pickedId = entry.id;
+    next.pin.clear();
+    next.message.reset();
+    setState(std::move(next));
     watchLock_();
-    changed_();
 }
 
 void ApprovalSheetFlow::watchLock_() {
@@ -108,12 +120,16 @@ void ApprovalSheetFlow::watchLock_() {
     const QString id = who->id;
     ticker_ = hooks_.clock->repeating(std::chrono::seconds(1), nullptr, [this, id] {
         if (closed_) return;
+        ApprovalSheetState next = state();
+        ++next.tick;  // the countdown reads one second less
+        setState(std::move(next));
         const auto current = chosen();
         if (!current || current->id != id || !lockOf(*current)) {
             ticker_.cancel();
-            locks_.erase(id);
+            next = state();
+            next.locks.erase(id);
+            setState(std::move(next));
         }
-        changed_();
     });
 }
 
@@ -121,10 +137,11 @@ void ApprovalSheetFlow::key(const QString &key) {
     if (key == u"back"_s) {
         erase();
     } else if (key == u"clear"_s) {
-        if (busy_ || approved() || pin_.isEmpty()) return;
+        if (busy() || approved() || pin().isEmpty()) return;
         pause_.cancel();
-        pin_.clear();
-        changed_();
+        ApprovalSheetState next = state();
+        next.pin.clear();
+        setState(std::move(next));
     } else if (key.size() == 1 && key.front().isDigit() && key.front().unicode() < 128) {
         type(key.front());
     }
@@ -132,49 +149,54 @@ void ApprovalSheetFlow::key(const QString &key) {
 
 void ApprovalSheetFlow::type(QChar digit) {
     const auto who = chosen();
-    if (closed_ || busy_ || approved() || !who || lockOf(*who)) return;
+    if (closed_ || busy() || approved() || !who || lockOf(*who)) return;
     const int length = pinLengthFor(who);
-    if (pin_.size() >= length) return;
-    pin_.append(digit);
-    message_.reset();
+    if (pin().size() >= length) return;
+    ApprovalSheetState next = state();
+    next.pin.append(digit);
+    next.message.reset();
     pause_.cancel();
     const bool known = who->pinLength.has_value();
-    if (pin_.size() == length && (known || pin_.size() == 6)) {
-        changed_();
-        detach(submit(), u"Supervisor approval"_s);
+    const qsizetype typed = next.pin.size();
+    setState(std::move(next));
+    if (typed == length && (known || typed == 6)) {
+        ::ovra::detach(submit(), u"Supervisor approval"_s);
         return;
     }
-    if (!known && pin_.size() >= 4 && hooks_.clock) {
+    if (!known && typed >= 4 && hooks_.clock) {
         pause_ = hooks_.clock->singleShot(std::chrono::milliseconds(kPauseMs), nullptr, [this] {
             if (closed_) return;
-            detach(submit(), u"Supervisor approval"_s);
+            ::ovra::detach(submit(), u"Supervisor approval"_s);
         });
     }
-    changed_();
 }
 
 void ApprovalSheetFlow::erase() {
-    if (busy_ || approved() || pin_.isEmpty()) return;
+    if (busy() || approved() || pin().isEmpty()) return;
     pause_.cancel();
-    pin_.chop(1);
-    changed_();
+    ApprovalSheetState next = state();
+    next.pin.chop(1);
+    setState(std::move(next));
 }
 
 QCoro::Task<> ApprovalSheetFlow::submit() {
     auto self = shared_from_this();
     const auto who = chosen();
-    if (busy_ || approved() || closed_ || !who || pin_.size() < 4) co_return;
+    if (busy() || approved() || closed_ || !who || pin().size() < 4) co_return;
     pause_.cancel();
-    busy_ = true;
-    message_.reset();
-    changed_();
+    ApprovalSheetState next = state();
+    next.busy = true;
+    next.message.reset();
+    setState(next);
     const std::vector<QString> wires = wiresOf(actions_);
-    ApprovalPost post{.employeeId = who->id, .pin = pin_, .action = wires.front(), .actions = wires, .context = extra_};
+    ApprovalPost post{
+        .employeeId = who->id, .pin = next.pin, .action = wires.front(), .actions = wires, .context = extra_};
     std::exception_ptr failure;
     std::optional<QString> refusal;  // the server's error code when it refused
     std::optional<Approval> granted;
     try {
-        const Approval answer = co_await hooks_.post(std::move(post));
+        QCoro::Task<Approval> request = hooks_.post(std::move(post));
+        const Approval answer = co_await std::move(request);
         granted = answer.withActions(wires);
     } catch (const ApiException &e) {
         failure = std::current_exception();
@@ -183,39 +205,45 @@ QCoro::Task<> ApprovalSheetFlow::submit() {
         failure = std::current_exception();
     }
     if (closed_) co_return;  // the sheet went away meanwhile: nothing to tell, nothing to remember
-    busy_ = false;
+    next = state();
+    next.busy = false;
     if (granted) {
         if (hooks_.remember) hooks_.remember(who->id);
-        approval_ = granted;
+        next.approval = granted;
         pause_.cancel();
         ticker_.cancel();
-        changed_();
+        setState(std::move(next));
         if (hooks_.clock) {
             closeDelay_ = hooks_.clock->singleShot(std::chrono::milliseconds(kCloseDelayMs), nullptr, [this] {
-                if (!closed_ && onApproved && approval_) onApproved(*approval_);
+                if (closed_ || !approved()) return;
+                ApprovalSheetState done = state();
+                done.finished = true;
+                setState(std::move(done));
             });
         }
         co_return;
     }
-    pin_.clear();
+    next.pin.clear();
     const AppLocalizations &l10n = hooks_.texts();
+    bool locked = false;
     if (refusal) {
         const PinProblem problem = pinProblemFor(failure, l10n, now_());
-        if (const auto *locked = std::get_if<PinLocked>(&problem)) {
-            locks_[who->id] = locked->until;
-            message_.reset();
-            watchLock_();
+        if (const auto *lock = std::get_if<PinLocked>(&problem)) {
+            next.locks[who->id] = lock->until;
+            next.message.reset();
+            locked = true;
         } else if (*refusal == u"FORBIDDEN"_s) {
-            message_ = l10n.tr(texts::cannotAuthorize).arg(who->name);
+            next.message = l10n.tr(texts::cannotAuthorize).arg(who->name);
         } else {
-            message_ = pinProblemMessage(failure, l10n);
+            next.message = pinProblemMessage(failure, l10n);
         }
     } else {
         // Not a refusal of the server (an answer without a token, say): say it plainly and let them try again.
-        message_ = describeError(failure, l10n);
+        next.message = describeError(failure, l10n);
     }
-    changed_();
-    if (onShake) onShake();
+    ++next.shakes;
+    setState(std::move(next));
+    if (locked) watchLock_();
 }
 
 void ApprovalSheetFlow::close() {
@@ -224,5 +252,9 @@ void ApprovalSheetFlow::close() {
     pause_.cancel();
     closeDelay_.cancel();
 }
+
+const Family<QString, NotifierCell<ApprovalSheetFlow>> approvalSheetFlowProvider{
+    u"approvalSheetFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<ApprovalSheetFlow>(); },
+    Life::AutoDispose};
 
 }  // namespace ovra

@@ -45,16 +45,18 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
     Scope *scope = &context_.scope();
     const RootNavigator *navigator = &context_.navigator();
     Q_UNUSED(navigator);
-    flow_ = std::make_shared<ApprovalSheetFlow>(
+    // One flow per opening, kept for as long as the sheet is open.
+    static int approvalSheetOpenings = 0;
+    opening_ = u"approval-%1"_s.arg(++approvalSheetOpenings);
+    keep_ = context_.scope().listen(approvalSheetFlowProvider(opening_), [](const auto &, const auto &) {});
+    flow_ = context_.read(approvalSheetFlowProvider(opening_).notifier());
+    flow_->open(
         std::move(contexts), std::move(extra),
         ApprovalSheetFlow::Hooks{.clock = &context_.clock(),
                                  .post = [scope](ApprovalPost post) { return postApproval(*scope, std::move(post)); },
                                  .lastApprover = [scope] { return lastApproverId(*scope); },
                                  .remember = [scope](const QString &id) { rememberApprover(*scope, id); },
                                  .texts = [ctx = context_]() -> const AppLocalizations & { return ctx.texts(); }});
-    flow_->onChanged = [this] { render_(); };
-    flow_->onShake = [this] { boxes_->shake(); };
-    flow_->onApproved = [this](const Approval &approval) { closeSheet(this, approval); };
 
     const AppLocalizations &l10n = context_.texts();
     const std::vector<ApprovalContext> &all = flow_->contexts();
@@ -135,6 +137,7 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(rosterProvider);
+    screen_->watch(approvalSheetFlowProvider(opening_));
     screen_->start();
 }
 
@@ -250,6 +253,13 @@ void SupervisorApprovalScreen::render_() {
         return approvalCandidates(*staff, flow_->actions()) != *flow_->candidates();
     }();
     if (rosterChanged) flow_->setRoster(staff);
+    const ApprovalSheetState state = flow_->state();
+    if (state.finished) {
+        closeSheet(this, *state.approval);
+        return;
+    }
+    if (state.shakes > shakesShown_) boxes_->shake();  // a refusal since the last render
+    shakesShown_ = state.shakes;
 
     renderStrip_();
     const ApprovalSheetFlow::Status status = flow_->status(l10n);

@@ -2,7 +2,7 @@
 
 // The supervisor sheet: a full-screen page over whatever asked, with what is being authorised, the people who may
 // authorise it, their PIN boxes and a keypad. It closes with the server's approval, or with none from its close
-// button. The decisions live in ApprovalSheetFlow; this page draws them.
+// button. The decisions live in ApprovalSheetFlow, in its cell; this page renders from its state.
 
 #include "core/models/json.h"
 #include "features/approval/approval.h"
@@ -51,7 +51,10 @@ private:
     void makeKeypad_(double keyHeight);
 
     ScreenContext context_;
+    QString opening_;
+    Subscription keep_;
     std::shared_ptr<ApprovalSheetFlow> flow_;
+    int shakesShown_ = 0;
     ScreenWatcher *screen_ = nullptr;
     QBoxLayout *body_ = nullptr;
     QScrollArea *leftScroll_ = nullptr;

@@ -105,11 +105,15 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
     setObjectName(u"customer-sheet"_s);
     Scope *scope = &context_.scope();
     const ScreenContext ctx = context_;
-    search_ = std::make_shared<CustomerSearchFlow>(
+    // One search flow per opening, kept for as long as the sheet is open.
+    static int customerSheetOpenings = 0;
+    opening_ = u"customers-%1"_s.arg(++customerSheetOpenings);
+    keepSearch_ = context_.scope().listen(customerSearchFlowProvider(opening_), [](const auto &, const auto &) {});
+    search_ = context_.read(customerSearchFlowProvider(opening_).notifier());
+    search_->open(
         CustomerSearchFlow::Hooks{.clock = &context_.clock(),
                                   .search = [scope](QString text) { return searchCustomers(*scope, std::move(text)); },
                                   .texts = [ctx]() -> const AppLocalizations & { return ctx.texts(); }});
-    search_->onChanged = [this] { render_(); };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::xxl);
@@ -127,6 +131,7 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
     screen_->watch(onlineProvider);
     screen_->watch(recentCustomersProvider);
     screen_->watch(owingCustomersProvider);
+    screen_->watch(customerSearchFlowProvider(opening_));
     screen_->start();
 }
 
@@ -363,11 +368,15 @@ void CustomerSheet::scanCard_() {
 void CustomerSheet::openForm_() {
     const ScreenContext ctx = context_;
     Scope *scope = &context_.scope();
-    form_ = std::make_shared<NewCustomerFlow>(
+    const QString key = u"%1-form-%2"_s.arg(opening_).arg(++formsOpened_);
+    // The form of an earlier opening goes with its subscription.
+    keepForm_ = context_.scope().listen(newCustomerFlowProvider(key),
+                                        [this](const auto &, const auto &) { screen_->schedule(); });
+    form_ = context_.read(newCustomerFlowProvider(key).notifier());
+    form_->open(
         search_->state().nameText,
         NewCustomerFlow::Hooks{.create = [scope](NewCustomer c) { return createCustomer(*scope, std::move(c)); },
                                .texts = [ctx]() -> const AppLocalizations & { return ctx.texts(); }});
-    form_->onChanged = [this] { render_(); };
     search_->setCreating(true);
 }
 

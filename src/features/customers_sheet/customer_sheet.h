@@ -86,6 +86,10 @@ private:
     void refit_();
 
     ScreenContext context_;
+    QString opening_;
+    int formsOpened_ = 0;
+    Subscription keepSearch_;
+    Subscription keepForm_;
     std::shared_ptr<CustomerSearchFlow> search_;
     std::shared_ptr<NewCustomerFlow> form_;
     ScreenWatcher *screen_ = nullptr;

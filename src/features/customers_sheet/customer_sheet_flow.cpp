@@ -25,52 +25,55 @@ QString digitsOf(const QString &text) {
 
 CustomerSearchFlow::CustomerSearchFlow(Hooks hooks) : hooks_(std::move(hooks)) {}
 
+void CustomerSearchFlow::setState(CustomerSearchState next) {
+    if (closed_) return;
+    Notifier::setState(std::move(next));
+}
+
 QString CustomerSearchFlow::text() const {
-    return state_.mode == CustomerSearchMode::name ? state_.nameText.trimmed() : state_.numberText;
+    return state().mode == CustomerSearchMode::name ? state().nameText.trimmed() : state().numberText;
 }
 
 bool CustomerSearchFlow::offersNumberSearch() const {
-    const QString name = state_.nameText.trimmed();
-    return state_.mode == CustomerSearchMode::name && !name.isEmpty() && name.front() >= u'0' && name.front() <= u'9';
+    const QString name = state().nameText.trimmed();
+    return state().mode == CustomerSearchMode::name && !name.isEmpty() && name.front() >= u'0' && name.front() <= u'9';
 }
 
-void CustomerSearchFlow::set_(CustomerSearchState next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    if (!closed_ && onChanged) onChanged();
-}
-
-void CustomerSearchFlow::edited_() {
+void CustomerSearchFlow::edited_(CustomerSearchState next) {
     timer_.cancel();
+    setState(std::move(next));
     if (text().size() >= 2) {
         if (hooks_.clock)
             timer_ = hooks_.clock->singleShot(std::chrono::milliseconds(kDebounceMs), nullptr, [this] {
-                if (!closed_) detach(search(), u"Customer search"_s);
+                if (!closed_) ::ovra::detach(search(), u"Customer search"_s);
             });
     } else {
-        state_.results.clear();
-        state_.error.reset();
-        state_.loading = false;
+        CustomerSearchState cleared = state();
+        cleared.results.clear();
+        cleared.error.reset();
+        cleared.loading = false;
+        setState(std::move(cleared));
     }
-    if (!closed_ && onChanged) onChanged();
 }
 
 void CustomerSearchFlow::setNameText(const QString &text) {
-    if (closed_ || text == state_.nameText) return;
-    state_.nameText = text;
-    edited_();
+    if (closed_ || text == state().nameText) return;
+    CustomerSearchState next = state();
+    next.nameText = text;
+    edited_(std::move(next));
 }
 
 void CustomerSearchFlow::setNumberText(const QString &digits) {
-    if (closed_ || digits == state_.numberText) return;
-    state_.numberText = digits;
-    edited_();
+    if (closed_ || digits == state().numberText) return;
+    CustomerSearchState next = state();
+    next.numberText = digits;
+    edited_(std::move(next));
 }
 
 void CustomerSearchFlow::setMode(CustomerSearchMode mode, const QString &carry) {
-    if (closed_ || mode == state_.mode) return;
+    if (closed_ || mode == state().mode) return;
     timer_.cancel();
-    CustomerSearchState next = state_;
+    CustomerSearchState next = state();
     next.mode = mode;
     next.results.clear();
     next.error.reset();
@@ -78,39 +81,39 @@ void CustomerSearchFlow::setMode(CustomerSearchMode mode, const QString &carry) 
         next.numberText = carry;
     else
         next.nameText.clear();
-    state_ = std::move(next);
-    edited_();
+    edited_(std::move(next));
 }
 
 void CustomerSearchFlow::switchToNumber() {
-    setMode(CustomerSearchMode::number, digitsOf(state_.nameText));
+    setMode(CustomerSearchMode::number, digitsOf(state().nameText));
 }
 
 void CustomerSearchFlow::setCreating(bool creating) {
-    CustomerSearchState next = state_;
+    CustomerSearchState next = state();
     next.creating = creating;
-    set_(std::move(next));
+    setState(std::move(next));
 }
 
 QCoro::Task<> CustomerSearchFlow::search() {
     auto self = shared_from_this();
     const QString text = this->text();
     if (closed_ || text.size() < 2) co_return;
-    CustomerSearchState next = state_;
+    CustomerSearchState next = state();
     next.loading = true;
     next.error.reset();
-    set_(std::move(next));
+    setState(std::move(next));
     std::vector<PosCustomer> found;
     std::exception_ptr failure;
     try {
-        found = co_await hooks_.search(text);
+        QCoro::Task<std::vector<PosCustomer>> request = hooks_.search(text);
+        found = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (closed_) co_return;
     // An answer, or a refusal, for a text no longer typed is dropped: what is shown always belongs to the text.
     const bool current = this->text() == text;
-    next = state_;
+    next = state();
     if (current) {
         next.loading = false;
         if (!failure) {
@@ -121,12 +124,12 @@ QCoro::Task<> CustomerSearchFlow::search() {
             } catch (const ApiException &e) {
                 next.error = describeError(e, hooks_.texts());
             } catch (...) {
-                set_(std::move(next));
+                setState(std::move(next));
                 throw;
             }
         }
     }
-    set_(std::move(next));
+    setState(std::move(next));
 }
 
 void CustomerSearchFlow::close() {
@@ -136,67 +139,76 @@ void CustomerSearchFlow::close() {
 
 // ---- New customer ----
 
-NewCustomerFlow::NewCustomerFlow(const QString &prefill, Hooks hooks) : hooks_(std::move(hooks)), id_(newClientId()) {
-    const QString name = prefill.trimmed();
-    if (!name.isEmpty() && !(name.front() >= u'0' && name.front() <= u'9')) state_.name = name;
+NewCustomerFlow::NewCustomerFlow() : id_(newClientId()) {}
+
+NewCustomerFlow::NewCustomerFlow(const QString &prefill, Hooks hooks) : NewCustomerFlow() {
+    open(prefill, std::move(hooks));
 }
 
-void NewCustomerFlow::set_(NewCustomerState next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    if (!closed_ && onChanged) onChanged();
+void NewCustomerFlow::open(const QString &prefill, Hooks hooks) {
+    hooks_ = std::move(hooks);
+    const QString name = prefill.trimmed();
+    NewCustomerState next = state();
+    if (!name.isEmpty() && !(name.front() >= u'0' && name.front() <= u'9')) next.name = name;
+    setState(std::move(next));
+}
+
+void NewCustomerFlow::setState(NewCustomerState next) {
+    if (closed_) return;
+    Notifier::setState(std::move(next));
 }
 
 void NewCustomerFlow::setName(const QString &name) {
-    NewCustomerState next = state_;
+    NewCustomerState next = state();
     next.name = name;
-    set_(std::move(next));
+    setState(std::move(next));
 }
 
 void NewCustomerFlow::setDigits(const QString &digits) {
-    NewCustomerState next = state_;
+    NewCustomerState next = state();
     (next.taxIdMode ? next.taxIdDigits : next.phoneDigits) = digitsOf(digits);
-    set_(std::move(next));
+    setState(std::move(next));
 }
 
 void NewCustomerFlow::setTaxIdMode(bool taxId) {
-    NewCustomerState next = state_;
+    NewCustomerState next = state();
     next.taxIdMode = taxId;
-    set_(std::move(next));
+    setState(std::move(next));
 }
 
 QCoro::Task<std::optional<PosCustomer>> NewCustomerFlow::save() {
     auto self = shared_from_this();
-    if (state_.saving) co_return std::nullopt;
+    if (state().saving) co_return std::nullopt;
     const AppLocalizations &l10n = hooks_.texts();
-    const QString name = state_.name.trimmed();
-    NewCustomerState next = state_;
+    const QString name = state().name.trimmed();
+    NewCustomerState next = state();
     if (name.isEmpty()) {
         next.error = l10n.tr(texts::nameMissing);
-        set_(std::move(next));
+        setState(std::move(next));
         co_return std::nullopt;
     }
-    if (!state_.phoneDigits.isEmpty() && state_.phoneDigits.size() != 10) {
+    if (!state().phoneDigits.isEmpty() && state().phoneDigits.size() != 10) {
         next.error = l10n.tr(texts::phoneIncomplete);
-        set_(std::move(next));
+        setState(std::move(next));
         co_return std::nullopt;
     }
     next.saving = true;
     next.error.reset();
     next.existing.reset();
-    set_(std::move(next));
+    setState(std::move(next));
     NewCustomer body{.id = id_, .name = name};
-    if (!state_.phoneDigits.isEmpty()) body.phone = formatPhone(state_.phoneDigits);
-    if (!state_.taxIdDigits.isEmpty()) body.taxId = state_.taxIdDigits;
+    if (!state().phoneDigits.isEmpty()) body.phone = formatPhone(state().phoneDigits);
+    if (!state().taxIdDigits.isEmpty()) body.taxId = state().taxIdDigits;
     std::optional<PosCustomer> made;
     std::exception_ptr failure;
     try {
-        made = co_await hooks_.create(std::move(body));
+        QCoro::Task<PosCustomer> request = hooks_.create(std::move(body));
+        made = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (closed_) co_return made;
-    next = state_;
+    next = state();
     next.saving = false;
     if (failure) {
         try {
@@ -206,12 +218,20 @@ QCoro::Task<std::optional<PosCustomer>> NewCustomerFlow::save() {
                 next.existing = PosCustomer::fromJson(e.detail("customer"));
             next.error = describeError(e, l10n);
         } catch (...) {
-            set_(std::move(next));
+            setState(std::move(next));
             throw;
         }
     }
-    set_(std::move(next));
+    setState(std::move(next));
     co_return made;
 }
+
+const Family<QString, NotifierCell<CustomerSearchFlow>> customerSearchFlowProvider{
+    u"customerSearchFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<CustomerSearchFlow>(); },
+    Life::AutoDispose};
+
+const Family<QString, NotifierCell<NewCustomerFlow>> newCustomerFlowProvider{
+    u"newCustomerFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<NewCustomerFlow>(); },
+    Life::AutoDispose};
 
 }  // namespace ovra

@@ -7,6 +7,7 @@
 #include "core/async/clock.h"
 #include "core/models/catalog.h"
 #include "core/models/requests.h"
+#include "core/state/cells/cells.h"
 
 #include <QString>
 
@@ -34,7 +35,7 @@ struct CustomerSearchState {
     bool operator==(const CustomerSearchState &) const = default;
 };
 
-class CustomerSearchFlow final : public std::enable_shared_from_this<CustomerSearchFlow> {
+class CustomerSearchFlow final : public Notifier<CustomerSearchState> {
 public:
     struct Hooks {
         Clock *clock = nullptr;
@@ -43,9 +44,11 @@ public:
     };
     static constexpr int kDebounceMs = 300;
 
+    // Made empty by its cell; the sheet opens it with where the searches go.
+    CustomerSearchFlow() = default;
     explicit CustomerSearchFlow(Hooks hooks);
+    void open(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    [[nodiscard]] const CustomerSearchState &state() const { return state_; }
     // What is searched: the trimmed name, or the digits.
     [[nodiscard]] QString text() const;
     // Fewer than two characters: the sheet shows Final consumer and its lists.
@@ -63,15 +66,12 @@ public:
     QCoro::Task<> search();
     // The sheet closed: the pending pause and late answers change nothing.
     void close();
-
-    std::function<void()> onChanged{};
+    void setState(CustomerSearchState next) override;
 
 private:
-    void edited_();
-    void set_(CustomerSearchState next);
+    void edited_(CustomerSearchState next);
 
     Hooks hooks_;
-    CustomerSearchState state_;
     TimerHandle timer_;
     bool closed_ = false;
 };
@@ -87,16 +87,18 @@ struct NewCustomerState {
     bool operator==(const NewCustomerState &) const = default;
 };
 
-class NewCustomerFlow final : public std::enable_shared_from_this<NewCustomerFlow> {
+class NewCustomerFlow final : public Notifier<NewCustomerState> {
 public:
     struct Hooks {
         std::function<QCoro::Task<PosCustomer>(NewCustomer)> create{};
         std::function<const AppLocalizations &()> texts{};
     };
-    // The name starts from the search text unless that begins with a digit.
+    // Made empty by its cell; the sheet opens it with the search text and where the request goes.
+    NewCustomerFlow();
     NewCustomerFlow(const QString &prefill, Hooks hooks);
+    // The name starts from the search text unless that begins with a digit.
+    void open(const QString &prefill, Hooks hooks);
 
-    [[nodiscard]] const NewCustomerState &state() const { return state_; }
     [[nodiscard]] const QString &id() const { return id_; }
     void setName(const QString &name);
     void setDigits(const QString &digits);  // of the mode shown
@@ -105,16 +107,17 @@ public:
     // refusals clear saving and reach the caller.
     QCoro::Task<std::optional<PosCustomer>> save();
     void close() { closed_ = true; }
-
-    std::function<void()> onChanged{};
+    void setState(NewCustomerState next) override;
 
 private:
-    void set_(NewCustomerState next);
-
     Hooks hooks_;
-    NewCustomerState state_;
     QString id_;
     bool closed_ = false;
 };
+
+// The sheet's flows, one per opening of the sheet (and of its form), keyed by an id the opening makes; each lives
+// while its sheet shows it.
+extern const Family<QString, NotifierCell<CustomerSearchFlow>> customerSearchFlowProvider;
+extern const Family<QString, NotifierCell<NewCustomerFlow>> newCustomerFlowProvider;
 
 }  // namespace ovra

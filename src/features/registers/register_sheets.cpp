@@ -11,6 +11,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
@@ -25,6 +26,12 @@ namespace texts = registers_texts;
 namespace {
 constexpr int kNameMax = 40;
 
+// A key of its own for each opening of a register sheet.
+QString nextRegisterSheetOpening() {
+    static int registerSheetOpenings = 0;
+    return u"register-sheet-%1"_s.arg(++registerSheetOpenings);
+}
+
 // An outlined action of the register sheet: full width, icon before the label.
 constexpr ButtonStyle kSheetAction{.background = &AppColors::sunken,
                                    .foreground = &AppColors::ink,
@@ -38,12 +45,17 @@ constexpr ButtonStyle kSheetAction{.background = &AppColors::sunken,
 }  // namespace
 
 NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestion, QWidget *parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent), context_(context), opening_(nextRegisterSheetOpening()) {
+    keep_ = context_.scope().listen(registerNameFormProvider(opening_), [](const auto &, const auto &) {});
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
     name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::nameLabel),
-                                                 .onChanged = [this](const QString &) { refresh_(); },
+                                                 .onChanged =
+                                                     [this](const QString &text) {
+                                                         flow_()->setDraft(text);
+                                                         if (screen_) screen_->renderNow();
+                                                     },
                                                  .onSubmitted = [this](const QString &) { submit(); },
                                                  .autofocus = true,
                                                  .maxLength = kNameMax});
@@ -53,26 +65,29 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
     create_ = new AppButton(u"add"_s, l10n.tr(texts::create), kFilledButton);
     create_->setObjectName(u"register-create"_s);
     connect(create_, &QAbstractButton::clicked, this, [this] { submit(); });
-    refresh_();
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(registerNameFormProvider(opening_));
+    screen_->start();
 }
 
-void NewRegisterBody::refresh_() {
-    if (!create_) return;  // the field is filled before the button exists
-    create_->setEnabled(!busy_ && !name_->text().trimmed().isEmpty());
+std::shared_ptr<RegisterNameForm> NewRegisterBody::flow_() const {
+    return context_.read(registerNameFormProvider(opening_).notifier());
+}
+
+void NewRegisterBody::render_() {
+    const FormState<QString> form = context_.read(registerNameFormProvider(opening_));
+    create_->setEnabled(!form.busy && !name_->text().trimmed().isEmpty());
 }
 
 void NewRegisterBody::submit() {
+    auto flow = flow_();
     const QString name = name_->text().trimmed();
-    if (name.isEmpty() || busy_) return;
+    if (name.isEmpty() || flow->busy()) return;
     Scope *scope = &context_.scope();
     const QString created = context_.texts().tr(texts::created);
     QPointer<QWidget> navigator = &context_.navigator();
     startAction(this, [scope, name] { return register_changes::create(*scope, name); },
-                {.busy =
-                     [this](bool on) {
-                         busy_ = on;
-                         refresh_();
-                     },
+                {.busy = [flow](bool on) { flow->setBusy(on); },
                  .busyButton = create_,
                  .onSuccess =
                      [this, created, navigator] {
@@ -100,14 +115,20 @@ QCoro::Task<bool> showNewRegisterSheet(QWidget *over, ScreenContext context, QSt
 }
 
 RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry, QWidget *parent)
-    : QWidget(parent), context_(context), entry_(std::move(entry)) {
+    : QWidget(parent), context_(context), entry_(std::move(entry)), opening_(nextRegisterSheetOpening()) {
+    keep_ = context_.scope().listen(registerNameFormProvider(opening_), [](const auto &, const auto &) {});
+    flow_()->load(entry_.name);
     const AppLocalizations &l10n = context_.texts();
     setObjectName(u"register-sheet"_s);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
     v->setSpacing(Space::m);
     name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::nameLabel),
-                                                 .onChanged = [this](const QString &) { refresh_(); },
+                                                 .onChanged =
+                                                     [this](const QString &text) {
+                                                         flow_()->setDraft(text);
+                                                         if (screen_) screen_->renderNow();
+                                                     },
                                                  .onSubmitted =
                                                      [this](const QString &) {
                                                          if (isRename(name_->text(), entry_.name)) rename_();
@@ -142,26 +163,29 @@ RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry,
     save_ = new AppButton(l10n.tr(texts::saveName), kFilledButton);
     save_->setObjectName(u"register-save"_s);
     connect(save_, &QAbstractButton::clicked, this, [this] { rename_(); });
-    refresh_();
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(registerNameFormProvider(opening_));
+    screen_->start();
 }
 
-void RegisterSheetBody::refresh_() {
-    if (!save_) return;  // the field is filled before the buttons exist
-    save_->setEnabled(!busy_ && isRename(name_->text(), entry_.name));
-    if (link_) link_->setEnabled(!busy_ && entry_.active);
-    if (unlink_) unlink_->setEnabled(!busy_);
-    if (power_) power_->setEnabled(!busy_);
+std::shared_ptr<RegisterNameForm> RegisterSheetBody::flow_() const {
+    return context_.read(registerNameFormProvider(opening_).notifier());
+}
+
+void RegisterSheetBody::render_() {
+    const FormState<QString> form = context_.read(registerNameFormProvider(opening_));
+    save_->setEnabled(!form.busy && isRename(name_->text(), entry_.name));
+    if (link_) link_->setEnabled(!form.busy && entry_.active);
+    if (unlink_) unlink_->setEnabled(!form.busy);
+    if (power_) power_->setEnabled(!form.busy);
 }
 
 void RegisterSheetBody::run_(std::function<QCoro::Task<>()> change, QString success) {
-    if (busy_) return;
+    auto flow = flow_();
+    if (flow->busy()) return;
     QPointer<QWidget> navigator = &context_.navigator();
     startAction(this, std::move(change),
-                {.busy =
-                     [this](bool on) {
-                         busy_ = on;
-                         refresh_();
-                     },
+                {.busy = [flow](bool on) { flow->setBusy(on); },
                  .onSuccess =
                      [this, success, navigator] {
                          if (navigator) AppToast::of(navigator).success(success);
@@ -170,7 +194,7 @@ void RegisterSheetBody::run_(std::function<QCoro::Task<>()> change, QString succ
 }
 
 void RegisterSheetBody::rename_() {
-    if (busy_ || !isRename(name_->text(), entry_.name)) return;
+    if (flow_()->busy() || !isRename(name_->text(), entry_.name)) return;
     Scope *scope = &context_.scope();
     const QString id = entry_.id;
     const QString name = name_->text().trimmed();
@@ -179,7 +203,7 @@ void RegisterSheetBody::rename_() {
 }
 
 void RegisterSheetBody::toggle_() {
-    if (busy_) return;
+    if (flow_()->busy()) return;
     Scope *scope = &context_.scope();
     const QString id = entry_.id;
     const AppLocalizations &l10n = context_.texts();
@@ -203,7 +227,7 @@ void RegisterSheetBody::toggle_() {
 }
 
 void RegisterSheetBody::unpair_() {
-    if (busy_) return;
+    if (flow_()->busy()) return;
     Scope *scope = &context_.scope();
     QPointer<RegisterSheetBody> self = this;
     detach(
@@ -249,5 +273,9 @@ QCoro::Task<bool> showRegisterSheet(QWidget *over, ScreenContext context, Regist
     const std::optional<bool> changed = co_await std::move(sheet);
     co_return changed.value_or(false);
 }
+
+const Family<QString, NotifierCell<RegisterNameForm>> registerNameFormProvider{
+    u"registerNameFormProvider"_s, [](Ref &, const QString &) { return std::make_shared<RegisterNameForm>(); },
+    Life::AutoDispose};
 
 }  // namespace ovra

@@ -4,6 +4,7 @@
 // link another device, unlink, turn off or on). Each completes with true when it changed something.
 
 #include "core/models/team.h"
+#include "core/state/form_state.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
@@ -11,11 +12,21 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace ovra {
 
 class AppButton;
 class PosTextField;
+class ScreenWatcher;
+
+// A register sheet's flow: the name as typed against the name saved, and busy while a change runs. One per
+// opening of a sheet; it lives while the sheet does.
+class RegisterNameForm final : public FormNotifier<QString> {
+public:
+    using FormNotifier::FormNotifier;
+};
+extern const Family<QString, NotifierCell<RegisterNameForm>> registerNameFormProvider;
 
 QCoro::Task<bool> showNewRegisterSheet(QWidget *over, ScreenContext context, QString suggestion);
 QCoro::Task<bool> showRegisterSheet(QWidget *over, ScreenContext context, RegisterEntry entry);
@@ -29,11 +40,14 @@ public:
     void submit();
 
 private:
-    void refresh_();
+    void render_();
+    [[nodiscard]] std::shared_ptr<RegisterNameForm> flow_() const;
     ScreenContext context_;
+    QString opening_;
+    Subscription keep_;
+    ScreenWatcher *screen_ = nullptr;
     PosTextField *name_ = nullptr;
     AppButton *create_ = nullptr;
-    bool busy_ = false;
 };
 
 // The body of one register's sheet.
@@ -44,7 +58,8 @@ public:
     [[nodiscard]] AppButton *saveButton() const { return save_; }
 
 private:
-    void refresh_();
+    void render_();
+    [[nodiscard]] std::shared_ptr<RegisterNameForm> flow_() const;
     void rename_();
     void toggle_();
     void unpair_();
@@ -55,12 +70,14 @@ private:
 
     ScreenContext context_;
     RegisterEntry entry_;
+    QString opening_;
+    Subscription keep_;
+    ScreenWatcher *screen_ = nullptr;
     PosTextField *name_ = nullptr;
     AppButton *link_ = nullptr;
     AppButton *unlink_ = nullptr;
     AppButton *power_ = nullptr;
     AppButton *save_ = nullptr;
-    bool busy_ = false;
 };
 
 }  // namespace ovra

@@ -560,64 +560,77 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet_);
     setFocusPolicy(Qt::StrongFocus);
-    render_();
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(unpairFlowProvider);
+    screen_->start();
+}
+
+std::shared_ptr<UnpairFlow> UnpairScreen::flow_() const {
+    return context_.read(unpairFlowProvider.notifier());
+}
+
+QString UnpairScreen::pin() const {
+    return context_.read(unpairFlowProvider).pin;
+}
+
+bool UnpairScreen::busy() const {
+    return context_.read(unpairFlowProvider).busy;
+}
+
+std::optional<QString> UnpairScreen::error() const {
+    return context_.read(unpairFlowProvider).error;
 }
 
 void UnpairScreen::typeDigit(const QString &digit) {
-    if (busy_ || unsent_.total() > 0 || pin_.size() >= 6) return;
-    pin_ += digit;
-    render_();
+    if (unsent_.total() > 0) return;
+    flow_()->typeDigit(digit);
+    screen_->renderNow();
 }
 
 void UnpairScreen::erase() {
-    if (busy_ || pin_.isEmpty()) return;
-    pin_.chop(1);
-    render_();
+    flow_()->erase();
+    screen_->renderNow();
 }
 
 void UnpairScreen::submit() {
-    if (busy_ || unsent_.total() > 0 || pin_.size() < 4) return;
+    auto flow = flow_();
+    if (unsent_.total() > 0 || !flow->canSubmit()) return;
     const AuthState auth = context_.read(authProvider);
     if (!auth.session) return;
-    busy_ = true;
-    error_.reset();
-    render_();
     Scope *scope = &context_.scope();
     const QString employeeId = auth.session->me.id;
-    const QString pin = pin_;
     const QString done = context_.texts().tr(texts::deviceUnpaired);
     QPointer<UnpairScreen> self = this;
     QPointer<RootNavigator> navigator = &context_.navigator();
+    std::function<QCoro::Task<>(QString)> send = [scope, employeeId](QString pin) {
+        return unpairThisDevice(*scope, employeeId, std::move(pin));
+    };
     startAction(this,
-                [scope, employeeId, pin, self, navigator, done]() -> QCoro::Task<> {
-                    co_await unpairThisDevice(*scope, employeeId, pin);
+                [flow, send, self, navigator, done]() -> QCoro::Task<> {
+                    QCoro::Task<> unpairing = flow->unpair(send);
+                    co_await std::move(unpairing);
                     // The router is already on its way to the pairing page: the sheet goes, the toast stays.
                     if (self) dismissSheet(self);
                     if (navigator) showAppToast(navigator, done, {.tone = AppToastTone::success});
                 },
-                {.onFailure = [this](const ActionFailure &failure) {
-                    // A refusal of the server: nothing local was erased. Anything else keeps the screen busy.
-                    try {
-                        std::rethrow_exception(failure.error);
-                    } catch (const ApiException &) {
-                        busy_ = false;
-                        pin_.clear();
-                        error_ = failure.message;
-                        render_();
-                    } catch (...) {
-                    }
+                {.onFailure = [this, flow](const ActionFailure &failure) {
+                    // A refusal of the server left the flow ready for another PIN; anything else keeps it busy.
+                    if (!flow->state().busy) flow->setError(failure.message);
+                    screen_->renderNow();
                 }});
+    screen_->renderNow();
 }
 
 void UnpairScreen::render_() {
+    const UnpairState state = context_.read(unpairFlowProvider);
     const bool blocked = unsent_.total() > 0;
-    confirm_->setEnabled(!blocked && !busy_ && pin_.size() >= 4);
+    confirm_->setEnabled(!blocked && !state.busy && state.pin.size() >= UnpairFlow::kMinPin);
     if (blocked) return;
-    dots_->setState(static_cast<int>(pin_.size()), error_.has_value(),
-                    pin_.size() > 4 ? std::optional<int>(static_cast<int>(pin_.size())) : std::optional<int>(4));
-    pad_->setState(!busy_, pin_.size() >= 4, !pin_.isEmpty());
-    errorText_->setVisible(error_.has_value());
-    if (error_) errorText_->setText(*error_);
+    const int typed = static_cast<int>(state.pin.size());
+    dots_->setState(typed, state.error.has_value(), typed > 4 ? std::optional<int>(typed) : std::optional<int>(4));
+    pad_->setState(!state.busy, typed >= UnpairFlow::kMinPin, typed > 0);
+    errorText_->setVisible(state.error.has_value());
+    if (state.error) errorText_->setText(*state.error);
 }
 
 void UnpairScreen::keyPressEvent(QKeyEvent *event) {

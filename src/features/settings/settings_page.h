@@ -10,10 +10,12 @@
 
 #include "core/state/device_unpair.h"
 #include "features/settings/hub_rules.h"
+#include "features/settings/unpair_flow.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -74,7 +76,7 @@ private:
 };
 
 // The unpair screen's content, shown full screen. With sales that would be lost it only warns; else it takes
-// the PIN (4 to 6 digits, from the pad or the keyboard) and unpairs.
+// the PIN (4 to 6 digits, from the pad or the keyboard) and unpairs. It renders from its flow (unpair_flow.h).
 class UnpairScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -84,9 +86,9 @@ public:
     void erase();
     void submit();
 
-    [[nodiscard]] const QString &pin() const { return pin_; }
-    [[nodiscard]] bool busy() const { return busy_; }
-    [[nodiscard]] const std::optional<QString> &error() const { return error_; }
+    [[nodiscard]] QString pin() const;
+    [[nodiscard]] bool busy() const;
+    [[nodiscard]] std::optional<QString> error() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -94,12 +96,11 @@ protected:
 
 private:
     void render_();
+    [[nodiscard]] std::shared_ptr<UnpairFlow> flow_() const;
 
     ScreenContext context_;
     UnsentWork unsent_;
-    QString pin_;
-    bool busy_ = false;
-    std::optional<QString> error_;
+    ScreenWatcher *screen_ = nullptr;
 
     AppSheet *sheet_ = nullptr;
     PinDots *dots_ = nullptr;

@@ -1,6 +1,7 @@
 #include "features/settings/settings_scaffold.h"
 
 #include "core/api/api_error.h"
+#include "core/async/detach.h"
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
 #include "features/settings/settings_texts.h"
@@ -72,11 +73,7 @@ SettingsFrame::SettingsFrame(ScreenContext context, QWidget *parent) : QWidget(p
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(Space::xl, Space::l, Space::xl, Space::s);
     topRow->setSpacing(Space::m);
-    auto *close = new CloseCircleButton(
-        [this] {
-            if (context_.nav().canPop()) context_.nav().pop();
-        },
-        44);
+    auto *close = new CloseCircleButton([this] { leave(); }, 44);
     close->setObjectName(u"settings-close"_s);
     close->setShortcutHint(u"Esc"_s);
     closeButton_ = close;
@@ -144,10 +141,33 @@ void SettingsFrame::paintEvent(QPaintEvent *) {
 
 void SettingsFrame::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape && context_.nav().canPop()) {
-        context_.nav().pop();
+        leave();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SettingsFrame::setLeaveGuard(std::function<QCoro::Task<bool>()> mayLeave) {
+    leaveGuard_ = std::move(mayLeave);
+}
+
+void SettingsFrame::leave() {
+    if (!context_.nav().canPop() || leaving_) return;
+    if (!leaveGuard_) {
+        context_.nav().pop();
+        return;
+    }
+    detach(leaveGuarded_(), u"settings leave"_s);
+}
+
+QCoro::Task<> SettingsFrame::leaveGuarded_() {
+    QPointer<SettingsFrame> self = this;
+    leaving_ = true;  // a second Escape while the question is open asks nothing more
+    QCoro::Task<bool> question = leaveGuard_();
+    const bool leave = co_await std::move(question);
+    if (!self) co_return;
+    leaving_ = false;
+    if (leave && context_.nav().canPop()) context_.nav().pop();
 }
 
 void SettingsFrame::showEvent(QShowEvent *event) {
@@ -196,7 +216,10 @@ void PageHeader::setSubtitle(const QString &subtitle) {
 
 void PageHeader::setStatus(QWidget *status) {
     if (status_ == status) return;
-    if (status_) status_->deleteLater();
+    if (status_) {
+        status_->hide();  // out of the row at once; deleted on the next turn
+        status_->deleteLater();
+    }
     status_ = status;
     if (status) statusRow_->insertWidget(0, status, 0, Qt::AlignLeft);
 }
@@ -423,6 +446,11 @@ void SettingsOptionCard::keyPressEvent(QKeyEvent *event) {
 
 // ---- Form ----
 
+SettingsFormStatus settingsFormStatus(bool dirty, bool canEdit) {
+    if (dirty) return SettingsFormStatus::unsaved;
+    return canEdit ? SettingsFormStatus::saved : SettingsFormStatus::readOnly;
+}
+
 SettingsScreen::SettingsScreen(ScreenContext context, QWidget *parent) : SettingsFrame(context, parent) {
     header_ = new PageHeader;
     column()->addWidget(header_);
@@ -443,6 +471,7 @@ SettingsScreen::SettingsScreen(ScreenContext context, QWidget *parent) : Setting
         if (onButton_ && !button_->isBusy()) onButton_();
     });
     setBottom(button_);
+    bindTexts(this, [this](const AppLocalizations &) { renderStatus_(); });  // the badge in the new language
 }
 
 void SettingsScreen::setPreview(QWidget *preview) {
@@ -454,6 +483,34 @@ void SettingsScreen::setButton(const QString &label, std::function<void()> onBut
     button_->setText(label);
     button_->setBusy(busy);
     button_->setEnabled(!busy && static_cast<bool>(onButton_));
+}
+
+void SettingsScreen::setStatus(std::optional<SettingsFormStatus> status) {
+    if (status == status_) return;
+    status_ = status;
+    renderStatus_();
+}
+
+void SettingsScreen::renderStatus_() {
+    if (!status_) {
+        header_->setStatus(nullptr);
+        return;
+    }
+    const AppLocalizations &l10n = context().texts();
+    StatusPill *pill = nullptr;
+    switch (*status_) {
+        case SettingsFormStatus::unsaved:
+            pill = new StatusPill(l10n.tr(texts::unsavedChanges), StatusTone::warning, u"edit"_s);
+            break;
+        case SettingsFormStatus::readOnly:
+            pill = new StatusPill(l10n.tr(texts::readOnly), StatusTone::neutral, u"lock"_s);
+            break;
+        case SettingsFormStatus::saved:
+            pill = new StatusPill(l10n.tr(texts::saved), StatusTone::success, u"check"_s);
+            break;
+    }
+    pill->setObjectName(u"settings-status"_s);
+    header_->setStatus(pill);
 }
 
 // ---- Loader ----

@@ -20,6 +20,7 @@
 #include "widgets/navigation/screen_context.h"
 #include "widgets/navigation/screen_watcher.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QWidget>
@@ -69,6 +70,11 @@ public:
     // A narrower column than the frame's 1080 px, for pages of a few controls.
     void setContentMaxWidth(int width);
     [[nodiscard]] const ScreenContext &context() const { return context_; }
+    // Asked before the close button or Escape takes the page away (a form with unsaved changes asks the user);
+    // a no keeps the page. Without one the page goes at once.
+    void setLeaveGuard(std::function<QCoro::Task<bool>()> mayLeave);
+    // The close button's and Escape's way out: back to the page below, through the leave guard.
+    void leave();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +84,10 @@ protected:
 
 private:
     void applyMargins_();
+    QCoro::Task<> leaveGuarded_();
+
+    std::function<QCoro::Task<bool>()> leaveGuard_;
+    bool leaving_ = false;
 
     ScreenContext context_;
     QWidget *closeButton_;
@@ -216,9 +226,14 @@ private:
     bool tappable_ = true;
 };
 
+// The status badge of a settings form: "Unsaved changes" while the form differs from what is saved; else
+// "Read only" without the permission to change it; else "Saved".
+enum class SettingsFormStatus { unsaved, readOnly, saved };
+[[nodiscard]] SettingsFormStatus settingsFormStatus(bool dirty, bool canEdit);
+
 // A settings form: header, notice, the cards in one column beside (or above) the preview, and the bottom button.
 // While busy the button shows its spinner and is disabled; without a callback it is disabled.
-class SettingsScreen final : public SettingsFrame {
+class SettingsScreen : public SettingsFrame {
     Q_OBJECT
 public:
     explicit SettingsScreen(ScreenContext context, QWidget *parent = nullptr);
@@ -231,8 +246,14 @@ public:
     [[nodiscard]] QVBoxLayout *cards() const { return cards_; }
     void setPreview(QWidget *preview);
     void setButton(const QString &label, std::function<void()> onButton, bool busy);
+    // The badge under the header's subtitle (a StatusPill named "settings-status"); none hides it.
+    void setStatus(std::optional<SettingsFormStatus> status);
+    [[nodiscard]] std::optional<SettingsFormStatus> status() const { return status_; }
 
 private:
+    void renderStatus_();
+
+    std::optional<SettingsFormStatus> status_;
     PageHeader *header_;
     SettingsNotice *notice_;
     PreviewSplit *split_;

@@ -16,6 +16,11 @@ inline constexpr Text noConnection{u"No connection: you can look at the settings
 inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text readOnly{u"Read only", u"Solo lectura"};
 inline constexpr Text saved{u"Saved", u"Guardado"};
+inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar?"};
+inline constexpr Text leaveBody{u"The changes you made on this page will be lost.",
+                                u"Los cambios que hiciste en esta página se perderán."};
+inline constexpr Text leaveConfirm{u"Leave without saving", u"Salir sin guardar"};
+inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
 
 // ---- Hub ----
 inline constexpr Text title = common_texts::settings;

@@ -526,7 +526,8 @@ QCoro::Task<bool> confirmSheet(QWidget *context, QString confirmLabel, QString c
         }
         return new AppSheet(std::move(sheet));
     };
-    const std::optional<bool> answer = co_await showAppSheet<bool>(context, builder);
+    QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(context, builder);
+    const std::optional<bool> answer = co_await std::move(sheet);
     co_return answer.value_or(false);
 }
 

@@ -80,6 +80,16 @@ namespace detail {
 SheetRoute *openSheet(QWidget *context, SheetRoute::Mode mode, const std::function<QWidget *()> &builder);
 }  // namespace detail
 
+// Every sheet of a feature is opened the same way: an entry function over a widget of the page, with the page's
+// context and one request value, that completes with the answer or none when the sheet was dismissed:
+//
+//   QCoro::Task<std::optional<Note>> showNoteSheet(QWidget *over, ScreenContext context, NoteRequest request);
+//
+// and built on showAppSheet / showAppFullScreen below. Its body holds an AppSheet and renders from its flow cell
+// (a NotifierCell or a Family of them, Life::AutoDispose) through a ScreenWatcher, acts through runAction and
+// answers with closeSheet; it keeps no busy flag or error of its own. Sheets that only show or only pick a value
+// (the calendars, the amount pad, confirmSheet) need no flow.
+
 // Opens a bottom sheet with the builder's view on the window's root navigator, after taking the keyboard
 // focus from whatever field holds it. Completes with the value the sheet was closed with, or none.
 template <typename T>

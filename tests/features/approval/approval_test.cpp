@@ -267,8 +267,6 @@ struct FlowRig {
                                      .lastApprover = [last] { return last; },
                                      .remember = [s](const QString &id) { s->remembered.push_back(id); },
                                      .texts = []() -> const AppLocalizations & { return *en; }});
-        flow->onShake = [this] { ++shakes; };
-        flow->onApproved = [this](const Approval &a) { done = a; };
         flow->setRoster(std::move(roster));
     }
     void typeDigits(const char *digits) {
@@ -280,8 +278,11 @@ struct FlowRig {
     FakeClock clock;
     FakeServer server;
     std::shared_ptr<ApprovalSheetFlow> flow;
-    int shakes = 0;
-    std::optional<Approval> done;
+    // The refusals the boxes shook for, and the approval the sheet closes with once the close delay passed.
+    [[nodiscard]] int shakes() const { return flow->state().shakes; }
+    [[nodiscard]] std::optional<Approval> done() const {
+        return flow->state().finished ? flow->state().approval : std::nullopt;
+    }
 };
 
 TEST(ApprovalFlow, AKnownLengthSubmitsAtItsLastDigitAndNoFurtherDigitIsTaken) {
@@ -297,12 +298,12 @@ TEST(ApprovalFlow, AKnownLengthSubmitsAtItsLastDigitAndNoFurtherDigitIsTaken) {
     // The server's own action list gives way to the request's.
     EXPECT_EQ(rig.flow->approval()->actions, std::vector<QString>{u"discount"_s});
     EXPECT_EQ(rig.server.remembered, std::vector<QString>{u"b"_s});
-    EXPECT_FALSE(rig.done);
+    EXPECT_FALSE(rig.done());
     rig.clock.advance(std::chrono::milliseconds(699));
-    EXPECT_FALSE(rig.done);
+    EXPECT_FALSE(rig.done());
     rig.clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(rig.done);
-    EXPECT_EQ(rig.done->approvalToken, u"tok-1"_s);
+    ASSERT_TRUE(rig.done());
+    EXPECT_EQ(rig.done()->approvalToken, u"tok-1"_s);
 }
 
 TEST(ApprovalFlow, AnUnknownLengthWaitsAPauseAfterFourOrFiveDigitsAndSendsSixAtOnce) {
@@ -374,7 +375,7 @@ TEST(ApprovalFlow, ForbiddenNamesTheSupervisorEmptiesThePinAndShakes) {
     FlowRig rig({person("a"), person("b")}, {{.action = ApprovalAction::voidSale}}, u"b"_s);
     rig.server.error = std::make_exception_ptr(ApiException(u"FORBIDDEN"_s, u"no"_s, 403));
     rig.typeDigits("1234");
-    ASSERT_TRUE(spinUntil([&] { return rig.shakes == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return rig.shakes() == 1; }));
     EXPECT_EQ(rig.flow->status(*en).text, u"B can't authorize this."_s);
     EXPECT_TRUE(rig.flow->pin().isEmpty());
     EXPECT_EQ(rig.flow->chosen()->id, u"b"_s);
@@ -387,7 +388,7 @@ TEST(ApprovalFlow, AFailureThatIsNoRefusalClearsBusyAndSaysSo) {
     FlowRig rig({person("b")});
     rig.server.error = std::make_exception_ptr(std::runtime_error("no token"));
     rig.typeDigits("1234");
-    ASSERT_TRUE(spinUntil([&] { return rig.shakes == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return rig.shakes() == 1; }));
     EXPECT_FALSE(rig.flow->busy());
     EXPECT_TRUE(rig.flow->keypadEnabled());
     ASSERT_TRUE(rig.flow->message());
@@ -407,7 +408,7 @@ TEST(ApprovalFlow, ClosingWhileTheRequestIsOutIgnoresTheLateAnswer) {
     rig.clock.advance(std::chrono::seconds(1));
     EXPECT_FALSE(rig.flow->approved());
     EXPECT_TRUE(rig.server.remembered.empty());
-    EXPECT_FALSE(rig.done);
+    EXPECT_FALSE(rig.done());
 }
 
 TEST(ApprovalFlow, ATapChangesWhoIsChosenAndClearsThePin) {

@@ -163,9 +163,7 @@ OVRA_PAGE_SCREENSHOT(kit_form, "settings-kit-form") {
     form->header()->setTitle(l10n.isSpanish() ? QStringLiteral("Recibo") : QStringLiteral("Receipt"));
     form->header()->setSubtitle(l10n.isSpanish() ? QStringLiteral("Lo que se imprime arriba y abajo de cada venta.")
                                                  : QStringLiteral("What prints above and below every sale."));
-    form->header()->setStatus(
-        new StatusPill(l10n.isSpanish() ? QStringLiteral("Cambios sin guardar") : QStringLiteral("Unsaved changes"),
-                       StatusTone::warning, QStringLiteral("edit")));
+    form->setStatus(SettingsFormStatus::unsaved);
     form->notice()->setNotice(settingsNotice(l10n, true, true));
     auto *rows = new QWidget;
     auto *v = new QVBoxLayout(rows);

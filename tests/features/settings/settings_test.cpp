@@ -13,6 +13,7 @@
 #include "features/settings/printer_setup_page.h"
 #include "features/settings/printer_setup_rules.h"
 #include "features/settings/scanner_test_page.h"
+#include "features/settings/settings_form.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_scaffold.h"
 #include "features/settings/tax_logic.h"
@@ -26,9 +27,12 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_registry.h"
+#include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 
 #include <gtest/gtest.h>
+
+#include <coroutine>
 
 namespace ovra {
 void registerSettingsScreens(ScreenRegistry &screens);
@@ -522,6 +526,159 @@ TEST(SettingsKits, TheFormButtonTheDimmedCardAndThePreviewBesideOrBelow) {
     rig.navigator->resize(860, 680);
     rig.settle();
     EXPECT_TRUE(form->split()->side());
+}
+
+// A small settings form on the kit: one switch, the badge, the save button and the leave question. The server's
+// side of the save is answered by the test.
+struct LogoRule {
+    bool printLogo = false;
+    bool operator==(const LogoRule &) const = default;
+};
+struct HeldSave {
+    std::coroutine_handle<> waiter;
+    bool refuse = false;
+    int sent = 0;
+    struct Awaiter {
+        HeldSave *held;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { held->waiter = handle; }
+        void await_resume() const {
+            if (held->refuse) throw ApiException(u"SERVER_ERROR"_s, u"The server said no"_s, 500);
+        }
+    };
+    FormNotifier<LogoRule>::Send send() {
+        return [this](LogoRule draft) -> QCoro::Task<LogoRule> {
+            ++sent;
+            Awaiter reply{this};
+            co_await reply;
+            co_return draft;
+        };
+    }
+    void answer() { std::exchange(waiter, {}).resume(); }
+};
+
+HeldSave *logoRuleServer = nullptr;
+
+class LogoRuleForm final : public FormNotifier<LogoRule> {
+public:
+    using FormNotifier::FormNotifier;
+    QCoro::Task<> save();  // the form's request: to the test's server
+};
+QCoro::Task<> LogoRuleForm::save() {
+    Send send = logoRuleServer->send();
+    QCoro::Task<> saving = FormNotifier::save(send);
+    co_await std::move(saving);
+}
+const NotifierCell<LogoRuleForm> logoRuleFormProvider{u"logoRuleFormProvider"_s, Life::AutoDispose};
+
+class LogoRulePage final : public SettingsScreen {
+public:
+    explicit LogoRulePage(ScreenContext context) : SettingsScreen(context) {
+        header()->setTitle(u"Receipt"_s);
+        logo_ = new SettingsSwitchRow;
+        logo_->setTexts(u"Print the logo"_s, QString());
+        cards()->addWidget(new SettingsCard(logo_));
+        bindSettingsFormLeave<LogoRule>(this, [this] { return flow(); });
+        watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
+        watcher_->watch(logoRuleFormProvider);
+        watcher_->watch(posContextProvider);
+        watcher_->start();
+    }
+    [[nodiscard]] std::shared_ptr<LogoRuleForm> flow() const { return context().read(logoRuleFormProvider.notifier()); }
+
+private:
+    void render_() {
+        const FormState<LogoRule> form = context().read(logoRuleFormProvider);
+        const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
+        const bool canEdit = session && session->can(u"pos.settings"_s);
+        logo_->setValue(form.draft.printLogo);
+        logo_->setOnChanged(canEdit ? std::function<void(bool)>([this](bool on) {
+            flow()->edit([on](LogoRule &rule) { rule.printLogo = on; });
+        })
+                                    : std::function<void(bool)>());
+        renderSettingsForm(this, form, canEdit, canEdit, u"Save"_s,
+                           [this] { saveSettingsForm(this, flow(), u"Receipt saved"_s); });
+    }
+
+    SettingsSwitchRow *logo_;
+    ScreenWatcher *watcher_;
+};
+
+TEST(SettingsKits, TheFormBadgeFollowsEditsAndSavesAndLeavingWithChangesAsksFirst) {
+    SettingsRig s;
+    auto &rig = s.rig;
+    HeldSave server;
+    logoRuleServer = &server;
+    auto *page = rig.show(new LogoRulePage(rig.context()));
+    auto badge = [&] {
+        auto *pill = rig.find<StatusPill>(u"settings-status"_s);
+        return pill && pill->isVisible() ? pill->shownText() : QString();
+    };
+    ASSERT_TRUE(rig.waitUntil([&] { return badge() == u"SAVED"_s; }));
+    EXPECT_FALSE(page->button()->isEnabled());  // nothing to save yet
+
+    rig.click(page->findChild<PosSwitch *>());
+    ASSERT_TRUE(rig.waitUntil([&] { return badge() == u"UNSAVED CHANGES"_s; }));
+    ASSERT_TRUE(page->button()->isEnabled());
+
+    // A refused save keeps the edits and the badge; the button can send them again.
+    server.refuse = true;
+    rig.click(page->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return page->button()->isBusy(); }));
+    EXPECT_EQ(server.sent, 1);
+    rig.click(page->button());  // pressed again while busy: nothing more is sent
+    EXPECT_EQ(server.sent, 1);
+    server.answer();
+    ASSERT_TRUE(rig.waitUntil([&] { return !page->button()->isBusy() && page->button()->isEnabled(); }));
+    EXPECT_EQ(badge(), u"UNSAVED CHANGES"_s);
+    EXPECT_TRUE(page->flow()->draft().printLogo);
+
+    // Leaving asks; "Keep editing" stays on the page with the edits.
+    rig.press(page, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    EXPECT_TRUE(page->flow()->dirty());
+
+    server.refuse = false;
+    rig.click(page->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return server.waiter != nullptr; }));
+    server.answer();
+    ASSERT_TRUE(rig.waitUntil([&] { return badge() == u"SAVED"_s; }));
+    EXPECT_EQ(server.sent, 2);
+    EXPECT_FALSE(page->button()->isEnabled());
+
+    // Saved: leaving goes at once. Edited again: leaving asks, and a yes leaves.
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+    EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+    rig.nav.clear();
+    rig.click(page->findChild<PosSwitch *>());
+    ASSERT_TRUE(rig.waitUntil([&] { return badge() == u"UNSAVED CHANGES"_s; }));
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    EXPECT_TRUE(rig.nav.steps.empty());
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+}
+
+TEST(SettingsKits, APersonWithoutThePermissionSeesTheFormReadOnly) {
+    SettingsRig s({.language = u"es"_s, .employee = u"emp_cashier"_s, .pin = u"4826"_s});
+    auto &rig = s.rig;
+    HeldSave server;
+    logoRuleServer = &server;
+    auto *page = rig.show(new LogoRulePage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *pill = rig.find<StatusPill>(u"settings-status"_s);
+        return pill && pill->shownText() == u"SOLO LECTURA"_s;
+    }));
+    EXPECT_FALSE(page->button()->isEnabled());
+    EXPECT_FALSE(page->findChild<PosSwitch *>()->isEnabled());
+    EXPECT_EQ(settingsFormStatus(true, false), SettingsFormStatus::unsaved);  // changes outrank the lock
 }
 
 TEST(SettingsKits, TheLoaderShowsBarsThenTheFailureThenThePageBuiltFromTheData) {
