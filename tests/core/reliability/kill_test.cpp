@@ -78,6 +78,8 @@ void journal(const QString &path, const QString &line) {
     ::close(fd);
 }
 
+constexpr const char *kShiftChildVar = "OVRA_SHIFT_KILL_CHILD";
+
 TEST(ReliabilityChild, ChargesAndSendsUntilKilled) {
     if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "runs only as the child of the kill test";
 
@@ -200,7 +202,8 @@ void recover(Lane &lane, const QString &tmp, PosRepository &repository, test::Fa
 }
 
 TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
-    if (!qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "the child does not kill";
+    if (!qEnvironmentVariableIsEmpty(kChildVar) || !qEnvironmentVariableIsEmpty(kShiftChildVar))
+        GTEST_SKIP() << "the child does not kill";
     // Two registers run side by side against one server, each killed 26 times.
     constexpr int kRounds = 26;
     constexpr int kLanes = 2;
@@ -316,6 +319,125 @@ TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
               << killedCharging << " while charging or sending); " << endedAlone << " runs ended on their own; "
               << journaled << " charged sales, " << api.data().sales.size() << " on the server" << std::endl;
     EXPECT_GE(killedStarting + killedCharging, 50);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A register killed right after a sale, with the shift it opened: started again on the same files, it still has
+// that shift open and the sale in it, and sends the sale once.
+
+TEST(ReliabilityShiftChild, OpensTheShiftSellsAndWaits) {
+    if (qEnvironmentVariableIsEmpty(kShiftChildVar)) GTEST_SKIP() << "runs only as the child of the shift kill test";
+
+    auto secrets = std::make_shared<test::MemorySecretStore>();
+    secrets->values = {{QStringLiteral("pos_device_secret"), env("OVRA_RELIABILITY_DEVICE")},
+                       {QStringLiteral("pos_register_id"), QStringLiteral("reg_1")}};
+    auto monitor = std::make_shared<test::FakeConnectivityMonitor>();
+    auto db = std::make_shared<PosDatabase>(PosDatabase::Options{
+        .path = env("OVRA_RELIABILITY_DB"), .tempDirectory = env("OVRA_RELIABILITY_TMP"), .now = {}});
+    Scope scope({overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(env("OVRA_RELIABILITY_API"))),
+                 overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
+                 overrideWithValue(databaseProvider, db),
+                 overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(
+                                                             std::make_shared<PlatformConnectivity>(monitor)))});
+    (void)scope.read(authProvider);
+    (void)scope.read(posContextProvider);
+    (void)scope.read(shiftProvider);
+    (void)scope.read(onlineProvider);
+    ASSERT_TRUE(runUntil([&] { return scope.read(authProvider).phase == AuthPhase::roster; }, 20000));
+    test::waitFor(scope.read(authProvider.notifier())->controller().openSession("emp_cashier", "4826"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            scope.flush();
+            return scope.read(posContextProvider.notifier())->current().has_value();
+        },
+        20000));
+    QCoro::Task<Shift> opening = scope.read(shiftProvider.notifier())->open(50000);
+    const Shift shift = test::waitFor(std::move(opening));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            scope.flush();
+            return scope.read(shiftProvider).has_value();
+        },
+        20000));
+
+    // The sale finds the server unreachable: it lives in this register's files only.
+    scope.read(onlineProvider.notifier())->reportUnreachable();
+    SaleSubmission s;
+    s.clientSaleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    s.receiptToken = QStringLiteral("tok-shift");
+    s.ticket = TicketState::empty().copyWith(
+        {.lines = std::vector<TicketLine>{
+             TicketLine{.key = "l1", .name = "Coca-Cola 2 L", .unitPriceMinor = 12500, .quantity = 1}}});
+    s.totals = PosTotals{.totalMinor = 12500};
+    s.plan = ChargePlan{.dueMinor = 12500, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = 20000}}};
+    (void)test::waitFor(scope.read(saleServiceProvider)->submit(s));
+    std::printf("sold %s %s\n", qPrintable(shift.id), qPrintable(s.clientSaleId));
+    std::fflush(stdout);
+    // Nothing ends this process but the kill.
+    runUntil([] { return false; }, 60000);
+}
+
+TEST(ReliabilityKill, KilledRightAfterASaleKeepsTheOpenShiftAndTheSale) {
+    if (!qEnvironmentVariableIsEmpty(kShiftChildVar) || !qEnvironmentVariableIsEmpty(kChildVar))
+        GTEST_SKIP() << "the child does not kill";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::FakeApi api;
+    api.seedDemo();
+    api.data().settings["require_open_shift"] = true;
+    const QString device = api.addDevice(QStringLiteral("reg_1"));
+    const QString dbPath = dir.filePath(PosDatabase::fileName());
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+
+    QProcess child;
+    QByteArray out;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kShiftChildVar, "1");
+    environment.insert("OVRA_RELIABILITY_API", api.baseAddress());
+    environment.insert("OVRA_RELIABILITY_DEVICE", device);
+    environment.insert("OVRA_RELIABILITY_DB", dbPath);
+    environment.insert("OVRA_RELIABILITY_TMP", tmp);
+    environment.insert("OVRA_DATA_DIR", dir.path());
+    child.setProcessEnvironment(environment);
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &child, [&] { out += child.readAllStandardOutput(); });
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ReliabilityShiftChild.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // The child's own line, among the test runner's: "sold <shift id> <sale id>".
+    const auto soldLine = [&out]() -> QStringList {
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("sold ")) return QString::fromUtf8(line).trimmed().split(u' ');
+        return {};
+    };
+    const bool sold = runUntil([&] { return soldLine().size() == 3 || child.state() == QProcess::NotRunning; }, 60000);
+    child.kill();  // SIGKILL: no clean exit, nothing written on the way out
+    ASSERT_TRUE(child.waitForFinished(10000));
+    const QStringList words = soldLine();
+    ASSERT_TRUE(sold && words.size() == 3) << out.toStdString() << child.readAllStandardError().toStdString();
+    const QString shiftId = words[1];
+    const QString saleId = words[2];
+
+    // Started again on the same files: the shift is still the open one, with the sale in it, waiting to be sent.
+    PosDatabase db(PosDatabase::Options{.path = dbPath, .tempDirectory = tmp, .now = {}});
+    const std::optional<Shift> open = test::waitFor(db.openShift());
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->id, shiftId);
+    const std::vector<Json> sales = test::waitFor(db.localSales(shiftId));
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_TRUE(test::waitFor(db.localSale(saleId)).has_value());
+    EXPECT_EQ(test::waitFor(db.unfinished()).size(), 1u);
+
+    ApiClient client(api.baseAddress());
+    client.setDeviceSecret(device);
+    client.setRegisterId(QStringLiteral("reg_1"));
+    client.setStaffToken(api.addSession(QStringLiteral("emp_cashier")));
+    PosRepository repository(client);
+    SyncEngine engine(repository, db, storeSentHook(db, [] { return QDateTime::currentDateTime(); }));
+    const FlushResult result = test::waitFor(engine.flush());
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.failed, 0);
+    ASSERT_EQ(api.data().sales.size(), 1u);
+    EXPECT_EQ(toQString(api.data().sales.front().at("client_sale_id")), saleId);
+    EXPECT_EQ(toQString(api.data().sales.front().at("shift_id")), shiftId);
 }
 
 }  // namespace

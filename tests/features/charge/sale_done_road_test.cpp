@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <QAbstractScrollArea>
 
+#include <cstdlib>
+
 namespace ovra::test {
 namespace {
 
@@ -89,12 +91,14 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // Wheel steps down (a negative `steps` turns the wheel up).
     void wheelAt(QPoint global, int steps) {
-        for (int i = 0; i < steps; ++i) {
+        const int down = steps < 0 ? 120 : -120;
+        for (int i = 0; i < std::abs(steps); ++i) {
             QWidget *window = rig.app.get();
             QWidget *target = window->childAt(window->mapFromGlobal(global));
             if (!target) target = window;
-            QWheelEvent wheel(target->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, -120),
+            QWheelEvent wheel(target->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, down),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
             deleteReplaced();
@@ -124,6 +128,16 @@ TEST_F(SaleDoneRoad, AfterTheCountdownAClickWhereNewSaleStoodTheRegisterSectionA
     clickAt(newSaleSpot);
     settleAll(rig.app.get());
     deleteReplaced();
+    // The wheel both ways over what the sell screen shows at this size: the grid, the category chips, the ticket.
+    for (const QString &name : {u"sell-grid"_s, u"sell-chips"_s, u"ticket-panel"_s}) {
+        QWidget *part = rig.find(name);
+        ASSERT_NE(part, nullptr) << name.toStdString();
+        const QPoint spot = part->mapToGlobal(part->rect().center());
+        wheelAt(spot, 10);
+        wheelAt(spot, -10);
+    }
+    settleAll(rig.app.get());
+    EXPECT_EQ(rig.location(), u"/sell"_s);
     auto *shell = rig.find<PosShell>(u"pos-shell"_s);
     ASSERT_NE(shell, nullptr);
     int shiftIndex = -1;
@@ -140,6 +154,7 @@ TEST_F(SaleDoneRoad, AfterTheCountdownAClickWhereNewSaleStoodTheRegisterSectionA
     settleAll(rig.app.get());
     const QPoint middle = rig.app->mapToGlobal(rig.app->rect().center());
     wheelAt(middle, 10);
+    wheelAt(middle, -10);
     settleAll(rig.app.get());
     EXPECT_EQ(rig.location(), u"/shift"_s);
 }
