@@ -4,6 +4,7 @@
 #include "widgets/base/kit_scroll_bar.h"
 #include "widgets/base/layout_tools.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -12,7 +13,6 @@
 namespace ovra {
 
 PageFrame::PageFrame(PageFrameOptions options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
-    setFocusPolicy(Qt::StrongFocus);  // Esc reaches the frame when no child has the keyboard
     scroll_ = kitScrollArea();
     columnWidget_ = new QWidget;
     columnWidget_->setObjectName(QStringLiteral("page-frame-column"));
@@ -26,6 +26,14 @@ PageFrame::PageFrame(PageFrameOptions options, QWidget *parent) : QWidget(parent
 void PageFrame::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
+}
+
+void PageFrame::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A frame that goes back takes the keyboard when it comes, unless something in it already has it, so Esc
+    // works at once; it stays out of the Tab order.
+    const QWidget *focused = QApplication::focusWidget();
+    if (options_.onBack && (!focused || !isAncestorOf(focused))) setFocus(Qt::OtherFocusReason);
 }
 
 void PageFrame::keyPressEvent(QKeyEvent *event) {

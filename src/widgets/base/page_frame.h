@@ -14,7 +14,8 @@ namespace ovra {
 
 // A page's frame: the paper fill, a scroll area with the kit's scroll bars, and in it a column that grows with
 // the page up to `maxWidth` and stays centred beyond it. Esc calls `onBack` (when there is one) unless a child
-// took the key. The page adds its parts to column().
+// took the key; such a frame takes the keyboard when shown if nothing in it has it. The page adds its parts to
+// column().
 //   ┌──────────────── page ────────────────┐
 //   │      ┌──── column ≤ maxWidth ───┐   ┃│  margins inside the column, parts `spacing` apart
 //   │      │ part                     │   ┃│
@@ -39,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -106,7 +106,8 @@ TEST_F(Frames, TheColumnKeepsItsMaximumWidthCentredOnAWideWindowAndFillsANarrowO
 }
 
 TEST_F(Frames, EscGoesBackFromTheFrameAndFromAFieldInIt) {
-    frame->setFocus();
+    ASSERT_TRUE(frame->hasFocus());                // the frame took the keyboard when it came
+    EXPECT_EQ(frame->focusPolicy(), Qt::NoFocus);  // and is no stop of the Tab order
     QTest::keyClick(frame, Qt::Key_Escape);
     EXPECT_EQ(backs, 1);
     auto *field = new QLineEdit;
