@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/type_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,37 +280,37 @@ TextStyle AppTextTheme::labelSmall() {
 TextStyle textRoleStyle(TextRole role) {
     switch (role) {
         case TextRole::display:
-            return PosType::title(48, 700);
+            return PosType::title(TypeSize::display, 700);
         case TextRole::pageTitle:
-            return PosType::title(34, 700);
+            return PosType::title(TypeSize::pageTitle, 700);
         case TextRole::heading:
-            return PosType::title(26, 700);
+            return PosType::title(TypeSize::heading, 700);
         case TextRole::sectionTitle:
-            return PosType::title(20, 700);
+            return PosType::title(TypeSize::section, 700);
         case TextRole::itemTitle:
-            return PosType::text(17, TextOptions{.weight = 600, .height = 1.3});
+            return PosType::text(TypeSize::item, TextOptions{.weight = 600, .height = 1.3});
         case TextRole::body:
-            return PosType::text(16, TextOptions{.height = 1.45});
+            return PosType::text(TypeSize::body, TextOptions{.height = 1.45});
         case TextRole::bodyStrong:
-            return PosType::text(16, TextOptions{.weight = 600, .height = 1.45});
+            return PosType::text(TypeSize::body, TextOptions{.weight = 600, .height = 1.45});
         case TextRole::label:
-            return PosType::text(15, 500);
+            return PosType::text(TypeSize::label, 500);
         case TextRole::secondary:
-            return PosType::text(15, 400);
+            return PosType::text(TypeSize::label, 400);
         case TextRole::caption:
-            return PosType::text(14, TextOptions{.height = 1.4});
+            return PosType::text(TypeSize::caption, TextOptions{.height = 1.4});
         case TextRole::small:
-            return PosType::text(13, 500);
+            return PosType::text(TypeSize::small, 500);
         case TextRole::caps:
-            return PosType::text(12, TextOptions{.weight = 600, .letterSpacing = 1.4});
+            return PosType::text(TypeSize::caps, TextOptions{.weight = 600, .letterSpacing = 1.4});
         case TextRole::moneyLarge:
-            return PosType::money(56, 800);
+            return PosType::money(TypeSize::moneyLarge, 800);
         case TextRole::money:
-            return PosType::money(28, 800);
+            return PosType::money(TypeSize::total, 800);
         case TextRole::moneySmall:
             break;
     }
-    return PosType::money(16, 700);
+    return PosType::money(TypeSize::body, 700);
 }
 
 ColorRole textRoleColor(TextRole role) {

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/initials.h"
 #include "features/approval/approval_texts.h"
 #include "l10n/app_localizations.h"
@@ -73,7 +74,7 @@ void AuthorizedStamp::paintEvent(QPaintEvent *) {
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(-8);
     p.scale(scale, scale);
-    TextStyle style = PosType::title(18, 800);
+    TextStyle style = PosType::title(TypeSize::item, 800);
     style.letterSpacing = 2.5;
     const QFont font = style.font();
     const QFontMetricsF metrics(font);
@@ -119,15 +120,15 @@ ApprovalVoucher::ApprovalVoucher(const ApprovalVoucherData &data, const AppLocal
         column->addWidget(new DashedDivider);
         column->addSpacing(Space::xs);
         column->addWidget(caps(line.kind, &AppColors::accent, 1.6));
-        auto *more = new AppText(line.detail, PosType::text(16, 600), &AppColors::ink);
+        auto *more = new AppText(line.detail, PosType::text(TypeSize::body, 600), &AppColors::ink);
         more->setObjectName(u"approval-line-detail"_s);
         more->setMaxLines(2);
         column->addWidget(more);
         label_ += u" "_s + line.kind + u". "_s + line.detail;
     }
     if (data.totalMinor) {
-        auto *amount =
-            new AppText(formatMoney(*data.totalMinor, data.currencyCode), PosType::money(40, 800), &AppColors::ink);
+        auto *amount = new AppText(formatMoney(*data.totalMinor, data.currencyCode),
+                                   PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount->setObjectName(u"approval-amount"_s);
         amount->setFit(TextFit::shrink);
         column->addSpacing(Space::xs);
@@ -137,7 +138,7 @@ ApprovalVoucher::ApprovalVoucher(const ApprovalVoucherData &data, const AppLocal
         column->addSpacing(Space::xs);
         column->addWidget(new DashedDivider);
         column->addSpacing(Space::xs);
-        auto *asked = new AppText(*data.askedBy, PosType::text(14, 500), &AppColors::muted);
+        auto *asked = new AppText(*data.askedBy, PosType::text(TypeSize::caption, 500), &AppColors::muted);
         asked->setObjectName(u"approval-asked-by"_s);
         column->addWidget(asked);
     }
@@ -200,7 +201,7 @@ void SupervisorChip::paintEvent(QPaintEvent *) {
     }
     paintInteraction(p, QRectF(rect()), 14, this, isDown());
     // The name, one line, at most 76 wide.
-    TextStyle style = PosType::text(13, selected_ ? 700 : 500);
+    TextStyle style = PosType::text(TypeSize::small, selected_ ? 700 : 500);
     p.setFont(style.font());
     p.setPen(selected_ ? AppColors::ink() : AppColors::muted());
     const QFontMetricsF metrics(style.font());

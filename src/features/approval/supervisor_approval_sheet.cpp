@@ -6,6 +6,7 @@
 #include "core/state/session_context.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/approval/approval_elements.h"
 #include "features/approval/approval_texts.h"
 #include "l10n/app_localizations.h"
@@ -76,7 +77,7 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(Space::xxl, Space::s, Space::xxl, Space::l);
     leftColumn->setSpacing(Space::l);
-    auto *title = new AppText(l10n.tr(texts::title), PosType::title(28, 800), &AppColors::ink);
+    auto *title = new AppText(l10n.tr(texts::title), PosType::title(TypeSize::total, 800), &AppColors::ink);
     title->setObjectName(u"approval-title"_s);
     title->setMaxLines(2);
     leftColumn->addWidget(title);
@@ -114,7 +115,7 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
     rightColumn_->setContentsMargins(Space::xxl, Space::l, Space::xxl, Space::xxl);
     rightColumn_->setSpacing(Space::l);
     rightColumn_->addStretch(1);
-    status_ = new AppText(QString(), PosType::text(16, 500), &AppColors::muted);
+    status_ = new AppText(QString(), PosType::text(TypeSize::body, 500), &AppColors::muted);
     status_->setObjectName(u"approval-status"_s);
     status_->setAlignment(Qt::AlignHCenter);
     status_->setMaxLines(2);
@@ -226,7 +227,7 @@ void SupervisorApprovalScreen::renderStrip_() {
         h->addStretch(1);
         stripHolder_->addWidget(row);
     } else if (key.startsWith(u"none"_s)) {
-        auto *none = new AppText(l10n.tr(texts::noSupervisor), PosType::text(15, 500), &AppColors::muted);
+        auto *none = new AppText(l10n.tr(texts::noSupervisor), PosType::text(TypeSize::label, 500), &AppColors::muted);
         none->setObjectName(u"approval-no-supervisor"_s);
         none->setMaxLines(0);
         stripHolder_->addWidget(none);
@@ -266,16 +267,16 @@ void SupervisorApprovalScreen::render_() {
     status_->setText(status.text);
     switch (status.tone) {
         case ApprovalSheetFlow::Status::Tone::ink:
-            status_->setStyle(PosType::title(22, 700), &AppColors::ink);
+            status_->setStyle(PosType::title(TypeSize::section, 700), &AppColors::ink);
             break;
         case ApprovalSheetFlow::Status::Tone::error:
-            status_->setStyle(PosType::text(16, 600), &AppColors::danger);
+            status_->setStyle(PosType::text(TypeSize::body, 600), &AppColors::danger);
             break;
         case ApprovalSheetFlow::Status::Tone::success:
-            status_->setStyle(PosType::text(18, 700), &AppColors::success);
+            status_->setStyle(PosType::text(TypeSize::item, 700), &AppColors::success);
             break;
         case ApprovalSheetFlow::Status::Tone::muted:
-            status_->setStyle(PosType::text(16, 500), &AppColors::muted);
+            status_->setStyle(PosType::text(TypeSize::body, 500), &AppColors::muted);
             break;
     }
     const int digits = int(flow_->pin().size());

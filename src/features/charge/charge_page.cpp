@@ -11,6 +11,8 @@
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "core/ui_rules/pay_method_rules.h"
@@ -65,7 +67,29 @@ namespace {
 constexpr int kWideFrom = 760;
 // Below this page height the cash entry takes its compact sizes.
 constexpr int kCompactBelow = 760;
-constexpr int kGap = 16;
+
+// Sizes of controls, not spacing: each fits a finger or the figure it holds.
+constexpr int kCloseSide = 44;          // the header's close circle
+constexpr int kRowCloseSide = 32;       // the remove circle on a customer or payment row
+constexpr int kRowIcon = 22;            // a row's leading or trailing icon
+constexpr int kPaymentIcon = 20;        // the method icon on a payment row
+constexpr int kCustomerRowHeight = 56;  // one line of name and tax id
+constexpr double kCardRadius = 14;      // the kit card's corner, which the flash follows
+constexpr int kQrHintIcon = 48;
+constexpr int kProgressBarHeight = 4;  // the paid-of bar's thickness
+constexpr int kBankLogo = 40;
+constexpr int kBankCardMin = 168;  // a bank's name and the last four digits
+constexpr int kBankCardMax = 280;
+constexpr int kChangePanelMinWidth = 360;  // the change panel's notes in two rows
+// The method buttons, keypad keys and the bill strip, full and on a short window (1024 x 680).
+constexpr int kMethodsHeight = 64;
+constexpr int kMethodsCompact = 56;
+constexpr int kNcfHeight = 52;
+constexpr int kCashKey = 60;
+constexpr int kSplitKey = 52;
+constexpr int kCompactKey = 44;
+constexpr int kTenderStrip = 104;  // a bill tile and the strip's scroll bar under it
+constexpr int kTenderStripCompact = 92;
 
 AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *t = new AppText;
@@ -74,19 +98,12 @@ AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
     return t;
 }
 
-QWidget *column(std::initializer_list<QWidget *> children, int spacing = 8, QMargins margins = {}) {
-    auto *w = new QWidget;
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(margins);
-    v->setSpacing(spacing);
-    for (QWidget *c : children) v->addWidget(c);
-    return w;
 }
 
 // A thin rounded bar filled to a fraction.
 class ProgressBar final : public QWidget {
 public:
-    ProgressBar() { setFixedHeight(4); }
+    ProgressBar() { setFixedHeight(kProgressBarHeight); }
     void setFraction(double f) {
         fraction_ = std::clamp(f, 0.0, 1.0);
         update();
@@ -114,26 +131,16 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     keep_ = flow();
     keep_->adoptTicketSaleId(context_.read(ticketProvider).saleId);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     // Header: close, title, Esc.
-    auto *header = new QWidget;
-    auto *h = new QHBoxLayout(header);
-    h->setContentsMargins(20, 16, 20, 12);
-    h->setSpacing(14);
-    auto *closeButton = new CloseCircleButton([this] { close_(); }, 44);
+    auto *closeButton = new CloseCircleButton([this] { close_(); }, kCloseSide);
     closeButton->setObjectName(u"charge-close"_s);
     closeButton->setShortcutHint(u"Esc"_s);
-    h->addWidget(closeButton);
-    title_ = text(PosType::title(28, 800), &AppColors::ink, u"charge-title"_s);
-    h->addWidget(title_, 1);
-    h->addWidget(new KeyChip(u"Esc"_s));
-    root->addWidget(header);
+    title_ = text(PosType::title(TypeSize::total, 800), &AppColors::ink, u"charge-title"_s);
+    auto *header = rowWidget(Space::m, {closeButton, grow(title_), new KeyChip(u"Esc"_s)},
+                             {.margins = QMargins(Space::xl, Space::l, Space::xl, Space::m)});
 
     stack_ = new QStackedWidget;
-    root->addWidget(stack_, 1);
+    setLayout(col(Space::none, {header, grow(stack_)}));
 
     auto *back = new AppButton(QString(), kSecondaryButton);
     back->setObjectName(u"charge-back"_s);
@@ -145,55 +152,39 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     empty_->setObjectName(u"charge-empty"_s);
     stack_->addWidget(empty_);
 
-    body_ = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
     scroll_ = kitScrollArea();
-    bodyLayout->addWidget(scroll_, 1);
-    columns_ = new QWidget;
-    auto *cols = new QHBoxLayout(columns_);
-    cols->setContentsMargins(20, 4, 20, 20);
-    cols->setSpacing(24);
-    left_ = new QVBoxLayout;
-    left_->setSpacing(kGap);
-    right_ = new QVBoxLayout;
-    right_->setSpacing(kGap);
-    cols->addLayout(left_, 4);
-    cols->addLayout(right_, 6);
+    left_ = col(Space::l, {});
+    right_ = col(Space::l, {});
+    columns_ = rowWidget(Space::xxl, {grow(left_, 4), grow(right_, 6)},
+                         {.margins = QMargins(Space::xl, Space::xs, Space::xl, Space::xl)});
     scroll_->setWidget(columns_);
 
     // Receipt card.
     receiptCaption_ = text(PosType::caps(), &AppColors::muted);
-    receiptTotal_ = text(PosType::money(44, 800), &AppColors::ink, u"charge-total"_s);
+    receiptTotal_ = text(PosType::money(TypeSize::display, 800), &AppColors::ink, u"charge-total"_s);
     receiptTotal_->setFit(TextFit::shrink);
-    receiptItems_ = text(PosType::text(14, 500), &AppColors::muted, u"charge-items"_s);
-    receiptExtras_ = text(PosType::text(14, 500), &AppColors::muted, u"charge-extras"_s);
+    receiptItems_ = text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"charge-items"_s);
+    receiptExtras_ = text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"charge-extras"_s);
     receiptExtras_->setMaxLines(6);
     auto *bar = new ProgressBar;
-    progressText_ = text(PosType::text(13, 500), &AppColors::muted, u"charge-paid-of"_s);
-    progress_ = column({bar, progressText_}, 6);
+    progressText_ = text(PosType::text(TypeSize::small, 500), &AppColors::muted, u"charge-paid-of"_s);
+    progress_ = colWidget(Space::xs, {bar, progressText_});
     progress_->setObjectName(u"charge-progress"_s);
-    receiptCard_ =
-        new ReceiptPaper(column({receiptCaption_, receiptTotal_, receiptItems_, receiptExtras_, progress_}, 6));
+    receiptCard_ = new ReceiptPaper(
+        colWidget(Space::s, {receiptCaption_, receiptTotal_, receiptItems_, receiptExtras_, progress_}));
 
     // Customer row.
-    auto *customerInner = new QWidget;
-    auto *ch = new QHBoxLayout(customerInner);
-    ch->setContentsMargins(0, 0, 0, 0);
-    ch->setSpacing(12);
-    ch->addWidget(new AppIcon(u"person_add"_s, 22, &AppColors::accent));
-    customerText_ = text(PosType::text(15, 600), &AppColors::ink, u"charge-customer-text"_s);
+    customerText_ = text(PosType::text(TypeSize::label, 600), &AppColors::ink, u"charge-customer-text"_s);
     customerText_->setMaxLines(1);
-    customerTaxId_ = text(PosType::text(13, 500), &AppColors::muted);
-    ch->addWidget(column({customerText_, customerTaxId_}, 2), 1);
-    auto *remove = new CloseCircleButton([this] { assignCustomer(context_, std::nullopt); }, 32);
+    customerTaxId_ = text(PosType::text(TypeSize::small, 500), &AppColors::muted);
+    auto *remove = new CloseCircleButton([this] { assignCustomer(context_, std::nullopt); }, kRowCloseSide);
     remove->setObjectName(u"charge-customer-remove"_s);
     customerRemove_ = remove;
-    ch->addWidget(remove);
-    auto *customerCard =
-        new AppCard(customerInner, QMargins(14, 10, 10, 10), AppCardOptions{.onTap = [this] { pickCustomer_(); }});
-    customerCard->setMinimumHeight(56);
+    auto *customerInner = rowWidget(Space::m, {new AppIcon(u"person_add"_s, kRowIcon, &AppColors::accent),
+                                               grow(colWidget(Space::xxs, {customerText_, customerTaxId_})), remove});
+    auto *customerCard = new AppCard(customerInner, QMargins(Space::m, Space::s, Space::s, Space::s),
+                                     AppCardOptions{.onTap = [this] { pickCustomer_(); }});
+    customerCard->setMinimumHeight(kCustomerRowHeight);
     customerCard->setCursor(Qt::PointingHandCursor);
     customerCard->setObjectName(u"charge-customer"_s);
     // A newly assigned customer briefly lights the row.
@@ -201,7 +192,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
                                        context_.read(ticketProvider).customer
                                            ? std::optional<QString>(context_.read(ticketProvider).customer->id)
                                            : std::nullopt,
-                                       14);
+                                       kCardRadius);
     customerRow_ = customerFlash_;
 
     tips_ = new TipSection;
@@ -216,51 +207,35 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
     payments_ = new QWidget;
     payments_->setObjectName(u"charge-payments"_s);
-    new QVBoxLayout(payments_);
-    payments_->layout()->setContentsMargins(0, 0, 0, 0);
-    payments_->layout()->setSpacing(0);
+    payments_->setLayout(col(Space::none, {}));
 
     methods_ = new PosSegmented<PayMethod>;
     methods_->setObjectName(u"charge-methods"_s);
-    methods_->setControlHeight(64);
+    methods_->setControlHeight(kMethodsHeight);
     methods_->onChanged = [this](const PayMethod &m) { selectMethod_(m); };
 
     // The method entry.
-    entry_ = new QWidget;
-    auto *entry = new QVBoxLayout(entry_);
-    entry->setContentsMargins(0, 0, 0, 0);
-    entry->setSpacing(kGap);
-
-    qrHintText_ = text(PosType::text(15, 500), &AppColors::ink);
+    qrHintText_ = text(PosType::text(TypeSize::label, 500), &AppColors::ink);
     qrHintText_->setMaxLines(3);
-    auto *qrRow = new QWidget;
-    auto *qh = new QHBoxLayout(qrRow);
-    qh->setContentsMargins(0, 0, 0, 0);
-    qh->setSpacing(12);
-    qh->addWidget(new IconBox(u"qr_code_2"_s, 48));
-    qh->addWidget(qrHintText_, 1);
-    qrHint_ = new AppCard(qrRow, QMargins(16, 14, 16, 14));
+    qrHint_ = new AppCard(rowWidget(Space::m, {new IconBox(u"qr_code_2"_s, kQrHintIcon), grow(qrHintText_)}),
+                          Space::hv(Space::l, Space::m));
     qrHint_->setObjectName(u"charge-qr-hint"_s);
-    entry->addWidget(qrHint_);
 
     splitCaption_ = text(PosType::caps(), &AppColors::muted);
-    splitAmount_ = text(PosType::money(32, 800), &AppColors::ink, u"charge-split-amount"_s);
-    splitLeft_ = text(PosType::text(14, 500), &AppColors::muted, u"charge-left"_s);
-    splitPad_ = new AmountKeypad(AmountKeypadOptions{}, 52);
+    splitAmount_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-split-amount"_s);
+    splitLeft_ = text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"charge-left"_s);
+    splitPad_ = new AmountKeypad(AmountKeypadOptions{}, kSplitKey);
     splitPad_->setObjectName(u"charge-split-pad"_s);
     connect(splitPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
         flow()->splitKey(k);
         screen_->renderNow();
     });
-    splitCard_ = new AppCard(column({splitCaption_, splitAmount_, splitLeft_, splitPad_}, 8), QMargins(16, 14, 16, 14));
+    splitCard_ = new AppCard(colWidget(Space::s, {splitCaption_, splitAmount_, splitLeft_, splitPad_}),
+                             Space::hv(Space::l, Space::m));
     splitCard_->setObjectName(u"charge-split-card"_s);
-    entry->addWidget(splitCard_);
 
-    tenders_ = new QWidget;
+    tenders_ = rowWidget(Space::s, {});
     tenders_->setObjectName(u"charge-tenders"_s);
-    auto *tl = new QHBoxLayout(tenders_);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(10);
     auto *tenderScroll = new QScrollArea;
     tenderScroll->setFrameShape(QFrame::NoFrame);
     tenderScroll->setWidgetResizable(true);
@@ -270,32 +245,29 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     tenderScroll->setAutoFillBackground(false);
     applyKitScrollBars(tenderScroll);
     tenderScroll->setWidget(tenders_);
-    tenderScroll->setFixedHeight(104);
+    tenderScroll->setFixedHeight(kTenderStrip);
     tenderScroll->setObjectName(u"charge-tender-strip"_s);
     tenderStrip_ = tenderScroll;
     receivedCaption_ = text(PosType::caps(), &AppColors::muted);
-    received_ = text(PosType::money(36, 800), &AppColors::ink, u"charge-received"_s);
-    auto *receivedBox = new AppCard(column({receivedCaption_, received_}, 4), QMargins(16, 12, 16, 12),
+    received_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-received"_s);
+    auto *receivedBox = new AppCard(colWidget(Space::xs, {receivedCaption_, received_}), Space::hv(Space::l, Space::m),
                                     AppCardOptions{.color = &AppColors::sunken});
-    changeHolder_ = new QWidget;
+    changeHolder_ = colWidget(Space::none, {});
     changeHolder_->setObjectName(u"charge-change"_s);
-    new QVBoxLayout(changeHolder_);
-    changeHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-    cashHint_ = text(PosType::text(15, 500), &AppColors::muted, u"charge-cash-hint"_s);
+    cashHint_ = text(PosType::text(TypeSize::label, 500), &AppColors::muted, u"charge-cash-hint"_s);
     cashHint_->setAlignment(Qt::AlignCenter);
-    cashPad_ = new AmountKeypad(AmountKeypadOptions{}, 60);
+    cashPad_ = new AmountKeypad(AmountKeypadOptions{}, kCashKey);
     cashPad_->setObjectName(u"charge-cash-pad"_s);
     connect(cashPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
         flow()->cashKey(k);
         screen_->renderNow();
     });
-    cashBlock_ = column({tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_}, 12);
-    entry->addWidget(cashBlock_);
+    cashBlock_ = colWidget(Space::m, {tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_});
 
     banksCaption_ = text(PosType::caps(), &AppColors::muted);
-    bankCards_ = new WrapRow(10, 10, Qt::AlignLeft);
+    bankCards_ = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
     bankCards_->setObjectName(u"charge-banks"_s);
-    banks_ = column({banksCaption_, bankCards_}, 8);
+    banks_ = colWidget(Space::s, {banksCaption_, bankCards_});
     reference_ = new PosTextField(PosTextFieldOptions{.onChanged =
                                                           [this](const QString &t) {
                                                               flow()->setReference(t);
@@ -311,25 +283,23 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
         flow()->setProof(std::move(p));
         screen_->renderNow();
     };
-    cardBlock_ = column({banks_, reference_, addBanks_, proof_}, 14);
-    entry->addWidget(cardBlock_);
+    cardBlock_ = colWidget(Space::m, {banks_, reference_, addBanks_, proof_});
 
     credit_ = new CreditEntry;
     credit_->onRetry = [this] {
         if (const auto customer = context_.read(ticketProvider).customer)
             context_.scope().invalidate(creditAccountProvider(customer->id));
     };
-    entry->addWidget(credit_);
-    entry->addStretch(1);
+    entry_ = colWidget(Space::l, {qrHint_, splitCard_, cashBlock_, cardBlock_, credit_, stretch()});
 
     ncfLabel_ = text(PosType::caps(), &AppColors::muted);
     ncfSelector_ = new PosSegmented<NcfType>;
     ncfSelector_->setObjectName(u"charge-ncf"_s);
-    ncfSelector_->setControlHeight(52);
+    ncfSelector_->setControlHeight(kNcfHeight);
     ncfSelector_->onChanged = [this](const NcfType &t) { pickNcf_(t); };
-    ncfNote_ = text(PosType::text(13, 600), &AppColors::warning);
+    ncfNote_ = text(PosType::text(TypeSize::small, 600), &AppColors::warning);
     ncfNote_->setMaxLines(2);
-    ncf_ = column({ncfLabel_, ncfSelector_, ncfNote_}, 8);
+    ncf_ = colWidget(Space::s, {ncfLabel_, ncfSelector_, ncfNote_});
 
     splitToggle_ = new AppButton(u"call_split"_s, QString(), kTextButton);
     splitToggle_->setObjectName(u"charge-split-toggle"_s);
@@ -338,34 +308,23 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
         screen_->renderNow();
     });
 
-    stack_->addWidget(body_);
-
     // Bottom bar.
-    auto *bottom = new QWidget;
-    bottom->setObjectName(u"charge-bottom"_s);
-    auto *bl = new QVBoxLayout(bottom);
-    bl->setContentsMargins(20, 12, 20, 16);
-    bl->setSpacing(8);
-    missing_ = text(PosType::text(15, 700), &AppColors::danger, u"charge-missing"_s);
+    missing_ = text(PosType::text(TypeSize::label, 700), &AppColors::danger, u"charge-missing"_s);
     missing_->setAlignment(Qt::AlignCenter);
-    bl->addWidget(missing_);
-    slowNote_ = text(PosType::text(13, 600), &AppColors::warning, u"charge-slow-server"_s);
+    slowNote_ = text(PosType::text(TypeSize::small, 600), &AppColors::warning, u"charge-slow-server"_s);
     slowNote_->setAlignment(Qt::AlignCenter);
     slowNote_->setMaxLines(2);
-    bl->addWidget(slowNote_);
-    auto *primaryRow = new QWidget;
-    auto *pr = new QHBoxLayout(primaryRow);
-    pr->setContentsMargins(0, 0, 0, 0);
-    pr->setSpacing(10);
     primary_ = new AppButton(QString(), kFilledButton);
     primary_->setObjectName(u"charge-primary"_s);
     connect(primary_, &QAbstractButton::clicked, this, [this] { runPrimary_(); });
-    pr->addWidget(primary_, 1);
     enterChip_ = new KeyChip(QString());
     enterChip_->setObjectName(u"charge-enter-key"_s);
-    pr->addWidget(enterChip_);
-    bl->addWidget(primaryRow);
-    bodyLayout->addWidget(bottom);
+    auto *bottom = colWidget(Space::s, {missing_, slowNote_, rowWidget(Space::s, {grow(primary_), enterChip_})},
+                             {.margins = QMargins(Space::xl, Space::m, Space::xl, Space::l)});
+    bottom->setObjectName(u"charge-bottom"_s);
+
+    body_ = colWidget(Space::none, {grow(scroll_), bottom});
+    stack_->addWidget(body_);
 
     qApp->installEventFilter(this);
 
@@ -599,31 +558,26 @@ void ChargePage::renderPayments_(const ChargeView &view) {
     if (!show || shownPlan_ == view.plan) return;
     shownPlan_ = view.plan;
     clearLayout(payments_->layout());
-    auto *box = new QWidget;
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *box = colWidget(Space::none, {});
+    auto *v = static_cast<QVBoxLayout *>(box->layout());
     for (std::size_t i = 0; i < view.plan.payments.size(); ++i) {
         const PaymentDraft &p = view.plan.payments[i];
         if (i > 0) v->addWidget(new Hairline);
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(14, 8, 8, 8);
-        h->setSpacing(10);
-        h->addWidget(new AppIcon(payMethodIcon(p.method), 20, &AppColors::muted));
-        h->addWidget(new AppText(payMethodLabel(p.method, l10n), PosType::text(15, 600)), 1);
-        h->addWidget(new AppText(formatMoney(p.amountMinor, view.currency), PosType::money(16, 700)));
         auto *remove = new CloseCircleButton(
             [this, i] {
                 flow()->removePayment(last_, i);
                 screen_->renderNow();
             },
-            32, l10n.tr(texts::deletePayment));
+            kRowCloseSide, l10n.tr(texts::deletePayment));
         remove->setObjectName(u"charge-payment-remove-%1"_s.arg(i));
-        h->addWidget(remove);
-        v->addWidget(row);
+        v->addWidget(rowWidget(
+            Space::s,
+            {new AppIcon(payMethodIcon(p.method), kPaymentIcon, &AppColors::muted),
+             grow(new AppText(payMethodLabel(p.method, l10n), PosType::text(TypeSize::label, 600))),
+             new AppText(formatMoney(p.amountMinor, view.currency), PosType::money(TypeSize::body, 700)), remove},
+            {.margins = QMargins(Space::m, Space::s, Space::s, Space::s)}));
     }
-    payments_->layout()->addWidget(new AppCard(box, QMargins(0, 4, 0, 4)));
+    payments_->layout()->addWidget(new AppCard(box, Space::hv(Space::none, Space::xs)));
 }
 
 void ChargePage::renderEntry_(const ChargeView &view) {
@@ -678,7 +632,7 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                                           view.currency);
             panel->setObjectName(u"charge-change-panel"_s);
             // Nested in the scrolled columns the panel's height-for-width is not asked: give it its height.
-            panel->setMinimumHeight(panel->heightForWidth(std::max(360, entry_->width())));
+            panel->setMinimumHeight(panel->heightForWidth(std::max(kChangePanelMinWidth, entry_->width())));
             changeHolder_->layout()->addWidget(panel);
             panel->show();
         }
@@ -697,25 +651,20 @@ void ChargePage::renderEntry_(const ChargeView &view) {
             shownBanks_ = banksKey;
             bankCards_->clear();
             for (const BankAccount &a : accounts) {
-                auto *inner = new QWidget;
-                auto *h = new QHBoxLayout(inner);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->setSpacing(10);
-                h->addWidget(new BankLogo(a.bankName, 40));
                 const QString name =
                     a.bankName == QLatin1String(kOtherBankName) ? l10n.tr(texts::otherBank) : a.bankName;
-                auto *nameText = new AppText(name, PosType::text(15, 600));
+                auto *nameText = new AppText(name, PosType::text(TypeSize::label, 600));
                 nameText->setMaxLines(1);
-                h->addWidget(column({nameText, new AppText(u"···"_s + last4Of(a.accountNumber), PosType::money(13, 500),
-                                                           &AppColors::muted)},
-                                    2),
-                             1);
+                auto *digits = new AppText(u"···"_s + last4Of(a.accountNumber), PosType::money(TypeSize::small, 500),
+                                           &AppColors::muted);
                 const bool on = selected == a.id;
-                h->addWidget(new AppIcon(on ? u"check_circle"_s : u"radio_button_unchecked"_s, 22,
-                                         on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::muted)));
+                auto *inner = rowWidget(
+                    Space::s, {new BankLogo(a.bankName, kBankLogo), grow(colWidget(Space::xxs, {nameText, digits})),
+                               new AppIcon(on ? u"check_circle"_s : u"radio_button_unchecked"_s, kRowIcon,
+                                           on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::muted))});
                 const QString id = a.id;
                 auto *card = new AppCard(
-                    inner, QMargins(12, 10, 12, 10),
+                    inner, Space::hv(Space::m, Space::s),
                     AppCardOptions{.onTap =
                                        [this, id] {
                                            flow()->setBank(id);
@@ -724,8 +673,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                                    .color = on ? ColorRole(&AppColors::accentSoft) : ColorRole(&AppColors::paper),
                                    .borderColor = on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::line)});
                 card->setObjectName(u"bank-choice-"_s + a.id);
-                card->setMinimumWidth(168);
-                card->setMaximumWidth(280);
+                card->setMinimumWidth(kBankCardMin);
+                card->setMaximumWidth(kBankCardMax);
                 card->setAccessibleName(name + u" ···"_s + last4Of(a.accountNumber));
                 card->setCursor(Qt::PointingHandCursor);
                 bankCards_->add(card);
@@ -1054,14 +1003,15 @@ void ChargePage::fitHeight_() {
             if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
         pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
     };
-    fitPad(cashPad_, compact ? 44 : 60);
-    fitPad(splitPad_, compact ? 44 : 52);
-    methods_->setControlHeight(compact ? 56 : 64);
-    tenderStrip_->setFixedHeight(compact ? 92 : 104);
-    static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact ? 8 : 12);
-    columns_->layout()->setContentsMargins(20, 4, 20, compact ? 8 : 20);
+    fitPad(cashPad_, compact ? kCompactKey : kCashKey);
+    fitPad(splitPad_, compact ? kCompactKey : kSplitKey);
+    methods_->setControlHeight(compact ? kMethodsCompact : kMethodsHeight);
+    tenderStrip_->setFixedHeight(compact ? kTenderStripCompact : kTenderStrip);
+    static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact ? Space::s : Space::m);
+    columns_->layout()->setContentsMargins(Space::xl, Space::xs, Space::xl, compact ? Space::s : Space::xl);
     if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s))
-        bottom->layout()->setContentsMargins(20, compact ? 8 : 12, 20, compact ? 10 : 16);
+        bottom->layout()->setContentsMargins(Space::xl, compact ? Space::s : Space::m, Space::xl,
+                                             compact ? Space::s : Space::l);
 }
 
 }  // namespace ovra

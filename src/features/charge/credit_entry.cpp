@@ -4,12 +4,15 @@
 #include "core/async/failure_as.h"
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/initials.h"
 #include "features/charge/charge_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
@@ -194,15 +197,17 @@ void CreditUsageBar::paintEvent(QPaintEvent *) {
 
 namespace {
 
+constexpr double kCreditInitials = 44;   // the customer's initials disc
+constexpr int kCreditSkeletonLine = 14;  // a skeleton line as high as a text line
+constexpr int kCreditBarHeight = 8;      // the usage bar's thickness
+constexpr int kCreditNoticeIcon = 22;
+constexpr double kCreditCardRadius = 14;  // the kit card's corner
+
 // A tinted rounded box with the tone's icon and a semibold text.
 class NoticeBox final : public QWidget {
 public:
     NoticeBox(AppIcon *icon, AppText *text) {
-        auto *h = new QHBoxLayout(this);
-        h->setContentsMargins(12, 10, 12, 10);
-        h->setSpacing(10);
-        h->addWidget(icon, 0, Qt::AlignTop);
-        h->addWidget(text, 1);
+        setLayout(row(Space::s, {aligned(icon, Qt::AlignTop), grow(text)}, {.margins = Space::hv(Space::m, Space::s)}));
     }
     void setTone(CreditNoticeTone tone) {
         tone_ = tone;
@@ -215,21 +220,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(tone_ == CreditNoticeTone::error ? AppColors::dangerSoft() : AppColors::warningSoft());
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
+        p.drawRoundedRect(QRectF(rect()), kCreditCardRadius, kCreditCardRadius);
     }
 
 private:
     CreditNoticeTone tone_ = CreditNoticeTone::warning;
 };
 
-constexpr ButtonStyle kTonalButton{.background = &AppColors::accentSoft,
-                                   .foreground = &AppColors::accent,
-                                   .disabledBackground = &AppColors::sunken,
-                                   .disabledForeground = &AppColors::muted,
-                                   .label = &button_styles::secondaryLabel,
-                                   .minHeight = 48,
-                                   .minWidth = 64,
-                                   .horizontalPadding = 18};
+// The secondary button in the accent's soft tone, at the regular height and as wide as its label.
+constexpr ButtonStyle kCreditTonalButton = kSecondaryButton.withFill(&AppColors::accentSoft, &AppColors::accent)
+                                               .withHeight(ButtonHeight::regular)
+                                               .withExpand(false);
 
 AppText *textOf(const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *t = new AppText;
@@ -243,89 +244,53 @@ AppText *textOf(const TextStyle &style, ColorRole role, const QString &key = {})
 
 CreditEntry::CreditEntry(QWidget *parent) : QWidget(parent) {
     setObjectName(u"charge-credit"_s);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
 
-    auto *inner = new QWidget;
-    auto *v = new QVBoxLayout(inner);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-
-    auto *header = new QWidget;
-    auto *h = new QHBoxLayout(header);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    initials_ = new CreditInitials(44);
-    h->addWidget(initials_);
-    auto *who = new QWidget;
-    auto *wv = new QVBoxLayout(who);
-    wv->setContentsMargins(0, 0, 0, 0);
-    wv->setSpacing(2);
-    name_ = textOf(PosType::text(17, 700), &AppColors::ink, u"charge-credit-name"_s);
+    initials_ = new CreditInitials(kCreditInitials);
+    name_ = textOf(PosType::text(TypeSize::item, 700), &AppColors::ink, u"charge-credit-name"_s);
     name_->setMaxLines(1);
-    phone_ = textOf(PosType::text(13, 500), &AppColors::muted, u"charge-credit-phone"_s);
+    phone_ = textOf(PosType::text(TypeSize::small, 500), &AppColors::muted, u"charge-credit-phone"_s);
     phone_->setMaxLines(1);
-    wv->addWidget(name_);
-    wv->addWidget(phone_);
-    h->addWidget(who, 1, Qt::AlignVCenter);
-    v->addWidget(header);
+    auto *header =
+        rowWidget(Space::m, {initials_, LayoutItem(colWidget(Space::xxs, {name_, phone_}), 1, Qt::AlignVCenter)});
 
-    // Each body part keeps 14 px from the header, the notice 12 px from what precedes it, hidden or not.
-    placeholder_ = new Skeleton(std::nullopt, 14, 7);
+    // Each body part keeps the same gap from the header, and the notice from what precedes it, hidden or not.
+    const QMargins bodyGap(Space::none, Space::m, Space::none, Space::none);
+    placeholder_ = new Skeleton(std::nullopt, kCreditSkeletonLine, kCreditSkeletonLine / 2.0);
     placeholder_->setObjectName(u"credit-loading"_s);
-    loading_ = new QWidget;
-    auto *lv = new QVBoxLayout(loading_);
-    lv->setContentsMargins(0, 14, 0, 0);
-    lv->addWidget(placeholder_);
-    v->addWidget(loading_);
+    loading_ = colWidget(Space::none, {placeholder_}, {.margins = bodyGap});
 
-    noAccount_ = new QWidget;
-    auto *nv = new QVBoxLayout(noAccount_);
-    nv->setContentsMargins(0, 14, 0, 0);
-    nv->setSpacing(6);
-    noAccountTitle_ = textOf(PosType::text(16, 700), &AppColors::ink, u"credit-no-account"_s);
-    noAccountMessage_ = textOf(PosType::text(14, 500), &AppColors::muted);
-    openButton_ = new AppButton(u"menu_book"_s, QString(), kTonalButton);
+    noAccountTitle_ = textOf(PosType::text(TypeSize::body, 700), &AppColors::ink, u"credit-no-account"_s);
+    noAccountMessage_ = textOf(PosType::text(TypeSize::caption, 500), &AppColors::muted);
+    openButton_ = new AppButton(u"menu_book"_s, QString(), kCreditTonalButton);
     openButton_->setObjectName(u"credit-open-account"_s);
     connect(openButton_, &QAbstractButton::clicked, this, [this] {
         if (onOpenAccount) onOpenAccount();
     });
-    nv->addWidget(noAccountTitle_);
-    nv->addWidget(noAccountMessage_);
-    nv->addSpacing(6);
-    nv->addWidget(openButton_, 0, Qt::AlignLeft);
-    v->addWidget(noAccount_);
+    noAccount_ =
+        colWidget(Space::xs, {noAccountTitle_, noAccountMessage_, gap(Space::xs), aligned(openButton_, Qt::AlignLeft)},
+                  {.margins = bodyGap});
 
-    account_ = new QWidget;
-    auto *av = new QVBoxLayout(account_);
-    av->setContentsMargins(0, 14, 0, 0);
-    av->setSpacing(8);
-    availableLine_ = textOf(PosType::text(15, 600), &AppColors::ink, u"credit-available-line"_s);
-    bar_ = new CreditUsageBar(8);
-    partial_ = textOf(PosType::text(14, 500), &AppColors::muted, u"credit-partial"_s);
-    av->addWidget(availableLine_);
-    av->addWidget(bar_);
-    av->addWidget(partial_);
-    v->addWidget(account_);
+    availableLine_ = textOf(PosType::text(TypeSize::label, 600), &AppColors::ink, u"credit-available-line"_s);
+    bar_ = new CreditUsageBar(kCreditBarHeight);
+    partial_ = textOf(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"credit-partial"_s);
+    account_ = colWidget(Space::s, {availableLine_, bar_, partial_}, {.margins = bodyGap});
 
-    noticeIcon_ = new AppIcon(u"warning"_s, 22, &AppColors::warning);
-    noticeText_ = textOf(PosType::text(14, 600), &AppColors::ink, u"credit-notice"_s);
+    noticeIcon_ = new AppIcon(u"warning"_s, kCreditNoticeIcon, &AppColors::warning);
+    noticeText_ = textOf(PosType::text(TypeSize::caption, 600), &AppColors::ink, u"credit-notice"_s);
     noticeBox_ = new NoticeBox(noticeIcon_, noticeText_);
-    notice_ = new QWidget;
-    auto *ov = new QVBoxLayout(notice_);
-    ov->setContentsMargins(0, 12, 0, 0);
-    ov->addWidget(noticeBox_);
-    v->addWidget(notice_);
+    notice_ = colWidget(Space::none, {noticeBox_}, {.margins = bodyGap});
     retry_ = new AppButton(QString(), kTextButton);
     retry_->setObjectName(u"credit-retry"_s);
     connect(retry_, &QAbstractButton::clicked, this, [this] {
         if (onRetry) onRetry();
     });
-    v->addWidget(retry_, 0, Qt::AlignLeft);
 
-    auto *card = new AppCard(inner, QMargins(16, 16, 16, 16),
-                             AppCardOptions{.radius = 14, .color = &AppColors::paper, .borderColor = &AppColors::line});
-    outer->addWidget(card);
+    auto *inner =
+        colWidget(Space::none, {header, loading_, noAccount_, account_, notice_, aligned(retry_, Qt::AlignLeft)});
+    auto *card = new AppCard(
+        inner, Space::all(Space::l),
+        AppCardOptions{.radius = kCreditCardRadius, .color = &AppColors::paper, .borderColor = &AppColors::line});
+    setLayout(col(Space::none, {card}));
 }
 
 void CreditEntry::setValues(const AppLocalizations &l10n, const CreditEntryData &data) {

@@ -1,6 +1,8 @@
 #include "features/charge/proof_attach.h"
 
 #include "core/async/detach.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/proof_picker.h"
 #include "l10n/app_localizations.h"
@@ -8,6 +10,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_toast.h"
@@ -35,10 +38,14 @@ QString proofDescription(const ProofFile &proof) {
 
 namespace {
 
+constexpr int kProofThumb = 64;  // the file's picture or its kind
+constexpr int kProofZoneIcon = 40;
+constexpr double kProofCardRadius = 12;
+
 // The picture of the proof, or a PDF or image mark.
 class ProofThumb final : public QWidget {
 public:
-    ProofThumb() { setFixedSize(64, 64); }
+    ProofThumb() { setFixedSize(kProofThumb, kProofThumb); }
     void setProof(const std::optional<ProofFile> &proof) {
         pdf_ = proof && proof->mime == u"application/pdf"_s;
         picture_ = QImage();
@@ -61,7 +68,7 @@ protected:
         p.fillRect(rect(), AppColors::sunken());
         p.setPen(pdf_ ? AppColors::danger() : AppColors::muted());
         QFont f = font();
-        f.setPixelSize(15);
+        f.setPixelSize(static_cast<int>(TypeSize::label));
         f.setBold(true);
         p.setFont(f);
         p.drawText(rect(), Qt::AlignCenter, pdf_ ? u"PDF"_s : u"IMG"_s);
@@ -77,87 +84,48 @@ private:
 ProofAttachField::ProofAttachField(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"proof-field"_s);
     setAcceptDrops(true);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
     heading_ = new AppText;
     heading_->setStyle(PosType::caps(), &AppColors::muted);
-    v->addWidget(heading_);
 
-    empty_ = new QWidget;
-    empty_->setObjectName(u"proof-zone"_s);
-    auto *ev = new QVBoxLayout(empty_);
-    ev->setContentsMargins(16, 14, 16, 14);
-    ev->setSpacing(12);
-    auto *top = new QWidget;
-    auto *th = new QHBoxLayout(top);
-    th->setContentsMargins(0, 0, 0, 0);
-    th->setSpacing(12);
-    th->addWidget(new IconBox(u"receipt_long"_s, 40));
     hint_ = new AppText;
-    hint_->setStyle(PosType::text(14, 500), &AppColors::muted);
+    hint_->setStyle(PosType::text(TypeSize::caption, 500), &AppColors::muted);
     hint_->setMaxLines(3);
-    th->addWidget(hint_, 1);
-    ev->addWidget(top);
-    auto *buttons = new QWidget;
-    auto *bh = new QHBoxLayout(buttons);
-    bh->setContentsMargins(0, 0, 0, 0);
-    bh->setSpacing(10);
-    ButtonStyle outlined = kSecondaryButton;
-    outlined.minHeight = 48;
-    outlined.expand = false;
+    // The secondary button at the regular height, as wide as its label; smaller beside a chosen file.
+    constexpr ButtonStyle outlined = kSecondaryButton.withHeight(ButtonHeight::regular).withExpand(false);
     choose_ = new AppButton(u"attach_file"_s, QString(), outlined);
     choose_->setObjectName(u"proof-file"_s);
     paste_ = new AppButton(u"content_paste"_s, QString(), outlined);
     paste_->setObjectName(u"proof-paste"_s);
-    bh->addWidget(choose_);
-    bh->addWidget(paste_);
-    bh->addStretch(1);
-    ev->addWidget(buttons);
-    v->addWidget(empty_);
+    empty_ = new QWidget;
+    empty_->setObjectName(u"proof-zone"_s);
+    empty_->setLayout(col(Space::m,
+                          {rowWidget(Space::m, {new IconBox(u"receipt_long"_s, kProofZoneIcon), grow(hint_)}),
+                           rowWidget(Space::s, {choose_, paste_, stretch()})},
+                          {.margins = Space::hv(Space::l, Space::m)}));
     connect(choose_, &QAbstractButton::clicked, this, [this] { chooseFile(); });
     connect(paste_, &QAbstractButton::clicked, this, [this] { paste(); });
 
-    auto *attachedInner = new QWidget;
-    auto *ah = new QHBoxLayout(attachedInner);
-    ah->setContentsMargins(0, 0, 0, 0);
-    ah->setSpacing(12);
     auto *thumb = new ProofThumb;
     thumb_ = thumb;
-    ah->addWidget(thumb, 0, Qt::AlignTop);
-    auto *details = new QWidget;
-    auto *dv = new QVBoxLayout(details);
-    dv->setContentsMargins(0, 0, 0, 0);
-    dv->setSpacing(2);
     name_ = new AppText;
-    name_->setStyle(PosType::text(15, 600), &AppColors::ink);
+    name_->setStyle(PosType::text(TypeSize::label, 600), &AppColors::ink);
     name_->setMaxLines(1);
     name_->setObjectName(u"proof-name"_s);
     info_ = new AppText;
-    info_->setStyle(PosType::text(13, 500), &AppColors::muted);
+    info_->setStyle(PosType::text(TypeSize::small, 500), &AppColors::muted);
     info_->setObjectName(u"proof-info"_s);
-    dv->addWidget(name_);
-    dv->addWidget(info_);
-    auto *row = new QWidget;
-    auto *rh = new QHBoxLayout(row);
-    rh->setContentsMargins(0, 6, 0, 0);
-    rh->setSpacing(8);
-    ButtonStyle small = outlined;
-    small.minHeight = 40;
-    change_ = new AppButton(QString(), small);
+    change_ = new AppButton(QString(), outlined.withHeight(ButtonHeight::small));
     change_->setObjectName(u"proof-change"_s);
     remove_ = new AppButton(QString(), kTextButton);
     remove_->setObjectName(u"proof-remove"_s);
-    rh->addWidget(change_);
-    rh->addWidget(remove_);
-    rh->addStretch(1);
-    dv->addWidget(row);
-    ah->addWidget(details, 1);
-    attached_ =
-        new AppCard(attachedInner, QMargins(12, 12, 12, 12),
-                    AppCardOptions{.radius = 12, .color = &AppColors::accentSoft, .borderColor = &AppColors::accent});
+    auto *actions = rowWidget(Space::s, {change_, remove_, stretch()}, {.margins = QMargins(0, Space::xs, 0, 0)});
+    auto *attachedInner =
+        rowWidget(Space::m, {aligned(thumb, Qt::AlignTop), grow(colWidget(Space::xxs, {name_, info_, actions}))});
+    attached_ = new AppCard(
+        attachedInner, Space::all(Space::m),
+        AppCardOptions{.radius = kProofCardRadius, .color = &AppColors::accentSoft, .borderColor = &AppColors::accent});
     attached_->setObjectName(u"proof-attached"_s);
-    v->addWidget(attached_);
+    setLayout(col(Space::s, {heading_, empty_, attached_}));
     connect(change_, &QAbstractButton::clicked, this, [this] { chooseFile(); });
     connect(remove_, &QAbstractButton::clicked, this, [this] {
         if (onChange) onChange(std::nullopt);

@@ -8,6 +8,8 @@
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/wrap_row.h"
@@ -19,6 +21,7 @@
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/banknotes.h"
 #include "widgets/kit/receipt_paper.h"
@@ -53,7 +56,8 @@ std::int64_t creditPartOf(const Sale &sale) {
 // The small ring on "New sale": the part of the countdown still to run.
 class CountdownButtonRing final : public QWidget {
 public:
-    CountdownButtonRing() { setFixedSize(26, 26); }
+    static constexpr int kRingSide = 26;  // fits the button's right padding
+    CountdownButtonRing() { setFixedSize(kRingSide, kRingSide); }
     void setLeft(double left) {
         left_ = std::clamp(left, 0.0, 1.0);
         update();
@@ -84,6 +88,15 @@ constexpr int kShareSideBySideWidth = 420;
 constexpr std::chrono::milliseconds kCountdownTick{100};
 // How long a click is dropped after the countdown took the register back to selling.
 constexpr std::chrono::milliseconds kClickShield{700};
+// Sizes that are not spacing.
+constexpr int kDoneColumn = 520;         // the receipt's column and the buttons under it
+constexpr int kDoneStamp = 88;           // the paid or on-credit stamp
+constexpr int kDoneSmallStamp = 56;      // the paid stamp beside the on-credit one
+constexpr int kDoneStampRoom = 92;       // the receipt heading's room beside one stamp
+constexpr int kDoneTwoStampsRoom = 150;  // ... beside two stamps
+constexpr int kDoneHeadHeight = 84;      // the heading is at least as high as the stamp over it
+constexpr int kDoneCustomerIcon = 20;
+constexpr int kDoneCreditIcon = 22;
 
 // Draws its widget shifted up by a share of its height and clipped to its own box (the receipt coming out of
 // the slot), or faded and scaled about its centre (the stamp landing). At rest it draws the widget as it is.
@@ -137,7 +150,8 @@ private:
 // The dark slot the receipt comes out of.
 class PrinterSlot final : public QWidget {
 public:
-    PrinterSlot() { setFixedHeight(12); }
+    static constexpr int kSlotHeight = 12;  // the painted slot's thickness
+    PrinterSlot() { setFixedHeight(kSlotHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -158,18 +172,13 @@ AppText *text(const QString &t, const TextStyle &style, ColorRole role, const QS
 
 QWidget *receiptRow(const QString &left, const QString &right, const TextStyle &style, ColorRole role,
                     const QString &key = {}) {
-    auto *row = new QWidget;
-    if (!key.isEmpty()) row->setObjectName(key);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
     auto *l = new AppText(left, style, role);
     l->setMaxLines(2);
-    h->addWidget(l, 1);
     auto *r = new AppText(right, PosType::money(style.size, std::max(style.weight, 600)), role);
     r->setObjectName(key.isEmpty() ? QString() : key + u"-amount"_s);
     r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    h->addWidget(r, 0, Qt::AlignTop);
+    auto *row = rowWidget(Space::s, {grow(l), aligned(r, Qt::AlignTop)});
+    if (!key.isEmpty()) row->setObjectName(key);
     return row;
 }
 
@@ -247,16 +256,13 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     const auto session = context_.read(posContextProvider.notifier())->current();
     setAccessibleName(l10n.tr(texts::saleComplete));
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     auto *scroll = kitScrollArea();
-    root->addWidget(scroll, 1);
+    QVBoxLayout *root = col(Space::none, {grow(scroll)});
+    setLayout(root);
 
     auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(20, 14, 20, 12);
-    v->setSpacing(10);
+    QVBoxLayout *v = col(Space::s, {}, {.margins = Space::hv(Space::xl, Space::m)});
+    content->setLayout(v);
 
     // The printer slot and the receipt under it.
     auto *slot = new PrinterSlot;
@@ -264,30 +270,25 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     v->addWidget(slot);
 
     auto *paper = new QWidget;
-    auto *pv = new QVBoxLayout(paper);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->setSpacing(6);
+    QVBoxLayout *pv = col(Space::s, {});
+    paper->setLayout(pv);
     QString business = session ? session->bootstrap.business.name : QString();
     if (business.isEmpty()) business = context_.read(authProvider).businessName.value_or(QString());
     const std::int64_t creditPart = creditPartOf(sale);
     const bool hasCredit = creditPart > 0 || sale.credit.has_value();
     const bool mixedCredit = hasCredit && creditPart < sale.totalMinor;
-    auto *head = new QWidget;
-    auto *hv = new QVBoxLayout(head);
-    hv->setContentsMargins(0, 0, mixedCredit ? 150 : 92, 0);
-    hv->setSpacing(4);
-    auto *name = text(business.toUpper(), PosType::text(13, 600), &AppColors::ink, u"done-business"_s);
+    auto *name = text(business.toUpper(), PosType::text(TypeSize::small, 600), &AppColors::ink, u"done-business"_s);
     name->setMaxLines(2);
-    hv->addWidget(name);
     QStringList heading{l10n.tr(texts::saleNumber).arg(sale.localCode.value_or(sale.code))};
     if (sale.soldAt.isValid())
         heading << QLocale(l10n.localeName()).toString(sale.soldAt.toLocalTime().time(), QLocale::ShortFormat);
     if (sale.employeeName && !sale.employeeName->isEmpty()) heading << *sale.employeeName;
-    auto *code = text(heading.join(u" · "_s), PosType::text(13, 500), &AppColors::muted, u"done-code"_s);
+    auto *code = text(heading.join(u" · "_s), PosType::text(TypeSize::small, 500), &AppColors::muted, u"done-code"_s);
     code->setMaxLines(2);
-    hv->addWidget(code);
-    hv->addStretch(1);
-    head->setMinimumHeight(84);
+    // The heading keeps clear of the stamps over the receipt's top right corner.
+    auto *head = colWidget(Space::xs, {name, code, stretch()},
+                           {.margins = QMargins(0, 0, mixedCredit ? kDoneTwoStampsRoom : kDoneStampRoom, 0)});
+    head->setMinimumHeight(kDoneHeadHeight);
     pv->addWidget(head);
     pv->addWidget(new DashedDivider);
     // A long sale shows its first lines and how many more it has; every amount is the sale's own.
@@ -296,25 +297,25 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     for (int i = 0; i < shown; ++i) {
         const SaleLine &line = sale.lines[static_cast<std::size_t>(i)];
         pv->addWidget(receiptRow(doneLineText(line, currency), formatMoney(line.lineTotalMinor, currency),
-                                 PosType::text(14, 500), &AppColors::ink, u"done-line-%1"_s.arg(i)));
+                                 PosType::text(TypeSize::caption, 500), &AppColors::ink, u"done-line-%1"_s.arg(i)));
     }
     if (shown < lines)
-        pv->addWidget(text(l10n.tr(texts::andMore).arg(lines - shown), PosType::text(13, 500), &AppColors::muted,
-                           u"done-more"_s));
+        pv->addWidget(text(l10n.tr(texts::andMore).arg(lines - shown), PosType::text(TypeSize::small, 500),
+                           &AppColors::muted, u"done-more"_s));
     pv->addWidget(new DashedDivider);
     // Discounts and tax show between the lines and the total as on the paper, after the subtotal they apply to.
     const std::int64_t discounts = sale.lineDiscountsMinor + sale.ticketDiscountMinor;
     if (discounts >= 1 || sale.taxMinor > 0)
         pv->addWidget(receiptRow(l10n.tr(texts::subtotal), formatMoney(sale.subtotalMinor, currency),
-                                 PosType::text(14, 500), &AppColors::muted, u"done-subtotal"_s));
+                                 PosType::text(TypeSize::caption, 500), &AppColors::muted, u"done-subtotal"_s));
     if (discounts >= 1)
         pv->addWidget(receiptRow(l10n.tr(texts::discounts), u"-"_s + formatMoney(discounts, currency),
-                                 PosType::text(14, 500), &AppColors::success, u"done-discounts"_s));
+                                 PosType::text(TypeSize::caption, 500), &AppColors::success, u"done-discounts"_s));
     if (sale.taxMinor > 0)
-        pv->addWidget(receiptRow(l10n.tr(texts::itbisRow), formatMoney(sale.taxMinor, currency), PosType::text(14, 500),
-                                 &AppColors::muted, u"done-itbis"_s));
+        pv->addWidget(receiptRow(l10n.tr(texts::itbisRow), formatMoney(sale.taxMinor, currency),
+                                 PosType::text(TypeSize::caption, 500), &AppColors::muted, u"done-itbis"_s));
     auto *totalRow = receiptRow(l10n.tr(texts::total).toUpper(), formatMoney(sale.totalMinor, currency),
-                                PosType::text(17, 800), &AppColors::ink, u"done-total"_s);
+                                PosType::text(TypeSize::item, 800), &AppColors::ink, u"done-total"_s);
     pv->addWidget(totalRow);
     if (!sale.tips.empty()) {
         for (std::size_t i = 0; i < sale.tips.size(); ++i) {
@@ -322,13 +323,14 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
             const QString label = tip.staffName && !tip.staffName->isEmpty()
                                       ? l10n.tr(texts::tipFor).arg(*tip.staffName)
                                       : l10n.tr(texts::tipShared);
-            pv->addWidget(receiptRow(label, formatMoney(tip.amountMinor, currency), PosType::text(14, 500),
-                                     &AppColors::muted, u"done-tip-%1"_s.arg(i)));
+            pv->addWidget(receiptRow(label, formatMoney(tip.amountMinor, currency),
+                                     PosType::text(TypeSize::caption, 500), &AppColors::muted,
+                                     u"done-tip-%1"_s.arg(i)));
         }
         std::int64_t paidTotal = sale.totalMinor;
         for (const TipEntry &tip : sale.tips) paidTotal += tip.amountMinor;
-        pv->addWidget(receiptRow(l10n.tr(texts::totalPaid), formatMoney(paidTotal, currency), PosType::text(15, 700),
-                                 &AppColors::ink, u"done-total-paid"_s));
+        pv->addWidget(receiptRow(l10n.tr(texts::totalPaid), formatMoney(paidTotal, currency),
+                                 PosType::text(TypeSize::label, 700), &AppColors::ink, u"done-total-paid"_s));
     }
     if (sale.ncf || sale.ncfType != NcfType::none) {
         pv->addWidget(new DashedDivider);
@@ -336,10 +338,11 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
             const QString type = sale.ncfType == NcfType::b01   ? u"B01"_s
                                  : sale.ncfType == NcfType::b02 ? u"B02"_s
                                                                 : QString();
-            pv->addWidget(text(type + u" · "_s + *sale.ncf, PosType::money(13, 600), &AppColors::ink, u"done-ncf"_s));
+            pv->addWidget(text(type + u" · "_s + *sale.ncf, PosType::money(TypeSize::small, 600), &AppColors::ink,
+                               u"done-ncf"_s));
         } else {
-            pv->addWidget(
-                text(l10n.tr(texts::receiptPending), PosType::text(13, 600), &AppColors::warning, u"done-ncf"_s));
+            pv->addWidget(text(l10n.tr(texts::receiptPending), PosType::text(TypeSize::small, 600), &AppColors::warning,
+                               u"done-ncf"_s));
         }
     }
     auto *receipt = new ReceiptPaper(paper);
@@ -348,25 +351,21 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     // The stamp at the receipt's top right.
     // A sibling over the receipt's corner rather than its child: the receipt's slide does not carry it, and it
     // lands once the receipt is in place.
-    auto *stamps = new QWidget;
-    auto *sh = new QHBoxLayout(stamps);
-    sh->setContentsMargins(0, 0, 0, 0);
-    sh->setSpacing(4);
+    auto *stamps = rowWidget(Space::xs, {});
+    auto *sh = static_cast<QHBoxLayout *>(stamps->layout());
     if (hasCredit) {
-        if (mixedCredit) sh->addWidget(new PaidStamp(PaidStampOptions{.label = l10n.tr(texts::paid), .size = 56}));
-        sh->addWidget(new PaidStamp(PaidStampOptions{
-            .label = l10n.tr(texts::onCredit), .size = 88, .color = &AppColors::warning, .icon = u"menu_book"_s}));
+        if (mixedCredit)
+            sh->addWidget(new PaidStamp(PaidStampOptions{.label = l10n.tr(texts::paid), .size = kDoneSmallStamp}));
+        sh->addWidget(new PaidStamp(PaidStampOptions{.label = l10n.tr(texts::onCredit),
+                                                     .size = kDoneStamp,
+                                                     .color = &AppColors::warning,
+                                                     .icon = u"menu_book"_s}));
     } else {
-        sh->addWidget(new PaidStamp(PaidStampOptions{.label = l10n.tr(texts::paid), .size = 88}));
+        sh->addWidget(new PaidStamp(PaidStampOptions{.label = l10n.tr(texts::paid), .size = kDoneStamp}));
     }
     stamps->setObjectName(u"done-stamp"_s);
     stamps->adjustSize();
-    auto *receiptHolder = new QWidget;
-    auto *rh = new QHBoxLayout(receiptHolder);
-    rh->setContentsMargins(0, 0, 0, 0);
-    rh->addStretch(8);
-    rh->addWidget(receipt, 84);
-    rh->addStretch(8);
+    auto *receiptHolder = rowWidget(Space::none, {stretch(8), grow(receipt, 84), stretch(8)});
     v->addWidget(receiptHolder);
     stamps->setParent(receiptHolder);
     stamps->raise();
@@ -382,25 +381,18 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     showEntrance_(0);
 
     if (sale.customerName && !sale.customerName->isEmpty() && !hasCredit) {
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(8);
-        h->addStretch(1);
-        h->addWidget(new AppIcon(u"how_to_reg"_s, 20, &AppColors::accent));
-        auto *c = text(l10n.tr(texts::customerName).arg(*sale.customerName), PosType::text(15, 600), &AppColors::ink,
-                       u"done-customer"_s);
+        auto *c = text(l10n.tr(texts::customerName).arg(*sale.customerName), PosType::text(TypeSize::label, 600),
+                       &AppColors::ink, u"done-customer"_s);
         c->setMaxLines(1);
-        h->addWidget(c);
-        h->addStretch(1);
-        v->addWidget(row);
+        v->addWidget(rowWidget(
+            Space::s, {stretch(), new AppIcon(u"how_to_reg"_s, kDoneCustomerIcon, &AppColors::accent), c, stretch()}));
     }
 
     if (outcome_.queued) {
         auto *pill = new StatusPill(l10n.tr(texts::soldOffline), StatusTone::warning, u"cloud_off"_s);
         pill->setObjectName(u"done-offline"_s);
         v->addWidget(pill, 0, Qt::AlignHCenter);
-        auto *note = text(l10n.tr(texts::soldOfflineNote), PosType::text(14, 500), &AppColors::muted);
+        auto *note = text(l10n.tr(texts::soldOfflineNote), PosType::text(TypeSize::caption, 500), &AppColors::muted);
         note->setAlignment(Qt::AlignCenter);
         note->setMaxLines(3);
         v->addWidget(note);
@@ -411,46 +403,39 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
         const QString amount = balance ? formatMoney(*balance, currency) : QString();
         const QString line = balance ? l10n.tr(texts::newBalance).arg(sale.customerName.value_or(QString()), amount)
                                      : l10n.tr(texts::onTheirAccount);
-        auto *inner = new QWidget;
-        auto *cv = new QVBoxLayout(inner);
-        cv->setContentsMargins(0, 0, 0, 0);
-        cv->setSpacing(4);
-        auto *top = new QWidget;
-        auto *th = new QHBoxLayout(top);
-        th->setContentsMargins(0, 0, 0, 0);
-        th->setSpacing(10);
-        th->addWidget(new AppIcon(u"menu_book"_s, 22, &AppColors::warning), 0, Qt::AlignTop);
         // The amount in the sentence is set in the money style, the rest in the body style.
-        auto *ct = new QWidget;
+        auto *ct = rowWidget(Space::none, {});
         ct->setObjectName(u"done-credit"_s);
         ct->setAccessibleName(line);
-        auto *ch = new QHBoxLayout(ct);
-        ch->setContentsMargins(0, 0, 0, 0);
-        ch->setSpacing(0);
+        auto *ch = static_cast<QHBoxLayout *>(ct->layout());
         const qsizetype at = amount.isEmpty() ? -1 : line.indexOf(amount);
         if (at >= 0) {
-            if (at > 0) ch->addWidget(new AppText(line.left(at), PosType::text(16, 600), &AppColors::ink));
-            ch->addWidget(new AppText(amount, PosType::money(18, 700), &AppColors::money));
+            if (at > 0) ch->addWidget(new AppText(line.left(at), PosType::text(TypeSize::body, 600), &AppColors::ink));
+            ch->addWidget(new AppText(amount, PosType::money(TypeSize::item, 700), &AppColors::money));
             if (at + amount.size() < line.size())
-                ch->addWidget(new AppText(line.mid(at + amount.size()), PosType::text(16, 600), &AppColors::ink));
+                ch->addWidget(
+                    new AppText(line.mid(at + amount.size()), PosType::text(TypeSize::body, 600), &AppColors::ink));
             ch->addStretch(1);
         } else {
-            auto *plain = new AppText(line, PosType::text(16, 600), &AppColors::ink);
+            auto *plain = new AppText(line, PosType::text(TypeSize::body, 600), &AppColors::ink);
             plain->setMaxLines(2);
             ch->addWidget(plain, 1);
         }
-        th->addWidget(ct, 1);
-        cv->addWidget(top);
+        auto *inner = colWidget(
+            Space::xs,
+            {row(Space::s, {aligned(new AppIcon(u"menu_book"_s, kDoneCreditIcon, &AppColors::warning), Qt::AlignTop),
+                            grow(ct)})});
+        auto *cv = static_cast<QVBoxLayout *>(inner->layout());
         if (sale.credit && sale.credit->dueDate) {
             const QString pattern = l10n.localeName().startsWith(u"es"_s) ? u"d MMM"_s : u"MMM d"_s;
             auto *due =
                 text(l10n.tr(texts::due)
                          .arg(QLocale(l10n.localeName()).toString(sale.credit->dueDate->toLocalTime().date(), pattern)),
-                     PosType::text(13, 500), &AppColors::muted, u"done-credit-due"_s);
-            due->setContentsMargins(32, 0, 0, 0);
+                     PosType::text(TypeSize::small, 500), &AppColors::muted, u"done-credit-due"_s);
+            due->setContentsMargins(kDoneCreditIcon + Space::s, 0, 0, 0);  // under the sentence, past the icon
             cv->addWidget(due);
         }
-        auto *card = new AppCard(inner, QMargins(16, 12, 16, 12));
+        auto *card = new AppCard(inner, Space::hv(Space::l, Space::m));
         card->setObjectName(u"done-credit-card"_s);
         v->addWidget(card);
     }
@@ -460,12 +445,12 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
         auto *caption = text(l10n.tr(texts::change).toUpper(), PosType::caps(), &AppColors::muted);
         caption->setAlignment(Qt::AlignCenter);
         v->addWidget(caption);
-        auto *amount =
-            text(formatMoney(change, currency), PosType::money(72, 800), &AppColors::money, u"done-change"_s);
+        auto *amount = text(formatMoney(change, currency), PosType::money(TypeSize::hero, 800), &AppColors::money,
+                            u"done-change"_s);
         amount->setAlignment(Qt::AlignCenter);
         amount->setFit(TextFit::shrink);
         v->addWidget(amount);
-        auto *chips = new WrapRow(8, 8, Qt::AlignHCenter);
+        auto *chips = new WrapRow(Space::s, Space::s, Qt::AlignHCenter);
         chips->setObjectName(u"done-bills"_s);
         const auto denominations = session ? session->bootstrap.settings.denominations : defaultDenominations();
         for (const BreakdownPart &part : breakdown(change, denominations))
@@ -473,44 +458,29 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
         v->addWidget(chips);
     }
 
-    auto *failedInner = new QWidget;
-    auto *fh = new QHBoxLayout(failedInner);
-    fh->setContentsMargins(0, 0, 0, 0);
-    fh->setSpacing(10);
-    fh->addWidget(new AppIcon(u"print_disabled"_s, 22, &AppColors::danger));
-    fh->addWidget(text(l10n.tr(texts::couldNotPrint), PosType::text(15, 600), &AppColors::ink), 1);
     retry_ = new AppButton(l10n.tr(texts::tryAgain), kTextButton);
     retry_->setObjectName(u"done-print-retry"_s);
     connect(retry_, &QAbstractButton::clicked, this, [this] { detach(runPrint_(), u"Print"_s); });
-    fh->addWidget(retry_);
-    printFailed_ = new AppCard(failedInner, QMargins(14, 8, 8, 8), AppCardOptions{.color = &AppColors::dangerSoft});
+    auto *failedInner = rowWidget(
+        Space::s,
+        {new AppIcon(u"print_disabled"_s, kDoneCreditIcon, &AppColors::danger),
+         grow(text(l10n.tr(texts::couldNotPrint), PosType::text(TypeSize::label, 600), &AppColors::ink)), retry_});
+    printFailed_ = new AppCard(failedInner, QMargins(Space::m, Space::s, Space::s, Space::s),
+                               AppCardOptions{.color = &AppColors::dangerSoft});
     printFailed_->setObjectName(u"done-print-failed"_s);
     v->addWidget(printFailed_);
     v->addStretch(1);
 
-    auto *holder = new CenteredColumn(content, 520);
+    auto *holder = new CenteredColumn(content, kDoneColumn);
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
 
     // The bottom block.
-    auto *bottom = new QWidget;
-    auto *bv = new QVBoxLayout(bottom);
-    bv->setContentsMargins(20, 8, 20, 12);
-    bv->setSpacing(10);
     newSaleButton_ = new AppButton(l10n.tr(texts::newSale), kFilledButton);
     newSaleButton_->setObjectName(u"done-new-sale"_s);
     ring_ = new CountdownButtonRing;
-    auto *ringHolder = new QHBoxLayout(newSaleButton_);
-    ringHolder->setContentsMargins(0, 0, 20, 0);
-    ringHolder->addStretch(1);
-    ringHolder->addWidget(ring_);
+    newSaleButton_->setLayout(row(Space::none, {stretch(), ring_}, {.margins = QMargins(0, 0, Space::xl, 0)}));
     connect(newSaleButton_, &QAbstractButton::clicked, this, [this] { goNewSale_(); });
-    bv->addWidget(newSaleButton_);
-    auto *pair = new QWidget;
-    pair->setObjectName(u"done-share"_s);
-    auto *ph = new QHBoxLayout(pair);
-    ph->setContentsMargins(0, 0, 0, 0);
-    ph->setSpacing(10);
     printButton_ = new AppButton(u"print"_s, l10n.tr(texts::print), kSecondaryButton);
     printButton_->setObjectName(u"done-print"_s);
     connect(printButton_, &QAbstractButton::clicked, this, [this] { printPressed_(); });
@@ -519,17 +489,11 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     connect(whatsapp_, &QAbstractButton::clicked, this, [this] {
         detach(sendReceiptByWhatsApp(this, context_, outcome_.sale, outcome_.customerPhone), u"WhatsApp"_s);
     });
-    ph->addWidget(printButton_, 2);
-    ph->addWidget(whatsapp_, 3);
-    bv->addWidget(pair);
-    bottom->setMaximumWidth(520);
-    auto *bottomHolder = new QWidget;
-    auto *bh = new QHBoxLayout(bottomHolder);
-    bh->setContentsMargins(0, 0, 0, 0);
-    bh->addStretch(1);
-    bh->addWidget(bottom, 100);
-    bh->addStretch(1);
-    root->addWidget(bottomHolder);
+    auto *pair = rowWidget(Space::s, {grow(printButton_, 2), grow(whatsapp_, 3)});
+    pair->setObjectName(u"done-share"_s);
+    auto *bottom =
+        colWidget(Space::s, {newSaleButton_, pair}, {.margins = QMargins(Space::xl, Space::s, Space::xl, Space::m)});
+    root->addWidget(centredColumn(bottom, kDoneColumn));
 
     sharePair_ = pair;
     receipt_ = receipt;

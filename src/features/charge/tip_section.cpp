@@ -2,11 +2,14 @@
 
 #include "core/async/detach.h"
 #include "core/money/money.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/wrap_row.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/kit_sheets.h"
@@ -34,30 +37,27 @@ QString tipSharesLine(std::int64_t tipMinor, const std::vector<Professional> &st
 
 namespace {
 
+constexpr int kTipIcon = 18;          // the icon before a choice's label
+constexpr QSize kTipCardMin{96, 60};  // a percentage and its worth under it
+
 // One choice: a rounded card with its label and, under it, what it is worth.
 QWidget *tipButton(const QString &key, const QString &icon, const QString &label, const QString &second, bool selected,
                    bool enabled, std::function<void()> onTap) {
-    auto *inner = new QWidget;
-    auto *v = new QVBoxLayout(inner);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto *top = new QWidget;
-    auto *h = new QHBoxLayout(top);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(6);
     const ColorRole ink = selected ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::ink);
-    if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 18, ink));
-    h->addWidget(new AppText(label, PosType::text(15, 700), ink), 1);
-    v->addWidget(top);
-    if (!second.isEmpty()) v->addWidget(new AppText(second, PosType::money(13, 500), &AppColors::muted));
+    QWidget *iconView = icon.isEmpty() ? nullptr : new AppIcon(icon, kTipIcon, ink);
+    QWidget *worth =
+        second.isEmpty() ? nullptr : new AppText(second, PosType::money(TypeSize::small, 500), &AppColors::muted);
+    auto *inner = colWidget(
+        Space::xxs,
+        {row(Space::xs, {iconView, grow(new AppText(label, PosType::text(TypeSize::label, 700), ink))}), worth});
     auto *card =
-        new AppCard(inner, QMargins(12, 10, 12, 10),
+        new AppCard(inner, Space::hv(Space::m, Space::s),
                     AppCardOptions{.onTap = enabled ? std::move(onTap) : std::function<void()>{},
                                    .color = selected ? ColorRole(&AppColors::accentSoft) : &AppColors::paper,
                                    .borderColor = selected ? ColorRole(&AppColors::accent) : &AppColors::line});
     card->setObjectName(key);
     card->setProperty("selected", selected);
-    card->setMinimumSize(96, 60);
+    card->setMinimumSize(kTipCardMin);
     card->setAccessibleName(second.isEmpty() ? label : label + u", "_s + second);
     if (enabled) card->setCursor(Qt::PointingHandCursor);
     card->setEnabled(enabled);
@@ -68,9 +68,7 @@ QWidget *tipButton(const QString &key, const QString &icon, const QString &label
 
 TipSection::TipSection(QWidget *parent) : QWidget(parent) {
     setObjectName(u"tip-section"_s);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    setLayout(col(Space::s, {}));
 }
 
 void TipSection::setValues(const AppLocalizations &l10n, const TipSectionValues &values) {
@@ -92,14 +90,15 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
 
     QWidget *trailing = nullptr;
     if (tip >= 1) {
-        auto *amount = new AppText(u"+"_s + formatMoney(tip, s.currency), PosType::money(15, 700), &AppColors::money);
+        auto *amount =
+            new AppText(u"+"_s + formatMoney(tip, s.currency), PosType::money(TypeSize::label, 700), &AppColors::money);
         amount->setObjectName(u"tip-amount"_s);
         trailing = amount;
     }
     v->addWidget(new SectionLabel(l10n.tr(texts::tip), trailing));
 
     // The choices wrap onto a further row where the column is too narrow for all of them.
-    auto *row = new WrapRow(8, 8, Qt::AlignLeft);
+    auto *row = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
     row->setObjectName(u"tip-buttons"_s);
     const bool fixed = s.choice.amountMinor && *s.choice.amountMinor >= 1;
     QPointer<TipSection> self = this;
@@ -136,7 +135,7 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
 
     if (tip <= 0) return;
     if (s.staff.size() > 1) {
-        v->addWidget(new AppText(l10n.tr(texts::forWhom), PosType::text(14, 600), &AppColors::muted));
+        v->addWidget(new AppText(l10n.tr(texts::forWhom), PosType::text(TypeSize::caption, 600), &AppColors::muted));
         auto *pills = new PosPillRow<QString>;
         pills->setObjectName(u"tip-recipient"_s);
         std::vector<PosPill<QString>> items{{QString(), l10n.tr(texts::splitAmongAll), u"call_split"_s}};
@@ -148,15 +147,15 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
         };
         v->addWidget(pills);
         if (!s.recipientId) {
-            auto *shares =
-                new AppText(tipSharesLine(tip, s.staff, s.currency), PosType::text(13, 500), &AppColors::muted);
+            auto *shares = new AppText(tipSharesLine(tip, s.staff, s.currency), PosType::text(TypeSize::small, 500),
+                                       &AppColors::muted);
             shares->setObjectName(u"tip-shares"_s);
             shares->setMaxLines(3);
             v->addWidget(shares);
         }
     } else if (s.staff.size() == 1) {
-        auto *full = new AppText(l10n.tr(texts::goesInFull).arg(s.staff.front().name), PosType::text(13, 500),
-                                 &AppColors::muted);
+        auto *full = new AppText(l10n.tr(texts::goesInFull).arg(s.staff.front().name),
+                                 PosType::text(TypeSize::small, 500), &AppColors::muted);
         full->setObjectName(u"tip-shares"_s);
         v->addWidget(full);
     }

@@ -9,8 +9,10 @@
 #include "widgets/overlay/run_action.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/navigation/root_navigator.h"
@@ -28,6 +30,10 @@ using namespace Qt::StringLiterals;
 namespace texts = gate_texts;
 
 namespace {
+
+constexpr int kGateMark = 96;     // the brand mark on the start-up cover
+constexpr int kGateColumn = 480;  // the update notice's column
+constexpr int kGateColumnMin = 320;
 
 // A circle badge with the icon: the outer ring in soft accent, the inner disc with a faint accent edge.
 class Badge final : public QWidget {
@@ -91,25 +97,19 @@ class Cover final : public QWidget {
 public:
     Cover() {
         setObjectName(u"startup-cover"_s);
-        auto *v = new QVBoxLayout(this);
-        v->setAlignment(Qt::AlignCenter);
-        v->setSpacing(0);
-        v->addStretch(1);
-        v->addWidget(new TicketMark(96, &AppColors::accent), 0, Qt::AlignHCenter);
-        v->addSpacing(18);
         auto *name = new AppText;
         name->setText(u"Ovra POS"_s);
         name->setStyle(AppTextTheme::headlineMedium(), &AppColors::ink);
         name->setAlignment(Qt::AlignCenter);
-        v->addWidget(name, 0, Qt::AlignHCenter);
-        v->addSpacing(18);
-        v->addWidget(new LoadingBar, 0, Qt::AlignHCenter);
-        v->addSpacing(14);
         auto *line = new AppText;
         line->setStyle(AppTextTheme::bodySmall(), &AppColors::muted);
         line->setAlignment(Qt::AlignCenter);
-        v->addWidget(line, 0, Qt::AlignHCenter);
-        v->addStretch(1);
+        setLayout(
+            col(Space::none,
+                {stretch(), aligned(new TicketMark(kGateMark, &AppColors::accent), Qt::AlignHCenter), gap(Space::l),
+                 aligned(name, Qt::AlignHCenter), gap(Space::l), aligned(new LoadingBar, Qt::AlignHCenter),
+                 gap(Space::m), aligned(line, Qt::AlignHCenter), stretch()},
+                {.align = Qt::AlignCenter}));
         bindTexts(this, [line](const AppLocalizations &l10n) { line->setText(l10n.tr(texts::gettingReady)); });
     }
 
@@ -159,36 +159,22 @@ UpdateRequiredScreen::UpdateRequiredScreen(ScreenContext context, QWidget *paren
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     applyKitScrollBars(scroll);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    setLayout(col(Space::none, {scroll}));
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 32, 24, 24);
     auto *column = new QWidget;
-    column->setMaximumWidth(480);
-    column->setMinimumWidth(std::min(480, 320));
-    auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addStretch(1);
-    v->addWidget(new Badge(u"system_update"_s), 0, Qt::AlignHCenter);
-    v->addSpacing(28);
+    column->setMaximumWidth(kGateColumn);
+    column->setMinimumWidth(kGateColumnMin);
     auto *title = new AppText;
     title->setObjectName(u"gate-title"_s);
     title->setStyle(AppTextTheme::displaySmall(), &AppColors::ink);
     title->setAlignment(Qt::AlignCenter);
     title->setMaxLines(2);
-    v->addWidget(title);
-    v->addSpacing(12);
     auto *message = new AppText;
     message->setStyle(AppTextTheme::bodyLarge().withHeight(1.45), &AppColors::muted);
     message->setAlignment(Qt::AlignCenter);
     message->setMaxLines(4);
-    v->addWidget(message);
-    v->addSpacing(24);
     auto *button = new AppButton(QString(), kFilledButton);
     button->setObjectName(u"gate-update-button"_s);
     // Checks again; the last answer stands until the new one, and a check that cannot be made says why.
@@ -200,11 +186,11 @@ UpdateRequiredScreen::UpdateRequiredScreen(ScreenContext context, QWidget *paren
                     },
                     {.busyButton = button});
     });
-    v->addWidget(button);
-    v->addStretch(1);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
+    column->setLayout(
+        col(Space::none, {stretch(), aligned(new Badge(u"system_update"_s), Qt::AlignHCenter), gap(Space::xxl), title,
+                          gap(Space::m), message, gap(Space::xxl), button, stretch()}));
+    content->setLayout(row(Space::none, {stretch(), grow(column, 100), stretch()},
+                           {.margins = QMargins(Space::xxl, Space::x3, Space::xxl, Space::xxl)}));
     scroll->setWidget(content);
 
     bindTexts(this, [title, message, button](const AppLocalizations &l10n) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/theme/theme_state.h"
+#include "core/theme/type_scale.h"
 #include "widgets/kit/kit_paint.h"
 
 #include <QDebug>
@@ -213,7 +214,7 @@ private:
 
         // Name, letter by letter, and the tagline.
         const double n = progress(t, 0.58, 0.76);
-        const TextStyle nameStyle = PosType::title(34, 800);
+        const TextStyle nameStyle = PosType::title(TypeSize::pageTitle, 800);
         const double nameTop = slot + 380 * s;
         if (n > 0) {
             const QString name = intro_.name_;
@@ -236,7 +237,7 @@ private:
             const double inset = std::max(W / 2 - 170, 24.0);
             p.setOpacity(k);
             paintText(p, QRectF(inset, nameTop + 46 + 10 * (1 - k), W - 2 * inset, 60), intro_.tagline_,
-                      PosType::text(16, 500), AppColors::muted(),
+                      PosType::text(TypeSize::body, 500), AppColors::muted(),
                       {.maxLines = 2, .alignment = Qt::AlignHCenter | Qt::AlignTop});
             p.setOpacity(1);
         }

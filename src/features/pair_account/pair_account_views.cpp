@@ -2,6 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/pair_account/pair_account_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
@@ -28,7 +30,7 @@ AccountStepIndicator::AccountStepIndicator(int step, int fromStep, const AppLoca
     setObjectName(u"pair-account-step"_s);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
+    v->setSpacing(Space::xs);
     auto *caption = new AppText(l10n.tr(pair_account_texts::stepOf).arg(step).toUpper(), TextRole::caps);
     caption->setObjectName(u"pair-account-step-caption"_s);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -71,7 +73,7 @@ bool AccountStepIndicator::eventFilter(QObject *watched, QEvent *event) {
 MutedRichText::MutedRichText(const QString &html, QWidget *parent) : QLabel(html, parent) {
     setTextFormat(Qt::RichText);
     setWordWrap(true);
-    setFont(PosType::text(16).font());
+    setFont(PosType::text(TypeSize::body).font());
     setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
@@ -93,18 +95,18 @@ RegisterRow::RegisterRow(const QString &title, const QString &subtitle, bool sel
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
     auto *h = new QHBoxLayout(this);
-    h->setContentsMargins(16, 12, 16, 12);
-    h->setSpacing(12);
+    h->setContentsMargins(Space::l, Space::m, Space::l, Space::m);
+    h->setSpacing(Space::m);
     auto *dot = new PosRadioDot;
     dot->setSelected(selected);
     h->addWidget(dot, 0, Qt::AlignVCenter);
     if (!icon.isEmpty()) h->addWidget(new AppIcon(icon, 22, [] { return AppColors::ink(); }), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new AppText(title, PosType::text(16, selected ? 700 : 500), &AppColors::ink));
+    texts->setSpacing(Space::xxs);
+    texts->addWidget(new AppText(title, PosType::text(TypeSize::body, selected ? 700 : 500), &AppColors::ink));
     const bool freeLook = free && icon.isEmpty();
-    texts->addWidget(freeLook ? new AppText(subtitle, PosType::text(14, 500), &AppColors::success)
-                              : new AppText(subtitle, PosType::text(14, 400), &AppColors::muted));
+    texts->addWidget(freeLook ? new AppText(subtitle, PosType::text(TypeSize::caption, 500), &AppColors::success)
+                              : new AppText(subtitle, PosType::text(TypeSize::caption, 400), &AppColors::muted));
     h->addLayout(texts, 1);
     if (!free) h->addWidget(new AppIcon(u"lock"_s, 20, [] { return AppColors::muted(); }), 0, Qt::AlignVCenter);
     if (!onTap_) {

@@ -2,6 +2,8 @@
 
 #include "core/router/router_nav.h"
 #include "core/state/providers.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/pair_account/pair_account_texts.h"
 #include "features/pair_account/pair_account_views.h"
 #include "widgets/pairing_kit/pair_pieces.h"
@@ -359,7 +361,7 @@ QWidget *PairWithAccountPage::buildMessage_(const QString &icon, const QString &
     box->setObjectName(typeTheCode ? u"pair-account-unavailable"_s : u"pair-account-no-businesses"_s);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(20);
+    v->setSpacing(Space::xl);
     v->addWidget(new IconBox(icon, 72), 0, Qt::AlignHCenter);
     auto *message = mutedText(text, 17);
     message->setObjectName(u"pair-account-unavailable-text"_s);
@@ -382,16 +384,16 @@ QWidget *PairWithAccountPage::buildSkeleton_() {
     auto *box = new QWidget;
     box->setObjectName(u"pair-account-skeleton"_s);
     auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 8, 0, 0);
-    v->setSpacing(12);
+    v->setContentsMargins(0, Space::s, 0, 0);
+    v->setSpacing(Space::m);
     v->addWidget(new Skeleton(320, 34, 8));
     v->addWidget(new Skeleton(std::nullopt, 16, 6));
     v->addWidget(new Skeleton(260, 16, 6));
-    v->addSpacing(12);
+    v->addSpacing(Space::m);
     v->addWidget(new Skeleton(140, 12, 4));
     v->addWidget(new Skeleton(std::nullopt, 72, 14));
     v->addWidget(new Skeleton(std::nullopt, 72, 14));
-    v->addSpacing(12);
+    v->addSpacing(Space::m);
     v->addWidget(new Skeleton(140, 12, 4));
     v->addWidget(new Skeleton(std::nullopt, 120, 14));
     v->addStretch(1);
@@ -403,14 +405,14 @@ QWidget *PairWithAccountPage::buildEmailStep_(bool wide) {
     auto *intro = new QWidget;
     auto *left = new QVBoxLayout(intro);
     left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(20);
+    left->setSpacing(Space::xl);
     left->addWidget(new OvraMark(64, true), 0, Qt::AlignLeft);
     left->addWidget(new PairHeading(l10n.tr(texts::emailTitle), l10n.tr(texts::emailSubtitle)));
 
     auto *inner = new QWidget;
     auto *card = new QVBoxLayout(inner);
     card->setContentsMargins(0, 0, 0, 0);
-    card->setSpacing(14);
+    card->setSpacing(Space::m);
     emailField_->setParent(nullptr);
     card->addWidget(emailField_);
     emailField_->show();
@@ -429,11 +431,11 @@ QWidget *PairWithAccountPage::buildEmailStep_(bool wide) {
     card->addWidget(send);
     primary_ = send;
     auto *lockRow = new QHBoxLayout;
-    lockRow->setSpacing(8);
+    lockRow->setSpacing(Space::s);
     lockRow->addWidget(new AppIcon(u"lock"_s, 18, [] { return AppColors::muted(); }), 0, Qt::AlignTop);
     lockRow->addWidget(mutedText(l10n.tr(texts::existingOnly), 14), 1);
     card->addLayout(lockRow);
-    left->addWidget(new AppCard(inner, QMargins(20, 20, 20, 20)));
+    left->addWidget(new AppCard(inner, QMargins(Space::xl, Space::xl, Space::xl, Space::xl)));
 
     auto *steps = new PairStepsReceipt(l10n.tr(texts::nextTitle),
                                        {l10n.tr(texts::next1), l10n.tr(texts::next2), l10n.tr(texts::next3)});
@@ -443,13 +445,13 @@ QWidget *PairWithAccountPage::buildEmailStep_(bool wide) {
     if (wide) {
         auto *h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(40);
+        h->setSpacing(Space::x3);
         h->addWidget(intro, 6);
         h->addWidget(steps, 5, Qt::AlignVCenter);
     } else {
         auto *v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(24);
+        v->setSpacing(Space::xxl);
         v->addWidget(intro);
         v->addWidget(steps);
     }
@@ -462,7 +464,7 @@ QWidget *PairWithAccountPage::buildCodeStep_(const AccountPairingState &state) {
     box->setObjectName(u"pair-account-code-step"_s);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(16);
+    v->setSpacing(Space::l);
     auto *sentTo =
         new MutedRichText(l10n.tr(texts::sentTo).toHtmlEscaped() + u" <b>"_s + state.email.trimmed().toHtmlEscaped() +
                           u"</b>. "_s + l10n.tr(texts::checkSpam).toHtmlEscaped());
@@ -488,7 +490,7 @@ QWidget *PairWithAccountPage::buildCodeStep_(const AccountPairingState &state) {
     notice->setObjectName(u"pair-account-notice"_s);
     v->addWidget(notice);
     notice_ = notice;
-    TextStyle countdownStyle = PosType::text(15, 500);
+    TextStyle countdownStyle = PosType::text(TypeSize::label, 500);
     countdownStyle.tabularFigures = true;
     auto *countdown = new AppText(QString(), countdownStyle, &AppColors::muted);
     countdown->setObjectName(u"pair-account-countdown"_s);
@@ -505,8 +507,8 @@ QWidget *PairWithAccountPage::buildCodeStep_(const AccountPairingState &state) {
 QWidget *PairWithAccountPage::buildCodeFooter_(bool compact) {
     auto *box = new QWidget;
     auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 8, 0, 0);
-    v->setSpacing(12);
+    v->setContentsMargins(0, Space::s, 0, 0);
+    v->setSpacing(Space::m);
     // A short window gets shorter keys, so that the code, its notice and the countdown stay in sight.
     auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = false, .digitsOnly = true}, compact ? 42 : 52);
     keypad->setObjectName(u"pair-account-keypad"_s);
@@ -529,16 +531,16 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
     box->setObjectName(u"pair-account-picker"_s);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(12);
+    v->setSpacing(Space::m);
     v->addWidget(new PairHeading(l10n.tr(texts::pickerTitle), l10n.tr(texts::pickerSubtitle)));
-    v->addSpacing(8);
+    v->addSpacing(Space::s);
 
     auto businessCard = [&c, flow](const PairBusiness &business, bool tappable) {
         const bool selected = c.business && c.business->id == business.id;
         auto *inner = new QWidget;
         auto *h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(14);
+        h->setSpacing(Space::m);
         h->addWidget(new PersonAvatar(business.name, 44, std::nullopt, business.logoUrl.value_or(QString())), 0,
                      Qt::AlignVCenter);
         auto *name = inkText(business.name, 17, 600);
@@ -548,7 +550,7 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
         AppCardOptions options;
         if (tappable) options.onTap = [flow, id = business.id] { flow->chooseBusiness(id); };
         if (selected) options.borderColor = [] { return AppColors::accentBorder(); };
-        auto *card = new AppCard(inner, QMargins(16, 14, 16, 14), options);
+        auto *card = new AppCard(inner, QMargins(Space::l, Space::m, Space::l, Space::m), options);
         card->setObjectName(u"pair-account-business-"_s + business.id);
         card->setAccessibleName(business.name);
         return card;
@@ -561,7 +563,7 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
     }
 
     if (c.business) {
-        v->addSpacing(8);
+        v->addSpacing(Space::s);
         v->addWidget(new SectionLabel(l10n.tr(texts::chooseTheRegister)));
         auto *list = new QWidget;
         auto *rows = new QVBoxLayout(list);
@@ -586,20 +588,20 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
         if (c.createNew) {
             auto *nameBox = new QWidget;
             auto *nameLayout = new QVBoxLayout(nameBox);
-            nameLayout->setContentsMargins(16, 4, 16, 16);
+            nameLayout->setContentsMargins(Space::l, Space::xs, Space::l, Space::l);
             registerNameField_->setParent(nullptr);
             nameLayout->addWidget(registerNameField_);
             registerNameField_->show();
             rows->addWidget(nameBox);
         }
-        v->addWidget(new AppCard(list, QMargins(0, 4, 0, 4)));
+        v->addWidget(new AppCard(list, QMargins(0, Space::xs, 0, Space::xs)));
         if (anyInUse) {
             auto *hint = mutedText(l10n.tr(texts::inUseHint), 14);
             hint->setObjectName(u"pair-account-in-use-hint"_s);
             v->addWidget(hint);
         }
     }
-    v->addSpacing(8);
+    v->addSpacing(Space::s);
     auto *owner = mutedText(l10n.tr(texts::signedInAsOwner), 14);
     owner->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     v->addWidget(owner);
@@ -610,8 +612,8 @@ QWidget *PairWithAccountPage::buildPicker_(const AccountPairingState &state) {
 QWidget *PairWithAccountPage::buildPickerFooter_() {
     auto *box = new QWidget;
     auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 8, 0, 0);
-    v->setSpacing(12);
+    v->setContentsMargins(0, Space::s, 0, 0);
+    v->setSpacing(Space::m);
     auto *notice = new PairNotice(QString());
     notice->setObjectName(u"pair-account-notice"_s);
     v->addWidget(notice);

@@ -1,9 +1,11 @@
 #include "features/pairing/pair_code_page.h"
 
 #include "core/router/router_nav.h"
+#include "core/theme/spacing.h"
 #include "features/pairing/pairing_code.h"
 #include "features/pairing/pairing_texts.h"
 #include "widgets/base/app_button.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
@@ -21,6 +23,10 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = pairing_texts;
 
+namespace {
+constexpr int kPairCodeColumn = 520;  // the code boxes at their full size
+}  // namespace
+
 PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initialCode, QWidget *parent)
     : QWidget(parent), context_(context) {
     setObjectName(u"pair-code-page"_s);
@@ -28,16 +34,13 @@ PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initial
     flow->setCode(initialCode.value_or(QString()));
 
     auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 8, 0, 8);
-    v->setSpacing(20);
+    QVBoxLayout *v = col(Space::xl, {}, {.margins = Space::hv(Space::none, Space::s)});
+    content->setLayout(v);
     heading_ = new PairHeading(QString(), QString());
     v->addWidget(heading_);
 
     // The field lies under the boxes, 1 x 1 px: the boxes are what a person sees and taps.
     auto *boxesHolder = new QWidget;
-    auto *holderLayout = new QVBoxLayout(boxesHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
     field_ = new PosTextField(PosTextFieldOptions{.onChanged = {},
                                                   .onSubmitted = [this](const QString &) { submit(); },
                                                   .autofocus = true,
@@ -55,7 +58,7 @@ PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initial
                                               .error = false,
                                               .onTap = [this] { field_->lineEdit()->setFocus(Qt::MouseFocusReason); },
                                               .label = {}});
-    holderLayout->addWidget(boxes_);
+    boxesHolder->setLayout(col(Space::none, {boxes_}));
     boxes_->raise();
     v->addWidget(boxesHolder);
     // Every edit goes to the flow, which removes the last failure's notice.
@@ -71,20 +74,17 @@ PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initial
     connect(paste_, &QAbstractButton::clicked, this, [this] { paste(); });
     v->addWidget(paste_, 0, Qt::AlignLeft);
 
-    auto *footer = new QWidget;
-    auto *f = new QVBoxLayout(footer);
-    f->setContentsMargins(0, 8, 0, 0);
     pair_ = new AppButton(QString(), kFilledButton);
     pair_->setObjectName(u"pair-code-submit"_s);
     pair_->setFocusPolicy(Qt::NoFocus);
     connect(pair_, &QAbstractButton::clicked, this, [this] { submit(); });
-    f->addWidget(pair_);
+    auto *footer = colWidget(Space::none, {pair_}, {.margins = QMargins(0, Space::s, 0, 0)});
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new PairScaffold(PairScaffoldOptions{
-        .content = content, .onClose = [this] { context_.back(u"/pair"_s); }, .footer = footer, .maxWidth = 520});
-    outer->addWidget(scaffold_);
+    scaffold_ = new PairScaffold(PairScaffoldOptions{.content = content,
+                                                     .onClose = [this] { context_.back(u"/pair"_s); },
+                                                     .footer = footer,
+                                                     .maxWidth = kPairCodeColumn});
+    setLayout(col(Space::none, {scaffold_}));
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(codePairingProvider(u"code"_s));

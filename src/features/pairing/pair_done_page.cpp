@@ -3,9 +3,12 @@
 #include "core/router/router_nav.h"
 #include "features/pairing/pairing_texts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
 #include "core/theme/theme_state.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/receipt_paper.h"
 #include "widgets/navigation/root_navigator.h"
@@ -28,6 +31,7 @@ namespace {
 constexpr int kEnterMs = 1000;
 constexpr int kStampSize = 84;
 constexpr int kSlotHeight = 12;
+constexpr int kPairDoneCheck = 20;  // the check mark before a line
 
 // Over [from, to] of the entrance, 0..1 on an ease-out-quint curve.
 double phase(double t, double from, double to) {
@@ -91,16 +95,11 @@ private:
 
 // A check mark in the success colour before a line of text.
 QWidget *checkLine(AppText *&text, const QString &name) {
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    h->addWidget(new AppIcon(u"check_circle"_s, 20, [] { return AppColors::success(); }));
     text = new AppText;
     text->setObjectName(name);
-    text->setStyle(PosType::text(15, 500), &AppColors::ink);
-    h->addWidget(text, 1);
-    return row;
+    text->setStyle(PosType::text(TypeSize::label, 500), &AppColors::ink);
+    return rowWidget(Space::s,
+                     {new AppIcon(u"check_circle"_s, kPairDoneCheck, [] { return AppColors::success(); }), grow(text)});
 }
 }  // namespace
 
@@ -109,25 +108,17 @@ PairDonePage::PairDonePage(ScreenContext context, std::chrono::milliseconds hold
     setObjectName(u"pair-done-page"_s);
 
     column_ = new QWidget(this);
-    auto *v = new QVBoxLayout(column_);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addStretch(1);
+    QVBoxLayout *v = col(Space::none, {stretch()});
+    column_->setLayout(v);
 
     // The slot, then the receipt area: the receipt moves inside it and is clipped at its top edge.
-    auto *slotRow = new QHBoxLayout;
-    slotRow->addStretch(6);
-    slotRow->addWidget(new Slot, 88);
-    slotRow->addStretch(6);
-    v->addLayout(slotRow);
+    v->addLayout(row(Space::none, {stretch(6), grow(new Slot, 88), stretch(6)}));
     slotArea_ = new QWidget;
     slotArea_->setObjectName(u"pair-done-receipt-area"_s);
     v->addWidget(slotArea_);
 
-    auto *receiptContent = new QWidget;
-    auto *r = new QVBoxLayout(receiptContent);
-    r->setContentsMargins(0, 0, 0, 0);
-    r->setSpacing(12);
+    auto *receiptContent = colWidget(Space::m, {});
+    auto *r = static_cast<QVBoxLayout *>(receiptContent->layout());
     auto *brand = new AppText;
     brand->setText(u"OVRA POS"_s);
     brand->setStyle(PosType::caps(), &AppColors::muted);
@@ -135,12 +126,9 @@ PairDonePage::PairDonePage(ScreenContext context, std::chrono::milliseconds hold
     r->addWidget(new DashedDivider);
     place_ = new AppText;
     place_->setObjectName(u"pair-done-place"_s);
-    place_->setStyle(PosType::money(22, 800), &AppColors::ink);
+    place_->setStyle(PosType::money(TypeSize::section, 800), &AppColors::ink);
     place_->setMaxLines(0);  // every line a long business and register name needs: the receipt grows with it
-    auto *placeRow = new QHBoxLayout;
-    placeRow->setContentsMargins(0, 0, 84, 0);  // clear of the stamp
-    placeRow->addWidget(place_);
-    r->addLayout(placeRow);
+    r->addLayout(row(Space::none, {place_}, {.margins = QMargins(0, 0, kStampSize, 0)}));  // clear of the stamp
     r->addWidget(new DashedDivider);
     r->addWidget(checkLine(connected_, u"pair-done-connected"_s));
     r->addWidget(checkLine(ready_, u"pair-done-ready"_s));
@@ -149,16 +137,16 @@ PairDonePage::PairDonePage(ScreenContext context, std::chrono::milliseconds hold
     stamp_ = new StampView(&enter_);
     stamp_->setParent(slotArea_);
 
-    v->addSpacing(28);
+    v->addSpacing(Space::xxl);
     title_ = new AppText;
     title_->setObjectName(u"pair-done-title"_s);
-    title_->setStyle(PosType::title(34), &AppColors::ink);
+    title_->setStyle(PosType::title(TypeSize::pageTitle), &AppColors::ink);
     title_->setAlignment(Qt::AlignCenter);
     v->addWidget(title_);
-    v->addSpacing(6);
+    v->addSpacing(Space::xs);
     subtitle_ = new AppText;
     subtitle_->setObjectName(u"pair-done-subtitle"_s);
-    subtitle_->setStyle(PosType::text(16), &AppColors::muted);
+    subtitle_->setStyle(PosType::text(TypeSize::body), &AppColors::muted);
     subtitle_->setAlignment(Qt::AlignCenter);
     v->addWidget(subtitle_);
     v->addStretch(1);

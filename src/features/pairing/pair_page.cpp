@@ -1,12 +1,15 @@
 #include "features/pairing/pair_page.h"
 
 #include "core/router/router_nav.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/pairing/pairing_texts.h"
 #include "widgets/pairing_kit/pair_busy.h"
 #include "widgets/pairing_kit/pair_pieces.h"
 #include "features/pairing/pair_scan_page.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/navigation/root_navigator.h"
@@ -25,6 +28,12 @@ namespace texts = pairing_texts;
 
 namespace {
 
+constexpr int kPairBrandMark = 96;  // the animated mark on the brand panel
+constexpr int kPairBrandCheck = 22;
+constexpr int kPairNarrowMark = 88;   // the mark over the options on a narrow window
+constexpr int kPairAccountMark = 48;  // the Ovra mark on the account option
+constexpr int kPairColumn = 520;      // the options column
+
 QColor dockLineRole() {
     return AppColors::dockLine();
 }
@@ -35,26 +44,20 @@ class BrandPanel final : public QWidget {
 public:
     BrandPanel() {
         setObjectName(u"pair-brand-panel"_s);
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(48, 48, 48, 48);
-        v->setSpacing(18);
-        v->addWidget(new PairMark(&AppColors::brand, 96), 0, Qt::AlignLeft);
+        QVBoxLayout *v = col(Space::l, {}, {.margins = Space::all(Space::x4)});
+        setLayout(v);
+        v->addWidget(new PairMark(&AppColors::brand, kPairBrandMark), 0, Qt::AlignLeft);
         auto *name = new AppText;
         name->setText(u"Ovra POS"_s);
-        name->setStyle(PosType::title(48), &AppColors::dockIcon);
+        name->setStyle(PosType::title(TypeSize::display), &AppColors::dockIcon);
         v->addWidget(name);
         v->addStretch(1);
         for (AppText *&line : lines_) {
-            auto *row = new QWidget;
-            auto *h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(12);
-            h->addWidget(new AppIcon(u"check"_s, 22, &AppColors::brand));
             line = new AppText;
             line->setObjectName(u"pair-brand-line"_s);
-            line->setStyle(PosType::text(20, 500), &AppColors::dockIcon);
-            h->addWidget(line, 1);
-            v->addWidget(row);
+            line->setStyle(PosType::text(TypeSize::section, 500), &AppColors::dockIcon);
+            v->addWidget(
+                rowWidget(Space::m, {new AppIcon(u"check"_s, kPairBrandCheck, &AppColors::brand), grow(line)}));
         }
         bindTexts(this, [this](const AppLocalizations &l10n) {
             lines_[0]->setText(l10n.tr(texts::brandOffline));
@@ -117,11 +120,7 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
     : QWidget(parent), context_(context), linkCode_(std::move(linkCode)) {
     setObjectName(u"pair-page"_s);
 
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
-    outer->setSpacing(32);
     brandPanel_ = new BrandPanel;
-    outer->addWidget(brandPanel_, 5);
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"pair-page-scroll"_s);
@@ -130,29 +129,16 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     applyKitScrollBars(scroll);
-    auto *body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto *bodyRow = new QHBoxLayout(body);
-    bodyRow->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget;
-    column->setMaximumWidth(520);
-    bodyRow->addStretch(1);
-    bodyRow->addWidget(column, 100);
-    bodyRow->addStretch(1);
+    column->setMaximumWidth(kPairColumn);
+    auto *body = rowWidget(Space::none, {stretch(), grow(column, 100), stretch()});
+    body->setAutoFillBackground(false);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 6);
+    setLayout(row(Space::x3, {grow(brandPanel_, 5), grow(scroll, 6)}, {.margins = Space::all(Space::xxl)}));
 
     // Spaced to fit the smallest window (1024 x 680) without scrolling while nothing is busy or wrong.
-    auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 2, 0, 2);
-    v->setSpacing(0);
-    v->addStretch(1);
-    narrowMark_ = new PairMark(&AppColors::accent, 88);
-    v->addWidget(narrowMark_, 0, Qt::AlignLeft);
-    v->addSpacing(20);
+    narrowMark_ = new PairMark(&AppColors::accent, kPairNarrowMark);
     heading_ = new PairHeading(QString(), QString());
-    v->addWidget(heading_);
-    v->addSpacing(16);
 
     scan_ = new PairOptionRow(PairOptionRow::Options{
         .mark = nullptr, .icon = u"qr_code_scanner"_s, .onTap = [this] { scan(); }, .primary = true});
@@ -162,31 +148,23 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
                                                      .onTap = [this] { context_.nav().push(u"/pair/code"_s); },
                                                      .primary = false});
     type_->setObjectName(u"pair-option-type"_s);
-    account_ = new PairOptionRow(PairOptionRow::Options{
-        .mark = new OvraMark(48), .onTap = [this] { context_.nav().push(u"/pair/account"_s); }, .primary = false});
+    account_ = new PairOptionRow(PairOptionRow::Options{.mark = new OvraMark(kPairAccountMark),
+                                                        .onTap = [this] { context_.nav().push(u"/pair/account"_s); },
+                                                        .primary = false});
     account_->setObjectName(u"pair-option-account"_s);
-    v->addWidget(scan_);
-    v->addSpacing(10);
-    v->addWidget(type_);
-    v->addSpacing(10);
-    v->addWidget(account_);
     // The busy bar and the failure, under the options only while there is one.
-    status_ = new QWidget;
-    auto *status = new QVBoxLayout(status_);
-    status->setContentsMargins(0, 10, 0, 0);
-    status->setSpacing(6);
     progress_ = new PairProgressBar;
     progress_->hide();
-    status->addWidget(progress_);
     notice_ = new PairNotice(QString());
     notice_->hide();
-    status->addWidget(notice_);
+    status_ = colWidget(Space::xs, {progress_, notice_}, {.margins = QMargins(0, Space::s, 0, 0)});
     status_->hide();
-    v->addWidget(status_);
-    v->addSpacing(14);
     steps_ = new PairStepsReceipt(QString(), {});
-    v->addWidget(steps_);
-    v->addStretch(1);
+    column->setLayout(
+        col(Space::none,
+            {stretch(), aligned(narrowMark_, Qt::AlignLeft), gap(Space::xl), heading_, gap(Space::l), scan_,
+             gap(Space::s), type_, gap(Space::s), account_, status_, gap(Space::m), steps_, stretch()},
+            {.margins = Space::hv(Space::none, Space::xxs)}));
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(codePairingProvider(u"scan"_s));

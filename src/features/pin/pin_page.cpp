@@ -2,11 +2,14 @@
 
 #include "core/router/router_nav.h"
 #include "core/state/admin/admin_cells.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/initials.h"
 #include "features/pin/pin_flow.h"
 #include "features/pin/pin_pad.h"
 #include "features/pin/pin_texts.h"
 #include "widgets/base/app_icon.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/kit_paint.h"
@@ -28,69 +31,50 @@ namespace texts = pin_texts;
 
 namespace {
 constexpr int kShakeMs = 420;
-}
+constexpr int kPinBackSide = 48;            // the back circle
+constexpr int kPinDotsHeight = 24;          // the dots and their shake
+constexpr int kPinDotsWidth = 6 * 34 + 40;  // six dots and the room they shake in
+constexpr int kPinStatusIcon = 18;          // as high as the status line
+constexpr int kPinAvatar = 72;
+}  // namespace
 
 PinPage::PinPage(ScreenContext context, QString employeeId, std::optional<RosterEntry> entry, QWidget *parent)
     : QWidget(parent), context_(context), employeeId_(std::move(employeeId)) {
     setObjectName(QStringLiteral("pin-page"));
     setFocusPolicy(Qt::StrongFocus);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 24);
-    outer->setSpacing(8);
-
-    auto *top = new QHBoxLayout;
-    auto *backButton = new CloseCircleButton([this] { back(); }, 48);
+    auto *backButton = new CloseCircleButton([this] { back(); }, kPinBackSide);
     backButton->setObjectName(QStringLiteral("pin-back"));
     backButton->setFocusPolicy(Qt::NoFocus);
-    top->addWidget(backButton);
-    top->addStretch(1);
-    outer->addLayout(top);
     back_ = backButton;
 
     halves_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    halves_->setSpacing(16);
-    outer->addLayout(halves_, 1);
+    halves_->setSpacing(Space::l);
+    setLayout(col(Space::s, {row(Space::none, {backButton, stretch()}), grow(halves_)},
+                  {.margins = QMargins(Space::xxl, Space::xl, Space::xxl, Space::xxl)}));
 
-    auto *left = new QWidget;
-    auto *column = new QVBoxLayout(left);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
-    column->addStretch(1);
-    identity_ = new QWidget;
-    new QVBoxLayout(identity_);
-    identity_->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(identity_, 0, Qt::AlignHCenter);
+    identity_ = colWidget(Space::s, {});
 
     dotsHolder_ = new QWidget;
     dots_ = new PinDots(dotsHolder_);
-    dotsHolder_->setFixedHeight(24);
-    dotsHolder_->setMinimumWidth(6 * 34 + 40);
-    column->addWidget(dotsHolder_, 0, Qt::AlignHCenter);
+    dotsHolder_->setFixedHeight(kPinDotsHeight);
+    dotsHolder_->setMinimumWidth(kPinDotsWidth);
 
-    auto *statusRow = new QWidget;
-    auto *statusLayout = new QHBoxLayout(statusRow);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(6);
-    statusIcon_ = new AppIcon(QStringLiteral("lock_clock"), 18, [] { return AppColors::danger(); });
-    statusLayout->addWidget(statusIcon_);
+    statusIcon_ = new AppIcon(QStringLiteral("lock_clock"), kPinStatusIcon, [] { return AppColors::danger(); });
     status_ = new AppText;
     status_->setObjectName(QStringLiteral("pin-status"));
     status_->setAlignment(Qt::AlignCenter);
-    statusLayout->addWidget(status_);
-    column->addWidget(statusRow, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    auto *statusRow = rowWidget(Space::xs, {statusIcon_, status_});
+    auto *left =
+        colWidget(Space::l, {stretch(), aligned(identity_, Qt::AlignHCenter), aligned(dotsHolder_, Qt::AlignHCenter),
+                             aligned(statusRow, Qt::AlignHCenter), stretch()});
     halves_->addWidget(left, 2);
 
     pad_ = new PinPad(PinPad::Config{.onDigit = [this](const QString &d) { typeDigit(d); },
                                      .onErase = [this] { erase(); },
                                      .onSubmit = [this] { submit(); }});
     pad_->setFocusPolicy(Qt::NoFocus);
-    auto *padBox = new QWidget;
-    auto *padLayout = new QVBoxLayout(padBox);
-    padLayout->setContentsMargins(24, 24, 24, 24);
-    padLayout->addWidget(pad_);
-    halves_->addWidget(padBox, 3);
+    halves_->addWidget(colWidget(Space::none, {pad_}, {.margins = Space::all(Space::xxl)}), 3);
 
     shake_ = new QVariantAnimation(this);
     shake_->setDuration(kShakeMs);
@@ -171,9 +155,9 @@ void PinPage::render_() {
     statusIcon_->setVisible(state.problem && std::holds_alternative<PinLocked>(*state.problem));
     status_->setText(pinStatusText(state.problem, state.busy, l10n));
     if (state.problem)
-        status_->setStyle(PosType::text(16, 600), &AppColors::danger);
+        status_->setStyle(PosType::text(TypeSize::body, 600), &AppColors::danger);
     else
-        status_->setStyle(PosType::text(16, 400), &AppColors::muted);
+        status_->setStyle(PosType::text(TypeSize::body, 400), &AppColors::muted);
 }
 
 void PinPage::placeDots_(double offset) {
@@ -190,7 +174,7 @@ void PinPage::renderIdentity_(const std::optional<RosterEntry> &entry, const App
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    layout->setSpacing(10);
+    layout->setSpacing(Space::s);
     if (!entry) {
         auto *headline = new AppText;
         headline->setObjectName(u"pin-greeting"_s);
@@ -201,7 +185,7 @@ void PinPage::renderIdentity_(const std::optional<RosterEntry> &entry, const App
         return;
     }
     const QColor colour = roleColor(entry->role.color.value_or(QString()), AppColors::accent());
-    layout->addWidget(new PersonAvatar(entry->name, 72, colour, entry->photoUrl.value_or(QString())), 0,
+    layout->addWidget(new PersonAvatar(entry->name, kPinAvatar, colour, entry->photoUrl.value_or(QString())), 0,
                       Qt::AlignHCenter);
     auto *hello = new AppText;
     hello->setObjectName(u"pin-greeting"_s);

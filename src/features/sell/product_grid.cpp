@@ -3,9 +3,12 @@
 #include "core/money/money.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/kit/image_cache.h"
 #include "widgets/lists/virtual_view.h"
@@ -27,9 +30,11 @@ namespace texts = sell_texts;
 
 namespace {
 
-constexpr int kMargin = 16;
-constexpr int kGap = 12;
-constexpr int kTop = 4;
+constexpr int kMargin = Space::l;
+constexpr int kGap = Space::m;
+constexpr int kTop = Space::xs;
+constexpr double kPillText = 11;  // fits the 22-high status pill on a tile
+constexpr double kTileArt = 44;   // the emoji or initial that fills a tile without a photo
 constexpr double kRadius = 14;
 constexpr int kLongPressMs = 500;
 constexpr double kPressedScale = 0.96;
@@ -52,7 +57,7 @@ QColor photoInk() {
 
 // A tinted pill with an upper-cased label, at (x, y); returns its width.
 double paintPill(QPainter &p, QPointF at, const QString &label, const QColor &fill, const QColor &ink) {
-    const TextStyle style = PosType::text(11, 700).withHeight(1.2);
+    const TextStyle style = PosType::text(kPillText, 700).withHeight(1.2);
     const QString text = label.toUpper();
     const double w = textWidth(text, style) + 16;
     const double h = 22;
@@ -67,8 +72,6 @@ double paintPill(QPainter &p, QPointF at, const QString &label, const QColor &fi
 
 ProductGrid::ProductGrid(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"sell-grid"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     view_ = new VirtualGridView(GridMetrics{.minTileWidth = 1, .tileHeight = 160, .spacing = kGap}, this);
     view_->setObjectName(u"sell-grid-view"_s);
     view_->setSelectionMode(VirtualView::SelectionMode::none);
@@ -76,7 +79,7 @@ ProductGrid::ProductGrid(ScreenContext context, QWidget *parent) : QWidget(paren
         paintItem_(p, index, box, state.hovered, state.pressed);
     });
     connect(view_, &VirtualView::itemActivated, this, [this](int index) { activated_(index); });
-    layout->addWidget(view_);
+    setLayout(col(Space::none, {view_}));
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     longPress_ = new QTimer(this);
@@ -253,7 +256,7 @@ void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRec
     p.setPen(tile.selected ? QPen(AppColors::accent(), 2) : QPen(AppColors::line(), 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     const QColor iconColour = tile.selected ? AppColors::accent() : AppColors::ink();
-    const TextStyle labelStyle = PosType::text(15, 600);
+    const TextStyle labelStyle = PosType::text(TypeSize::label, 600);
     const double labelHeight = lineHeight(labelStyle) * 2;
     const double block = 32 + 10 + labelHeight;
     const double top = box.center().y() - block / 2;
@@ -261,7 +264,7 @@ void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRec
     paintIcon(p, iconBox, tile.icon, iconColour, 32);
     if (tile.count >= 1) {
         const QString count = QString::number(tile.count);
-        const TextStyle badgeStyle = PosType::money(12, 800);
+        const TextStyle badgeStyle = PosType::money(TypeSize::caps, 800);
         const double w = std::max(22.0, textWidth(count, badgeStyle) + 12);
         const QRectF badge(iconBox.right() - 6, iconBox.top() - 8, w, 22);
         p.setPen(QPen(AppColors::surfaceRaised(), 2));
@@ -331,8 +334,8 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     }
 
     const double pad = 12;
-    const TextStyle nameStyle = PosType::text(15, 600).withHeight(1.2);
-    const TextStyle priceStyle = PosType::money(15, 700);
+    const TextStyle nameStyle = PosType::text(TypeSize::label, 600).withHeight(1.2);
+    const TextStyle priceStyle = PosType::money(TypeSize::label, 700);
     const double priceHeight = lineHeight(priceStyle);
     const double nameWidth = box.width() - 2 * pad;
     const QString name = product.name().toString();
@@ -345,13 +348,13 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     if (!photo.isEmpty()) {
         // The photo is the picture.
     } else if (!look.emoji.isEmpty()) {
-        paintText(p, art, look.emoji, PosType::text(44, 400).withHeight(1.1), AppColors::ink(),
+        paintText(p, art, look.emoji, PosType::text(kTileArt, 400).withHeight(1.1), AppColors::ink(),
                   {.alignment = Qt::AlignCenter});
     } else {
         const QString trimmed = name.trimmed();
         const QString initial =
             trimmed.isEmpty() ? u"?"_s : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1).toUpper();
-        paintText(p, art, initial, PosType::title(44, 800), withOpacity(AppColors::ink(), 0.85),
+        paintText(p, art, initial, PosType::title(kTileArt, 800), withOpacity(AppColors::ink(), 0.85),
                   {.alignment = Qt::AlignCenter});
     }
     paintText(p, QRectF(box.left() + pad, nameTop, nameWidth, nameHeight), name, nameStyle, textColour,
@@ -364,7 +367,7 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     const QPointF badgeAt(box.left() + 10, box.top() + 10);
     switch (stock.mark) {
         case TileStock::Mark::low: {
-            const TextStyle style = PosType::text(12, 600).withHeight(1.2);
+            const TextStyle style = PosType::text(TypeSize::caps, 600).withHeight(1.2);
             const QString text = l10n.tr(texts::left).arg(stock.count);
             const double w = 8 + 9 + 5 + textWidth(text, style) + 8;
             const double h = 4 + lineHeight(style) + 4;
@@ -509,7 +512,7 @@ void ProductGrid::paintBubble_(QPainter &p, const ProductRecord &product, std::i
     const BubbleLook look = bubbleLookOf_(product, inTicket);
     if (look.opacity <= 0) return;
     const QString count = QString::number(look.count);
-    const TextStyle style = PosType::money(14, 800);
+    const TextStyle style = PosType::money(TypeSize::caption, 800);
     const double w = std::max(28.0, textWidth(count, style) + 14);
     const QRectF bubble(box.right() + kBubbleOutside - w, box.top() - kBubbleOutside, w, 28);
     p.save();

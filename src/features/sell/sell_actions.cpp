@@ -5,6 +5,8 @@
 #include "core/money/money.h"
 #include "core/platform/online_state.h"
 #include "core/state/session_context.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/amount_keys.h"
 #include "features/approval/approval.h"
@@ -16,6 +18,7 @@
 #include "widgets/overlay/run_action.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/amount_keypad.h"
@@ -38,11 +41,13 @@ namespace texts = sell_texts;
 namespace {
 
 constexpr double kTallSheet = 0.94;
-constexpr int kSheetSide = 24;
+constexpr int kSheetSide = Space::xxl;
+constexpr int kSellSheetKey = 64;      // a keypad key in the weight and amount sheets
+constexpr double kDisplayRadius = 16;  // the typed amount's box
 
 QWidget *displayBox(QWidget *content) {
-    return new AppCard(content, QMargins(16, 14, 16, 14),
-                       AppCardOptions{.radius = 16, .color = [] { return AppColors::sunken(); }});
+    return new AppCard(content, Space::hv(Space::l, Space::m),
+                       AppCardOptions{.radius = kDisplayRadius, .color = [] { return AppColors::sunken(); }});
 }
 
 constexpr double kPhotoRadius = 16;
@@ -92,9 +97,8 @@ public:
     ProductSheetBody(ScreenContext context, QString currency, CatalogProduct product, bool showEdit)
         : context_(context), currency_(std::move(currency)), product_(std::move(product)) {
         const AppLocalizations &l10n = context_.texts();
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(kSheetSide, 16, kSheetSide, 16);
-        v->setSpacing(12);
+        QVBoxLayout *v = col(Space::m, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(v);
 
         const QString photo = product_.photoUrl.value_or(QString()).trimmed();
         if (!photo.isEmpty()) v->addWidget(new SheetPhoto(photo));
@@ -105,17 +109,13 @@ public:
             v->addWidget(new SectionLabel(l10n.tr(texts::options).toUpper()));
             for (const CatalogVariant &variant : product_.variants) {
                 if (!variant.isActive) continue;
-                auto *row = new QWidget;
-                auto *h = new QHBoxLayout(row);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->setSpacing(12);
                 auto *dot = new PosRadioDot;
-                h->addWidget(dot);
-                auto *label = new AppText(variant.label, PosType::text(16, 500), &AppColors::ink);
-                h->addWidget(label, 1);
-                h->addWidget(new AppText(formatMoney(variant.priceMinor, currency_), TextRole::moneySmall));
+                auto *label = new AppText(variant.label, PosType::text(TypeSize::body, 500), &AppColors::ink);
+                auto *line = rowWidget(
+                    Space::m,
+                    {dot, grow(label), new AppText(formatMoney(variant.priceMinor, currency_), TextRole::moneySmall)});
                 const QString id = variant.id;
-                auto *card = new AppCard(row, QMargins(14, 10, 14, 10), AppCardOptions{.onTap = [this, id] {
+                auto *card = new AppCard(line, Space::hv(Space::m, Space::s), AppCardOptions{.onTap = [this, id] {
                                              variantId_ = id;
                                              refresh_();
                                          }});
@@ -125,8 +125,6 @@ public:
             }
         }
 
-        auto *quantityRow = new QHBoxLayout;
-        quantityRow->addWidget(new AppText(l10n.tr(texts::quantity), TextRole::bodyStrong), 1);
         stepper_ = new Stepper2;
         stepper_->setObjectName(u"product-sheet-quantity"_s);
         stepper_->setMin(1);
@@ -135,8 +133,7 @@ public:
             quantity_ = std::max(1, value);
             refresh_();
         });
-        quantityRow->addWidget(stepper_);
-        v->addLayout(quantityRow);
+        v->addLayout(row(Space::s, {grow(new AppText(l10n.tr(texts::quantity), TextRole::bodyStrong)), stepper_}));
 
         price_ = new AmountPadField;
         price_->setObjectName(u"product-sheet-price"_s);
@@ -212,7 +209,7 @@ private:
         for (const VariantRow &row : variantRows_) {
             const bool on = variant && variant->id == row.id;
             row.dot->setSelected(on);
-            row.label->setStyle(PosType::text(16, on ? 700 : 500), &AppColors::ink);
+            row.label->setStyle(PosType::text(TypeSize::body, on ? 700 : 500), &AppColors::ink);
         }
         stepper_->setValue(quantity_);
         price_->setPlaceholder(formatAmount(unitPrice_()));
@@ -259,25 +256,18 @@ public:
           currency_(std::move(currency)),
           unitPrice_(unitPriceMinor(product)),
           unit_(unitLabel(l10n, product.saleUnit)) {
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(kSheetSide, 16, kSheetSide, 16);
-        v->setSpacing(16);
-        auto *display = new QWidget;
-        auto *dv = new QVBoxLayout(display);
-        dv->setContentsMargins(0, 0, 0, 0);
-        dv->setSpacing(4);
-        amount_ = new AppText(QString(), PosType::money(40, 800), &AppColors::ink);
+        QVBoxLayout *v = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(v);
+        amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"weight-sheet-amount"_s);
         amount_->setFit(TextFit::shrink);
         amount_->setAlignment(Qt::AlignCenter);
-        total_ = new AppText(QString(), PosType::money(26, 700), &AppColors::warning);
+        total_ = new AppText(QString(), PosType::money(TypeSize::heading, 700), &AppColors::warning);
         total_->setObjectName(u"weight-sheet-total"_s);
         total_->setFit(TextFit::shrink);
         total_->setAlignment(Qt::AlignCenter);
-        dv->addWidget(amount_);
-        dv->addWidget(total_);
-        v->addWidget(displayBox(display));
-        auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, 64);
+        v->addWidget(displayBox(colWidget(Space::xs, {amount_, total_})));
+        auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, kSellSheetKey);
         connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { press(key); });
         v->addWidget(keypad);
         // The keyboard types the amount too; Enter adds it.
@@ -339,10 +329,9 @@ private:
 class FreeAmountBody final : public QWidget {
 public:
     FreeAmountBody(const AppLocalizations &l10n, QString currency) : l10n_(l10n), currency_(std::move(currency)) {
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(kSheetSide, 16, kSheetSide, 16);
-        v->setSpacing(14);
-        amount_ = new AppText(QString(), PosType::money(40, 800), &AppColors::ink);
+        QVBoxLayout *v = col(Space::m, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(v);
+        amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"free-amount-display"_s);
         amount_->setFit(TextFit::shrink);
         amount_->setAlignment(Qt::AlignCenter);
@@ -351,15 +340,12 @@ public:
             PosTextFieldOptions{.label = l10n.tr(texts::conceptField), .hint = l10n.tr(texts::conceptField)});
         concept_->setObjectName(u"free-amount-concept"_s);
         v->addWidget(concept_);
-        auto *exemptRow = new QHBoxLayout;
-        exemptRow->addWidget(new AppText(l10n.tr(texts::exempt), TextRole::bodyStrong), 1);
         exempt_ = new PosSwitch;
         exempt_->setObjectName(u"free-amount-exempt"_s);
         exempt_->setAccessibleName(l10n.tr(texts::exempt));
         connect(exempt_, &PosSwitch::toggleRequested, this, [this](bool on) { exempt_->setValue(on); });
-        exemptRow->addWidget(exempt_);
-        v->addLayout(exemptRow);
-        auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, 64);
+        v->addLayout(row(Space::s, {grow(new AppText(l10n.tr(texts::exempt), TextRole::bodyStrong)), exempt_}));
+        auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, kSellSheetKey);
         connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) {
             typed_ = applyAmountKey(typed_, key, 2);
             refresh_();

@@ -9,6 +9,8 @@
 #include "core/state/sync_controller.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_totals.h"
 #include "core/ui_rules/capsule_rules.h"
@@ -27,6 +29,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
@@ -59,7 +62,11 @@ namespace {
 
 const QString kServices = u"__services__"_s;
 constexpr int kTicketWidth = 400;
-constexpr int kPageSide = 16;
+constexpr int kPageSide = Space::l;
+constexpr int kChipsStripHeight = 52;  // a chip and its focus ring
+constexpr int kSkeletonTile = 160;     // a product tile's placeholder
+constexpr double kSkeletonRadius = 14;
+constexpr int kRetryWidth = 220;  // "Try again" with its icon, in either language
 
 // A category chip: a stadium at least 48 high with the emoji (or a dot in the category's colour) and the label.
 class CategoryChip final : public QAbstractButton {
@@ -94,8 +101,8 @@ protected:
             p.drawEllipse(QRectF(x, box.center().y() - 5, 10, 10));
             x += 10 + 8;
         } else {
-            paintText(p, QRectF(x, box.top(), 22, box.height()), emoji_, PosType::text(18, 400), AppColors::ink(),
-                      {.alignment = Qt::AlignCenter});
+            paintText(p, QRectF(x, box.top(), 22, box.height()), emoji_, PosType::text(TypeSize::item, 400),
+                      AppColors::ink(), {.alignment = Qt::AlignCenter});
             x += 22 + 8;
         }
         paintText(p, QRectF(x, box.top(), box.right() - x - 12, box.height()), text(), style_(),
@@ -104,7 +111,7 @@ protected:
     }
 
 private:
-    [[nodiscard]] static TextStyle style_() { return PosType::text(15, 600); }
+    [[nodiscard]] static TextStyle style_() { return PosType::text(TypeSize::label, 600); }
     QString emoji_;
     QColor colour_;
     bool selected_;
@@ -135,7 +142,7 @@ protected:
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         paintIcon(p, QRectF(box.left() + 18, box.top(), 26, box.height()), u"receipt_long"_s, AppColors::white(), 24);
         paintText(p, QRectF(box.left() + 54, box.top(), box.width() - 72, box.height()), text(),
-                  PosType::money(17, 700), AppColors::white(), {.fit = TextFit::shrink});
+                  PosType::money(TypeSize::item, 700), AppColors::white(), {.fit = TextFit::shrink});
         paintInteraction(p, box, box.height() / 2, this, isDown());
     }
 
@@ -154,14 +161,7 @@ KitIconButton *iconButton(const QString &icon, const QString &name) {
 
 SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"sell-page"_s);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
     centre_ = new QWidget;
-    auto *v = new QVBoxLayout(centre_);
-    v->setContentsMargins(0, kPageSide, 0, 0);
-    v->setSpacing(0);
 
     // The search field, with its trailing controls inside it.
     search_ = new PosTextField(PosTextFieldOptions{.prefixIcon = u"search"_s,
@@ -182,40 +182,28 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     // The scanner listener lets keys typed into this field count as a scan.
     context_.read(searchFocusProvider)->field = search_->lineEdit();
     trailing_ = new QWidget(search_);
-    auto *t = new QHBoxLayout(trailing_);
-    t->setContentsMargins(0, 0, 0, 0);
-    t->setSpacing(6);
     quantityPill_ = new StatusPill(QString(), StatusTone::accent);
     quantityPill_->setObjectName(u"sell-quantity-pill"_s);
-    t->addWidget(quantityPill_);
     auto *clear = iconButton(u"backspace"_s, u"sell-search-clear"_s);
     connect(clear, &QAbstractButton::clicked, this, [this] {
         search_->setText(QString());
         if (keyboard_) keyboard_->onSearchChanged(QString());
     });
     clear_ = clear;
-    t->addWidget(clear);
     auto *camera = iconButton(u"qr_code_scanner"_s, u"sell-camera"_s);
     connect(camera, &QAbstractButton::clicked, this, [this] { context_.nav().push(u"/scan"_s); });
     camera_ = camera;
-    t->addWidget(camera);
-    t->addWidget(new KeyChip(u"F3"_s));
     auto *help = iconButton(u"keyboard"_s, u"sell-shortcuts"_s);
     connect(help, &QAbstractButton::clicked, this, [this] { help_(); });
     helpButton_ = help;
-    t->addWidget(help);
+    trailing_->setLayout(row(Space::xs, {quantityPill_, clear, camera, new KeyChip(u"F3"_s), help}));
     search_->installEventFilter(this);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(kPageSide, 0, kPageSide, 0);
-    searchRow->addWidget(search_);
-    v->addLayout(searchRow);
-    v->addSpacing(8);
 
     // The category chips.
     chipsScroll_ = new QScrollArea;
     chipsScroll_->setObjectName(u"sell-chips"_s);
     chipsScroll_->setFrameShape(QFrame::NoFrame);
-    chipsScroll_->setFixedHeight(52);
+    chipsScroll_->setFixedHeight(kChipsStripHeight);
     chipsScroll_->setWidgetResizable(true);
     chipsScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -223,42 +211,34 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     chipsScroll_->setAutoFillBackground(false);
     chipsStrip_ = new QWidget;
     chipsStrip_->setAutoFillBackground(false);
-    chipsLayout_ = new QHBoxLayout(chipsStrip_);
-    chipsLayout_->setContentsMargins(kPageSide, 2, kPageSide, 2);
-    chipsLayout_->setSpacing(8);
+    chipsLayout_ = row(Space::s, {}, {.margins = Space::hv(kPageSide, Space::xxs)});
+    chipsStrip_->setLayout(chipsLayout_);
     chipsScroll_->setWidget(chipsStrip_);
     chipsStrip_->setAutoFillBackground(false);
-    v->addWidget(chipsScroll_);
-    v->addSpacing(8);
 
     // The grid area.
     area_ = new QStackedWidget;
-    gridPage_ = new QWidget;
-    auto *gv = new QVBoxLayout(gridPage_);
-    gv->setContentsMargins(0, 0, 0, 0);
-    gv->setSpacing(0);
     grid_ = new ProductGrid(context_);
     grid_->onFixedTap = [this](FixedTileKind kind) { onFixedTap_(kind); };
     grid_->onProductTap = [this](int index) { onProductTap_(index); };
     grid_->onProductLongPress = [this](int index) { onProductLongPress_(index); };
-    gv->addWidget(grid_, 1);
     nothingFound_ = new EmptyState(u"search_off"_s, QString(), QString());
     nothingFound_->setObjectName(u"sell-nothing-found"_s);
-    gv->addWidget(nothingFound_, 1);
+    gridPage_ = colWidget(Space::none, {grow(grid_), grow(nothingFound_)});
     area_->addWidget(gridPage_);
 
     skeleton_ = new QWidget;
     skeleton_->setObjectName(u"sell-loading"_s);
     auto *sk = new QGridLayout(skeleton_);
-    sk->setContentsMargins(kPageSide, 4, kPageSide, 0);
-    sk->setSpacing(12);
-    for (int i = 0; i < 6; ++i) sk->addWidget(new Skeleton(std::nullopt, 160, 14), i / 3, i % 3);
+    sk->setContentsMargins(kPageSide, Space::xs, kPageSide, 0);
+    sk->setSpacing(Space::m);
+    for (int i = 0; i < 6; ++i) sk->addWidget(new Skeleton(std::nullopt, kSkeletonTile, kSkeletonRadius), i / 3, i % 3);
     sk->setRowStretch(2, 1);
     area_->addWidget(skeleton_);
 
     retry_ = new AppButton(u"refresh"_s, QString(), kFilledButton);
     retry_->setObjectName(u"sell-catalog-retry"_s);
-    retry_->setMinimumButtonWidth(220);
+    retry_->setMinimumButtonWidth(kRetryWidth);
     retry_->setExpand(false);
     connect(retry_, &QAbstractButton::clicked, this, [this] {
         auto sync = context_.read(syncControllerProvider.notifier());
@@ -267,29 +247,26 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     catalogEmpty_ = new EmptyState(u"cloud_download"_s, QString(), QString(), retry_);
     catalogEmpty_->setObjectName(u"sell-catalog-empty"_s);
     area_->addWidget(catalogEmpty_);
-    servicesPage_ = new QWidget;
-    auto *sv = new QVBoxLayout(servicesPage_);
-    sv->setContentsMargins(kPageSide, 4, kPageSide, 0);  // the product grid's margins
-    sv->setSpacing(0);
     services_ = new ServicesGrid(context_);
-    sv->addWidget(services_, 1);
     noServices_ = new EmptyState(u"content_cut"_s, QString(), QString());
     noServices_->setObjectName(u"sell-no-services"_s);
-    sv->addWidget(noServices_, 1);
+    servicesPage_ = colWidget(Space::none, {grow(services_), grow(noServices_)},
+                              {.margins = QMargins(kPageSide, Space::xs, kPageSide, 0)});  // the product grid's margins
     area_->addWidget(servicesPage_);
-    v->addWidget(area_, 1);
-    row->addWidget(centre_, 1);
+    centre_->setLayout(col(Space::none,
+                           {row(Space::none, {search_}, {.margins = QMargins(kPageSide, 0, kPageSide, 0)}),
+                            gap(Space::s), chipsScroll_, gap(Space::s), grow(area_)},
+                           {.margins = QMargins(0, kPageSide, 0, 0)}));
 
     ticketColumn_ = new QWidget;
     ticketColumn_->setObjectName(u"sell-ticket-column"_s);
     ticketColumn_->setFixedWidth(kTicketWidth);
-    auto *tc = new QVBoxLayout(ticketColumn_);
-    tc->setContentsMargins(1, 0, 0, 0);
     auto *panel = new TicketPanel(context_);
     panel->setOnCharge(
         [this] { startAction(this, [screen = this, context = context_] { return goToCharge(screen, context); }); });
-    tc->addWidget(panel);
-    row->addWidget(ticketColumn_);
+    // One pixel on the left for the line between the grid and the ticket.
+    ticketColumn_->setLayout(col(Space::none, {panel}, {.margins = QMargins(1, 0, 0, 0)}));
+    setLayout(row(Space::none, {grow(centre_), ticketColumn_}));
 
     auto *bar = new TicketBar(this);
     connect(bar, &QAbstractButton::clicked, this, [this] { openTicket_(); });
@@ -415,11 +392,9 @@ void SellPage::openTicket_() {
             std::function<QWidget *()> builder = [context, height]() -> QWidget * {
                 auto *holder = new QWidget;
                 holder->setFixedHeight(height);
-                auto *v = new QVBoxLayout(holder);
-                v->setContentsMargins(0, 12, 0, 0);
                 auto *panel = new TicketPanel(context);
                 panel->setOnCharge([holder] { closeSheet(holder, true); });
-                v->addWidget(panel);
+                holder->setLayout(col(Space::none, {panel}, {.margins = QMargins(0, Space::m, 0, 0)}));
                 return holder;
             };
             const auto go = co_await showAppSheet<bool>(page, std::move(builder));

@@ -4,6 +4,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/initials.h"
 #include "features/services/services_texts.h"
 #include "l10n/app_localizations.h"
@@ -58,7 +59,7 @@ protected:
             p.drawEllipse(QRectF(9.5, 2.5, 53, 53));
         }
         paintInteraction(p, QRectF(rect()), 12, this, isDown());
-        const TextStyle style = PosType::text(12, selected_ ? 700 : 500);
+        const TextStyle style = PosType::text(TypeSize::caps, selected_ ? 700 : 500);
         paintText(p, QRectF(0, 60, width(), 20), professional_.name, style,
                   selected_ ? AppColors::ink() : AppColors::muted(), {.alignment = Qt::AlignHCenter});
     }
@@ -180,10 +181,10 @@ void ServiceSheet::render_() {
         }
         auto *texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
-        texts->addWidget(new AppText(label, PosType::text(16, 600), &AppColors::ink));
-        if (second) texts->addWidget(new AppText(*second, PosType::text(13, 500), &AppColors::muted));
+        texts->addWidget(new AppText(label, PosType::text(TypeSize::body, 600), &AppColors::ink));
+        if (second) texts->addWidget(new AppText(*second, PosType::text(TypeSize::small, 500), &AppColors::muted));
         h->addLayout(texts, 1);
-        h->addWidget(new AppText(price, PosType::money(16, 700), &AppColors::ink));
+        h->addWidget(new AppText(price, PosType::money(TypeSize::body, 700), &AppColors::ink));
         AppCardOptions options{.onTap = std::move(tap)};
         if (selected) {
             options.color = &AppColors::accentSoft;

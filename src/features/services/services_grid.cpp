@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/initials.h"
@@ -194,7 +195,7 @@ void ServicesGrid::paintTile_(QPainter &p, int index, const QRectF &box, bool ho
         const QRectF icon(box.center().x() - 18, box.center().y() - 34, 36, 36);
         paintIcon(p, icon, u"event_available"_s, AppColors::accent(), 32);
         paintText(p, QRectF(box.left() + 12, icon.bottom() + 8, box.width() - 24, 44),
-                  l10n.tr(texts::todaysAppointments), PosType::text(16, 700), AppColors::accent(),
+                  l10n.tr(texts::todaysAppointments), PosType::text(TypeSize::body, 700), AppColors::accent(),
                   {.maxLines = 2, .alignment = Qt::AlignHCenter});
         paintStateLayer(p, shape, hovered, pressed, focusRing);
         p.restore();
@@ -216,7 +217,7 @@ void ServicesGrid::paintTile_(QPainter &p, int index, const QRectF &box, bool ho
               roleColor(service->color.value_or(QString()), AppColors::accent()), 24);
     if (quantity > 0) {
         const QString count = QString::number(quantity);
-        const TextStyle style = PosType::text(14, 800);
+        const TextStyle style = PosType::text(TypeSize::caption, 800);
         const double width = std::max(28.0, textWidth(count, style) + 14);
         const QRectF badge(box.right() - 8 - width, box.top() + 8, width, 28);
         p.setPen(Qt::NoPen);
@@ -226,13 +227,14 @@ void ServicesGrid::paintTile_(QPainter &p, int index, const QRectF &box, bool ho
     }
     const double inner = box.width() - 28;
     double y = box.top() + kBand + 10;
-    y += paintText(p, QRectF(box.left() + 14, y, inner, 44), service->name, PosType::text(15, 700), AppColors::ink(),
-                   {.maxLines = 2});
-    const TextStyle priceStyle = PosType::money(16, 800);
+    y += paintText(p, QRectF(box.left() + 14, y, inner, 44), service->name, PosType::text(TypeSize::label, 700),
+                   AppColors::ink(), {.maxLines = 2});
+    const TextStyle priceStyle = PosType::money(TypeSize::body, 800);
     const double priceTop = box.bottom() - 14 - lineHeight(priceStyle);
     if (service->durationMin)
         paintText(p, QRectF(box.left() + 14, priceTop - 20, inner, 18),
-                  l10n.tr(texts::minutes).arg(*service->durationMin), PosType::text(12, 500), AppColors::muted());
+                  l10n.tr(texts::minutes).arg(*service->durationMin), PosType::text(TypeSize::caps, 500),
+                  AppColors::muted());
     paintText(p, QRectF(box.left() + 14, priceTop, inner, lineHeight(priceStyle)),
               serviceTilePrice(*service, currency_(), l10n), priceStyle, AppColors::ink(), {.fit = TextFit::shrink});
     paintStateLayer(p, shape, hovered, pressed, focusRing);
@@ -293,29 +295,30 @@ void AppointmentsSheet::render_() {
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(Space::l);
-            auto *time = new AppText(timeText(a.startsAt, l10n), PosType::text(15, 700), &AppColors::ink);
+            auto *time = new AppText(timeText(a.startsAt, l10n), PosType::text(TypeSize::label, 700), &AppColors::ink);
             time->setFixedWidth(96);
             h->addWidget(time);
             auto *middle = new QVBoxLayout;
             middle->setSpacing(Space::xxs);
             middle->addWidget(new AppText(a.client ? a.client->name : l10n.tr(texts::finalConsumer),
-                                          PosType::text(16, 700), &AppColors::ink));
+                                          PosType::text(TypeSize::body, 700), &AppColors::ink));
             QStringList names;
             for (const AppointmentItem &item : a.items) names << item.name;
-            auto *items = new AppText(names.join(u" · "_s), PosType::text(14, 500), &AppColors::muted);
+            auto *items = new AppText(names.join(u" · "_s), PosType::text(TypeSize::caption, 500), &AppColors::muted);
             items->setMaxLines(2);
             middle->addWidget(items);
             if (a.staffName) {
                 auto *staff = new QHBoxLayout;
                 staff->setSpacing(Space::xs);
                 staff->addWidget(new AppIcon(u"content_cut"_s, 14, &AppColors::muted));
-                staff->addWidget(new AppText(*a.staffName, PosType::text(13, 500), &AppColors::muted), 1);
+                staff->addWidget(new AppText(*a.staffName, PosType::text(TypeSize::small, 500), &AppColors::muted), 1);
                 middle->addLayout(staff);
             }
             h->addLayout(middle, 1);
             auto *right = new QVBoxLayout;
             right->setSpacing(Space::xs);
-            auto *total = new AppText(formatMoney(a.totalMinor(), currency), PosType::money(17, 800), &AppColors::ink);
+            auto *total = new AppText(formatMoney(a.totalMinor(), currency), PosType::money(TypeSize::item, 800),
+                                      &AppColors::ink);
             total->setAlignment(Qt::AlignRight);
             right->addWidget(total, 0, Qt::AlignRight);
             if (taken) {

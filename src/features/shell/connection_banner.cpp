@@ -4,7 +4,10 @@
 #include "core/async/detach.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_button.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -104,8 +107,8 @@ void ConnectionBanner::paintEvent(QPaintEvent *) {
     // The content keeps its place at the top while the strip grows, anchored there.
     const QRectF row(16, 0, width() - 32, kHeight);
     paintIcon(p, QRectF(row.left(), row.top(), 20, row.height()), iconOf(kind_), tone, 20);
-    paintText(p, QRectF(row.left() + 30, row.top(), row.width() - 60, row.height()), text_, PosType::text(15, 700),
-              AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
+    paintText(p, QRectF(row.left() + 30, row.top(), row.width() - 60, row.height()), text_,
+              PosType::text(TypeSize::label, 700), AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     paintIcon(p, QRectF(row.right() - 20, row.top(), 20, row.height()), u"chevron_right"_s, AppColors::muted(), 20);
 }
 
@@ -115,14 +118,19 @@ void ConnectionBanner::mouseReleaseEvent(QMouseEvent *event) {
 
 namespace {
 
+const QMargins kQueueMargins = Space::hv(Space::xxl, Space::l);
+constexpr int kQueueTileHeight = 72;  // a queued sale's card, as its placeholder
+constexpr double kQueueTileRadius = 14;
+constexpr int kQueueStateHeight = 220;  // the empty or error state's icon and two lines
+constexpr int kQueueIcon = 40;
+
 // The sheet's body: the queue, loaded again whenever the counts change while the sheet is open.
 class QueueList final : public QWidget {
 public:
     explicit QueueList(ScreenContext context) : context_(context) {
         setObjectName(u"queue-list"_s);
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(24, 16, 24, 16);
-        layout_->setSpacing(10);
+        layout_ = col(Space::s, {}, {.margins = kQueueMargins});
+        setLayout(layout_);
         auto *screen = new ScreenWatcher(this, context_, [this] { render_(); });
         screen->watch(unsentItemsProvider);
         screen->start();
@@ -142,8 +150,8 @@ private:
         shown_ = items;
         clear_();
         if (!items.hasValue() && !items.hasError()) {
-            layout_->setContentsMargins(24, 16, 24, 16);
-            layout_->addWidget(new Skeleton(std::nullopt, 72, 14));
+            layout_->setContentsMargins(kQueueMargins);
+            layout_->addWidget(new Skeleton(std::nullopt, kQueueTileHeight, kQueueTileRadius));
             return;
         }
         if (items.hasError() && !items.isLoading()) {
@@ -151,7 +159,7 @@ private:
             auto *error = new ErrorState([this] { context_.scope().invalidate(unsentItemsProvider); },
                                          describeError(items.error(), l10n));
             error->setObjectName(u"queue-error"_s);
-            error->setMinimumHeight(220);
+            error->setMinimumHeight(kQueueStateHeight);
             layout_->addWidget(error);
             return;
         }
@@ -161,46 +169,38 @@ private:
             auto *empty =
                 new EmptyState(u"cloud_done"_s, l10n.tr(texts::everythingSynced), l10n.tr(texts::nothingWaiting));
             empty->setObjectName(u"queue-empty"_s);
-            empty->setFixedHeight(220);
+            empty->setFixedHeight(kQueueStateHeight);
             layout_->addWidget(empty);
             return;
         }
-        layout_->setContentsMargins(24, 16, 24, 16);
+        layout_->setContentsMargins(kQueueMargins);
         for (const OutboxItem &item : list) layout_->addWidget(tile_(item, l10n));
     }
 
     QWidget *tile_(const OutboxItem &item, const AppLocalizations &l10n) {
         const bool failed = item.failed();
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(12);
-        h->addWidget(new IconBox(failed ? u"error_outline"_s : u"schedule"_s, 40,
-                                 failed ? ColorRole(&AppColors::danger) : ColorRole(&AppColors::warning)));
-        auto *texts = new QWidget;
-        auto *v = new QVBoxLayout(texts);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
         QString localCode;
         if (item.payload.is_object() && item.payload.contains("local_code") && item.payload["local_code"].is_string())
             localCode = QString::fromStdString(item.payload["local_code"].get<std::string>());
         auto *label = new AppText;
         label->setObjectName(u"queue-label"_s);
         label->setText(queueEntryLabel(item.kind, localCode, l10n));
-        label->setStyle(PosType::text(15, 600), &AppColors::ink);
-        v->addWidget(label);
+        label->setStyle(PosType::text(TypeSize::label, 600), &AppColors::ink);
         auto *time = new AppText;
         const QTime t = item.createdAt.toLocalTime().time();
         time->setText(l10n.isSpanish() ? QLocale(u"es"_s).toString(t, u"H:mm"_s)
                                        : QLocale(u"en"_s).toString(t, u"h:mm AP"_s));
-        time->setStyle(PosType::text(13, 400), &AppColors::muted);
-        v->addWidget(time);
-        h->addWidget(texts, 1);
-        h->addWidget(failed ? new StatusPill(l10n.tr(texts::notRegisteredPill), StatusTone::danger, u"error_outline"_s)
-                            : new StatusPill(l10n.tr(texts::toSendPill), StatusTone::warning, u"schedule"_s));
-        AppCardOptions options{.radius = 14};
+        time->setStyle(PosType::text(TypeSize::small, 400), &AppColors::muted);
+        QWidget *pill = failed
+                            ? new StatusPill(l10n.tr(texts::notRegisteredPill), StatusTone::danger, u"error_outline"_s)
+                            : new StatusPill(l10n.tr(texts::toSendPill), StatusTone::warning, u"schedule"_s);
+        auto *row =
+            rowWidget(Space::m, {new IconBox(failed ? u"error_outline"_s : u"schedule"_s, kQueueIcon,
+                                             failed ? ColorRole(&AppColors::danger) : ColorRole(&AppColors::warning)),
+                                 grow(colWidget(Space::xxs, {label, time})), pill});
+        AppCardOptions options{.radius = kQueueTileRadius};
         if (failed) options.borderColor = [] { return withOpacity(AppColors::danger(), 0.5); };
-        auto *card = new AppCard(row, QMargins(14, 14, 14, 14), options);
+        auto *card = new AppCard(row, Space::all(Space::m), options);
         card->setObjectName(failed ? u"queue-item-failed"_s : u"queue-item"_s);
         return card;
     }

@@ -4,11 +4,13 @@
 #include "core/state/providers.h"
 #include "core/state/scan_cells.h"
 #include "core/state/services_state.h"
+#include "core/theme/spacing.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/scan/hid_scanner_listener.h"
 #include "features/scan/scan_handling.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/shell_sync.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/navigation_bars.h"
@@ -23,11 +25,9 @@ namespace ovra {
 PosShell::PosShell(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("pos-shell"));
     body_ = new QWidget(this);
-    bodyLayout_ = new QVBoxLayout(body_);
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    bodyLayout_->setSpacing(0);
     banner_ = new ConnectionBanner(context_);
-    bodyLayout_->addWidget(banner_);
+    bodyLayout_ = col(Space::none, {banner_});
+    body_->setLayout(bodyLayout_);
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(authProvider, [](const AuthState &state) {

@@ -8,6 +8,7 @@
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 #include "core/state/shift_summary.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/cash_rules.h"
 #include "features/shift/shift_flows.h"
 #include "features/shift/shift_texts.h"
@@ -68,7 +69,7 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     closeButton->setObjectName(u"count-cash-close"_s);
     closeButton->setShortcutHint(u"Esc"_s);
     titleRow->addWidget(closeButton);
-    title_ = shiftText(PosType::title(26, 800), &AppColors::ink, u"count-cash-title"_s);
+    title_ = shiftText(PosType::title(TypeSize::heading, 800), &AppColors::ink, u"count-cash-title"_s);
     titleRow->addWidget(title_, 1);
     outer->addLayout(titleRow);
 
@@ -90,10 +91,10 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     left->setSpacing(Space::xxs);
     countedCaption_ = shiftText(PosType::caps(), &AppColors::muted);
     left->addWidget(countedCaption_);
-    counted_ = shiftText(PosType::money(36, 800), &AppColors::ink, u"count-cash-counted"_s);
+    counted_ = shiftText(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"count-cash-counted"_s);
     left->addWidget(counted_);
     amounts->addLayout(left, 1);
-    expected_ = shiftText(PosType::text(16, 600), &AppColors::muted, u"count-cash-expected"_s);
+    expected_ = shiftText(PosType::text(TypeSize::body, 600), &AppColors::muted, u"count-cash-expected"_s);
     amounts->addWidget(expected_, 0, Qt::AlignBottom);
     hv->addLayout(amounts);
     progress_ = new ShareBar(0, 8);
@@ -106,7 +107,7 @@ CountCashPage::CountCashPage(ScreenContext context, QWidget *parent) : QWidget(p
     dh->setSpacing(Space::s);
     differenceIcon_ = new AppIcon(u"check"_s, 20, &AppColors::success);
     dh->addWidget(differenceIcon_);
-    difference_ = shiftText(PosType::text(16, 700), &AppColors::success, u"count-cash-difference"_s);
+    difference_ = shiftText(PosType::text(TypeSize::body, 700), &AppColors::success, u"count-cash-difference"_s);
     dh->addWidget(difference_, 1);
     hv->addWidget(differenceRow_);
     v->addWidget(new AppCard(header, Space::all(Space::l)));

@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
+#include "core/theme/type_scale.h"
 #include "features/shift/shift_flows.h"
 #include "features/shift/shift_texts.h"
 #include "features/shift/shift_views.h"
@@ -42,10 +43,10 @@ OpenShiftPage::OpenShiftPage(ScreenContext context, QWidget *parent) : QWidget(p
     back_->setObjectName(u"open-shift-back"_s);
     back_->setShortcutHint(u"Esc"_s);
     back_->hide();
-    title_ = shiftText(PosType::title(30, 800), &AppColors::ink, u"open-shift-title"_s);
+    title_ = shiftText(PosType::title(TypeSize::total, 800), &AppColors::ink, u"open-shift-title"_s);
     v->addWidget(title_);
     v->addSpacing(Space::s);
-    subtitle_ = shiftText(PosType::text(16, 400), &AppColors::muted, u"open-shift-subtitle"_s);
+    subtitle_ = shiftText(PosType::text(TypeSize::body, 400), &AppColors::muted, u"open-shift-subtitle"_s);
     subtitle_->setMaxLines(2);
     v->addWidget(subtitle_);
     v->addSpacing(Space::xxl);
@@ -60,9 +61,9 @@ OpenShiftPage::OpenShiftPage(ScreenContext context, QWidget *parent) : QWidget(p
     c->setSpacing(Space::xs);
     caption_ = shiftText(PosType::caps(), &AppColors::muted);
     c->addWidget(caption_);
-    amount_ = shiftText(PosType::money(40, 800), &AppColors::ink, u"open-shift-amount"_s);
+    amount_ = shiftText(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"open-shift-amount"_s);
     c->addWidget(amount_);
-    hint_ = shiftText(PosType::text(14, 500), &AppColors::muted, u"open-shift-hint"_s);
+    hint_ = shiftText(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"open-shift-hint"_s);
     c->addWidget(hint_);
     f->addWidget(new AppCard(cardBody, Space::all(Space::xl)));
     keypad_ = new AmountKeypad(AmountKeypadOptions{}, 60);

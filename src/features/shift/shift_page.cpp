@@ -8,6 +8,7 @@
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/state/shift_summary.h"
+#include "core/theme/type_scale.h"
 #include "features/shift/shift_rules.h"
 #include "features/shift/shift_sheets.h"
 #include "features/shift/shift_texts.h"
@@ -49,15 +50,15 @@ QWidget *statRow(const QString &icon, const QString &label, const std::optional<
     h->addWidget(new IconBox(icon, 40));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(Space::xxs);
-    lines->addWidget(new AppText(label, PosType::text(15, 600), &AppColors::ink));
+    lines->addWidget(new AppText(label, PosType::text(TypeSize::label, 600), &AppColors::ink));
     if (sub) {
-        auto *s = new AppText(*sub, PosType::text(13, 500), &AppColors::muted);
+        auto *s = new AppText(*sub, PosType::text(TypeSize::small, 500), &AppColors::muted);
         s->setObjectName(key + u"-sub"_s);
         lines->addWidget(s);
     }
     h->addLayout(lines, 1);
     if (amount) {
-        auto *value = new AppText(*amount, PosType::money(20, 800), &AppColors::ink);
+        auto *value = new AppText(*amount, PosType::money(TypeSize::section, 800), &AppColors::ink);
         value->setObjectName(key + u"-amount"_s);
         h->addWidget(value);
     } else {
@@ -129,10 +130,10 @@ void ShiftPage::build_(const Shift &shift, const AsyncValue<ShiftSummary> &summa
     auto *v = new QVBoxLayout(content_);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(Space::l);
-    auto *title = new AppText(l10n.tr(texts::shiftTitle), PosType::title(30, 800), &AppColors::ink);
+    auto *title = new AppText(l10n.tr(texts::shiftTitle), PosType::title(TypeSize::total, 800), &AppColors::ink);
     title->setObjectName(u"shift-title"_s);
     v->addWidget(title);
-    auto *subtitle = new AppText(l10n.tr(texts::shiftSubtitle), PosType::text(16, 400), &AppColors::muted);
+    auto *subtitle = new AppText(l10n.tr(texts::shiftSubtitle), PosType::text(TypeSize::body, 400), &AppColors::muted);
     subtitle->setMaxLines(2);
     v->addWidget(subtitle);
     v->addWidget(headerCard_(shift, summary));
@@ -168,8 +169,8 @@ QWidget *ShiftPage::headerCard_(const Shift &shift, const AsyncValue<ShiftSummar
     v->addWidget(pill, 0, Qt::AlignLeft);
     const QString time = QLocale(l10n.localeName()).toString(shift.openedAt.toLocalTime().time(), QLocale::ShortFormat);
     const QString name = shift.openedByName.value_or(shown_->staffName);
-    auto *line = new AppText(l10n.tr(texts::shiftLine).arg(shift.number).arg(time, name), PosType::text(15, 500),
-                             &AppColors::muted);
+    auto *line = new AppText(l10n.tr(texts::shiftLine).arg(shift.number).arg(time, name),
+                             PosType::text(TypeSize::label, 500), &AppColors::muted);
     line->setObjectName(u"shift-line"_s);
     v->addWidget(line);
     v->addSpacing(Space::s);
@@ -177,7 +178,8 @@ QWidget *ShiftPage::headerCard_(const Shift &shift, const AsyncValue<ShiftSummar
     const std::optional<ShiftSummary> &data = summary.value();
     if (data || summary.hasError()) {
         const std::int64_t expected = data ? data->expectedCashMinor : shift.openingFloatMinor;
-        auto *amount = new AppText(formatMoney(expected, shown_->currency), PosType::money(40, 800), &AppColors::money);
+        auto *amount = new AppText(formatMoney(expected, shown_->currency), PosType::money(TypeSize::pageTitle, 800),
+                                   &AppColors::money);
         amount->setObjectName(u"shift-expected"_s);
         v->addWidget(amount);
     } else {
@@ -222,19 +224,19 @@ QWidget *ShiftPage::credit_(const ShiftSummary &summary) {
     auto *head = new QHBoxLayout;
     head->setSpacing(Space::s);
     head->addWidget(new AppIcon(u"menu_book"_s, 22, &AppColors::warning));
-    head->addWidget(new AppText(l10n.tr(texts::creditTitle), PosType::text(16, 700), &AppColors::ink), 1);
+    head->addWidget(new AppText(l10n.tr(texts::creditTitle), PosType::text(TypeSize::body, 700), &AppColors::ink), 1);
     v->addLayout(head);
     auto *sold = new AppText(compactMoney(summary.credit.soldMinor, currency) + u" · "_s +
                                  l10n.tr(texts::salesCount, summary.credit.salesCount),
-                             PosType::money(16, 700), &AppColors::warning);
+                             PosType::money(TypeSize::body, 700), &AppColors::warning);
     sold->setObjectName(u"shift-credit-sold"_s);
     v->addWidget(sold);
     auto *paid =
         new AppText(l10n.tr(texts::creditPayments).arg(compactMoney(summary.creditPayments.totalMinor, currency)),
-                    PosType::money(16, 700), &AppColors::success);
+                    PosType::money(TypeSize::body, 700), &AppColors::success);
     paid->setObjectName(u"shift-credit-paid"_s);
     v->addWidget(paid);
-    auto *note = new AppText(l10n.tr(texts::creditNote), PosType::text(13, 500), &AppColors::muted);
+    auto *note = new AppText(l10n.tr(texts::creditNote), PosType::text(TypeSize::small, 500), &AppColors::muted);
     note->setMaxLines(2);
     v->addWidget(note);
     return new AppCard(body, Space::all(Space::l));
@@ -261,9 +263,10 @@ QWidget *ShiftPage::methods_(const ShiftSummary &summary) {
         auto *h = new QHBoxLayout;
         h->setSpacing(Space::s);
         h->addWidget(new AppIcon(payMethodIcon(m.method), 20, &AppColors::muted));
-        h->addWidget(new AppText(payMethodLabel(m.method, l10n), PosType::text(15, 600), &AppColors::ink), 1);
-        h->addWidget(
-            new AppText(compactMoney(m.totalMinor, shown_->currency), PosType::money(16, 700), &AppColors::ink));
+        h->addWidget(new AppText(payMethodLabel(m.method, l10n), PosType::text(TypeSize::label, 600), &AppColors::ink),
+                     1);
+        h->addWidget(new AppText(compactMoney(m.totalMinor, shown_->currency), PosType::money(TypeSize::body, 700),
+                                 &AppColors::ink));
         r->addLayout(h);
         const double share = summary.salesTotalMinor > 0 ? double(m.totalMinor) / double(summary.salesTotalMinor) : 0.0;
         auto *bar = new ShareBar(share, 6);

@@ -4,6 +4,8 @@
 #include "core/money/money.h"
 #include "core/state/shift_controller.h"
 #include "core/state/shift_summary.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/shift/shift_rules.h"
 #include "features/shift/shift_texts.h"
 #include "features/shift/shift_views.h"
@@ -28,16 +30,11 @@ namespace {
 
 constexpr double kKeypadSheet = 0.94;
 
-// A chip that fills the reason field.
-constexpr ButtonStyle kChip{.background = &AppColors::sunken,
-                            .foreground = &AppColors::ink,
-                            .disabledBackground = &AppColors::sunken,
-                            .disabledForeground = &AppColors::muted,
-                            .label = &button_styles::secondaryLabel,
-                            .minHeight = 40,
-                            .minWidth = 48,
-                            .horizontalPadding = 16,
-                            .radius = 20};
+// A chip that fills the reason field: the secondary button, small, round-ended and as wide as its label.
+constexpr ButtonStyle kChip = kSecondaryButton.withHeight(ButtonHeight::small)
+                                  .withPadding(Space::l)
+                                  .withRadius(ButtonHeight::small / 2.0)
+                                  .withExpand(false);
 
 }  // namespace
 
@@ -48,7 +45,7 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
     v->setSpacing(Space::m);
-    amount_ = shiftText(PosType::money(36, 800), &AppColors::ink, u"cash-movement-amount"_s);
+    amount_ = shiftText(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"cash-movement-amount"_s);
     amount_->setAlignment(Qt::AlignCenter);
     v->addWidget(amount_);
 
@@ -171,11 +168,11 @@ QWidget *reportRow(const ReportRow &row, const QString &currency) {
     h->setContentsMargins(0, Space::xxs, 0, Space::xxs);
     h->setSpacing(Space::m);
     const int weight = row.strong ? 800 : 500;
-    auto *label = new AppText(row.label, PosType::text(15, weight), &AppColors::ink);
+    auto *label = new AppText(row.label, PosType::text(TypeSize::label, weight), &AppColors::ink);
     h->addWidget(label, 1);
     const QString amount =
         row.kind == ReportRow::Kind::count ? QString::number(row.amount) : formatMoney(row.amount, currency);
-    auto *value = new AppText(amount, PosType::money(15, row.strong ? 800 : 600), &AppColors::ink);
+    auto *value = new AppText(amount, PosType::money(TypeSize::label, row.strong ? 800 : 600), &AppColors::ink);
     value->setObjectName(u"x-report-amount"_s);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(value);

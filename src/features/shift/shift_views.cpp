@@ -2,6 +2,7 @@
 
 #include "widgets/base/kit_scroll_bar.h"
 #include "widgets/base/layout_tools.h"
+#include "widgets/base/page_frame.h"
 #include "widgets/cards/cards.h"
 
 #include <QBoxLayout>
@@ -23,19 +24,10 @@ AppText *shiftText(const TextStyle &style, ColorRole role, const QString &key) {
 }
 
 QVBoxLayout *scrolledColumn(QWidget *page, int maxWidth, QMargins margins, QScrollArea **scrollOut) {
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = kitScrollArea(page);
-    layout->addWidget(scroll);
-    auto *column = new QWidget;
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);  // as wide as the maximum allows
-    auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(margins);
-    v->setSpacing(0);
-    auto *holder = centredColumn(column, maxWidth);
-    scroll->setWidget(holder);
-    if (scrollOut) *scrollOut = scroll;
-    return v;
+    auto *frame = new PageFrame({.maxWidth = maxWidth, .margins = margins, .spacing = Space::none});
+    page->setLayout(col(Space::none, {frame}));
+    if (scrollOut) *scrollOut = frame->scrollArea();
+    return frame->column();
 }
 
 }  // namespace ovra

@@ -1,6 +1,7 @@
 #include "features/shift/transfers_block.h"
 
 #include "core/money/money.h"
+#include "core/theme/type_scale.h"
 #include "features/shift/shift_rules.h"
 #include "features/shift/shift_texts.h"
 #include "features/shift/shift_views.h"
@@ -25,8 +26,8 @@ QWidget *proofRow(const QString &icon, ColorRole iconColour, const QString &labe
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(Space::m);
     h->addWidget(new AppIcon(icon, 20, iconColour));
-    h->addWidget(new AppText(label, PosType::text(15, 500), &AppColors::ink), 1);
-    auto *n = new AppText(QString::number(count), PosType::money(16, 700), &AppColors::ink);
+    h->addWidget(new AppText(label, PosType::text(TypeSize::label, 500), &AppColors::ink), 1);
+    auto *n = new AppText(QString::number(count), PosType::money(TypeSize::body, 700), &AppColors::ink);
     n->setObjectName(key + u"-count"_s);
     h->addWidget(n);
     return row;
@@ -61,13 +62,15 @@ TransfersBlock::TransfersBlock(const AppLocalizations &l10n, const TransferTotal
         h->addWidget(new BankLogo(account.bankName, 36));
         auto *lines = new QVBoxLayout;
         lines->setSpacing(Space::xxs);
-        auto *label = new AppText(transferAccountLabel(l10n, account), PosType::text(15, 600), &AppColors::ink);
+        auto *label =
+            new AppText(transferAccountLabel(l10n, account), PosType::text(TypeSize::label, 600), &AppColors::ink);
         label->setObjectName(u"transfer-account-label"_s);
         lines->addWidget(label);
-        lines->addWidget(
-            new AppText(l10n.tr(texts::transferCount, account.count), PosType::text(13, 500), &AppColors::muted));
+        lines->addWidget(new AppText(l10n.tr(texts::transferCount, account.count), PosType::text(TypeSize::small, 500),
+                                     &AppColors::muted));
         h->addLayout(lines, 1);
-        h->addWidget(new AppText(compactMoney(account.totalMinor, currency), PosType::money(16, 700), &AppColors::ink));
+        h->addWidget(new AppText(compactMoney(account.totalMinor, currency), PosType::money(TypeSize::body, 700),
+                                 &AppColors::ink));
         b->addWidget(row);
     }
     b->addWidget(new Hairline);

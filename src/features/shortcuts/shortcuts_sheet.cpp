@@ -1,9 +1,11 @@
 #include "features/shortcuts/shortcuts_sheet.h"
 
 #include "features/shortcuts/shortcuts_texts.h"
+#include "core/theme/spacing.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/key_chips.h"
 #include "widgets/overlay/app_sheet.h"
@@ -94,17 +96,12 @@ private:
 };
 
 QWidget *rowView(const ShortcutRow &row, const AppLocalizations &l10n) {
-    auto *w = new QWidget;
-    w->setObjectName(u"shortcut-row"_s);
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(16, 12, 16, 12);
-    h->setSpacing(16);
     auto *label = new AppText(l10n.tr(row.label), TextRole::label);
     label->setObjectName(u"shortcut-label"_s);
     label->setMaxLines(0);
-    h->addWidget(label, 3);
-    auto *keys = new KeyChipsWrap(row.keys);
-    h->addWidget(keys, 2);
+    auto *w = rowWidget(Space::l, {grow(label, 3), grow(new KeyChipsWrap(row.keys), 2)},
+                        {.margins = Space::hv(Space::l, Space::m)});
+    w->setObjectName(u"shortcut-row"_s);
     return w;
 }
 
@@ -152,25 +149,22 @@ QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from)
     const auto sections = shortcutSections(l10n, from);
     {
         auto *content = new QWidget;
-        auto *v = new QVBoxLayout(content);
-        v->setContentsMargins(24, 16, 24, 0);
-        v->setSpacing(0);
+        QVBoxLayout *v = col(Space::none, {}, {.margins = QMargins(Space::xxl, Space::l, Space::xxl, 0)});
+        content->setLayout(v);
         for (const ShortcutSection &section : sections) {
             v->addWidget(new SectionLabel(l10n.tr(section.title).toUpper()));
-            auto *rows = new QWidget;
-            auto *rv = new QVBoxLayout(rows);
-            rv->setContentsMargins(0, 0, 0, 0);
-            rv->setSpacing(0);
+            auto *rows = colWidget(Space::none, {});
+            auto *rv = static_cast<QVBoxLayout *>(rows->layout());
             bool first = true;
             for (const ShortcutRow &row : section.rows) {
                 if (!first) rv->addWidget(new Hairline);
                 first = false;
                 rv->addWidget(rowView(row, l10n));
             }
-            auto *card = new AppCard(rows, QMargins(0, 0, 0, 0));
+            auto *card = new AppCard(rows, Space::all(Space::none));
             card->setObjectName(u"shortcuts-section"_s);
             v->addWidget(card);
-            v->addSpacing(20);
+            v->addSpacing(Space::xl);
         }
         v->addStretch(1);  // spare height goes under the sections, not between a heading and its card
         auto *back = new AppButton(l10n.tr(texts::backToRegister), kSecondaryButton);

@@ -1,10 +1,13 @@
 #include "features/staff_pick/staff_picker.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/staff_pick/staff_pick_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/selection_controls.h"
@@ -19,10 +22,13 @@
 namespace ovra {
 
 namespace {
-constexpr int kRowPadding = 12;
-constexpr int kRowSpacing = 8;
+constexpr int kRowPadding = Space::m;
+constexpr int kRowSpacing = Space::s;
 constexpr double kRowRadius = 14;
 constexpr int kBoxSize = 44;
+constexpr int kStripItemWidth = 72;  // an avatar and a short name under it
+constexpr int kStripAvatar = 52;
+constexpr int kStripHeight = 96;  // the avatar, the name and the item's padding
 }  // namespace
 
 //   ┌──────────────────────────────────────────────┐
@@ -36,9 +42,8 @@ StaffOptionRow::StaffOptionRow(Options options, QWidget *parent)
     setAccessibleName(options_.name);
     setCheckable(false);
     trackInteraction(this);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
-    row->setSpacing(12);
+    QHBoxLayout *row = ovra::row(Space::m, {}, {.margins = Space::all(kRowPadding)});
+    setLayout(row);
     QWidget *lead = options_.icon.isEmpty()
                         ? static_cast<QWidget *>(new PersonAvatar(options_.name, kBoxSize, std::nullopt,
                                                                   options_.photoUrl.value_or(QString())))
@@ -46,8 +51,7 @@ StaffOptionRow::StaffOptionRow(Options options, QWidget *parent)
     lead->setFixedSize(kBoxSize, kBoxSize);
     lead->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(lead);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    QVBoxLayout *texts = col(Space::xxs, {});
     auto *name = new AppText(options_.name, TextRole::itemTitle);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(name);
@@ -104,7 +108,7 @@ QColor StaffLinePill::tone_() const {
 
 namespace {
 TextStyle pillText() {
-    return PosType::text(13, 600);
+    return PosType::text(TypeSize::small, 600);
 }
 }  // namespace
 
@@ -151,15 +155,14 @@ public:
         setCheckable(true);
         setChecked(selected);
         trackInteraction(this);
-        setFixedWidth(72);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 4, 0, 4);
-        column->setSpacing(6);
-        auto *avatar = new PersonAvatar(pro.name, 52, std::nullopt, pro.photoUrl.value_or(QString()));
-        avatar->setFixedSize(52, 52);
+        setFixedWidth(kStripItemWidth);
+        QVBoxLayout *column = col(Space::xs, {}, {.margins = Space::hv(Space::none, Space::xs)});
+        setLayout(column);
+        auto *avatar = new PersonAvatar(pro.name, kStripAvatar, std::nullopt, pro.photoUrl.value_or(QString()));
+        avatar->setFixedSize(kStripAvatar, kStripAvatar);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(avatar, 0, Qt::AlignHCenter);
-        auto *name = new AppText(pro.name, PosType::text(13, selected ? 700 : 500),
+        auto *name = new AppText(pro.name, PosType::text(TypeSize::small, selected ? 700 : 500),
                                  selected ? &AppColors::accent : &AppColors::ink);
         name->setAlignment(Qt::AlignHCenter);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -197,11 +200,9 @@ StaffAvatarStrip::StaffAvatarStrip(QWidget *parent) : QWidget(parent) {
     row_ = new QWidget;
     row_->setAutoFillBackground(false);
     scroll->setWidget(row_);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    setFixedHeight(96);
-    new QHBoxLayout(row_);
+    setLayout(col(Space::none, {scroll}));
+    setFixedHeight(kStripHeight);
+    row_->setLayout(row(Space::m, {}));
 }
 
 void StaffAvatarStrip::setStaff(std::vector<Professional> staff) {
@@ -221,8 +222,6 @@ void StaffAvatarStrip::rebuild_() {
         if (QWidget *w = item->widget()) w->deleteLater();
         delete item;
     }
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
     for (const Professional &pro : staff_) {
         auto *item = new StripItem(pro, selected_ == pro.id, row_);
         connect(item, &QAbstractButton::clicked, this, [this, pro] {
@@ -240,9 +239,8 @@ QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const Ap
     const QString nobodySold = l10n.tr(staff_pick_texts::nobodySold);
     return showAppSheet<StaffPick>(context, [=]() -> QWidget * {
         auto *list = new QWidget;
-        auto *column = new QVBoxLayout(list);
-        column->setContentsMargins(24, 16, 24, 16);
-        column->setSpacing(kRowSpacing);
+        QVBoxLayout *column = col(kRowSpacing, {}, {.margins = Space::hv(Space::xxl, Space::l)});
+        list->setLayout(column);
         for (const Professional &pro : staff) {
             std::optional<QString> sub;
             if (!pro.takesAppointments) sub = sellsOnly;

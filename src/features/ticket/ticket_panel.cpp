@@ -7,6 +7,8 @@
 #include "core/state/session_context.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/missing_staff.h"
 #include "core/ticket/staff_assignment.h"
 #include "core/ticket/stock_check.h"
@@ -24,6 +26,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
 #include "widgets/base/kit_scroll_bar.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/avatars.h"
@@ -59,8 +62,16 @@ using namespace ticket_panel_detail;
 
 namespace {
 
-constexpr int kSide = 16;
-constexpr int kThumb = 44;
+constexpr int kSide = Space::l;
+constexpr int kThumb = 44;          // a line's photo or icon
+constexpr int kHeaderIconBox = 40;  // the customer icon's square
+constexpr int kHeaderIcon = 22;
+constexpr int kTicketRowIcon = 20;  // the staff row's swap icon
+constexpr int kStaffLead = 36;      // the professional's avatar
+constexpr int kStockIcon = 16;      // beside the stock notice, as high as its text
+constexpr double kThumbRadius = 12;
+constexpr int kUndoBarHeight = 52;  // the undo button and its padding
+constexpr int kUnderUndoBar = 72;   // room under the last line: the undo bar never covers it
 constexpr int kTileMinHeight = 72;
 constexpr int kUndoMs = 4000;
 
@@ -85,13 +96,11 @@ QString discountPillText(const Discount &discount, const QString &currency) {
     return QStringLiteral("−") + formatMoney(static_cast<std::int64_t>(discount.value), currency);
 }
 
-QWidget *hbox(QList<QWidget *> items, int spacing, QWidget *parent = nullptr) {
-    auto *w = new QWidget(parent);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    for (QWidget *item : items) row->addWidget(item);
-    row->addStretch(1);
+// `items` at the start of a row that may be narrower than they are.
+QWidget *hbox(const QList<QWidget *> &items, int spacing) {
+    std::vector<LayoutItem> entries(items.begin(), items.end());
+    entries.push_back(stretch());
+    auto *w = rowWidget(spacing, entries);
     w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return w;
 }
@@ -156,44 +165,30 @@ QCoro::Task<> pickServiceStaff(QWidget *panel, ScreenContext context, TicketLine
 class Header final : public QWidget {
 public:
     Header(TicketPanel *panel) : QWidget(panel), panel_(panel) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kSide, 12, 8, 8);
-        row->setSpacing(8);
-
-        auto *inner = new QWidget;
-        auto *blockRow = new QHBoxLayout(inner);
-        blockRow->setContentsMargins(0, 0, 0, 0);
-        blockRow->setSpacing(10);
-        icon_ = new AppIcon(QStringLiteral("person_outline"), 22, &AppColors::muted);
-        icon_->setFixedSize(40, 40);
-        blockRow->addWidget(icon_);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        icon_ = new AppIcon(QStringLiteral("person_outline"), kHeaderIcon, &AppColors::muted);
+        icon_->setFixedSize(kHeaderIconBox, kHeaderIconBox);
         name_ = new AppText(QString(), TextRole::itemTitle);
         name_->setObjectName(QStringLiteral("ticket-customer-name"));
         taxId_ = new AppText(QString(), TextRole::small);
         owes_ = new StatusPill(QString(), StatusTone::neutral, QStringLiteral("menu_book"));
-        texts->addWidget(name_);
-        texts->addWidget(taxId_);
-        texts->addWidget(hbox({owes_}, 0));
-        blockRow->addLayout(texts, 1);
-        blockRow->addWidget(new KeyChip(QStringLiteral("F4")));
-        block_ = new AppCard(inner, QMargins(8, 4, 10, 4),
+        auto *inner = rowWidget(Space::s, {icon_, grow(col(Space::xxs, {name_, taxId_, hbox({owes_}, Space::none)})),
+                                           new KeyChip(QStringLiteral("F4"))});
+        block_ = new AppCard(inner, QMargins(Space::s, Space::xs, Space::s, Space::xs),
                              AppCardOptions{.onTap = [this] { pickCustomer_(); },
                                             .radius = 16,
                                             .color = &AppColors::paper,
                                             .borderColor = &AppColors::paper});
         block_->setObjectName(QStringLiteral("ticket-customer"));
-        block_->setMinimumHeight(48);
+        block_->setMinimumHeight(ButtonHeight::regular);
         flash_ = new CustomerFlash(block_);
         block_->installEventFilter(this);
-        row->addWidget(block_, 1);
 
         menu_ = new AppButton(QStringLiteral("more_vert"), QString(), kTextButton);
         menu_->setObjectName(QStringLiteral("ticket-menu"));
-        menu_->setFixedSize(48, 48);
+        menu_->setFixedSize(ButtonHeight::regular, ButtonHeight::regular);
         connect(menu_, &QAbstractButton::clicked, this, [this] { openMenu_(); });
-        row->addWidget(menu_, 0, Qt::AlignTop);
+        setLayout(row(Space::s, {grow(block_), aligned(menu_, Qt::AlignTop)},
+                      {.margins = QMargins(kSide, Space::m, Space::s, Space::s)}));
     }
 
     void render(const TicketState &ticket, const QString &currency, const AppLocalizations &l10n) {
@@ -294,27 +289,19 @@ private:
 class StaffRow final : public QWidget {
 public:
     StaffRow(TicketPanel *panel) : QWidget(panel), panel_(panel) {
-        auto *inner = new QWidget;
-        row_ = new QHBoxLayout(inner);
-        row_->setContentsMargins(0, 0, 0, 0);
-        row_->setSpacing(10);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
         caps_ = new AppText(QString(), TextRole::caps);
         name_ = new AppText(QString(), TextRole::bodyStrong);
-        texts->addWidget(caps_);
-        texts->addWidget(name_);
-        row_->addLayout(texts, 1);
-        row_->addWidget(new AppIcon(QStringLiteral("swap_horiz"), 20, &AppColors::muted));
-        card_ = new AppCard(inner, QMargins(8, 6, 10, 6),
+        row_ = row(Space::s, {grow(col(Space::none, {caps_, name_})),
+                              new AppIcon(QStringLiteral("swap_horiz"), kTicketRowIcon, &AppColors::muted)});
+        auto *inner = new QWidget;
+        inner->setLayout(row_);
+        card_ = new AppCard(inner, QMargins(Space::s, Space::xs, Space::s, Space::xs),
                             AppCardOptions{.onTap = [this] { pick_(); },
                                            .radius = 14,
                                            .color = &AppColors::paper,
                                            .borderColor = &AppColors::paper});
         card_->setObjectName(QStringLiteral("ticket-staff"));
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(kSide, 0, kSide, 8);
-        outer->addWidget(card_);
+        setLayout(col(Space::none, {card_}, {.margins = QMargins(kSide, 0, kSide, Space::s)}));
     }
 
     void render(const TicketState &ticket, bool servicesOn, const StaffDefaults &defaults,
@@ -327,10 +314,10 @@ public:
         if (key != shownKey_ || !lead_) {
             delete lead_;
             if (barber)
-                lead_ = new PersonAvatar(barber->name, 36, std::nullopt, barber->photoUrl.value_or(QString()));
+                lead_ = new PersonAvatar(barber->name, kStaffLead, std::nullopt, barber->photoUrl.value_or(QString()));
             else
-                lead_ = new IconBox(QStringLiteral("content_cut"), 36);
-            lead_->setFixedSize(36, 36);
+                lead_ = new IconBox(QStringLiteral("content_cut"), kStaffLead);
+            lead_->setFixedSize(kStaffLead, kStaffLead);
             row_->insertWidget(0, lead_);
             shownKey_ = key;
         }
@@ -401,9 +388,9 @@ public:
         face_ = new TileFace(this);
         face_->setObjectName(QStringLiteral("dismiss-") + line.key);
         auto *grid = new QGridLayout(face_);
-        grid->setContentsMargins(kSide, 12, 8, 12);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(6);
+        grid->setContentsMargins(kSide, Space::m, Space::s, Space::m);
+        grid->setHorizontalSpacing(Space::m);
+        grid->setVerticalSpacing(Space::xs);
         grid->setColumnStretch(1, 1);
         const QString thumbIcon = line.isService() ? QStringLiteral("content_cut")
                                   : line.isFree()  ? QStringLiteral("edit_note")
@@ -417,7 +404,7 @@ public:
                                                        return static_cast<QWidget *>(box);
                                                    }});
             QPainterPath round;
-            round.addRoundedRect(QRectF(0, 0, kThumb, kThumb), 12, 12);
+            round.addRoundedRect(QRectF(0, 0, kThumb, kThumb), kThumbRadius, kThumbRadius);
             thumb->setMask(QRegion(round.toFillPolygon().toPolygon()));
         } else {
             thumb = new IconBox(thumbIcon, kThumb);
@@ -426,9 +413,8 @@ public:
         thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(thumb, 0, 0, 2, 1, Qt::AlignTop);
 
-        auto *middle = new QVBoxLayout;
-        middle->setSpacing(4);
-        auto *name = new AppText(line.name, PosType::text(16, 600));
+        QVBoxLayout *middle = col(Space::xs, {});
+        auto *name = new AppText(line.name, PosType::text(TypeSize::body, 600));
         name->setObjectName(QStringLiteral("ticket-line-name"));
         name->setMaxLines(2);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -448,19 +434,18 @@ public:
         }
         middle->addStretch(1);
         grid->addLayout(middle, 0, 1);
-        auto *extras = new QVBoxLayout;
-        extras->setSpacing(6);
-        if (QWidget *staff = staffPill_(l10n)) extras->addWidget(hbox({staff}, 0));
+        QVBoxLayout *extras = col(Space::xs, {});
+        if (QWidget *staff = staffPill_(l10n)) extras->addWidget(hbox({staff}, Space::none));
         if (in.overstock && !line.measure) {
             const std::int64_t n = in.overstock->stock;
             const QString text = n <= 0   ? l10n.tr(ticket_texts::noneLeft)
                                  : n == 1 ? l10n.tr(ticket_texts::oneLeft)
                                           : l10n.tr(ticket_texts::someLeft).arg(n);
-            auto *warn = new AppIcon(QStringLiteral("warning_amber"), 16, &AppColors::warning);
-            auto *notice = new AppText(text, PosType::text(13, 600), &AppColors::warning);
+            auto *warn = new AppIcon(QStringLiteral("warning_amber"), kStockIcon, &AppColors::warning);
+            auto *notice = new AppText(text, PosType::text(TypeSize::small, 600), &AppColors::warning);
             notice->setObjectName(QStringLiteral("ticket-line-stock"));
             notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            auto *box = hbox({warn, notice}, 4);
+            auto *box = hbox({warn, notice}, Space::xs);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             extras->addWidget(box);
         }
@@ -471,7 +456,7 @@ public:
         if (line.priceOverrideMinor)
             pills << new StatusPill(l10n.tr(ticket_texts::priceChanged), StatusTone::info, QStringLiteral("edit"));
         if (!pills.isEmpty()) {
-            auto *box = hbox(pills, 6);
+            auto *box = hbox(pills, Space::xs);
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             extras->addWidget(box);
         }
@@ -480,11 +465,10 @@ public:
         else
             delete extras;
 
-        auto *right = new QVBoxLayout;
-        right->setSpacing(6);
+        QVBoxLayout *right = col(Space::xs, {});
         const std::int64_t amount =
             in.totals ? in.totals->lineTotalMinor : effectiveUnitPrice(line, line.priceOverrideMinor) * line.quantity;
-        auto *money = new AppText(formatMoney(amount, in.currency), PosType::money(17, 700));
+        auto *money = new AppText(formatMoney(amount, in.currency), PosType::money(TypeSize::item, 700));
         money->setObjectName(QStringLiteral("ticket-line-amount"));
         money->setAlignment(Qt::AlignRight);
         money->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -502,15 +486,10 @@ public:
         }
         grid->addLayout(right, 0, 2);
 
-        auto *remove = new AppButton(QStringLiteral("close"), QString(), kTextButton);
+        auto *remove = new AppButton(
+            QStringLiteral("close"), QString(),
+            kTextButton.withForeground(&AppColors::muted).withSquare(ButtonHeight::small).withPadding(Space::s));
         remove->setObjectName(QStringLiteral("ticket-line-remove"));
-        remove->setButtonStyle(ButtonStyle{.background = nullptr,
-                                           .foreground = &AppColors::muted,
-                                           .disabledForeground = &AppColors::muted,
-                                           .label = &button_styles::secondaryLabel,
-                                           .minHeight = 40,
-                                           .minWidth = 40,
-                                           .horizontalPadding = 8});
         remove->setActionName(l10n.tr(ticket_texts::removeLine), l10n.tr(ticket_texts::deleteKey));
         {
             const QString key = line.key;
@@ -638,20 +617,13 @@ class UndoBar final : public QWidget {
 public:
     explicit UndoBar(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("ticket-undo"));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 4, 4, 4);
-        text_ = new AppText(QString(), PosType::text(15, 500), &AppColors::white);
-        row->addWidget(text_, 1);
-        undo_ = new AppButton(QString(), kTextButton);
+        text_ = new AppText(QString(), PosType::text(TypeSize::label, 500), &AppColors::white);
+        undo_ =
+            new AppButton(QString(), kTextButton.withForeground(&AppColors::brand).withHeight(ButtonHeight::compact));
         undo_->setObjectName(QStringLiteral("ticket-undo-button"));
-        undo_->setButtonStyle(ButtonStyle{.background = nullptr,
-                                          .foreground = &AppColors::brand,
-                                          .label = &button_styles::secondaryLabel,
-                                          .minHeight = 44,
-                                          .minWidth = 48,
-                                          .horizontalPadding = 12});
-        row->addWidget(undo_);
-        setFixedHeight(52);
+        setLayout(
+            row(Space::s, {grow(text_), undo_}, {.margins = QMargins(Space::l, Space::xs, Space::xs, Space::xs)}));
+        setFixedHeight(kUndoBarHeight);
     }
     AppText *text_;
     AppButton *undo_;
@@ -705,9 +677,8 @@ public:
             shown_ = key;
             auto *list = new QWidget;
             list->setAutoFillBackground(false);
-            auto *column = new QVBoxLayout(list);
-            column->setContentsMargins(0, 0, 0, 72);  // the undo bar never covers the last line
-            column->setSpacing(0);
+            QVBoxLayout *column = col(Space::none, {}, {.margins = QMargins(0, 0, 0, kUnderUndoBar)});
+            list->setLayout(column);
             for (std::size_t i = 0; i < tiles.size(); ++i) {
                 if (i > 0) column->addWidget(new Hairline);
                 column->addWidget(new LineTile(panel_, tiles[i], l10n));
@@ -758,7 +729,9 @@ private:
         }
     }
 
-    void placeUndo_() { undo_->setGeometry(12, height() - 8 - undo_->height(), width() - 24, undo_->height()); }
+    void placeUndo_() {
+        undo_->setGeometry(Space::m, height() - Space::s - undo_->height(), width() - 2 * Space::m, undo_->height());
+    }
 
     TicketPanel *panel_;
     QStackedLayout *stack_;
@@ -775,41 +748,30 @@ private:
 class Totals final : public QWidget {
 public:
     Totals(TicketPanel *panel) : QWidget(panel) {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kSide, 10, kSide, kSide);
-        column->setSpacing(6);
         rows_ = new QWidget;
-        auto *rowsColumn = new QVBoxLayout(rows_);
-        rowsColumn->setContentsMargins(0, 0, 0, 4);
-        rowsColumn->setSpacing(4);
+        auto *rowsColumn = col(Space::xs, {}, {.margins = QMargins(0, 0, 0, Space::xs)});
+        rows_->setLayout(rowsColumn);
         subtotal_ = addRow_(rowsColumn);
         discounts_ = addRow_(rowsColumn);
         tax_ = addRow_(rowsColumn);
-        column->addWidget(rows_);
-        auto *totalRow = new QHBoxLayout;
         totalLabel_ = new AppText(QString(), TextRole::sectionTitle);
-        total_ = new AppText(QString(), PosType::money(30, 800), &AppColors::ink);
+        total_ = new AppText(QString(), PosType::money(TypeSize::total, 800), &AppColors::ink);
         total_->setObjectName(QStringLiteral("ticket-total"));
         total_->setFit(TextFit::shrink);
         total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totalRow->addWidget(totalLabel_);
-        totalRow->addWidget(total_, 1);
-        column->addLayout(totalRow);
-        error_ = new AppText(QString(), PosType::text(14, 600), &AppColors::danger);
+        error_ = new AppText(QString(), PosType::text(TypeSize::caption, 600), &AppColors::danger);
         error_->setObjectName(QStringLiteral("ticket-totals-error"));
         error_->setMaxLines(2);
-        column->addWidget(error_);
         charge_ = new AppButton(QString(), kFilledButton);
         charge_->setObjectName(QStringLiteral("ticket-charge"));
-        charge_->setFixedHeight(60);
-        auto *chargeRow = new QHBoxLayout(charge_);
-        chargeRow->setContentsMargins(0, 0, 20, 0);
-        chargeRow->addStretch(1);
-        chargeRow->addWidget(new KeyChip(QStringLiteral("F9"), kKeyChipOnAccent));
+        charge_->setFixedHeight(ButtonHeight::primary);
+        charge_->setLayout(row(Space::none, {stretch(), new KeyChip(QStringLiteral("F9"), kKeyChipOnAccent)},
+                               {.margins = QMargins(0, 0, Space::xl, 0)}));
         connect(charge_, &QAbstractButton::clicked, panel, [this] {
             if (onCharge) onCharge();
         });
-        column->addWidget(charge_);
+        setLayout(col(Space::xs, {rows_, row(Space::s, {totalLabel_, grow(total_)}), error_, charge_},
+                      {.margins = QMargins(kSide, Space::s, kSide, kSide)}));
     }
 
     struct Row {
@@ -832,7 +794,7 @@ public:
         tax_.box->setVisible(taxed);
         setRow_(tax_, l10n.tr(ticket_texts::itbis), formatMoney(t.taxMinor, currency));
         totalLabel_->setText(l10n.tr(ticket_texts::total));
-        total_->setStyle(PosType::money(wide ? 34 : 30, 800));
+        total_->setStyle(PosType::money(wide ? TypeSize::pageTitle : TypeSize::total, 800));
         total_->setText(formatMoney(t.totalMinor, currency));
         error_->setVisible(totals.error.has_value());
         error_->setText(l10n.tr(ticket_texts::totalsError));
@@ -845,14 +807,10 @@ public:
 
 private:
     Row addRow_(QVBoxLayout *column) {
-        auto *box = new QWidget;
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
         auto *label = new AppText(QString(), TextRole::secondary);
-        auto *value = new AppText(QString(), PosType::money(16, 600), &AppColors::ink);
+        auto *value = new AppText(QString(), PosType::money(TypeSize::body, 600), &AppColors::ink);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(label);
-        row->addWidget(value, 1);
+        auto *box = rowWidget(Space::s, {label, grow(value)});
         column->addWidget(box);
         return Row{label, value, box};
     }
@@ -971,9 +929,8 @@ QCoro::Task<> pickServiceStaff(QWidget *panel, ScreenContext context, TicketLine
 
 TicketPanel::TicketPanel(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("ticket-panel"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = col(Space::none, {});
+    setLayout(column);
     header_ = new Header(this);
     staff_ = new StaffRow(this);
     lines_ = new LinesArea(this);

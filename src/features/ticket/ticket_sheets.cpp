@@ -3,6 +3,8 @@
 #include "core/money/money.h"
 #include "core/state/parked_tickets.h"
 #include "core/state/session_context.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
@@ -13,6 +15,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
@@ -35,6 +38,13 @@ namespace ovra {
 
 namespace {
 
+constexpr int kDiscountModeWidth = 150;  // the percent and currency segments side by side
+constexpr int kDiscountLockIcon = 22;
+constexpr int kParkedIcon = 44;        // a held ticket's icon square
+constexpr int kParkedCardHeight = 72;  // a held ticket's card, as its placeholder
+constexpr double kParkedCardRadius = 14;
+constexpr int kParkedEmptyHeight = 220;  // the empty state's icon and two lines
+
 const std::vector<int> kQuickPercents{5, 10, 15, 20};
 
 // Asks a supervisor through the approval sheet; `onApproval` runs only when one was given while `owner` lives.
@@ -51,15 +61,7 @@ std::optional<PosContext> sessionOf(const ScreenContext &context) {
 }
 
 AppButton *dangerTextButton(const QString &icon, const QString &label) {
-    auto *button = new AppButton(icon, label,
-                                 ButtonStyle{.background = nullptr,
-                                             .foreground = &AppColors::danger,
-                                             .disabledForeground = &AppColors::muted,
-                                             .label = &button_styles::secondaryLabel,
-                                             .minHeight = 48,
-                                             .minWidth = 48,
-                                             .horizontalPadding = 12});
-    button->setExpand(true);
+    auto *button = new AppButton(icon, label, kTextButton.withForeground(&AppColors::danger).withExpand(true));
     return button;
 }
 
@@ -70,23 +72,17 @@ class DiscountSection final : public QWidget {
 public:
     DiscountSection(const AppLocalizations &l10n, const QString &currency, std::optional<Discount> initial)
         : l10n_(l10n), percent_(!initial || initial->type == DiscountType::percent), text_(discountFieldText(initial)) {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
         mode_ = new PosSegmented<bool>;
         mode_->setObjectName(QStringLiteral("discount-mode"));
         mode_->setSegments({{true, QStringLiteral("%")}, {false, currencySymbol(currency).trimmed()}});
         mode_->setValue(percent_);
-        mode_->setFixedWidth(150);
+        mode_->setFixedWidth(kDiscountModeWidth);
         mode_->onChanged = [this](const bool &percent) {
             percent_ = percent;
             mode_->setValue(percent);
             text_.clear();
             dropApproval_();
         };
-        row->addWidget(mode_);
         field_ = new AmountPadField;
         field_->setObjectName(QStringLiteral("discount-field"));
         field_->setLabel(l10n.tr(ticket_texts::discount));
@@ -97,9 +93,6 @@ public:
             text_ = field_->text();
             dropApproval_();
         });
-        row->addWidget(field_, 1);
-        column->addLayout(row);
-
         chips_ = new PosPillRowView;
         chips_->setObjectName(QStringLiteral("discount-chips"));
         std::vector<PillItem> pills;
@@ -109,36 +102,25 @@ public:
             text_ = QString::number(kQuickPercents.at(static_cast<std::size_t>(index)));
             dropApproval_();
         });
-        column->addWidget(chips_);
 
-        auto *warnBox = new QWidget;
-        auto *warnRow = new QHBoxLayout(warnBox);
-        warnRow->setContentsMargins(0, 0, 0, 0);
-        warnRow->setSpacing(10);
-        warnRow->addWidget(new AppIcon(QStringLiteral("lock"), 22, &AppColors::warning), 0, Qt::AlignTop);
-        auto *warnColumn = new QVBoxLayout;
         auto *warnText = new AppText(l10n.tr(ticket_texts::aboveLimit), TextRole::label);
         warnText->setMaxLines(0);
-        warnColumn->addWidget(warnText);
         ask_ = new AppButton(QStringLiteral("lock_open"), l10n.tr(ticket_texts::askAuthorization), kTextButton);
         ask_->setObjectName(QStringLiteral("discount-ask"));
         connect(ask_, &QAbstractButton::clicked, this, [this] {
             if (onAsk) onAsk();
         });
-        warnColumn->addWidget(ask_, 0, Qt::AlignLeft);
-        warnRow->addLayout(warnColumn, 1);
-        warning_ = new AppCard(warnBox, QMargins(14, 12, 14, 8),
+        auto *warnBox = rowWidget(
+            Space::s,
+            {aligned(new AppIcon(QStringLiteral("lock"), kDiscountLockIcon, &AppColors::warning), Qt::AlignTop),
+             grow(col(Space::xs, {warnText, aligned(ask_, Qt::AlignLeft)}))});
+        warning_ = new AppCard(warnBox, QMargins(Space::m, Space::m, Space::m, Space::s),
                                AppCardOptions{.color = &AppColors::warningSoft, .borderColor = &AppColors::warning});
         warning_->setObjectName(QStringLiteral("discount-warning"));
-        column->addWidget(warning_);
         approved_ = new StatusPill(QString(), StatusTone::success, QStringLiteral("verified_user"));
         approved_->setObjectName(QStringLiteral("discount-approved"));
-        approvedBox_ = new QWidget;
-        auto *approvedRow = new QHBoxLayout(approvedBox_);
-        approvedRow->setContentsMargins(0, 0, 0, 0);
-        approvedRow->addWidget(approved_);
-        approvedRow->addStretch(1);
-        column->addWidget(approvedBox_);
+        approvedBox_ = rowWidget(Space::none, {approved_, stretch()});
+        setLayout(col(Space::s, {row(Space::s, {mode_, grow(field_)}), chips_, warning_, approvedBox_}));
     }
 
     [[nodiscard]] std::optional<Discount> candidate() const { return discountFromText(text_, percent_); }
@@ -188,20 +170,11 @@ private:
 
 // The body of a sheet, inside the sheet's side margins.
 QWidget *padded(QWidget *child) {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->addWidget(child);
-    return box;
+    return colWidget(Space::none, {child}, {.margins = Space::hv(Space::xxl, Space::l)});
 }
 
 QWidget *labelled(const QString &caption, QWidget *control) {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new AppText(caption, TextRole::bodyStrong), 1);
-    row->addWidget(control);
-    return box;
+    return rowWidget(Space::s, {grow(new AppText(caption, TextRole::bodyStrong)), control});
 }
 
 // ---- Line editor ----
@@ -216,9 +189,8 @@ public:
           price_(line_.priceOverrideMinor ? formatAmount(*line_.priceOverrideMinor) : QString()) {
         const AppLocalizations &l10n = context.texts();
         const QString currency = currencyOf(sessionOf(context));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
+        QVBoxLayout *column = col(Space::m, {});
+        setLayout(column);
         const bool weighed = line_.measure.has_value();
         if (!weighed) {
             stepper_ = new Stepper2;
@@ -355,9 +327,8 @@ public:
     TicketDiscountBody(ScreenContext context, AppButton *apply, AppButton *remove) : context_(context), apply_(apply) {
         const AppLocalizations &l10n = context.texts();
         const TicketState ticket = context.read(ticketProvider);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
+        QVBoxLayout *column = col(Space::m, {});
+        setLayout(column);
         discount_ = new DiscountSection(l10n, currencyOf(sessionOf(context)), ticket.ticketDiscount);
         discount_->onChanged = [this] { render_(); };
         discount_->onAsk = [this] { ask_(); };

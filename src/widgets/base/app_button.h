@@ -20,6 +20,58 @@ struct ButtonStyle {
     int horizontalPadding = 16;
     double radius = 14;
     bool expand = false;  // as wide as the layout allows
+
+    // Derived styles: a feature takes one of the kit's styles below and changes what its spot needs, instead of
+    // writing a style of its own ("the text button, in danger", "the secondary button, at the compact height").
+    [[nodiscard]] constexpr ButtonStyle withForeground(QColor (*colour)()) const {
+        ButtonStyle s = *this;
+        s.foreground = colour;
+        return s;
+    }
+    [[nodiscard]] constexpr ButtonStyle withFill(QColor (*fill)(), QColor (*colour)()) const {
+        ButtonStyle s = *this;
+        s.background = fill;
+        s.foreground = colour;
+        return s;
+    }
+    [[nodiscard]] constexpr ButtonStyle withHeight(int height) const {
+        ButtonStyle s = *this;
+        s.minHeight = height;
+        return s;
+    }
+    // An icon button's square: `side` high and at least as wide.
+    [[nodiscard]] constexpr ButtonStyle withSquare(int side) const {
+        ButtonStyle s = *this;
+        s.minHeight = side;
+        s.minWidth = side;
+        return s;
+    }
+    [[nodiscard]] constexpr ButtonStyle withPadding(int horizontal) const {
+        ButtonStyle s = *this;
+        s.horizontalPadding = horizontal;
+        return s;
+    }
+    [[nodiscard]] constexpr ButtonStyle withRadius(double r) const {
+        ButtonStyle s = *this;
+        s.radius = r;
+        return s;
+    }
+    // As wide as its label (true: as wide as the layout allows).
+    [[nodiscard]] constexpr ButtonStyle withExpand(bool on) const {
+        ButtonStyle s = *this;
+        s.expand = on;
+        return s;
+    }
+};
+
+// The heights of the kit's buttons, for derived styles: a button keeps one of these, never a height of its own.
+struct ButtonHeight final {
+    ButtonHeight() = delete;
+    static constexpr int small = 40;      // in a dense row: a list line's remove, a chip
+    static constexpr int compact = 44;    // in a bar or a notice
+    static constexpr int regular = 48;    // the least a finger hits reliably
+    static constexpr int secondary = 56;  // a secondary action
+    static constexpr int primary = 60;    // the one action of a page or sheet
 };
 
 namespace button_styles {
