@@ -98,8 +98,6 @@ AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
     return t;
 }
 
-}
-
 // A thin rounded bar filled to a fraction.
 class ProgressBar final : public QWidget {
 public:
