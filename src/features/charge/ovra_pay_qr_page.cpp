@@ -4,6 +4,8 @@
 #include "core/money/money.h"
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "l10n/app_localizations.h"
@@ -99,20 +101,20 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     const Sale &sale = args_.outcome.sale;
 
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 20, 24, 24);
-    v->setSpacing(14);
+    v->setContentsMargins(Space::xxl, Space::xl, Space::xxl, Space::xxl);
+    v->setSpacing(Space::m);
     auto *header = new QWidget;
     auto *h = new QHBoxLayout(header);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(14);
+    h->setSpacing(Space::m);
     auto *close = new CloseCircleButton([this] { cancelCharge_(u"cancelled"_s, !expired()); }, 48);
     close->setObjectName(u"qr-close"_s);
     h->addWidget(close);
-    title_ = new AppText(u"Ovra Pay"_s, PosType::title(28, 800));
+    title_ = new AppText(u"Ovra Pay"_s, PosType::title(TypeSize::total, 800));
     h->addWidget(title_, 1);
     v->addWidget(header);
 
-    amount_ = new AppText(formatMoney(sale.totalMinor, sale.currencyCode), PosType::money(48, 800));
+    amount_ = new AppText(formatMoney(sale.totalMinor, sale.currencyCode), PosType::money(TypeSize::display, 800));
     amount_->setObjectName(u"qr-amount"_s);
     amount_->setAlignment(Qt::AlignCenter);
     amount_->setFit(TextFit::shrink);
@@ -122,25 +124,25 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     ring_->setObjectName(u"qr-code"_s);
     ring_->setLink(sale.ovraPay ? sale.ovraPay->paymentUrl : QString());
     v->addWidget(ring_, 0, Qt::AlignHCenter);
-    noCharge_ = new AppText(QString(), PosType::text(15, 600), &AppColors::danger);
+    noCharge_ = new AppText(QString(), PosType::text(TypeSize::label, 600), &AppColors::danger);
     noCharge_->setAlignment(Qt::AlignCenter);
     v->addWidget(noCharge_);
 
     live_ = new QWidget;
     auto *lv = new QVBoxLayout(live_);
     lv->setContentsMargins(0, 0, 0, 0);
-    lv->setSpacing(8);
+    lv->setSpacing(Space::s);
     auto *waitRow = new QWidget;
     auto *wh = new QHBoxLayout(waitRow);
     wh->setContentsMargins(0, 0, 0, 0);
-    wh->setSpacing(8);
+    wh->setSpacing(Space::s);
     wh->addStretch(1);
     wh->addWidget(new Spinner(18));
-    waiting_ = new AppText(QString(), PosType::text(15, 600), &AppColors::muted);
+    waiting_ = new AppText(QString(), PosType::text(TypeSize::label, 600), &AppColors::muted);
     wh->addWidget(waiting_);
     wh->addStretch(1);
     lv->addWidget(waitRow);
-    countdown_ = new AppText(QString(), PosType::money(20, 600), &AppColors::muted);
+    countdown_ = new AppText(QString(), PosType::money(TypeSize::section, 600), &AppColors::muted);
     countdown_->setObjectName(u"qr-countdown"_s);
     countdown_->setAlignment(Qt::AlignCenter);
     lv->addWidget(countdown_);
@@ -154,7 +156,7 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     expiredBox_ = new QWidget;
     auto *xv = new QVBoxLayout(expiredBox_);
     xv->setContentsMargins(0, 0, 0, 0);
-    xv->setSpacing(10);
+    xv->setSpacing(Space::s);
     expiredPill_ = new StatusPill(QString(), StatusTone::danger, u"timer_off"_s);
     expiredPill_->setObjectName(u"qr-expired"_s);
     xv->addWidget(expiredPill_, 0, Qt::AlignHCenter);

@@ -63,6 +63,7 @@ namespace {
 const QString kServices = u"__services__"_s;
 constexpr int kTicketWidth = 400;
 constexpr int kPageSide = Space::l;
+constexpr int kTicketLine = 1;         // the line between the grid and the ticket
 constexpr int kChipsStripHeight = 52;  // a chip and its focus ring
 constexpr int kSkeletonTile = 160;     // a product tile's placeholder
 constexpr double kSkeletonRadius = 14;
@@ -264,8 +265,7 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     auto *panel = new TicketPanel(context_);
     panel->setOnCharge(
         [this] { startAction(this, [screen = this, context = context_] { return goToCharge(screen, context); }); });
-    // One pixel on the left for the line between the grid and the ticket.
-    ticketColumn_->setLayout(col(Space::none, {panel}, {.margins = QMargins(1, 0, 0, 0)}));
+    ticketColumn_->setLayout(col(Space::none, {panel}, {.margins = QMargins(kTicketLine, 0, 0, 0)}));
     setLayout(row(Space::none, {grow(centre_), ticketColumn_}));
 
     auto *bar = new TicketBar(this);

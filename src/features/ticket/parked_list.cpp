@@ -4,6 +4,7 @@
 #include "core/state/parked_tickets.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/ticket/ticket_texts.h"
@@ -106,7 +107,8 @@ private:
         row->addLayout(texts, 1);
         if (ticket) {
             if (const auto total = parkedTotalOf(*ticket, session)) {
-                auto *money = new AppText(formatMoney(*total, currency_), PosType::money(17, 700), &AppColors::ink);
+                auto *money =
+                    new AppText(formatMoney(*total, currency_), PosType::money(TypeSize::item, 700), &AppColors::ink);
                 money->setObjectName(u"parked-total"_s);
                 row->addWidget(money);
             }
