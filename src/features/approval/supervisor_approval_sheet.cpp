@@ -155,7 +155,11 @@ void SupervisorApprovalScreen::makeKeypad_(double keyHeight) {
     keypad_->setObjectName(u"approval-keypad"_s);
     keypad_->setFocusPolicy(Qt::NoFocus);
     for (QWidget *key : keypad_->findChildren<QWidget *>()) key->setFocusPolicy(Qt::NoFocus);
-    connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) { flow_->key(key); });
+    // A tap or key shows in the same turn: the next one, queued behind it, finds the keypad as the flow now is.
+    connect(keypad_, &AmountKeypad::keyPressed, this, [this](const QString &key) {
+        flow_->key(key);
+        screen_->renderNow();
+    });
     // The keyboard's digits, Backspace and Delete press the pad's keys wherever the focus is on this sheet.
     keypad_->takeKeyboard();
     rightColumn_->insertWidget(rightColumn_->indexOf(boxes_) + 1, keypad_);
@@ -233,9 +237,11 @@ void SupervisorApprovalScreen::renderStrip_() {
         stripHolder_->addWidget(none);
     } else {
         const auto who = flow_->chosen();
-        auto *strip =
-            new SupervisorStrip(*flow_->candidates(), who ? std::optional(who->id) : std::nullopt,
-                                flow_->stripEnabled(), l10n, [this](const RosterEntry &entry) { flow_->pick(entry); });
+        auto *strip = new SupervisorStrip(*flow_->candidates(), who ? std::optional(who->id) : std::nullopt,
+                                          flow_->stripEnabled(), l10n, [this](const RosterEntry &entry) {
+                                              flow_->pick(entry);
+                                              screen_->renderNow();  // the keypad takes the PIN from the next tap on
+                                          });
         stripHolder_->addWidget(strip);
     }
     // The strip that went held the focus when it was tapped; hiding it moved the focus on along the window's

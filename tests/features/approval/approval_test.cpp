@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -472,6 +473,29 @@ TEST(SupervisorSheet, AManagerApprovesADiscountWithTheirPin) {
     EXPECT_TRUE(result->granted);
     ASSERT_TRUE(result->approval);
     EXPECT_EQ(result->approval->actions, std::vector<QString>{u"discount"_s});
+}
+
+TEST(SupervisorSheet, ATapAndTheDigitsRightBehindItTakeWithNoTurnBetween) {
+    // Input that arrives in one burst is delivered before anything queued behind it: the keypad must already
+    // follow the tap when the first digit lands.
+    std::optional<Authorization> result;  // outlives the rig: the sheet answers into it when the rig goes
+    SheetRig s;
+    ScreenRig &rig = s.rig;
+    const auto ask = [](std::optional<Authorization> *out, QWidget *host, ScreenContext context) -> QCoro::Task<> {
+        QCoro::Task<Authorization> asking = authorize(
+            host, context, ApprovalAction::discount, {.action = ApprovalAction::discount}, u"pos.discount.unlimited"_s);
+        *out = co_await std::move(asking);
+    };
+    detach(ask(&result, s.host, rig.context()), u"test"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"approval-chip-emp_manager"_s) != nullptr; }));
+    QTest::mouseClick(rig.find(u"approval-chip-emp_manager"_s), Qt::LeftButton);
+    for (const char *k : {"1", "3", "5", "7"})
+        QTest::mouseClick(rig.find(u"keypad-key-"_s + QString::fromLatin1(k)), Qt::LeftButton);
+    ASSERT_TRUE(rig.waitUntil([&] { return textOf(rig, u"approval-status"_s) == u"Authorized by Luis Peña"_s; }));
+    EXPECT_EQ(rig.api.lastRequest().body["pin"], "1357");
+    rig.clock.advance(std::chrono::milliseconds(700));
+    ASSERT_TRUE(rig.waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->granted);
 }
 
 TEST(SupervisorSheet, AWrongPinIsSaidAndSeveralActionsGoTogether) {
