@@ -129,7 +129,12 @@ TEST_F(ChargeRoad, TheGateAsksWhoDidEachServiceAndADismissedPickerKeepsTheTicket
 }
 
 TEST_F(ChargeRoad, SellingMoreThanTheStockAsksFirstAndFixingTheQuantitiesStaysOnTheTicket) {
-    const CatalogData catalog = test::waitFor(rig.scope->future(catalogProvider));
+    // The catalog the register kept locally may answer before the first sync has brought the products.
+    ASSERT_TRUE(spinUntil([&] {
+        const AsyncValue<CatalogData> held = rig.scope->read(catalogProvider);
+        return held.hasValue() && held.value()->byId(u"p_suavizante"_s).has_value();
+    }));
+    const CatalogData catalog = *rig.scope->read(catalogProvider).value();
     const auto softener = catalog.byId(u"p_suavizante"_s);  // 12 in stock
     ASSERT_TRUE(softener.has_value());
     ticket()->addProductWith(*softener, std::nullopt, 13);
@@ -156,7 +161,11 @@ TEST_F(ChargeRoadAsBarber, LinesCreditedToThemselvesNeedASupervisorOnceAndTheApp
     // Carla did the cut; Pedro credited the product to himself.
     ticket()->addService(PosService{.id = u"svc_corte"_s, .name = u"Corte de pelo"_s, .priceMinor = 50000});
     ticket()->setLineStaff(ticket()->state().lines.back().key, staff.byId(u"pro_carla"_s));
-    const CatalogData catalog = test::waitFor(rig.scope->future(catalogProvider));
+    ASSERT_TRUE(spinUntil([&] {
+        const AsyncValue<CatalogData> held = rig.scope->read(catalogProvider);
+        return held.hasValue() && held.value()->byId(u"p_jabon"_s).has_value();
+    }));
+    const CatalogData catalog = *rig.scope->read(catalogProvider).value();
     ticket()->addProduct(*catalog.byId(u"p_jabon"_s));
     ticket()->setLineStaff(ticket()->state().lines.back().key, staff.employeeStaff());
     ASSERT_FALSE(selfAssignedLines(ticket()->state(), staff).empty());
