@@ -80,26 +80,43 @@ void journal(const QString &path, const QString &line) {
 
 constexpr const char *kShiftChildVar = "OVRA_SHIFT_KILL_CHILD";
 
-TEST(ReliabilityChild, ChargesAndSendsUntilKilled) {
-    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "runs only as the child of the kill test";
-
-    auto secrets = std::make_shared<test::MemorySecretStore>();
-    secrets->values = {{QStringLiteral("pos_device_secret"), env("OVRA_RELIABILITY_DEVICE")},
-                       {QStringLiteral("pos_register_id"), QStringLiteral("reg_1")}};
-    auto monitor = std::make_shared<test::FakeConnectivityMonitor>();
-    auto db = std::make_shared<PosDatabase>(PosDatabase::Options{
+// The register a child process runs: paired through the environment the parent test sets, on the files it names.
+struct ChildRegister {
+    std::shared_ptr<test::MemorySecretStore> secrets = childSecrets();
+    std::shared_ptr<test::FakeConnectivityMonitor> monitor = std::make_shared<test::FakeConnectivityMonitor>();
+    std::shared_ptr<PosDatabase> db = std::make_shared<PosDatabase>(PosDatabase::Options{
         .path = env("OVRA_RELIABILITY_DB"), .tempDirectory = env("OVRA_RELIABILITY_TMP"), .now = {}});
-    Scope scope({overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(env("OVRA_RELIABILITY_API"))),
+    Scope scope{{overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(env("OVRA_RELIABILITY_API"))),
                  overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
                  overrideWithValue(databaseProvider, db),
                  overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(
-                                                             std::make_shared<PlatformConnectivity>(monitor)))});
-    (void)scope.read(authProvider);
-    (void)scope.read(posContextProvider);
-    (void)scope.read(shiftProvider);
-    (void)scope.read(onlineProvider);
-    ASSERT_TRUE(runUntil([&] { return scope.read(authProvider).phase == AuthPhase::roster; }, 20000));
-    test::waitFor(scope.read(authProvider.notifier())->controller().openSession("emp_cashier", "4826"));
+                                                             std::make_shared<PlatformConnectivity>(monitor)))}};
+
+    static std::shared_ptr<test::MemorySecretStore> childSecrets() {
+        auto secrets = std::make_shared<test::MemorySecretStore>();
+        secrets->values = {{QStringLiteral("pos_device_secret"), env("OVRA_RELIABILITY_DEVICE")},
+                           {QStringLiteral("pos_register_id"), QStringLiteral("reg_1")}};
+        return secrets;
+    }
+
+    // Starts the cells a register runs and signs the cashier in.
+    void signIn() {
+        (void)scope.read(authProvider);
+        (void)scope.read(posContextProvider);
+        (void)scope.read(shiftProvider);
+        (void)scope.read(onlineProvider);
+        ASSERT_TRUE(runUntil([&] { return scope.read(authProvider).phase == AuthPhase::roster; }, 20000));
+        test::waitFor(scope.read(authProvider.notifier())->controller().openSession("emp_cashier", "4826"));
+    }
+};
+
+TEST(ReliabilityChild, ChargesAndSendsUntilKilled) {
+    if (qEnvironmentVariableIsEmpty(kChildVar)) GTEST_SKIP() << "runs only as the child of the kill test";
+
+    ChildRegister child;
+    child.signIn();
+    if (HasFatalFailure()) return;
+    Scope &scope = child.scope;
     ASSERT_TRUE(runUntil(
         [&] {
             scope.flush();
@@ -328,23 +345,10 @@ TEST(ReliabilityKill, KilledRegisterLosesNoSaleAndSendsNoneTwice) {
 TEST(ReliabilityShiftChild, OpensTheShiftSellsAndWaits) {
     if (qEnvironmentVariableIsEmpty(kShiftChildVar)) GTEST_SKIP() << "runs only as the child of the shift kill test";
 
-    auto secrets = std::make_shared<test::MemorySecretStore>();
-    secrets->values = {{QStringLiteral("pos_device_secret"), env("OVRA_RELIABILITY_DEVICE")},
-                       {QStringLiteral("pos_register_id"), QStringLiteral("reg_1")}};
-    auto monitor = std::make_shared<test::FakeConnectivityMonitor>();
-    auto db = std::make_shared<PosDatabase>(PosDatabase::Options{
-        .path = env("OVRA_RELIABILITY_DB"), .tempDirectory = env("OVRA_RELIABILITY_TMP"), .now = {}});
-    Scope scope({overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(env("OVRA_RELIABILITY_API"))),
-                 overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
-                 overrideWithValue(databaseProvider, db),
-                 overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(
-                                                             std::make_shared<PlatformConnectivity>(monitor)))});
-    (void)scope.read(authProvider);
-    (void)scope.read(posContextProvider);
-    (void)scope.read(shiftProvider);
-    (void)scope.read(onlineProvider);
-    ASSERT_TRUE(runUntil([&] { return scope.read(authProvider).phase == AuthPhase::roster; }, 20000));
-    test::waitFor(scope.read(authProvider.notifier())->controller().openSession("emp_cashier", "4826"));
+    ChildRegister child;
+    child.signIn();
+    if (HasFatalFailure()) return;
+    Scope &scope = child.scope;
     ASSERT_TRUE(runUntil(
         [&] {
             scope.flush();
