@@ -3,6 +3,8 @@
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/pay_method_rules.h"
 #include "features/customer_display/customer_display_texts.h"
 #include "l10n/app_localizations.h"
@@ -160,6 +162,9 @@ QColor muted() {
     return AppColors::muted();
 }
 
+// The business initials fill about a third of the logo circle when there is no picture.
+constexpr double kInitialsShare = 0.36;
+
 // The business logo: its picture in a circle, or its initials on a green-tinted tile.
 class LogoView final : public QWidget {
 public:
@@ -186,7 +191,7 @@ protected:
             drawCover(p, picture, box, circle);
         } else {
             p.fillPath(circle, AppColors::accentSoft());
-            p.setFont(PosType::title(0.36 * size_).font());
+            p.setFont(PosType::title(kInitialsShare * size_).font());
             p.setPen(AppColors::accent());
             p.drawText(box, Qt::AlignCenter, BusinessLogo::initials(name_.isEmpty() ? u"·"_s : name_));
         }
@@ -214,7 +219,11 @@ public:
 
 namespace {
 
-constexpr int kPadding = 48;
+constexpr int kPadding = Space::x4;
+// The two figures the customer reads from across the counter, larger than any step of the register's own type
+// scale; both shrink to fit a narrow display.
+constexpr double kTotalFigure = 96;    // the ticket's total
+constexpr double kChangeFigure = 128;  // the change to hand back
 
 QString money(std::int64_t amount, const CustomerDisplaySnapshot &s) {
     return formatMoney(amount, s.currency);
@@ -230,11 +239,11 @@ public:
         column->addStretch(1);
         logo_ = new LogoView(220, pictures, this);
         column->addWidget(logo_, 0, Qt::AlignHCenter);
-        column->addSpacing(32);
-        name_ = makeText(this, PosType::title(64, 700), &AppColors::ink, Qt::AlignHCenter, 2);
+        column->addSpacing(Space::x3);
+        name_ = makeText(this, PosType::title(TypeSize::moneyLarge, 700), &AppColors::ink, Qt::AlignHCenter, 2);
         column->addWidget(name_);
-        column->addSpacing(12);
-        welcome_ = makeText(this, PosType::text(34), &muted, Qt::AlignHCenter);
+        column->addSpacing(Space::m);
+        welcome_ = makeText(this, PosType::text(TypeSize::pageTitle), &muted, Qt::AlignHCenter);
         column->addWidget(welcome_);
         column->addStretch(1);
     }
@@ -261,11 +270,11 @@ public:
         column->addStretch(1);
         logo_ = new LogoView(160, pictures, this);
         column->addWidget(logo_, 0, Qt::AlignHCenter);
-        column->addSpacing(36);
-        title_ = makeText(this, PosType::title(56, 800), &AppColors::ink, Qt::AlignHCenter, 2);
+        column->addSpacing(Space::x3);
+        title_ = makeText(this, PosType::title(TypeSize::moneyLarge, 800), &AppColors::ink, Qt::AlignHCenter, 2);
         column->addWidget(title_);
-        column->addSpacing(14);
-        subtitle_ = makeText(this, PosType::text(28), &muted, Qt::AlignHCenter, 2);
+        column->addSpacing(Space::m);
+        subtitle_ = makeText(this, PosType::text(TypeSize::total), &muted, Qt::AlignHCenter, 2);
         column->addWidget(subtitle_);
         column->addStretch(1);
     }
@@ -309,7 +318,7 @@ protected:
             return;
         }
         p.fillPath(tile, AppColors::sunken());
-        p.setFont(PosType::title(20).font());
+        p.setFont(PosType::title(TypeSize::section).font());
         p.setPen(AppColors::muted());
         p.drawText(rect(), Qt::AlignCenter, productInitials(name_));
     }
@@ -326,20 +335,20 @@ class LineRow final : public QWidget {
 public:
     LineRow(DisplayPictures *pictures, QWidget *parent) : QWidget(parent) {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 14, 20, 14);
-        row->setSpacing(18);
+        row->setContentsMargins(Space::l, Space::m, Space::xl, Space::m);
+        row->setSpacing(Space::l);
         thumb_ = new LineThumb(pictures, this);
         row->addWidget(thumb_, 0, Qt::AlignVCenter);
         auto *column = new QVBoxLayout;
-        column->setSpacing(2);
+        column->setSpacing(Space::xxs);
         column->addStretch(1);
-        title_ = makeText(this, PosType::text(22, 600), &AppColors::ink, Qt::AlignLeft, 2);
+        title_ = makeText(this, PosType::text(TypeSize::section, 600), &AppColors::ink, Qt::AlignLeft, 2);
         column->addWidget(title_);
-        detail_ = makeText(this, PosType::text(17), &muted);
+        detail_ = makeText(this, PosType::text(TypeSize::item), &muted);
         column->addWidget(detail_);
         column->addStretch(1);
         row->addLayout(column, 1);
-        amount_ = makeText(this, PosType::money(26), &AppColors::ink, Qt::AlignRight | Qt::AlignVCenter);
+        amount_ = makeText(this, PosType::money(TypeSize::heading), &AppColors::ink, Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(amount_, 0, Qt::AlignVCenter);
         animation_ = new QVariantAnimation(this);
         animation_->setEasingCurve(curves::easeOutQuintCurve());
@@ -437,13 +446,13 @@ class TotalsPanel final : public PanelCard {
 public:
     explicit TotalsPanel(QWidget *parent) : PanelCard(parent) {
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(32, 28, 32, 28);
-        column->setSpacing(12);
+        column->setContentsMargins(Space::hv(Space::x3, Space::xxl));
+        column->setSpacing(Space::m);
         column->addStretch(1);
         auto row = [&](AppText *&label, AppText *&amount, ColorRole colour) {
             auto *line = new QHBoxLayout;
-            label = makeText(this, PosType::text(20), colour);
-            amount = makeText(this, PosType::money(22, 600), colour == &muted ? &AppColors::ink : colour,
+            label = makeText(this, PosType::text(TypeSize::section), colour);
+            amount = makeText(this, PosType::money(TypeSize::section, 600), colour == &muted ? &AppColors::ink : colour,
                               Qt::AlignRight | Qt::AlignVCenter);
             line->addWidget(label, 1);
             line->addWidget(amount);
@@ -452,12 +461,12 @@ public:
         row(subtotalLabel_, subtotal_, &muted);
         row(discountLabel_, discount_, &AppColors::success);
         row(taxLabel_, tax_, &muted);
-        column->addSpacing(8);
+        column->addSpacing(Space::s);
         column->addWidget(new DashedDivider(this));
-        column->addSpacing(8);
+        column->addSpacing(Space::s);
         totalLabel_ = makeText(this, PosType::caps(), &muted);
         column->addWidget(totalLabel_);
-        total_ = makeText(this, PosType::money(96, 800), &AppColors::money, Qt::AlignLeft | Qt::AlignTop, 1,
+        total_ = makeText(this, PosType::money(kTotalFigure, 800), &AppColors::money, Qt::AlignLeft | Qt::AlignTop, 1,
                           TextFit::shrink);
         total_->setObjectName(u"display-total"_s);
         column->addWidget(total_);
@@ -534,16 +543,16 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         auto *header = new QHBoxLayout;
-        header->setSpacing(16);
+        header->setSpacing(Space::l);
         logo_ = new LogoView(56, pictures, left_);
         header->addWidget(logo_);
-        name_ = makeText(left_, PosType::title(26), &AppColors::ink);
+        name_ = makeText(left_, PosType::title(TypeSize::heading), &AppColors::ink);
         header->addWidget(name_, 1);
         column->addLayout(header);
-        column->addSpacing(20);
+        column->addSpacing(Space::xl);
         caption_ = makeText(left_, PosType::caps(), &muted);
         column->addWidget(caption_);
-        column->addSpacing(12);
+        column->addSpacing(Space::m);
         list_ = new QScrollArea(left_);
         list_->setFrameShape(QFrame::NoFrame);
         list_->setWidgetResizable(true);
@@ -554,7 +563,7 @@ public:
         rows->setAutoFillBackground(false);
         rowsLayout_ = new QVBoxLayout(rows);
         rowsLayout_->setContentsMargins(0, 0, 0, 0);
-        rowsLayout_->setSpacing(10);
+        rowsLayout_->setSpacing(Space::s);
         rowsLayout_->addStretch(1);
         list_->setWidget(rows);
         rows->setAutoFillBackground(false);  // the scroll area turned it on
@@ -718,20 +727,21 @@ public:
     AwaitingPhase(Clock &clock, QWidget *parent) : DisplayPhaseScreen(parent), clock_(clock) {
         setObjectName(u"display-awaiting"_s);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kPadding, 36, kPadding, 36);
+        column->setContentsMargins(Space::hv(kPadding, Space::x3));
         column->setSpacing(0);
         column->addStretch(1);
-        title_ = makeText(this, PosType::title(40), &AppColors::ink, Qt::AlignHCenter, 2);
+        title_ = makeText(this, PosType::title(TypeSize::pageTitle), &AppColors::ink, Qt::AlignHCenter, 2);
         column->addWidget(title_);
-        column->addSpacing(24);
+        column->addSpacing(Space::xxl);
         qr_ = new QrTile(this);
         column->addWidget(qr_, 0, Qt::AlignHCenter);
-        column->addSpacing(24);
-        amount_ = makeText(this, PosType::money(72, 800), &AppColors::money, Qt::AlignHCenter, 1, TextFit::shrink);
+        column->addSpacing(Space::xxl);
+        amount_ = makeText(this, PosType::money(TypeSize::hero, 800), &AppColors::money, Qt::AlignHCenter, 1,
+                           TextFit::shrink);
         amount_->setObjectName(u"display-amount"_s);
         column->addWidget(amount_);
-        column->addSpacing(10);
-        expiry_ = makeText(this, PosType::text(20), &muted, Qt::AlignHCenter, 2);
+        column->addSpacing(Space::s);
+        expiry_ = makeText(this, PosType::text(TypeSize::section), &muted, Qt::AlignHCenter, 2);
         expiry_->setObjectName(u"display-expiry"_s);
         column->addWidget(expiry_);
         column->addStretch(1);
@@ -841,7 +851,7 @@ public:
         auto *page = new QWidget;
         page->setAutoFillBackground(false);
         auto *centre = new QHBoxLayout(page);
-        centre->setContentsMargins(kPadding, 24, kPadding, 24);
+        centre->setContentsMargins(Space::hv(kPadding, Space::xxl));
         auto *content = new QWidget(page);
         content->setMaximumWidth(820);
         centre->addWidget(content);
@@ -850,38 +860,39 @@ public:
         column->setSpacing(0);
         column->addStretch(1);
         column->addWidget(new CheckMark(content), 0, Qt::AlignHCenter);
-        column->addSpacing(24);
-        title_ = makeText(content, PosType::title(72, 800), &AppColors::ink, Qt::AlignHCenter, 1, TextFit::shrink);
+        column->addSpacing(Space::xxl);
+        title_ = makeText(content, PosType::title(TypeSize::hero, 800), &AppColors::ink, Qt::AlignHCenter, 1,
+                          TextFit::shrink);
         column->addWidget(title_);
-        column->addSpacing(24);
+        column->addSpacing(Space::xxl);
 
         changeBox_ = new SoftBox(content);
         auto *box = new QVBoxLayout(changeBox_);
-        box->setContentsMargins(32, 20, 32, 24);
-        box->setSpacing(4);
+        box->setContentsMargins(Space::x3, Space::xl, Space::x3, Space::xxl);
+        box->setSpacing(Space::xs);
         changeLabel_ = makeText(changeBox_, PosType::caps(), &AppColors::money, Qt::AlignHCenter);
         box->addWidget(changeLabel_);
-        change_ =
-            makeText(changeBox_, PosType::money(128, 800), &AppColors::money, Qt::AlignHCenter, 1, TextFit::shrink);
+        change_ = makeText(changeBox_, PosType::money(kChangeFigure, 800), &AppColors::money, Qt::AlignHCenter, 1,
+                           TextFit::shrink);
         change_->setObjectName(u"display-change"_s);
         box->addWidget(change_);
         column->addWidget(changeBox_);
 
-        received_ = makeText(content, PosType::text(30), &muted, Qt::AlignHCenter);
+        received_ = makeText(content, PosType::text(TypeSize::total), &muted, Qt::AlignHCenter);
         column->addWidget(received_);
-        column->addSpacing(6);
-        method_ = makeText(content, PosType::text(22), &muted, Qt::AlignHCenter);
+        column->addSpacing(Space::xs);
+        method_ = makeText(content, PosType::text(TypeSize::section), &muted, Qt::AlignHCenter);
         column->addWidget(method_);
-        column->addSpacing(32);
+        column->addSpacing(Space::x3);
 
         auto *facts = new QHBoxLayout;
-        facts->setSpacing(64);
+        facts->setSpacing(Space::x4);
         facts->addStretch(1);
         auto fact = [&](AppText *&label, AppText *&amount) {
             auto *f = new QVBoxLayout;
-            f->setSpacing(4);
+            f->setSpacing(Space::xs);
             label = makeText(content, PosType::caps(), &muted, Qt::AlignHCenter);
-            amount = makeText(content, PosType::money(34, 700), &AppColors::ink, Qt::AlignHCenter);
+            amount = makeText(content, PosType::money(TypeSize::pageTitle, 700), &AppColors::ink, Qt::AlignHCenter);
             f->addWidget(label);
             f->addWidget(amount);
             facts->addLayout(f);

@@ -7,6 +7,7 @@
 #include "core/state/session_context.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/customers_sheet/customer_sheet_texts.h"
 #include "features/customers_sheet/customer_tile.h"
@@ -182,7 +183,7 @@ void CustomerSheet::buildTop_(bool online) {
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(Space::m);
         h->addWidget(new AppIcon(u"wifi_off"_s, 22, &AppColors::warning));
-        auto *text = new AppText(l10n.tr(texts::offline), PosType::text(15, 600), &AppColors::ink);
+        auto *text = new AppText(l10n.tr(texts::offline), PosType::text(TypeSize::label, 600), &AppColors::ink);
         text->setMaxLines(0);
         h->addWidget(text, 1);
         auto *card = new AppCard(row, Space::all(Space::l), {.color = &AppColors::warningSoft});
@@ -281,7 +282,7 @@ void CustomerSheet::renderContent_(bool online) {
         defaultPart_ =
             new KeyedSection<DefaultShown>([this](const DefaultShown &shown) { return buildDefault_(shown); });
         column->addWidget(defaultPart_);
-        auto *none = new AppText(QString(), PosType::text(15, 500), &AppColors::muted);
+        auto *none = new AppText(QString(), PosType::text(TypeSize::label, 500), &AppColors::muted);
         none->setObjectName(u"customer-no-results"_s);
         results_ = new ListSection<PosCustomer>(
             {.row = [this](const PosCustomer &c) { return tile_(c, true); },
@@ -332,7 +333,7 @@ QWidget *CustomerSheet::buildDefault_(const DefaultShown &shown) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(Space::m);
     h->addWidget(new AppIcon(u"person"_s, 22, &AppColors::muted));
-    h->addWidget(new AppText(l10n.tr(texts::finalConsumer), PosType::text(16, 600), &AppColors::ink), 1);
+    h->addWidget(new AppText(l10n.tr(texts::finalConsumer), PosType::text(TypeSize::body, 600), &AppColors::ink), 1);
     auto *card = new AppCard(row, Space::hv(Space::l, Space::m), {.onTap = [this] { pick_(std::nullopt); }});
     card->setObjectName(u"customer-final-consumer"_s);
     column->addWidget(card);
@@ -416,7 +417,7 @@ void CustomerSheet::buildForm_() {
     pad->setObjectName(state.taxIdMode ? u"new-customer-pad-true"_s : u"new-customer-pad-false"_s);
     connect(pad, &PhonePadField::digitsChanged, this, [this](const QString &d) { form_->setDigits(d); });
     top_->addWidget(pad);
-    auto *error = new AppText(QString(), PosType::text(15, 600), &AppColors::danger);
+    auto *error = new AppText(QString(), PosType::text(TypeSize::label, 600), &AppColors::danger);
     error->setObjectName(u"new-customer-error"_s);
     error->setMaxLines(0);
     formError_ = error;

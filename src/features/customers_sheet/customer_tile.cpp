@@ -2,6 +2,8 @@
 
 #include "core/models/credit.h"
 #include "core/money/money.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/customers_sheet/customer_sheet_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
@@ -31,12 +33,12 @@ QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::m);
     auto *icon = new IconBox(QStringLiteral("person"), 40);
     icon->setFixedSize(40, 40);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     texts->addWidget(new AppText(customer.name, TextRole::itemTitle));
     const QString contact = customerContactLine(customer);
     if (!contact.isEmpty()) {
@@ -48,9 +50,10 @@ QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l
         const bool overdue = customer.credit && customer.credit->overdueMinor > 0;
         const ColorRole tone = overdue ? &AppColors::warning : &AppColors::muted;
         auto *creditRow = new QHBoxLayout;
-        creditRow->setSpacing(6);
+        creditRow->setSpacing(Space::xs);
         creditRow->addWidget(new AppIcon(QStringLiteral("menu_book"), 14, tone));
-        auto *credit = new AppText(customerCreditLine(customer, l10n, options.currency), PosType::text(13, 600), tone);
+        auto *credit = new AppText(customerCreditLine(customer, l10n, options.currency),
+                                   PosType::text(TypeSize::small, 600), tone);
         credit->setObjectName(QStringLiteral("customer-credit"));
         creditRow->addWidget(credit, 1);
         texts->addLayout(creditRow);
@@ -61,7 +64,7 @@ QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l
                                     StatusTone::accent, QStringLiteral("card_giftcard"));
         row->addWidget(pill, 0, Qt::AlignVCenter);
     }
-    auto *card = new AppCard(inner, QMargins(14, 14, 14, 14), AppCardOptions{.onTap = options.onTap, .radius = 14});
+    auto *card = new AppCard(inner, Space::all(Space::m), AppCardOptions{.onTap = options.onTap, .radius = 14});
     card->setObjectName(QStringLiteral("customer-") + customer.id);
     return card;
 }

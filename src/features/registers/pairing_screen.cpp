@@ -6,6 +6,7 @@
 #include "features/registers/registers_rules.h"
 #include "features/registers/registers_texts.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -56,11 +57,11 @@ PairingScreen::PairingScreen(ScreenContext context, RegisterEntry entry, QWidget
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(Space::m);
-    title_ = new AppText(QString(), PosType::title(28, 800), &AppColors::ink);
+    title_ = new AppText(QString(), PosType::title(TypeSize::total, 800), &AppColors::ink);
     title_->setObjectName(u"pairing-title"_s);
     title_->setMaxLines(2);
     v->addWidget(title_);
-    text_ = new AppText(QString(), PosType::text(16, 400), &AppColors::muted);
+    text_ = new AppText(QString(), PosType::text(TypeSize::body, 400), &AppColors::muted);
     text_->setMaxLines(3);
     v->addWidget(text_);
     v->addSpacing(Space::l);
@@ -83,7 +84,7 @@ PairingScreen::PairingScreen(ScreenContext context, RegisterEntry entry, QWidget
     codeSkeleton_ = new Skeleton(260, 56, 10);
     codeSkeleton_->setObjectName(u"pairing-code-loading"_s);
     cb->addWidget(codeSkeleton_);
-    code_ = new AppText(QString(), PosType::money(52, 800), &AppColors::ink);
+    code_ = new AppText(QString(), PosType::money(TypeSize::display, 800), &AppColors::ink);
     code_->setObjectName(u"pairing-code"_s);
     code_->setFit(TextFit::shrink);
     cb->addWidget(code_);

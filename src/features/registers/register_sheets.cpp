@@ -6,6 +6,7 @@
 #include "features/registers/registers_rules.h"
 #include "features/registers/registers_texts.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -49,7 +50,7 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
     keep_ = context_.scope().listen(registerNameFormProvider(opening_), [](const auto &, const auto &) {});
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
+    v->setContentsMargins(Space::hv(Space::xxl, Space::m));
     name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::nameLabel),
                                                  .onChanged =
                                                      [this](const QString &text) {
@@ -121,7 +122,7 @@ RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry,
     const AppLocalizations &l10n = context_.texts();
     setObjectName(u"register-sheet"_s);
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::m);
+    v->setContentsMargins(Space::hv(Space::xxl, Space::m));
     v->setSpacing(Space::m);
     name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::nameLabel),
                                                  .onChanged =
@@ -139,7 +140,7 @@ RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry,
     name_->setText(entry_.name);
     v->addWidget(name_);
     if (entry_.isCurrent) {
-        auto *note = new AppText(l10n.tr(texts::currentNote), PosType::text(15, 500), &AppColors::muted);
+        auto *note = new AppText(l10n.tr(texts::currentNote), PosType::text(TypeSize::label, 500), &AppColors::muted);
         note->setObjectName(u"register-current-note"_s);
         note->setMaxLines(0);
         v->addWidget(note);

@@ -7,6 +7,7 @@
 #include "features/registers/registers_rules.h"
 #include "features/registers/registers_texts.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -102,7 +103,8 @@ QWidget *RegistersPage::card_(const RegisterEntry &entry) {
     lines->setSpacing(Space::xs);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(Space::s);
-    auto *name = new AppText(entry.name, PosType::text(17, 700), entry.active ? &AppColors::ink : &AppColors::muted);
+    auto *name =
+        new AppText(entry.name, PosType::text(TypeSize::item, 700), entry.active ? &AppColors::ink : &AppColors::muted);
     name->setObjectName(u"register-card-name"_s);
     nameRow->addWidget(name);
     if (entry.isCurrent) nameRow->addWidget(new StatusPill(l10n.tr(texts::thisRegister), StatusTone::accent));
@@ -110,7 +112,7 @@ QWidget *RegistersPage::card_(const RegisterEntry &entry) {
     lines->addLayout(nameRow);
     auto *device =
         new AppText(entry.device ? l10n.tr(texts::onDevice).arg(entry.device->name) : l10n.tr(texts::noDevice),
-                    PosType::text(14, 500), &AppColors::muted);
+                    PosType::text(TypeSize::caption, 500), &AppColors::muted);
     device->setObjectName(u"register-card-device"_s);
     lines->addWidget(device);
     auto *pills = new QHBoxLayout;

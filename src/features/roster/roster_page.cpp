@@ -7,6 +7,7 @@
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/roster/roster_texts.h"
 #include "features/roster/tile_wrap.h"
 #include "core/ui_rules/initials.h"
@@ -71,16 +72,16 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
     auto *column = new QWidget;
     auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(Space::xxl, Space::x3, Space::xxl, Space::x3);
+    v->setContentsMargins(Space::hv(Space::xxl, Space::x3));
     v->setSpacing(0);
     business_ = text(PosType::caps(), &AppColors::muted, u"roster-business"_s);
     v->addWidget(business_);
     v->addSpacing(Space::s);
-    title_ = text(PosType::title(34, 800), &AppColors::ink, u"roster-title"_s);
+    title_ = text(PosType::title(TypeSize::pageTitle, 800), &AppColors::ink, u"roster-title"_s);
     title_->setMaxLines(2);
     v->addWidget(title_);
     v->addSpacing(Space::s);
-    subtitle_ = text(PosType::text(17, 400), &AppColors::muted, u"roster-subtitle"_s);
+    subtitle_ = text(PosType::text(TypeSize::item, 400), &AppColors::muted, u"roster-subtitle"_s);
     v->addWidget(subtitle_);
 
     register_ = new StatusPill(QString(), StatusTone::accent, u"point_of_sale"_s);
@@ -96,7 +97,7 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(Space::m);
     h->addWidget(new AppIcon(u"info"_s, 22, [] { return AppColors::warning(); }), 0, Qt::AlignTop);
-    noticeText_ = text(PosType::text(15, 500), &AppColors::ink, u"roster-notice-text"_s);
+    noticeText_ = text(PosType::text(TypeSize::label, 500), &AppColors::ink, u"roster-notice-text"_s);
     noticeText_->setMaxLines(3);
     h->addWidget(noticeText_, 1);
     auto *close =
@@ -192,7 +193,7 @@ QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10
     v->setSpacing(Space::s);
     const QColor colour = roleColor(entry.role.color.value_or(QString()), navSelectionColor());
     v->addWidget(new PersonAvatar(entry.name, 72, colour, entry.photoUrl.value_or(QString())), 0, Qt::AlignHCenter);
-    auto *name = text(PosType::text(16, 700), &AppColors::ink);
+    auto *name = text(PosType::text(TypeSize::body, 700), &AppColors::ink);
     name->setText(entry.name);
     name->setAlignment(Qt::AlignCenter);
     v->addWidget(name);
@@ -202,14 +203,14 @@ QWidget *RosterPage::tile_(const RosterEntry &entry, const AppLocalizations &l10
         pill->setToolTip(l10n.tr(texts::lockedTooltip));
         v->addWidget(pill, 0, Qt::AlignHCenter);
     } else {
-        auto *role = text(PosType::text(13, 500), &AppColors::muted);
+        auto *role = text(PosType::text(TypeSize::small, 500), &AppColors::muted);
         role->setText(entry.role.name);
         role->setAlignment(Qt::AlignCenter);
         v->addWidget(role);
     }
     // A locked person's tile opens the PIN page too: that page says until when.
     auto *card =
-        new AppCard(content, QMargins(Space::m, Space::l, Space::m, Space::l),
+        new AppCard(content, Space::hv(Space::m, Space::l),
                     AppCardOptions{.onTap = [this, entry] { context_.nav().push(Routes::pinFor(entry.id), entry); }});
     card->setObjectName(u"roster-tile-"_s + entry.id);
     card->setAccessibleName(entry.name);

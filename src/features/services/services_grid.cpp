@@ -247,7 +247,7 @@ AppointmentsSheet::AppointmentsSheet(ScreenContext context, QWidget *parent) : Q
     setObjectName(u"appointments-sheet"_s);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::xxl);
-    column_->setSpacing(10);
+    column_->setSpacing(Space::s);
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(todayAppointmentsProvider);
     screen_->watch(ticketProvider);

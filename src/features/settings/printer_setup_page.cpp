@@ -5,6 +5,7 @@
 #include "core/hardware/printer/receipt_labels.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/settings/printer_setup_rules.h"
 #include "features/settings/settings_texts.h"
 #include "widgets/base/app_button.h"
@@ -83,7 +84,7 @@ PrinterSetupPage::PrinterSetupPage(ScreenContext context, QWidget *parent) : Set
     host_->setText(hostFieldText(initial));
     connect(host_, &PosTextField::textChanged, this, [this](const QString &text) { saveNetwork_(text); });
     cv->addWidget(host_);
-    hostProblem_ = new AppText(QString(), PosType::text(14, 500), &AppColors::danger);
+    hostProblem_ = new AppText(QString(), PosType::text(TypeSize::caption, 500), &AppColors::danger);
     hostProblem_->setObjectName(u"printer-host-problem"_s);
     hostProblem_->setMaxLines(0);
     cv->addWidget(hostProblem_);
@@ -99,7 +100,7 @@ PrinterSetupPage::PrinterSetupPage(ScreenContext context, QWidget *parent) : Set
     searching_ = new Skeleton(std::nullopt, 56, 14);
     searching_->setObjectName(u"printer-searching"_s);
     bv->addWidget(searching_);
-    nothingFound_ = new AppText(QString(), PosType::text(15, 400), &AppColors::muted);
+    nothingFound_ = new AppText(QString(), PosType::text(TypeSize::label, 400), &AppColors::muted);
     nothingFound_->setObjectName(u"printer-none-found"_s);
     nothingFound_->setMaxLines(0);
     bv->addWidget(nothingFound_);
@@ -235,11 +236,12 @@ void PrinterSetupPage::renderFound_() {
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(Space::m);
         h->addWidget(new AppIcon(u"print"_s, 22, &AppColors::ink));
-        auto *name = new AppText(device.name.isEmpty() ? device.address : device.name, PosType::text(16, 600));
+        auto *name =
+            new AppText(device.name.isEmpty() ? device.address : device.name, PosType::text(TypeSize::body, 600));
         h->addWidget(name, 1);
         if (selected) h->addWidget(new AppIcon(u"check"_s, 22, &AppColors::accent));
         auto *card =
-            new AppCard(row, QMargins(16, 14, 16, 14),
+            new AppCard(row, Space::hv(Space::l, Space::m),
                         AppCardOptions{.onTap =
                                            [this, device] {
                                                store_(context()

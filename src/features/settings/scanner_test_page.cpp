@@ -4,6 +4,7 @@
 #include "core/state/scan_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/settings/settings_texts.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -25,7 +26,7 @@ constexpr int kScannerPageWidth = 640;
 ScannerTestPage::ScannerTestPage(ScreenContext context, QWidget *parent) : SettingsFrame(context, parent) {
     setObjectName(u"scanner-test-page"_s);
     setContentMaxWidth(kScannerPageWidth);
-    hint_ = new AppText(QString(), PosType::text(16, 400), &AppColors::muted);
+    hint_ = new AppText(QString(), PosType::text(TypeSize::body, 400), &AppColors::muted);
     hint_->setObjectName(u"scan-test-hint"_s);
     hint_->setMaxLines(0);
     column()->addWidget(hint_);
@@ -35,7 +36,7 @@ ScannerTestPage::ScannerTestPage(ScreenContext context, QWidget *parent) : Setti
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(Space::l);
     v->addWidget(new AppIcon(u"barcode_reader"_s, 36, &AppColors::brand), 0, Qt::AlignHCenter);
-    read_ = new AppText(QString(), PosType::money(22, 700), &AppColors::ink);
+    read_ = new AppText(QString(), PosType::money(TypeSize::section, 700), &AppColors::ink);
     read_->setObjectName(u"scan-test-read"_s);
     read_->setAlignment(Qt::AlignHCenter);
     read_->setMaxLines(2);
@@ -46,7 +47,7 @@ ScannerTestPage::ScannerTestPage(ScreenContext context, QWidget *parent) : Setti
     missing_ = new StatusPill(QString(), StatusTone::warning, u"help"_s);
     missing_->setObjectName(u"scan-test-missing"_s);
     v->addWidget(missing_, 0, Qt::AlignHCenter);
-    auto *card = new AppCard(inside, QMargins(24, 28, 24, 28),
+    auto *card = new AppCard(inside, Space::all(Space::xxl),
                              AppCardOptions{.color = &AppColors::sunken, .borderColor = &AppColors::line});
     column()->addWidget(card);
     column()->addStretch(1);

@@ -9,6 +9,7 @@
 #include "core/state/settings/business_setup.h"
 #include "core/state/shift_controller.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/pin/pin_pad.h"
 #include "features/settings/display_seam.h"
 #include "features/settings/settings_scaffold.h"
@@ -107,7 +108,7 @@ class GroupBox final : public QWidget {
 public:
     GroupBox() {
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(4, 2, 4, 2);
+        v->setContentsMargins(Space::hv(Space::xs, Space::xxs));
         v->setSpacing(0);
     }
     void addRow(QWidget *row) {
@@ -115,7 +116,7 @@ public:
         if (v->count() > 0) {
             auto *line = new QWidget;
             auto *lineLayout = new QHBoxLayout(line);
-            lineLayout->setContentsMargins(12, 0, 12, 0);
+            lineLayout->setContentsMargins(Space::m, 0, Space::m, 0);
             lineLayout->addWidget(new Hairline);
             v->addWidget(line);
         }
@@ -159,7 +160,7 @@ SettingsPage::SettingsPage(ScreenContext context, QWidget *parent) : QWidget(par
     groupsLayout->setSpacing(0);
     column_->addWidget(groupsHolder_);
     column_->addSpacing(Space::xxl);
-    version_ = text(PosType::text(13, 500), &AppColors::muted, u"settings-version"_s);
+    version_ = text(PosType::text(TypeSize::small, 500), &AppColors::muted, u"settings-version"_s);
     version_->setAlignment(Qt::AlignHCenter);
     column_->addWidget(version_);
     column_->addStretch(1);
@@ -246,7 +247,8 @@ void SettingsPage::renderIdentity_(const HubIdentity &identity) {
     name->setText(identity.name);
     names->addWidget(name);
     if (!identity.subtitle.isEmpty()) {
-        auto *subtitle = text(PosType::text(14, 500), &AppColors::muted, u"settings-identity-subtitle"_s);
+        auto *subtitle =
+            text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"settings-identity-subtitle"_s);
         subtitle->setText(identity.subtitle);
         names->addWidget(subtitle);
     }
@@ -260,7 +262,7 @@ void SettingsPage::renderIdentity_(const HubIdentity &identity) {
         auto *label = text(PosType::caps(), &AppColors::muted);
         label->setText(l10n.tr(texts::activeCashier).toUpper());
         who->addWidget(label);
-        auto *cashier = text(PosType::text(17, 700), &AppColors::ink, u"settings-cashier"_s);
+        auto *cashier = text(PosType::text(TypeSize::item, 700), &AppColors::ink, u"settings-cashier"_s);
         cashier->setText(*identity.cashierName);
         who->addWidget(cashier);
         row->addLayout(who, 1);
@@ -304,12 +306,12 @@ void SettingsPage::renderGroups_(const std::vector<HubGroup> &groups) {
         for (const HubRow &row : group.rows) box->addRow(row_(row));
         if (group.key == u"settings-group-experience"_s) box->addRow(experienceBlocks_());
         if (group.key == u"settings-group-display"_s) {
-            auto *hint = text(PosType::text(14, 400), &AppColors::muted, u"settings-display-hint"_s);
+            auto *hint = text(PosType::text(TypeSize::caption, 400), &AppColors::muted, u"settings-display-hint"_s);
             hint->setMaxLines(0);
             hint->setText(l10n.tr(texts::displayHint));
             auto *hintRow = new QWidget;
             auto *h = new QHBoxLayout(hintRow);
-            h->setContentsMargins(Space::m, Space::m, Space::m, Space::m);
+            h->setContentsMargins(Space::all(Space::m));
             h->addWidget(hint);
             box->addRow(hintRow);
         }
@@ -324,16 +326,16 @@ QWidget *SettingsPage::row_(const HubRow &row) {
     button->setObjectName(row.key);
     button->setAccessibleName(row.title);
     auto *h = new QHBoxLayout(button);
-    h->setContentsMargins(Space::m, Space::s, Space::m, Space::s);
+    h->setContentsMargins(Space::hv(Space::m, Space::s));
     h->setSpacing(Space::m);
     const ColorRole colour = toneColor(row.tone);
     h->addWidget(new AppIcon(row.icon, 22, colour), 0, Qt::AlignVCenter);
-    auto *title = text(PosType::text(16, 600), colour, row.key + u"-title"_s);
+    auto *title = text(PosType::text(TypeSize::body, 600), colour, row.key + u"-title"_s);
     title->setText(row.title);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(title, 1, Qt::AlignVCenter);
     if (row.value) {
-        auto *value = text(PosType::text(15, 500), &AppColors::muted, row.key + u"-value"_s);
+        auto *value = text(PosType::text(TypeSize::label, 500), &AppColors::muted, row.key + u"-value"_s);
         value->setText(*row.value);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMaximumWidth(kValueMaxWidth);
@@ -393,7 +395,7 @@ QWidget *SettingsPage::experienceBlocks_() {
     v->setContentsMargins(Space::m, Space::m, Space::m, Space::l);
     v->setSpacing(Space::s);
 
-    themeLabel_ = text(PosType::text(15, 600), &AppColors::ink);
+    themeLabel_ = text(PosType::text(TypeSize::label, 600), &AppColors::ink);
     themeLabel_->setText(l10n.tr(texts::theme));
     v->addWidget(themeLabel_);
     theme_ = new PosSegmented<int>;
@@ -412,7 +414,7 @@ QWidget *SettingsPage::experienceBlocks_() {
     v->addWidget(theme_);
     v->addSpacing(Space::s);
 
-    languageLabel_ = text(PosType::text(15, 600), &AppColors::ink);
+    languageLabel_ = text(PosType::text(TypeSize::label, 600), &AppColors::ink);
     languageLabel_->setText(l10n.tr(texts::language));
     v->addWidget(languageLabel_);
     language_ = new PosSegmented<QString>;
@@ -493,12 +495,12 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(Space::m);
         h->addWidget(new AppIcon(u"schedule"_s, 24, &AppColors::warning), 0, Qt::AlignTop);
-        auto *warning = text(PosType::text(16, 500), &AppColors::ink, u"unpair-warning"_s);
+        auto *warning = text(PosType::text(TypeSize::body, 500), &AppColors::ink, u"unpair-warning"_s);
         warning->setMaxLines(0);
         warning->setText(l10n.tr(texts::unpairWarning));
         h->addWidget(warning, 1);
         auto *card =
-            new AppCard(panel, QMargins(16, 16, 16, 16),
+            new AppCard(panel, Space::all(Space::l),
                         AppCardOptions{.color = &AppColors::warningSoft, .borderColor = &AppColors::warningSoft});
         v->addWidget(card);
     } else {
@@ -508,7 +510,7 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(Space::m);
             h->addWidget(new AppIcon(icon, 22, &AppColors::danger), 0, Qt::AlignTop);
-            auto *t = text(PosType::text(16, 500), &AppColors::ink);
+            auto *t = text(PosType::text(TypeSize::body, 500), &AppColors::ink);
             t->setMaxLines(0);
             t->setText(line);
             h->addWidget(t, 1);
@@ -524,7 +526,7 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
         dots_ = new PinDots;
         dots_->setObjectName(u"unpair-dots"_s);
         v->addWidget(dots_, 0, Qt::AlignHCenter);
-        errorText_ = text(PosType::text(15, 600), &AppColors::danger, u"unpair-error"_s);
+        errorText_ = text(PosType::text(TypeSize::label, 600), &AppColors::danger, u"unpair-error"_s);
         errorText_->setMaxLines(3);
         errorText_->setAlignment(Qt::AlignHCenter);
         v->addWidget(errorText_);

@@ -4,6 +4,7 @@
 #include "core/async/detach.h"
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "features/settings/settings_texts.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -280,11 +281,11 @@ SettingsNotice::SettingsNotice(QWidget *parent) : QWidget(parent) {
     h->setSpacing(Space::m);
     icon_ = new AppIcon(u"info"_s, 22, &AppColors::muted);
     h->addWidget(icon_, 0, Qt::AlignTop);
-    text_ = new AppText(QString(), PosType::text(15, 500), &AppColors::ink);
+    text_ = new AppText(QString(), PosType::text(TypeSize::label, 500), &AppColors::ink);
     text_->setObjectName(u"settings-notice-text"_s);
     text_->setMaxLines(0);
     h->addWidget(text_, 1);
-    auto *card = new AppCard(row, QMargins(16, 14, 16, 14),
+    auto *card = new AppCard(row, Space::hv(Space::l, Space::m),
                              AppCardOptions{.color = &AppColors::sunken, .borderColor = &AppColors::line});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +310,7 @@ SettingsCard::SettingsCard(QWidget *child, QWidget *parent) : QWidget(parent) {
     v->setSpacing(Space::s);
     label_ = new AppText(QString(), PosType::caps(), &AppColors::muted);
     v->addWidget(label_);
-    auto *card = new AppCard(child, QMargins(16, 14, 16, 14));
+    auto *card = new AppCard(child, Space::hv(Space::l, Space::m));
     v->addWidget(card);
     dim_ = new QGraphicsOpacityEffect(this);
     dim_->setOpacity(1);
@@ -346,10 +347,10 @@ SettingsSwitchRow::SettingsSwitchRow(QWidget *parent) : QWidget(parent) {
     h->setSpacing(Space::m);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
-    title_ = new AppText(QString(), PosType::text(16, 600), &AppColors::ink);
+    title_ = new AppText(QString(), PosType::text(TypeSize::body, 600), &AppColors::ink);
     title_->setMaxLines(2);
     texts->addWidget(title_);
-    subtitle_ = new AppText(QString(), PosType::text(14, 400), &AppColors::muted);
+    subtitle_ = new AppText(QString(), PosType::text(TypeSize::caption, 400), &AppColors::muted);
     subtitle_->setMaxLines(0);
     texts->addWidget(subtitle_);
     h->addLayout(texts, 1);
@@ -383,16 +384,16 @@ void SettingsSwitchRow::setOnChanged(std::function<void(bool)> onChanged) {
 SettingsOptionCard::SettingsOptionCard(std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), onTap_(std::move(onTap)) {
     auto *h = new QHBoxLayout(this);
-    h->setContentsMargins(16, 14, 16, 14);
+    h->setContentsMargins(Space::hv(Space::l, Space::m));
     h->setSpacing(Space::m);
     dot_ = new PosRadioDot;
     h->addWidget(dot_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
-    title_ = new AppText(QString(), PosType::text(16, 600), &AppColors::ink);
+    title_ = new AppText(QString(), PosType::text(TypeSize::body, 600), &AppColors::ink);
     title_->setMaxLines(2);
     texts->addWidget(title_);
-    subtitle_ = new AppText(QString(), PosType::text(14, 400), &AppColors::muted);
+    subtitle_ = new AppText(QString(), PosType::text(TypeSize::caption, 400), &AppColors::muted);
     subtitle_->setMaxLines(0);
     texts->addWidget(subtitle_);
     h->addLayout(texts, 1);
