@@ -193,7 +193,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
                                        kCardRadius);
     customerRow_ = customerFlash_;
 
-    tips_ = new TipSection;
+    tips_ = new TipSection(context_);
     tips_->onChoice = [this](TipChoice c) {
         flow()->setTip(c);
         screen_->renderNow();

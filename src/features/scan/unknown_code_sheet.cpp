@@ -3,7 +3,6 @@
 #include "features/scan/scan_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
-#include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_sheet.h"
 
 #include <functional>
@@ -28,12 +27,10 @@ QWidget *buildUnknownCodeSheet(const AppLocalizations &l10n, const QString &code
     return sheet;
 }
 
-QCoro::Task<bool> showUnknownCodeSheet(QWidget *context, QString code) {
-    const RootNavigator *navigator = RootNavigator::of(context);
-    if (!navigator) co_return false;  // not on a window: nowhere to ask
-    const AppLocalizations *l10n = &navigator->localizations();
-    const std::function<QWidget *()> builder = [l10n, code] { return buildUnknownCodeSheet(*l10n, code); };
-    const std::optional<bool> answer = co_await showAppSheet<bool>(context, builder);
+QCoro::Task<bool> showUnknownCodeSheet(QWidget *over, ScreenContext context, QString code) {
+    std::function<QWidget *()> builder = [context, code] { return buildUnknownCodeSheet(context.texts(), code); };
+    QCoro::Task<std::optional<bool>> asking = showAppSheet<bool>(over, std::move(builder));
+    const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
 }
 
