@@ -3,6 +3,7 @@
 #include "features/scan/scan_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
+#include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_sheet.h"
 
 #include <functional>
@@ -28,6 +29,7 @@ QWidget *buildUnknownCodeSheet(const AppLocalizations &l10n, const QString &code
 }
 
 QCoro::Task<bool> showUnknownCodeSheet(QWidget *over, ScreenContext context, QString code) {
+    if (!RootNavigator::of(over)) co_return false;  // not on a window: nowhere to ask
     std::function<QWidget *()> builder = [context, code] { return buildUnknownCodeSheet(context.texts(), code); };
     QCoro::Task<std::optional<bool>> asking = showAppSheet<bool>(over, std::move(builder));
     const std::optional<bool> answer = co_await std::move(asking);
