@@ -193,7 +193,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
                                        kCardRadius);
     customerRow_ = customerFlash_;
 
-    tips_ = new TipSection;
+    tips_ = new TipSection(context_);
     tips_->onChoice = [this](TipChoice c) {
         flow()->setTip(c);
         screen_->renderNow();
@@ -277,10 +277,6 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     addBanks_->setObjectName(u"charge-add-banks"_s);
     connect(addBanks_, &QAbstractButton::clicked, this, [this] { context_.nav().push(u"/settings/bank-accounts"_s); });
     proof_ = new ProofAttachField(context_);
-    proof_->onChange = [this](std::optional<ProofFile> p) {
-        flow()->setProof(std::move(p));
-        screen_->renderNow();
-    };
     cardBlock_ = colWidget(Space::m, {banks_, reference_, addBanks_, proof_});
 
     credit_ = new CreditEntry;
@@ -686,7 +682,6 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         addBanks_->setVisible(m == PayMethod::transfer && accounts.empty() && mayChange);
         addBanks_->setText(l10n.tr(texts::addBankAccounts));
         proof_->setVisible(m == PayMethod::transfer);
-        proof_->setProof(entry.proof);
     }
 
     credit_->setVisible(m == PayMethod::credit);

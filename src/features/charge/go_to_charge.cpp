@@ -60,17 +60,17 @@ const Cell<CreditAccountSheet> creditAccountSheetProvider{QStringLiteral("credit
 const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider{
     QStringLiteral("chargeShortcutsSheetProvider"), [](Ref &) -> ChargeShortcutsSheet {
         return [](QWidget *screen, ScreenContext context) -> QCoro::Task<> {
-            auto showing = showShortcutsSheet(screen, context.texts(), ShortcutsContext::charge);
+            auto showing = showShortcutsSheet(screen, context, ShortcutsContext::charge);
             co_await std::move(showing);
         };
     }};
 
 const Cell<StaffPicker> staffPickerProvider{
     QStringLiteral("staffPickerProvider"), [](Ref &) -> StaffPicker {
-        return [](QWidget *screen, StaffPickRequest request) -> QCoro::Task<std::optional<Professional>> {
-            if (!request.l10n) co_return std::nullopt;
+        return [](QWidget *screen, ScreenContext context,
+                  StaffPickRequest request) -> QCoro::Task<std::optional<Professional>> {
             const StaffPickerOptions options{.title = request.title, .subtitle = request.message};
-            auto picking = showStaffPicker(screen, *request.l10n, request.candidates, options);
+            auto picking = showStaffPicker(screen, context, request.candidates, options);
             const std::optional<StaffPick> pick = co_await picking;
             if (!pick) co_return std::nullopt;
             co_return pick->professional;
@@ -107,9 +107,8 @@ QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
         const StaffPicker pick = context.read(staffPickerProvider);
         StaffPickRequest request{.candidates = candidates,
                                  .title = l10n.tr(texts::whoDid).arg(it->name),
-                                 .message = l10n.tr(texts::whoDidMessage),
-                                 .l10n = &l10n};
-        auto picking = pick(screen, std::move(request));
+                                 .message = l10n.tr(texts::whoDidMessage)};
+        auto picking = pick(screen, context, std::move(request));
         const std::optional<Professional> picked = co_await std::move(picking);
         if (!alive || !picked) co_return false;
         ticket->setLineStaff(wanted.key, picked);

@@ -35,9 +35,9 @@ struct StaffPickRequest {
     std::vector<Professional> candidates;
     QString title;
     QString message;
-    const AppLocalizations *l10n = nullptr;  // the texts in force
 };
-using StaffPicker = std::function<QCoro::Task<std::optional<Professional>>(QWidget *screen, StaffPickRequest)>;
+using StaffPicker =
+    std::function<QCoro::Task<std::optional<Professional>>(QWidget *screen, ScreenContext context, StaffPickRequest)>;
 
 // The staff picker the gate opens: the professional picker sheet (tests replace it).
 extern const Cell<StaffPicker> staffPickerProvider;

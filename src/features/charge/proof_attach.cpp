@@ -3,6 +3,7 @@
 #include "core/async/detach.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "features/charge/charge_flow.h"
 #include "features/charge/charge_texts.h"
 #include "features/charge/proof_picker.h"
 #include "l10n/app_localizations.h"
@@ -13,6 +14,7 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_toast.h"
 
 #include <QApplication>
@@ -35,6 +37,12 @@ QString proofDescription(const ProofFile &proof) {
     const qint64 kb = (proof.bytes.size() + 1023) / 1024;
     return kind + u" · "_s + QString::number(kb) + u" KB"_s;
 }
+
+void ProofAttachFlow::setBusy(bool busy) {
+    setState(ProofAttachState{.busy = busy});
+}
+
+const NotifierCell<ProofAttachFlow> proofAttachFlowProvider{u"proofAttachFlowProvider"_s, Life::AutoDispose};
 
 namespace {
 
@@ -127,62 +135,55 @@ ProofAttachField::ProofAttachField(ScreenContext context, QWidget *parent) : QWi
     attached_->setObjectName(u"proof-attached"_s);
     setLayout(col(Space::s, {heading_, empty_, attached_}));
     connect(change_, &QAbstractButton::clicked, this, [this] { chooseFile(); });
-    connect(remove_, &QAbstractButton::clicked, this, [this] {
-        if (onChange) onChange(std::nullopt);
-    });
+    connect(remove_, &QAbstractButton::clicked, this,
+            [this] { context_.read(chargeFlowProvider.notifier())->setProof(std::nullopt); });
 
     qApp->installEventFilter(this);
-    render_();
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(chargeFlowProvider, [](const ChargeEntry &entry) { return entry.proof; });
+    screen_->watch(proofAttachFlowProvider);
+    screen_->start();
 }
 
 ProofAttachField::~ProofAttachField() {
     qApp->removeEventFilter(this);
 }
 
-void ProofAttachField::setProof(const std::optional<ProofFile> &proof) {
-    if (rendered_ && proof_ == proof) {
-        render_();
-        return;
-    }
-    proof_ = proof;
-    render_();
+bool ProofAttachField::busy() const {
+    return context_.read(proofAttachFlowProvider).busy;
 }
 
 void ProofAttachField::render_() {
-    RootNavigator *nav = RootNavigator::of(this);
-    const std::shared_ptr<const AppLocalizations> fallback =
-        nav ? nullptr : lookupAppLocalizations(QStringLiteral("en"));
-    const AppLocalizations &l10n = nav ? nav->localizations() : *fallback;
-    rendered_ = true;
+    const AppLocalizations &l10n = context_.texts();
+    const std::optional<ProofFile> proof = context_.read(chargeFlowProvider).proof;
+    const bool busy = context_.read(proofAttachFlowProvider).busy;
     heading_->setText((l10n.tr(texts::proofHeading) + u" · "_s + l10n.tr(texts::optional)).toUpper());
     hint_->setText(l10n.tr(texts::proofHint).arg(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)));
     choose_->setText(l10n.tr(texts::chooseFile));
     paste_->setText(l10n.tr(texts::pasteScreenshot));
     change_->setText(l10n.tr(texts::changeProof));
     remove_->setText(l10n.tr(texts::removeProof));
-    choose_->setEnabled(!busy_);
-    paste_->setEnabled(!busy_);
-    change_->setEnabled(!busy_);
-    empty_->setVisible(!proof_);
-    attached_->setVisible(proof_.has_value());
-    static_cast<ProofThumb *>(thumb_)->setProof(proof_);
-    if (proof_) {
-        name_->setText(proof_->name);
-        info_->setText(proofDescription(*proof_));
+    choose_->setEnabled(!busy);
+    paste_->setEnabled(!busy);
+    change_->setEnabled(!busy);
+    empty_->setVisible(!proof);
+    attached_->setVisible(proof.has_value());
+    static_cast<ProofThumb *>(thumb_)->setProof(proof);
+    if (proof) {
+        name_->setText(proof->name);
+        info_->setText(proofDescription(*proof));
     }
     update();
 }
 
 template <typename Run>
 void ProofAttachField::run_(Run action) {
-    if (busy_) return;
+    const auto flow = context_.read(proofAttachFlowProvider.notifier());
+    if (flow->state().busy) return;
+    const auto charge = context_.read(chargeFlowProvider.notifier());
     startAction(
         this, std::move(action),
-        {.busy =
-             [this](bool on) {
-                 busy_ = on;
-                 render_();
-             },
+        {.busy = [flow](bool on) { flow->setBusy(on); },
          .describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {
              const auto *proof = failureAs<ProofException>(error);
              const std::optional<ProofProblem> problem =
@@ -192,8 +193,8 @@ void ProofAttachField::run_(Run action) {
                                                                 : texts::proofUnreadable;
              return l10n.tr(t);
          }},
-        [this](std::optional<ProofFile> picked) {
-            if (picked && onChange) onChange(std::move(picked));
+        [charge](std::optional<ProofFile> picked) {
+            if (picked) charge->setProof(std::move(picked));
         });
 }
 

@@ -2,21 +2,33 @@
 
 // The transfer proof block of the charge page: choose a file, paste a screenshot (button or Ctrl+V anywhere on
 // the page while no text field has the keyboard), or drop a photo or PDF on it. It shows the attached proof with
-// its kind and size, and lets the cashier change or remove it. It keeps no proof: every new one (or none) goes
-// to onChange, and the page passes it back with setProof.
+// its kind and size, and lets the cashier change or remove it. It keeps no proof: it renders the charge flow's
+// (chargeFlowProvider) and sets a new one (or none) there; whether a pick is running is proofAttachFlowProvider's.
 
 #include "core/models/bank.h"
+#include "core/state/cells/cells.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace ovra {
 
 class AppButton;
 class AppText;
+class ScreenWatcher;
+
+struct ProofAttachState {
+    bool busy = false;  // a file, the clipboard or a dropped path is being read
+    bool operator==(const ProofAttachState &) const = default;
+};
+
+class ProofAttachFlow final : public Notifier<ProofAttachState> {
+public:
+    void setBusy(bool busy);
+};
+extern const NotifierCell<ProofAttachFlow> proofAttachFlowProvider;  // Life::AutoDispose: lives with the block
 
 // "PDF · 2 KB", "JPG · 12 KB": the kind and the size in KB, rounded up.
 [[nodiscard]] QString proofDescription(const ProofFile &proof);
@@ -27,10 +39,7 @@ public:
     explicit ProofAttachField(ScreenContext context, QWidget *parent = nullptr);
     ~ProofAttachField() override;
 
-    void setProof(const std::optional<ProofFile> &proof);
-    [[nodiscard]] bool busy() const { return busy_; }
-
-    std::function<void(std::optional<ProofFile>)> onChange;
+    [[nodiscard]] bool busy() const;
 
     // One picker operation at a time; a second one while busy is ignored.
     void chooseFile();
@@ -50,11 +59,8 @@ private:
     void render_();
 
     ScreenContext context_;
-    std::optional<ProofFile> proof_;
-    bool busy_ = false;
+    ScreenWatcher *screen_;
     bool dragging_ = false;
-    bool rendered_ = false;
-    QString language_;
 
     AppText *heading_;
     QWidget *empty_;

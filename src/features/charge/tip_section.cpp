@@ -14,7 +14,6 @@
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/pill_row.h"
-#include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -66,7 +65,7 @@ QWidget *tipButton(const QString &key, const QString &icon, const QString &label
 
 }  // namespace
 
-TipSection::TipSection(QWidget *parent) : QWidget(parent) {
+TipSection::TipSection(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"tip-section"_s);
     setLayout(col(Space::s, {}));
 }
@@ -116,20 +115,18 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     const QString padTitle = l10n.tr(texts::tip);
     row->add(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
                        fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
-                       [self, prefill, padTitle, choose] {
-                           RootNavigator *nav = self ? RootNavigator::of(self) : nullptr;
-                           if (!nav) return;
-                           const AppLocalizations &texts = nav->localizations();
-                           auto ask = [](QPointer<TipSection> self, const AppLocalizations *texts, QString prefill,
+                       [self, context = context_, prefill, padTitle, choose] {
+                           if (!self) return;
+                           auto ask = [](QPointer<TipSection> self, ScreenContext context, QString prefill,
                                          QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
                                QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
-                                   self, *texts, AmountPadRequest{.initialText = prefill, .title = title});
+                                   self, context, AmountPadRequest{.initialText = prefill, .title = title});
                                const auto typed = co_await std::move(sheet);
                                if (!self || !typed) co_return;
                                const auto minor = parseMinor(*typed);
                                choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
                            };
-                           detach(ask(self, &texts, prefill, padTitle, choose), u"Tip amount"_s);
+                           detach(ask(self, context, prefill, padTitle, choose), u"Tip amount"_s);
                        }));
     v->addWidget(row);
 

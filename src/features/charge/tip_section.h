@@ -6,6 +6,7 @@
 
 #include "core/models/services_catalog.h"
 #include "core/ticket/tips.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
 
@@ -37,7 +38,7 @@ struct TipSectionValues {
 class TipSection final : public QWidget {
     Q_OBJECT
 public:
-    explicit TipSection(QWidget *parent = nullptr);
+    explicit TipSection(ScreenContext context, QWidget *parent = nullptr);
 
     void setValues(const AppLocalizations &l10n, const TipSectionValues &values);
 
@@ -47,6 +48,7 @@ public:
 private:
     void rebuild_(const AppLocalizations &l10n);
 
+    ScreenContext context_;
     TipSectionValues values_{};
     QString language_{};
     bool built_ = false;

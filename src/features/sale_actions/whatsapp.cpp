@@ -38,9 +38,9 @@ const Cell<std::function<bool(const QUrl &)>> messagingLauncherProvider{
         return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     }};
 
-QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *screen, const AppLocalizations &l10n) {
-    const auto *texts = &l10n;
-    auto build = [texts]() -> QWidget * {
+QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *over, ScreenContext context) {
+    auto build = [context]() -> QWidget * {
+        const AppLocalizations *texts = &context.texts();
         auto *pad = new PhonePadField(*texts, PhonePadOptions{});
         pad->setObjectName(u"phone-pad"_s);
         auto *send = new AppButton(texts->tr(texts::sendReceipt), kFilledButton);
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *screen, const AppLoc
                                             .actions = {send},
                                             .maxHeightFactor = 0.96});
     };
-    auto asking = showAppSheet<QString>(screen, std::move(build));
+    auto asking = showAppSheet<QString>(over, std::move(build));
     co_return co_await std::move(asking);
 }
 
@@ -67,7 +67,8 @@ QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale
     const AppLocalizations &l10n = context.texts();
     QString number = phone.value_or(QString()).trimmed();
     if (number.isEmpty()) {
-        const auto typed = co_await askPhoneNumber(screen, l10n);
+        QCoro::Task<std::optional<QString>> asking = askPhoneNumber(screen, context);
+        const auto typed = co_await std::move(asking);
         if (!alive || !typed || typed->isEmpty()) co_return;
         number = *typed;
     }

@@ -30,7 +30,7 @@ namespace ovra {
 extern const Cell<std::function<bool(const QUrl &)>> messagingLauncherProvider;
 
 // Asks for a 10-digit phone; none when dismissed.
-QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *screen, const AppLocalizations &l10n);
+QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *over, ScreenContext context);
 
 QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale sale,
                                     std::optional<QString> phone = std::nullopt);

@@ -107,7 +107,7 @@ QCoro::Task<ScanResult> handleScannedCode(QWidget *screen, ScreenContext context
         Scope &scope;
         ~ScanOfferOpen() { scope.set(unknownSheetOpenProvider_, false); }
     } offerOpen{scope};
-    QCoro::Task<bool> offering = showUnknownCodeSheet(guard, trimmed);
+    QCoro::Task<bool> offering = showUnknownCodeSheet(guard, context, trimmed);
     const bool create = co_await offering;
     if (create && guard) {
         const ProductFormOpener openForm = context.read(productFormOpenerProvider);

@@ -28,12 +28,11 @@ QWidget *buildUnknownCodeSheet(const AppLocalizations &l10n, const QString &code
     return sheet;
 }
 
-QCoro::Task<bool> showUnknownCodeSheet(QWidget *context, QString code) {
-    const RootNavigator *navigator = RootNavigator::of(context);
-    if (!navigator) co_return false;  // not on a window: nowhere to ask
-    const AppLocalizations *l10n = &navigator->localizations();
-    const std::function<QWidget *()> builder = [l10n, code] { return buildUnknownCodeSheet(*l10n, code); };
-    const std::optional<bool> answer = co_await showAppSheet<bool>(context, builder);
+QCoro::Task<bool> showUnknownCodeSheet(QWidget *over, ScreenContext context, QString code) {
+    if (!RootNavigator::of(over)) co_return false;  // not on a window: nowhere to ask
+    std::function<QWidget *()> builder = [context, code] { return buildUnknownCodeSheet(context.texts(), code); };
+    QCoro::Task<std::optional<bool>> asking = showAppSheet<bool>(over, std::move(builder));
+    const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
 }
 

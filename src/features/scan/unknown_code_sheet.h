@@ -3,6 +3,8 @@
 // The offer to create a product for a code the catalog does not know: a sheet with the code in its title, a
 // filled "Create product with this code" button and a full-width "Keep selling" text button under it.
 
+#include "widgets/navigation/screen_context.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -19,6 +21,6 @@ class AppLocalizations;
 
 // Shows the sheet on the window of `context`; true only when the cashier chose to create the product (keep
 // selling and every dismissal answer false).
-QCoro::Task<bool> showUnknownCodeSheet(QWidget *context, QString code);
+QCoro::Task<bool> showUnknownCodeSheet(QWidget *over, ScreenContext context, QString code);
 
 }  // namespace ovra

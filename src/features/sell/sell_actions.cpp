@@ -139,7 +139,7 @@ public:
         price_->setObjectName(u"product-sheet-price"_s);
         price_->setLabel(l10n.tr(texts::price));
         price_->setMaxDecimals(2);
-        openAmountPadOnTap(price_, context_.texts());
+        openAmountPadOnTap(price_, context_);
         connect(price_, &AmountPadField::changed, this, [this] { refresh_(); });
         v->addWidget(price_);
         authorize_ = new AppButton(u"lock"_s, l10n.tr(texts::askAuthorization), kTextButton);

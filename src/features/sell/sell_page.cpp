@@ -336,7 +336,7 @@ ProductList SellPage::gridProducts() const {
 }
 
 void SellPage::help_() {
-    detach(showShortcutsSheet(this, context_.texts(), ShortcutsContext::sell), u"Shortcuts sheet"_s);
+    detach(showShortcutsSheet(this, context_, ShortcutsContext::sell), u"Shortcuts sheet"_s);
 }
 
 void SellPage::toggleFavorites_() {

@@ -71,10 +71,13 @@ private:
 
 }  // namespace
 
-QCoro::Task<std::optional<ServiceChoice>> showServiceSheet(QWidget *screen, const AppLocalizations &l10n,
-                                                           QString currencyCode,
-                                                           std::optional<Professional> professional, PosService service,
-                                                           std::vector<Professional> professionals) {
+QCoro::Task<std::optional<ServiceChoice>> showServiceSheet(QWidget *over, ScreenContext context,
+                                                           ServiceSheetRequest request) {
+    const AppLocalizations &l10n = context.texts();
+    const QString currencyCode = request.currencyCode;
+    const std::optional<Professional> professional = request.professional;
+    const PosService service = request.service;
+    const std::vector<Professional> professionals = request.professionals;
     QStringList subtitle;
     if (service.durationMin) subtitle << l10n.tr(texts::minutes).arg(*service.durationMin);
     if (service.categoryName && !service.categoryName->isEmpty()) subtitle << *service.categoryName;
@@ -93,7 +96,7 @@ QCoro::Task<std::optional<ServiceChoice>> showServiceSheet(QWidget *screen, cons
                                             .actions = {add},
                                             .maxHeightFactor = 0.84});
     };
-    QCoro::Task<std::optional<ServiceChoice>> sheet = showAppSheet<ServiceChoice>(screen, std::move(builder));
+    QCoro::Task<std::optional<ServiceChoice>> sheet = showAppSheet<ServiceChoice>(over, std::move(builder));
     std::optional<ServiceChoice> choice = co_await std::move(sheet);
     co_return choice;
 }

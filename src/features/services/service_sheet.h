@@ -5,6 +5,7 @@
 
 #include "core/models/services_catalog.h"
 #include "core/ticket/ticket_controller.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,11 +23,16 @@ namespace ovra {
 class AppButton;
 class AppLocalizations;
 
-// Opens the sheet over `screen`; none when it was dismissed. Only a professional tapped in the sheet comes back.
-QCoro::Task<std::optional<ServiceChoice>> showServiceSheet(QWidget *screen, const AppLocalizations &l10n,
-                                                           QString currencyCode,
-                                                           std::optional<Professional> professional, PosService service,
-                                                           std::vector<Professional> professionals);
+struct ServiceSheetRequest {
+    QString currencyCode{};
+    std::optional<Professional> professional{};  // shown as the one doing it
+    PosService service{};
+    std::vector<Professional> professionals{};
+};
+
+// Opens the sheet over `over`; none when it was dismissed. Only a professional tapped in the sheet comes back.
+QCoro::Task<std::optional<ServiceChoice>> showServiceSheet(QWidget *over, ScreenContext context,
+                                                           ServiceSheetRequest request);
 
 class ServiceSheet final : public QWidget {
     Q_OBJECT

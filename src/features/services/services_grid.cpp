@@ -74,8 +74,12 @@ QCoro::Task<> addServiceToTicket(QWidget *screen, ScreenContext context, PosServ
         co_return;
     }
     const std::optional<Professional> shown = ticketBarber(ticket->state(), defaults);
-    QCoro::Task<std::optional<ServiceChoice>> sheet = showServiceSheet(
-        screen, context.texts(), currencyOf(context), shown, service, staffForService(service, defaults));
+    QCoro::Task<std::optional<ServiceChoice>> sheet =
+        showServiceSheet(screen, context,
+                         ServiceSheetRequest{.currencyCode = currencyOf(context),
+                                             .professional = shown,
+                                             .service = service,
+                                             .professionals = staffForService(service, defaults)});
     const std::optional<ServiceChoice> choice = co_await std::move(sheet);
     if (!choice) co_return;  // dismissed: nothing added, no sound
     context.read(ticketProvider.notifier())->addService(service, *choice);

@@ -293,7 +293,7 @@ void CountCashPage::askCount_(std::int64_t valueMinor) {
     AmountPadRequest request{.initialText = now > 0 ? QString::number(now) : QString(),
                              .title = l10n.tr(texts::howMany).arg(billLabel(valueMinor)),
                              .maxDecimals = 0};
-    afterSheet(this, showAmountPadSheet(this, l10n, std::move(request)),
+    afterSheet(this, showAmountPadSheet(this, context_, std::move(request)),
                [this, valueMinor](const std::optional<QString> &typed) {
                    if (!typed) return;  // dismissed
                    if (!flow_()->setCount(valueMinor, typedCountOf(*typed)))

@@ -1,6 +1,7 @@
 #include "features/shift/shift_flows.h"
 
 #include "core/async/detach.h"
+#include "core/money/money.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"
 #include "core/ui_rules/amount_keys.h"
@@ -100,5 +101,37 @@ QCoro::Task<> CountCashFlow::signOut() {
 }
 
 const NotifierCell<CountCashFlow> countCashFlowProvider{u"countCashFlowProvider"_s, Life::AutoDispose};
+
+std::int64_t CashMovementState::amountMinor() const {
+    return parseMinor(typed).value_or(0);
+}
+
+void CashMovementFlow::pressKey(const QString &key) {
+    CashMovementState next = state();
+    next.typed = applyAmountKey(next.typed, key);
+    setState(std::move(next));
+}
+
+void CashMovementFlow::setReason(const QString &reason) {
+    CashMovementState next = state();
+    next.reason = reason;
+    setState(std::move(next));
+}
+
+void CashMovementFlow::setBusy(bool busy) {
+    CashMovementState next = state();
+    next.busy = busy;
+    setState(std::move(next));
+}
+
+QCoro::Task<> CashMovementFlow::save(QString kind) {
+    auto self = shared_from_this();
+    const CashMovementState now = state();
+    const auto shifts = ref().read(shiftProvider.notifier());
+    QCoro::Task<> adding = shifts->addCashMovement(now.amountMinor(), std::move(kind), now.reason.trimmed());
+    co_await std::move(adding);
+}
+
+const NotifierCell<CashMovementFlow> cashMovementFlowProvider{u"cashMovementFlowProvider"_s, Life::AutoDispose};
 
 }  // namespace ovra

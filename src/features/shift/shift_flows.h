@@ -71,4 +71,27 @@ public:
 };
 extern const NotifierCell<CountCashFlow> countCashFlowProvider;
 
+// What the cash movement sheet holds: the typed amount, the reason, and whether a save is running.
+struct CashMovementState {
+    QString typed;
+    QString reason;
+    bool busy = false;
+
+    [[nodiscard]] std::int64_t amountMinor() const;
+    // An amount and a reason, and no save running.
+    [[nodiscard]] bool canSave() const { return !busy && movementReady(amountMinor(), reason); }
+    bool operator==(const CashMovementState &) const = default;
+};
+
+class CashMovementFlow final : public Notifier<CashMovementState> {
+public:
+    void pressKey(const QString &key);  // a keypad key: digits, ".", "back", "clear"
+    void setReason(const QString &reason);
+    void setBusy(bool busy);
+    // Records cash put into ("in") or taken out of ("out") the drawer; without an open shift the controller's
+    // StateError is thrown and nothing is queued.
+    QCoro::Task<> save(QString kind);
+};
+extern const NotifierCell<CashMovementFlow> cashMovementFlowProvider;  // Life::AutoDispose: lives with the sheet
+
 }  // namespace ovra

@@ -6,6 +6,7 @@
 #include "core/state/shift_summary.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "features/shift/shift_flows.h"
 #include "features/shift/shift_rules.h"
 #include "features/shift/shift_texts.h"
 #include "features/shift/shift_views.h"
@@ -15,6 +16,7 @@
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/receipt_paper.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
@@ -55,16 +57,17 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     for (const QString &text : movementReasons(kind_, l10n)) {
         auto *chip = new AppButton(text, kChip);
         chip->setObjectName(u"cash-movement-chip-%1"_s.arg(index++));
-        connect(chip, &QAbstractButton::clicked, this, [this, text] { reason_->setText(text); });
+        connect(chip, &QAbstractButton::clicked, this, [this, text] { flow_()->setReason(text); });
         chips->addWidget(chip);
     }
     chips->addStretch(1);
     v->addLayout(chips);
 
-    reason_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::reason),
-                                                   .onChanged = [this](const QString &) { refresh_(); },
-                                                   .onSubmitted = [this](const QString &) { saveMovement_(); },
-                                                   .maxLength = 120});
+    reason_ =
+        new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::reason),
+                                             .onChanged = [this](const QString &text) { flow_()->setReason(text); },
+                                             .onSubmitted = [this](const QString &) { saveMovement_(); },
+                                             .maxLength = 120});
     reason_->setObjectName(u"cash-movement-reason"_s);
     v->addWidget(reason_);
 
@@ -78,46 +81,48 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     save_ = new AppButton(QString(), kFilledButton);
     save_->setObjectName(u"cash-movement-save"_s);
     connect(save_, &QAbstractButton::clicked, this, [this] { saveMovement_(); });
-    refresh_();
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(cashMovementFlowProvider);
+    screen_->start();
+}
+
+std::shared_ptr<CashMovementFlow> CashMovementBody::flow_() const {
+    return context_.read(cashMovementFlowProvider.notifier());
 }
 
 std::int64_t CashMovementBody::amountMinor() const {
-    return parseMinor(typed_).value_or(0);
+    return context_.read(cashMovementFlowProvider).amountMinor();
 }
 
 QString CashMovementBody::reason() const {
-    return reason_->text();
+    return context_.read(cashMovementFlowProvider).reason;
 }
 
 void CashMovementBody::pressKey(const QString &key) {
-    typed_ = applyAmountKey(typed_, key);
-    refresh_();
+    flow_()->pressKey(key);
 }
 
-void CashMovementBody::refresh_() {
+void CashMovementBody::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const QString amount = formatMoney(amountMinor(), currency_);
+    const CashMovementState state = context_.read(cashMovementFlowProvider);
+    const QString amount = formatMoney(state.amountMinor(), currency_);
     amount_->setText(amount);
+    if (reason_->text() != state.reason) reason_->setText(state.reason);  // a chip's reason; typing is already there
     save_->setText(l10n.tr(kind_ == u"in"_s ? texts::addAmount : texts::takeOutAmount).arg(amount));
-    save_->setEnabled(!busy_ && movementReady(amountMinor(), reason()));
+    save_->setEnabled(state.canSave());
 }
 
 void CashMovementBody::saveMovement_() {
-    if (busy_ || !movementReady(amountMinor(), reason())) return;
-    const auto shifts = context_.read(shiftProvider.notifier());
-    const std::int64_t amount = amountMinor();
+    const auto flow = flow_();
+    if (!flow->state().canSave()) return;
     const QString kind = kind_;
-    const QString why = reason().trimmed();
     Scope *scope = &context_.scope();
     QPointer<CashMovementBody> self = this;
     QWidget *navigator = &context_.navigator();
     startAction(
-        this, [shifts, amount, kind, why] { return shifts->addCashMovement(amount, kind, why); },
-        {.busy =
-             [this](bool on) {
-                 busy_ = on;
-                 refresh_();
-             },
+        this, [flow, kind] { return flow->save(kind); },
+        {.busy = [flow](bool on) { flow->setBusy(on); },
          .busyButton = save_,
          // Without an open shift nothing was queued: that is no saved movement.
          .describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {

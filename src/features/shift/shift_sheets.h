@@ -12,13 +12,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace ovra {
 
 class AmountKeypad;
 class AppButton;
 class AppText;
+class CashMovementFlow;
 class PosTextField;
+class ScreenWatcher;
 
 // Records cash put into ("in") or taken out of ("out") the drawer; completes when the sheet closes.
 QCoro::Task<> showCashMovementSheet(QWidget *over, ScreenContext context, QString currency, QString kind);
@@ -26,7 +29,8 @@ QCoro::Task<> showCashMovementSheet(QWidget *over, ScreenContext context, QStrin
 // The X report of the open shift; completes when the sheet closes.
 QCoro::Task<> showShiftReportSheet(QWidget *over, ScreenContext context, Shift shift, ShiftSummary summary);
 
-// The body of the cash movement sheet: the amount, the reason chips and field, the keypad.
+// The body of the cash movement sheet: the amount, the reason chips and field, the keypad. It renders from
+// cashMovementFlowProvider, which lives as long as the sheet.
 class CashMovementBody final : public QWidget {
     Q_OBJECT
 public:
@@ -37,18 +41,18 @@ public:
     void pressKey(const QString &key);
 
 private:
-    void refresh_();
+    [[nodiscard]] std::shared_ptr<CashMovementFlow> flow_() const;
+    void render_();
     void saveMovement_();
 
     ScreenContext context_;
     QString currency_;
     QString kind_;
-    QString typed_;
     AppText *amount_;
     PosTextField *reason_;
     AmountKeypad *keypad_;
     AppButton *save_;
-    bool busy_ = false;
+    ScreenWatcher *screen_;
 };
 
 }  // namespace ovra

@@ -182,9 +182,10 @@ QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from)
     }
 }
 
-QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n, ShortcutsContext from) {
-    std::function<QWidget *()> builder = [&l10n, from] { return makeShortcutsSheet(l10n, from); };
-    co_await showAppSheet<bool>(screen, std::move(builder));
+QCoro::Task<> showShortcutsSheet(QWidget *over, ScreenContext context, ShortcutsContext from) {
+    std::function<QWidget *()> builder = [context, from] { return makeShortcutsSheet(context.texts(), from); };
+    QCoro::Task<std::optional<bool>> showing = showAppSheet<bool>(over, std::move(builder));
+    co_await std::move(showing);
 }
 
 }  // namespace ovra

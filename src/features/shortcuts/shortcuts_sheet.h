@@ -4,6 +4,7 @@
 // section of the screen it was opened from first.
 
 #include "l10n/text.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,6 @@ struct ShortcutSection {
 // The sheet's view.
 [[nodiscard]] QWidget *makeShortcutsSheet(const AppLocalizations &l10n, ShortcutsContext from);
 // Completes when the sheet closes.
-QCoro::Task<> showShortcutsSheet(QWidget *screen, const AppLocalizations &l10n,
-                                 ShortcutsContext from = ShortcutsContext::sell);
+QCoro::Task<> showShortcutsSheet(QWidget *over, ScreenContext context, ShortcutsContext from = ShortcutsContext::sell);
 
 }  // namespace ovra

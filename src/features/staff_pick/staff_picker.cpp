@@ -232,12 +232,13 @@ void StaffAvatarStrip::rebuild_() {
     row->addStretch(1);
 }
 
-QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const AppLocalizations &l10n,
+QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *over, ScreenContext context,
                                                       std::vector<Professional> staff, StaffPickerOptions options) {
+    const AppLocalizations &l10n = context.texts();
     const QString sellsOnly = l10n.tr(staff_pick_texts::sellsOnly);
     const QString nobody = l10n.tr(staff_pick_texts::nobody);
     const QString nobodySold = l10n.tr(staff_pick_texts::nobodySold);
-    return showAppSheet<StaffPick>(context, [=]() -> QWidget * {
+    return showAppSheet<StaffPick>(over, [=]() -> QWidget * {
         auto *list = new QWidget;
         QVBoxLayout *column = col(kRowSpacing, {}, {.margins = Space::hv(Space::xxl, Space::l)});
         list->setLayout(column);

@@ -5,6 +5,7 @@
 
 #include "core/models/services_catalog.h"
 #include "widgets/base/text_paint.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QAbstractButton>
 #include <QString>
@@ -35,7 +36,7 @@ struct StaffPickerOptions {
 };
 
 // One row per professional ("staff-option-<id>"), then "Nobody" ("staff-option-none") when allowed.
-QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *context, const AppLocalizations &l10n,
+QCoro::Task<std::optional<StaffPick>> showStaffPicker(QWidget *over, ScreenContext context,
                                                       std::vector<Professional> staff, StaffPickerOptions options);
 
 // One selectable row of the picker: an icon box or the person's avatar, the name and a sub-line, a radio dot.

@@ -844,7 +844,7 @@ QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context) {
     const AppLocalizations &l10n = context.texts();
     const std::optional<Professional> current = ticketBarber(ticket->state(), defaults);
     auto picker =
-        showStaffPicker(panel, l10n, defaults.serviceStaff(),
+        showStaffPicker(panel, context, defaults.serviceStaff(),
                         StaffPickerOptions{.title = l10n.tr(ticket_texts::whoServesTitle),
                                            .subtitle = l10n.tr(ticket_texts::whoServesSubtitle),
                                            .selectedId = current ? std::optional<QString>(current->id) : std::nullopt});
@@ -864,7 +864,7 @@ QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line)
     QPointer<QWidget> alive = panel;
     const AppLocalizations &l10n = context.texts();
     const StaffDefaults defaults = context.read(staffDefaultsProvider);
-    auto picker = showStaffPicker(panel, l10n, defaults.staff,
+    auto picker = showStaffPicker(panel, context, defaults.staff,
                                   StaffPickerOptions{.title = l10n.tr(ticket_texts::whoSoldTitle),
                                                      .subtitle = l10n.tr(ticket_texts::whoSoldSubtitle),
                                                      .icon = QStringLiteral("storefront"),
@@ -913,7 +913,7 @@ QCoro::Task<> pickServiceStaff(QWidget *panel, ScreenContext context, TicketLine
             }
         }
     }
-    auto picker = showStaffPicker(panel, l10n, candidates,
+    auto picker = showStaffPicker(panel, context, candidates,
                                   StaffPickerOptions{.title = l10n.tr(ticket_texts::whoDidTitle).arg(line.name),
                                                      .subtitle = l10n.tr(ticket_texts::whoDidSubtitle),
                                                      .selectedId = line.staffId});

@@ -70,8 +70,11 @@ AppButton *dangerTextButton(const QString &icon, const QString &label) {
 // the value drops the approval held.
 class DiscountSection final : public QWidget {
 public:
-    DiscountSection(const AppLocalizations &l10n, const QString &currency, std::optional<Discount> initial)
-        : l10n_(l10n), percent_(!initial || initial->type == DiscountType::percent), text_(discountFieldText(initial)) {
+    DiscountSection(ScreenContext context, const QString &currency, std::optional<Discount> initial)
+        : l10n_(context.texts()),
+          percent_(!initial || initial->type == DiscountType::percent),
+          text_(discountFieldText(initial)) {
+        const AppLocalizations &l10n = l10n_;
         mode_ = new PosSegmented<bool>;
         mode_->setObjectName(QStringLiteral("discount-mode"));
         mode_->setSegments({{true, QStringLiteral("%")}, {false, currencySymbol(currency).trimmed()}});
@@ -88,7 +91,7 @@ public:
         field_->setLabel(l10n.tr(ticket_texts::discount));
         field_->setPlaceholder(l10n.tr(ticket_texts::noDiscount));
         field_->setMaxDecimals(2);
-        openAmountPadOnTap(field_, l10n);
+        openAmountPadOnTap(field_, context);
         connect(field_, &AmountPadField::changed, this, [this] {
             text_ = field_->text();
             dropApproval_();
@@ -205,7 +208,7 @@ public:
             column->addWidget(labelled(l10n.tr(ticket_texts::quantity), stepper_));
         }
         column->addWidget(new SectionLabel(l10n.tr(ticket_texts::discount)));
-        discount_ = new DiscountSection(l10n, currency, line_.lineDiscount);
+        discount_ = new DiscountSection(context, currency, line_.lineDiscount);
         discount_->onChanged = [this] { render_(); };
         discount_->onAsk = [this] { askDiscount_(); };
         column->addWidget(discount_);
@@ -215,7 +218,7 @@ public:
             priceField_->setLabel(l10n.tr(ticket_texts::price));
             priceField_->setPlaceholder(formatAmount(line_.unitPriceMinor));
             priceField_->setMaxDecimals(2);
-            openAmountPadOnTap(priceField_, l10n);
+            openAmountPadOnTap(priceField_, context);
             connect(priceField_, &AmountPadField::changed, this, [this] {
                 price_ = priceField_->text();
                 render_();
@@ -329,7 +332,7 @@ public:
         const TicketState ticket = context.read(ticketProvider);
         QVBoxLayout *column = col(Space::m, {});
         setLayout(column);
-        discount_ = new DiscountSection(l10n, currencyOf(sessionOf(context)), ticket.ticketDiscount);
+        discount_ = new DiscountSection(context, currencyOf(sessionOf(context)), ticket.ticketDiscount);
         discount_->onChanged = [this] { render_(); };
         discount_->onAsk = [this] { ask_(); };
         column->addWidget(discount_);

@@ -16,9 +16,9 @@ constexpr double kTallSheet = 0.94;
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const AppLocalizations &l10n,
-                                                       AmountPadRequest request) {
-    auto build = [request, &l10n]() -> QWidget * {
+QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *over, ScreenContext context, AmountPadRequest request) {
+    auto build = [request, context]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
         auto *body = new AmountPadSheetBody(request.initialText, request.maxDecimals, request.suffix);
         auto *done = new AppButton(l10n.tr(kit_texts::done), kFilledButton);
         auto *sheet = new AppSheet({.icon = QStringLiteral("dialpad"),
@@ -30,28 +30,29 @@ QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const A
         body->keypad()->takeKeyboard([done] { done->click(); });  // Enter does what "Done" does
         return sheet;
     };
-    QCoro::Task<std::optional<QString>> sheet = showAppSheet<QString>(context, std::move(build));
+    QCoro::Task<std::optional<QString>> sheet = showAppSheet<QString>(over, std::move(build));
     co_return co_await std::move(sheet);
 }
 
-void openAmountPadOnTap(AmountPadField *field, const AppLocalizations &l10n) {
-    QObject::connect(field, &AmountPadField::sheetRequested, field, [field, &l10n](const AmountPadRequest &request) {
+void openAmountPadOnTap(AmountPadField *field, ScreenContext context) {
+    QObject::connect(field, &AmountPadField::sheetRequested, field, [field, context](const AmountPadRequest &request) {
         detach(
-            [](QPointer<AmountPadField> self, const AppLocalizations &texts, AmountPadRequest req) -> QCoro::Task<> {
-                QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(self, texts, std::move(req));
+            [](QPointer<AmountPadField> self, ScreenContext where, AmountPadRequest req) -> QCoro::Task<> {
+                QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(self, where, std::move(req));
                 const auto result = co_await std::move(sheet);
                 if (!self) co_return;  // the form closed meanwhile
                 self->applySheetResult(result);
-            }(field, l10n, request),
+            }(field, context, request),
             QStringLiteral("amount pad sheet"));
     });
 }
 
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *context, const AppLocalizations &l10n,
-                                                                      QDate from, QDate to, QDate today) {
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *over, ScreenContext context,
+                                                                      RangeCalendarRequest request) {
     using Range = std::pair<QDate, QDate>;
-    auto build = [&l10n, from, to, today]() -> QWidget * {
-        auto *body = new RangeCalendarSheetBody(l10n, from, to, today);
+    auto build = [context, request]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
+        auto *body = new RangeCalendarSheetBody(l10n, request.from, request.to, request.today);
         QAbstractButton *apply = body->applyButton();
         apply->setParent(nullptr);
         auto *sheet = new AppSheet({.icon = QStringLiteral("calendar_month"),
@@ -65,13 +66,13 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *c
         });
         return sheet;
     };
-    QCoro::Task<std::optional<Range>> sheet = showAppSheet<Range>(context, std::move(build));
+    QCoro::Task<std::optional<Range>> sheet = showAppSheet<Range>(over, std::move(build));
     co_return co_await std::move(sheet);
 }
 
-QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *context, const AppLocalizations &l10n,
-                                                  DayCalendarRequest request) {
-    auto build = [&l10n, request]() -> QWidget * {
+QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *over, ScreenContext context, DayCalendarRequest request) {
+    auto build = [context, request]() -> QWidget * {
+        const AppLocalizations &l10n = context.texts();
         auto *body =
             new DayCalendarSheetBody(l10n, request.applyLabel, request.emptyLabel, request.initial, request.today);
         QAbstractButton *apply = body->applyButton();
@@ -85,7 +86,7 @@ QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *context, const AppLoc
         QObject::connect(body, &DayCalendarSheetBody::applied, body, [body](QDate day) { closeSheet(body, day); });
         return sheet;
     };
-    QCoro::Task<std::optional<QDate>> sheet = showAppSheet<QDate>(context, std::move(build));
+    QCoro::Task<std::optional<QDate>> sheet = showAppSheet<QDate>(over, std::move(build));
     co_return co_await std::move(sheet);
 }
 

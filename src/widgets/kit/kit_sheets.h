@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/kit/amount_keypad.h"
+#include "widgets/navigation/screen_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -16,15 +17,20 @@ namespace ovra {
 
 // The amount-pad sheet: a large display over the keypad and "Done". Completes with the typed text (also an
 // unchanged or empty one), or none when the sheet is dismissed.
-QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *context, const AppLocalizations &l10n,
-                                                       AmountPadRequest request);
+QCoro::Task<std::optional<QString>> showAmountPadSheet(QWidget *over, ScreenContext context, AmountPadRequest request);
 
 // Makes a tap on the field open the amount-pad sheet and write its answer back into the field.
-void openAmountPadOnTap(AmountPadField *field, const AppLocalizations &l10n);
+void openAmountPadOnTap(AmountPadField *field, ScreenContext context);
+
+struct RangeCalendarRequest {
+    QDate from = {};
+    QDate to = {};
+    QDate today = {};
+};
 
 // The range sheet: the user taps a first and a last day, at most 366 days and not past today.
-QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *context, const AppLocalizations &l10n,
-                                                                      QDate from, QDate to, QDate today);
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> showRangeCalendar(QWidget *over, ScreenContext context,
+                                                                      RangeCalendarRequest request);
 
 struct DayCalendarRequest {
     QString title = {};
@@ -36,7 +42,6 @@ struct DayCalendarRequest {
 };
 
 // The day sheet: one day in any month, past or future.
-QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *context, const AppLocalizations &l10n,
-                                                  DayCalendarRequest request);
+QCoro::Task<std::optional<QDate>> showDayCalendar(QWidget *over, ScreenContext context, DayCalendarRequest request);
 
 }  // namespace ovra

@@ -427,7 +427,7 @@ public:
     TipSection *show(const TipSectionValues &values, int width = 1000) {
         auto *holder = new QWidget;
         auto *v = new QVBoxLayout(holder);
-        section = new TipSection;
+        section = new TipSection(rig.context());
         section->onChoice = [this](TipChoice c) { choices.push_back(c); };
         section->onRecipient = [this](std::optional<QString> id) { recipients.push_back(id); };
         section->setValues(rig.texts(), values);
@@ -786,7 +786,7 @@ TEST(SaleDonePage, TheCountdownWaitsWhileASheetIsOpenOrAButtonIsHeldAndStartsOve
     EXPECT_TRUE(page->countdownRunning());
 
     // A sheet above the page: nothing counts however long it stays.
-    QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(page, rig.texts(), AmountPadRequest{});
+    QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(page, rig.context(), AmountPadRequest{});
     detach(
         [](QCoro::Task<std::optional<QString>> t) -> QCoro::Task<> { (void)co_await std::move(t); }(std::move(sheet)),
         u"sheet"_s);

@@ -79,7 +79,9 @@ OVRA_PAGE_SCREENSHOT(camera_denied, "scan-camera-denied") {
 }
 
 OVRA_PAGE_SCREENSHOT(unknown_code, "scan-unknown-code-sheet") {
-    (void)showUnknownCodeSheet(&scene.page, QStringLiteral("7460123456789"));
+    auto *bits = new PageBits(scene.clock);
+    bits->setParent(&scene.page);
+    (void)showUnknownCodeSheet(&scene.page, bits->context(scene.navigator), QStringLiteral("7460123456789"));
 }
 
 TEST(ScanScreenshots, RenderInBothThemesAndLanguages) {

@@ -240,7 +240,12 @@ OVRA_PAGE_SCREENSHOT(service_sheet, "service-sheet") {
     s.extras = {{u"e1"_s, u"Toalla caliente"_s, 10000}, {u"e2"_s, u"Mascarilla"_s, 15000}};
     const std::vector<Professional> pros{{.id = u"p1"_s, .name = u"Pedro Almonte"_s},
                                          {.id = u"p2"_s, .name = u"Carla Méndez"_s}};
-    detach(showServiceSheet(&scene.page, scene.l10n, u"DOP"_s, pros.front(), s, pros), u"shot"_s);
+    auto *session = new ShotSession(&scene.navigator, scene.clock);
+    detach(showServiceSheet(
+               &scene.page, session->context(scene.navigator),
+               ServiceSheetRequest{
+                   .currencyCode = u"DOP"_s, .professional = pros.front(), .service = s, .professionals = pros}),
+           u"shot"_s);
     QCoreApplication::processEvents();
     if (auto *sheet = scene.navigator.findChild<ServiceSheet *>()) {
         sheet->pickVariant(u"v2"_s);

@@ -340,9 +340,9 @@ TEST(TicketPanel, WithServicesOffThereAreNoStaffPieces) {
     EXPECT_EQ(p.rig.find(u"line-seller-"_s + p.line(0).key), nullptr);
 }
 
-QCoro::Task<> pickInto(QWidget *screen, std::shared_ptr<const AppLocalizations> l10n, std::vector<Professional> staff,
+QCoro::Task<> pickInto(QWidget *screen, ScreenContext context, std::vector<Professional> staff,
                        StaffPickerOptions options, std::optional<std::optional<StaffPick>> *out) {
-    auto picker = showStaffPicker(screen, *l10n, std::move(staff), std::move(options));
+    auto picker = showStaffPicker(screen, context, std::move(staff), std::move(options));
     *out = co_await std::move(picker);
 }
 
@@ -352,9 +352,8 @@ TEST(StaffPicker, RowsNobodyAndDismissal) {
     const Professional ana{.id = u"p_ana"_s, .name = u"Ana Pérez"_s};
     const Professional luis{.id = u"p_luis"_s, .name = u"Luis Gómez"_s, .takesAppointments = false};
     std::optional<std::optional<StaffPick>> result;
-    const auto l10n = lookupAppLocalizations(u"es"_s);
     startAction(page, [&] {
-        return pickInto(page, l10n, {ana, luis}, {.title = u"¿Quién?"_s, .allowNone = true}, &result);
+        return pickInto(page, rig.context(), {ana, luis}, {.title = u"¿Quién?"_s, .allowNone = true}, &result);
     });
     rig.finishAnimations();
     EXPECT_TRUE(rig.find<StaffOptionRow>(u"staff-option-none"_s)->isSelected());  // nobody chosen yet
@@ -368,7 +367,7 @@ TEST(StaffPicker, RowsNobodyAndDismissal) {
     EXPECT_EQ((*result)->professional, std::nullopt);  // "Nobody"
 
     result.reset();
-    startAction(page, [&] { return pickInto(page, l10n, {ana}, {.selectedId = u"p_x"_s}, &result); });
+    startAction(page, [&] { return pickInto(page, rig.context(), {ana}, {.selectedId = u"p_x"_s}, &result); });
     rig.finishAnimations();
     EXPECT_EQ(rig.find(u"staff-option-none"_s), nullptr);
     EXPECT_FALSE(rig.find<StaffOptionRow>(u"staff-option-p_ana"_s)->isSelected());

@@ -89,7 +89,7 @@ void fillRich(const Shot &shot) {
 QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context) {
     const AppLocalizations &l10n = context.texts();
     auto picker =
-        showStaffPicker(panel, l10n, context.read(staffDefaultsProvider).staff,
+        showStaffPicker(panel, context, context.read(staffDefaultsProvider).staff,
                         StaffPickerOptions{.title = l10n.isSpanish() ? u"¿Quién lo vendió?"_s : u"Who sold it?"_s,
                                            .icon = u"storefront"_s,
                                            .selectedId = u"p_ana"_s,
