@@ -1,6 +1,5 @@
 #include "features/charge/tip_section.h"
 
-#include "core/async/detach.h"
 #include "core/money/money.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
@@ -15,9 +14,9 @@
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/pill_row.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -101,9 +100,8 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     auto *row = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
     row->setObjectName(u"tip-buttons"_s);
     const bool fixed = s.choice.amountMinor && *s.choice.amountMinor >= 1;
-    QPointer<TipSection> self = this;
-    auto choose = [self](TipChoice c) {
-        if (self && self->onChoice) self->onChoice(c);
+    auto choose = [this](TipChoice c) {
+        if (onChoice) onChoice(c);
     };
     row->add(tipButton(u"tip-none"_s, {}, l10n.tr(texts::noTip), {}, !s.choice.bp && !fixed, s.enabled,
                        [choose] { choose(TipChoice{}); }));
@@ -116,20 +114,16 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     const QString padTitle = l10n.tr(texts::tip);
     row->add(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
                        fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
-                       [self, prefill, padTitle, choose] {
-                           RootNavigator *nav = self ? RootNavigator::of(self) : nullptr;
+                       [this, prefill, padTitle, choose] {
+                           RootNavigator *nav = RootNavigator::of(this);
                            if (!nav) return;
-                           const AppLocalizations &texts = nav->localizations();
-                           auto ask = [](QPointer<TipSection> self, const AppLocalizations *texts, QString prefill,
-                                         QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
-                               QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
-                                   self, *texts, AmountPadRequest{.initialText = prefill, .title = title});
-                               const auto typed = co_await std::move(sheet);
-                               if (!self || !typed) co_return;
+                           QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
+                               this, nav->localizations(), AmountPadRequest{.initialText = prefill, .title = padTitle});
+                           afterSheet(this, std::move(sheet), [choose](const std::optional<QString> &typed) {
+                               if (!typed) return;
                                const auto minor = parseMinor(*typed);
                                choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
-                           };
-                           detach(ask(self, &texts, prefill, padTitle, choose), u"Tip amount"_s);
+                           });
                        }));
     v->addWidget(row);
 
@@ -142,8 +136,8 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
         for (const auto &p : s.staff) items.push_back({p.id, p.name});
         pills->setPills(std::move(items));
         pills->setValue(s.recipientId.value_or(QString()));
-        pills->onChanged = [self](const QString &id) {
-            if (self && self->onRecipient) self->onRecipient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        pills->onChanged = [this](const QString &id) {
+            if (onRecipient) onRecipient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         };
         v->addWidget(pills);
         if (!s.recipientId) {

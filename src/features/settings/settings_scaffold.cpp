@@ -1,7 +1,6 @@
 #include "features/settings/settings_scaffold.h"
 
 #include "core/api/api_error.h"
-#include "core/async/detach.h"
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
 #include "features/settings/settings_texts.h"
@@ -16,6 +15,7 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -157,17 +157,12 @@ void SettingsFrame::leave() {
         context_.nav().pop();
         return;
     }
-    detach(leaveGuarded_(), u"settings leave"_s);
-}
-
-QCoro::Task<> SettingsFrame::leaveGuarded_() {
-    QPointer<SettingsFrame> self = this;
     leaving_ = true;  // a second Escape while the question is open asks nothing more
     QCoro::Task<bool> question = leaveGuard_();
-    const bool leave = co_await std::move(question);
-    if (!self) co_return;
-    leaving_ = false;
-    if (leave && context_.nav().canPop()) context_.nav().pop();
+    afterSheet(this, std::move(question), [this](bool leave) {
+        leaving_ = false;
+        if (leave && context_.nav().canPop()) context_.nav().pop();
+    });
 }
 
 void SettingsFrame::showEvent(QShowEvent *event) {
@@ -516,12 +511,7 @@ void SettingsScreen::renderStatus_() {
 // ---- Loader ----
 
 QString loaderErrorText(const std::exception_ptr &error, const AppLocalizations &l10n) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return describeError(e, l10n);
-    } catch (...) {
-    }
+    if (const auto *e = failureAs<std::exception>(error)) return describeError(*e, l10n);
     return describeError(std::runtime_error("unknown"), l10n);
 }
 
