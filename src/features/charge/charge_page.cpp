@@ -718,20 +718,16 @@ void ChargePage::followCredit_(const ChargeView &view) {
 }
 
 void ChargePage::ensureAccount_(const PosCustomer &customer) {
-    QPointer<ChargePage> self = this;
-    detach(
-        [](QPointer<ChargePage> self, PosCustomer customer) -> QCoro::Task<> {
-            std::optional<CreditAccount> account;
-            try {
-                account = co_await self->context_.scope().future(creditAccountProvider(customer.id));
-            } catch (...) {
-                // The panel shows what went wrong, with a way to try again.
-                co_return;
-            }
-            if (!self || account || !self->context_.read(creditAccountSheetProvider)) co_return;
-            self->openAccount_(customer, true);
-        }(self, customer),
-        u"Credit account"_s);
+    Scope *scope = &context_.scope();
+    const QString id = customer.id;
+    // A failure shows in the credit panel, with a way to try again: nothing more to say here.
+    startAction(
+        this, [scope, id] { return scope->future(creditAccountProvider(id)); },
+        {.onFailure = [](const ActionFailure &) {}},
+        [this, customer](const std::optional<CreditAccount> &account) {
+            if (account || !context_.read(creditAccountSheetProvider)) return;
+            openAccount_(customer, true);
+        });
 }
 
 void ChargePage::openAccount_(const PosCustomer &customer, bool revertOnCancel) {

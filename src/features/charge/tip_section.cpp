@@ -1,6 +1,5 @@
 #include "features/charge/tip_section.h"
 
-#include "core/async/detach.h"
 #include "core/money/money.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
@@ -14,9 +13,9 @@
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/pill_row.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -100,9 +99,8 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     auto *row = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
     row->setObjectName(u"tip-buttons"_s);
     const bool fixed = s.choice.amountMinor && *s.choice.amountMinor >= 1;
-    QPointer<TipSection> self = this;
-    auto choose = [self](TipChoice c) {
-        if (self && self->onChoice) self->onChoice(c);
+    auto choose = [this](TipChoice c) {
+        if (onChoice) onChoice(c);
     };
     row->add(tipButton(u"tip-none"_s, {}, l10n.tr(texts::noTip), {}, !s.choice.bp && !fixed, s.enabled,
                        [choose] { choose(TipChoice{}); }));
@@ -115,18 +113,14 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     const QString padTitle = l10n.tr(texts::tip);
     row->add(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
                        fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
-                       [self, context = context_, prefill, padTitle, choose] {
-                           if (!self) return;
-                           auto ask = [](QPointer<TipSection> self, ScreenContext context, QString prefill,
-                                         QString title, std::function<void(TipChoice)> choose) -> QCoro::Task<> {
-                               QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
-                                   self, context, AmountPadRequest{.initialText = prefill, .title = title});
-                               const auto typed = co_await std::move(sheet);
-                               if (!self || !typed) co_return;
+                       [this, prefill, padTitle, choose] {
+                           QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
+                               this, context_, AmountPadRequest{.initialText = prefill, .title = padTitle});
+                           afterSheet(this, std::move(sheet), [choose](const std::optional<QString> &typed) {
+                               if (!typed) return;
                                const auto minor = parseMinor(*typed);
                                choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
-                           };
-                           detach(ask(self, context, prefill, padTitle, choose), u"Tip amount"_s);
+                           });
                        }));
     v->addWidget(row);
 
@@ -139,8 +133,8 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
         for (const auto &p : s.staff) items.push_back({p.id, p.name});
         pills->setPills(std::move(items));
         pills->setValue(s.recipientId.value_or(QString()));
-        pills->onChanged = [self](const QString &id) {
-            if (self && self->onRecipient) self->onRecipient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        pills->onChanged = [this](const QString &id) {
+            if (onRecipient) onRecipient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         };
         v->addWidget(pills);
         if (!s.recipientId) {

@@ -469,13 +469,11 @@ void CustomerSheet::renderForm_() {
 void CustomerSheet::saveForm_() {
     auto form = form_;
     if (!form || form->state().saving) return;
-    QPointer<CustomerSheet> self = this;
-    startAction(this,
-                [form, self]() -> QCoro::Task<> {
-                    const std::optional<PosCustomer> made = co_await form->save();
-                    if (made && self) closeSheet(self.data(), CustomerChoice{made});
-                },
-                {.busyButton = formSave_});
+    startAction(
+        this, [form] { return form->save(); }, {.busyButton = formSave_},
+        [this](const std::optional<PosCustomer> &made) {
+            if (made) closeSheet(this, CustomerChoice{made});
+        });
 }
 
 QCoro::Task<> pickTicketCustomer(QWidget *screen, ScreenContext context) {

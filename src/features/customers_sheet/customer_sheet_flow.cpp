@@ -1,6 +1,7 @@
 #include "features/customers_sheet/customer_sheet_flow.h"
 
 #include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "core/async/detach.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/phone_keys.h"
@@ -118,15 +119,11 @@ QCoro::Task<> CustomerSearchFlow::search() {
         next.loading = false;
         if (!failure) {
             next.results = std::move(found);
+        } else if (const auto *api = failureAs<ApiException>(failure)) {
+            next.error = describeError(*api, hooks_.texts());
         } else {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const ApiException &e) {
-                next.error = describeError(e, hooks_.texts());
-            } catch (...) {
-                setState(std::move(next));
-                throw;
-            }
+            setState(std::move(next));
+            std::rethrow_exception(failure);
         }
     }
     setState(std::move(next));
@@ -211,16 +208,14 @@ QCoro::Task<std::optional<PosCustomer>> NewCustomerFlow::save() {
     next = state();
     next.saving = false;
     if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiException &e) {
-            if (e.code() == u"CUSTOMER_EXISTS"_s && e.detail("customer").is_object())
-                next.existing = PosCustomer::fromJson(e.detail("customer"));
-            next.error = describeError(e, l10n);
-        } catch (...) {
+        const auto *api = failureAs<ApiException>(failure);
+        if (!api) {
             setState(std::move(next));
-            throw;
+            std::rethrow_exception(failure);
         }
+        if (api->code() == u"CUSTOMER_EXISTS"_s && api->detail("customer").is_object())
+            next.existing = PosCustomer::fromJson(api->detail("customer"));
+        next.error = describeError(*api, l10n);
     }
     setState(std::move(next));
     co_return made;

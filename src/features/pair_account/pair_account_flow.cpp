@@ -1,6 +1,7 @@
 #include "features/pair_account/pair_account_flow.h"
 
 #include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "core/async/detach.h"
 #include "core/data/pos_repository.h"
 #include "core/owner_auth/owner_auth.h"
@@ -28,14 +29,8 @@ AccountStep AccountPairingState::step() const {
 }
 
 bool AccountPairingState::offerSite() const {
-    if (!failure || failure->during != AccountFailure::During::sendCode || !failure->error) return false;
-    try {
-        std::rethrow_exception(failure->error);
-    } catch (const NoOvraAccountException &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
+    if (!failure || failure->during != AccountFailure::During::sendCode) return false;
+    return failureAs<NoOvraAccountException>(failure->error) != nullptr;
 }
 
 PairChoice AccountPairingState::choice(const std::function<QString(int)> &defaultNameFor) const {
@@ -217,12 +212,7 @@ QCoro::Task<> AccountPairing::adoptFromService_(QString token) {
     if (!failure) co_return;
     // A token the service reported by itself: the server's refusal is told on the step shown; a list that cannot
     // be read just returns to it, quietly.
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &) {
-        failed(AccountFailure{AccountFailure::During::verify, failure});
-    } catch (...) {
-    }
+    if (failureAs<ApiException>(failure)) failed(AccountFailure{AccountFailure::During::verify, failure});
 }
 
 QCoro::Task<> AccountPairing::loadBusinesses_() {
@@ -272,17 +262,14 @@ QCoro::Task<> AccountPairing::pair(PairChoice choice) {
 QString accountFailureText(const AccountFailure &failure, const AppLocalizations &l10n, const QString &webAddress) {
     using D = AccountFailure::During;
     if (failure.during == D::openSite || !failure.error) return l10n.tr(texts::signInFailed);
-    try {
-        std::rethrow_exception(failure.error);
-    } catch (const InvalidOwnerEmail &) {
-        return l10n.tr(texts::invalidEmail);
-    } catch (const NoOvraAccountException &) {
+    if (failureAs<InvalidOwnerEmail>(failure.error)) return l10n.tr(texts::invalidEmail);
+    if (failureAs<NoOvraAccountException>(failure.error)) {
         // Without a web address there is nowhere to send the owner: the sentence stops after the first part.
         return webAddress.isEmpty() ? l10n.tr(texts::noAccount) : l10n.tr(texts::noAccountCreateAt).arg(webAddress);
-    } catch (const ApiException &e) {
-        if (failure.during != D::sendCode && e.code() == u"FORBIDDEN"_s) return l10n.tr(texts::ownerOnly);
-        return describeError(e, l10n);
-    } catch (...) {
+    }
+    if (const auto *api = failureAs<ApiException>(failure.error)) {
+        if (failure.during != D::sendCode && api->code() == u"FORBIDDEN"_s) return l10n.tr(texts::ownerOnly);
+        return describeError(*api, l10n);
     }
     if (failure.during == D::pair) return describeError(failure.error, l10n);
     return l10n.tr(texts::signInFailed);

@@ -1,6 +1,7 @@
 #include "features/pairing/pair_flow.h"
 
 #include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "features/pairing/pairing_code.h"
 #include "features/pairing/pairing_texts.h"
 #include "l10n/app_localizations.h"
@@ -29,12 +30,7 @@ QCoro::Task<> completePairing(PairingSink sink, PairResult result, bool celebrat
 }
 
 std::optional<QString> pairingFailureText(const std::exception_ptr &error, const AppLocalizations &l10n) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const NotAPairingCode &) {
-        return l10n.tr(pairing_texts::incompleteCode);
-    } catch (...) {
-    }
+    if (failureAs<NotAPairingCode>(error)) return l10n.tr(pairing_texts::incompleteCode);
     return std::nullopt;
 }
 

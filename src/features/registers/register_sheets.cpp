@@ -212,51 +212,38 @@ void RegisterSheetBody::toggle_() {
         run_([scope, id] { return register_changes::setActive(*scope, id, true); }, l10n.tr(texts::turnedOnToast));
         return;
     }
-    QPointer<RegisterSheetBody> self = this;
-    detach(
-        [](QPointer<RegisterSheetBody> body, Scope *scope, QString id, QString name) -> QCoro::Task<> {
-            const AppLocalizations &words = body->context_.texts();
-            QCoro::Task<bool> asking = confirmSheet(body, words.tr(texts::turnOff), words.tr(texts::keepOn),
-                                                    u"power_settings_new"_s, words.tr(texts::turnOffTitle).arg(name),
-                                                    {.body = words.tr(texts::turnOffText), .destructive = true});
-            const bool confirmed = co_await std::move(asking);
-            if (!confirmed || !body) co_return;
-            body->run_([scope, id] { return register_changes::setActive(*scope, id, false); },
-                       body->context_.texts().tr(texts::turnedOffToast));
-        }(self, scope, id, entry_.name),
-        u"Turn register off"_s);
+    const QString name = entry_.name;
+    QCoro::Task<bool> asking = confirmSheet(this, l10n.tr(texts::turnOff), l10n.tr(texts::keepOn),
+                                            u"power_settings_new"_s, l10n.tr(texts::turnOffTitle).arg(name),
+                                            {.body = l10n.tr(texts::turnOffText), .destructive = true});
+    afterSheet(this, std::move(asking), [this, scope, id](bool confirmed) {
+        if (!confirmed) return;
+        run_([scope, id] { return register_changes::setActive(*scope, id, false); },
+             context_.texts().tr(texts::turnedOffToast));
+    });
 }
 
 void RegisterSheetBody::unpair_() {
     if (flow_()->busy()) return;
     Scope *scope = &context_.scope();
-    QPointer<RegisterSheetBody> self = this;
-    detach(
-        [](QPointer<RegisterSheetBody> body, Scope *scope, QString id, QString name) -> QCoro::Task<> {
-            const AppLocalizations &words = body->context_.texts();
-            QCoro::Task<bool> asking = confirmSheet(body, words.tr(texts::unlinkConfirm), words.tr(texts::keepLinked),
-                                                    u"link_off"_s, words.tr(texts::unlinkTitle).arg(name),
-                                                    {.body = words.tr(texts::unlinkText),
-                                                     .destructive = true,
-                                                     .points = {{u"history"_s, words.tr(texts::unlinkHistory)},
-                                                                {u"qr_code_2"_s, words.tr(texts::unlinkRelink)}}});
-            const bool confirmed = co_await std::move(asking);
-            if (!confirmed || !body) co_return;
-            body->run_([scope, id] { return register_changes::unpair(*scope, id); },
-                       body->context_.texts().tr(texts::unlinkedToast));
-        }(self, scope, entry_.id, entry_.name),
-        u"Unlink register"_s);
+    const QString id = entry_.id;
+    const QString name = entry_.name;
+    const AppLocalizations &words = context_.texts();
+    QCoro::Task<bool> asking = confirmSheet(
+        this, words.tr(texts::unlinkConfirm), words.tr(texts::keepLinked), u"link_off"_s,
+        words.tr(texts::unlinkTitle).arg(name),
+        {.body = words.tr(texts::unlinkText),
+         .destructive = true,
+         .points = {{u"history"_s, words.tr(texts::unlinkHistory)}, {u"qr_code_2"_s, words.tr(texts::unlinkRelink)}}});
+    afterSheet(this, std::move(asking), [this, scope, id](bool confirmed) {
+        if (!confirmed) return;
+        run_([scope, id] { return register_changes::unpair(*scope, id); }, context_.texts().tr(texts::unlinkedToast));
+    });
 }
 
 void RegisterSheetBody::pair_() {
-    QPointer<RegisterSheetBody> self = this;
-    detach(
-        [](QPointer<RegisterSheetBody> body, ScreenContext context, RegisterEntry entry) -> QCoro::Task<> {
-            QCoro::Task<> screen = showPairingScreen(body, context, entry);
-            co_await std::move(screen);
-            if (body) closeSheet(body.data(), true);  // the list reloads
-        }(self, context_, entry_),
-        u"Pairing screen"_s);
+    QCoro::Task<> screen = showPairingScreen(this, context_, entry_);
+    afterSheet(this, std::move(screen), [this] { closeSheet(this, true); });  // the list reloads
 }
 
 QCoro::Task<bool> showRegisterSheet(QWidget *over, ScreenContext context, RegisterEntry entry) {

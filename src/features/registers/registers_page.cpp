@@ -33,6 +33,12 @@ const QString kRight = u"device.manage"_s;
 ColorRole activeColour(bool active) {
     return active ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::muted);
 }
+
+// A sheet that changed a register reloads the list, whether or not the page is still there to show it.
+QCoro::Task<> reloadRegistersAfterSheet(QCoro::Task<bool> sheet, ScreenContext context) {
+    const bool changed = co_await sheet;
+    if (changed) context.scope().invalidate(registersProvider);
+}
 }  // namespace
 
 RegistersPage::RegistersPage(ScreenContext context, QWidget *parent) : AdminScreen(context, parent), context_(context) {
@@ -136,25 +142,13 @@ void RegistersPage::create_() {
     const AsyncValue<std::vector<RegisterEntry>> registers = context_.read(registersProvider);
     if (!registers.value()) return;
     const QString suggestion = nextRegisterName(*registers.value(), context_.texts());
-    QPointer<RegistersPage> self = this;
-    detach(
-        [](QPointer<RegistersPage> page, ScreenContext context, QString name) -> QCoro::Task<> {
-            QCoro::Task<bool> sheet = showNewRegisterSheet(page, context, name);
-            const bool changed = co_await std::move(sheet);
-            if (changed) context.scope().invalidate(registersProvider);
-        }(self, context_, suggestion),
-        u"New register sheet"_s);
+    QCoro::Task<bool> sheet = showNewRegisterSheet(this, context_, suggestion);
+    detach(reloadRegistersAfterSheet(std::move(sheet), context_), u"New register sheet"_s);
 }
 
 void RegistersPage::manage_(const RegisterEntry &entry) {
-    QPointer<RegistersPage> self = this;
-    detach(
-        [](QPointer<RegistersPage> page, ScreenContext context, RegisterEntry e) -> QCoro::Task<> {
-            QCoro::Task<bool> sheet = showRegisterSheet(page, context, e);
-            const bool changed = co_await std::move(sheet);
-            if (changed) context.scope().invalidate(registersProvider);
-        }(self, context_, entry),
-        u"Register sheet"_s);
+    QCoro::Task<bool> sheet = showRegisterSheet(this, context_, entry);
+    detach(reloadRegistersAfterSheet(std::move(sheet), context_), u"Register sheet"_s);
 }
 
 }  // namespace ovra

@@ -8,14 +8,23 @@
 #include "widgets/base/app_button.h"
 #include "widgets/kit/phone_pad_field.h"
 #include "widgets/overlay/app_sheet.h"
-#include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QDesktopServices>
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = sale_actions_texts;
+
+namespace {
+// The messaging app did not take the link.
+struct WhatsAppNotOpened : std::runtime_error {
+    WhatsAppNotOpened() : std::runtime_error("WhatsApp could not be opened") {}
+};
+}  // namespace
 
 QString whatsappNumber(const QString &phone) {
     QString digits;
@@ -76,8 +85,18 @@ QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale
     const QString business = session ? session->bootstrap.business.name : QString();
     const QString message = l10n.tr(texts::receiptMessage).arg(business, sale.receiptUrl.value_or(QString()));
     const QUrl link = whatsappLink(context.read(appConfigProvider).messagingUrl, number, message);
-    if (!context.read(messagingLauncherProvider)(link) && alive)
-        AppToast::of(screen).error(l10n.tr(texts::couldNotOpenWhatsApp));
+    const std::function<bool(const QUrl &)> launch = context.read(messagingLauncherProvider);
+    auto opening = [launch, link]() -> QCoro::Task<> {
+        if (!launch(link)) throw WhatsAppNotOpened{};
+        co_return;
+    };
+    ActionOptions options{
+        .describe = [](const std::exception_ptr &error, const AppLocalizations &words) -> std::optional<QString> {
+            if (failureAs<WhatsAppNotOpened>(error)) return words.tr(texts::couldNotOpenWhatsApp);
+            return std::nullopt;
+        }};
+    QCoro::Task<bool> running = runAction(screen, opening, std::move(options));
+    co_await running;
 }
 
 }  // namespace ovra

@@ -404,7 +404,6 @@ QCoro::Task<> SellKeyboard::submit(QString text) {
 
 QCoro::Task<bool> SellKeyboard::addWithQuantity(CatalogProduct product, std::optional<double> quantity,
                                                 std::optional<CatalogVariant> variant) {
-    QPointer<SellKeyboard> self = this;
     auto ticket = context_.read(ticketProvider.notifier());
     switch (quantityRoad(quantity, product.saleUnit, variant.has_value(), product.hasVariants())) {
         case QuantityRoad::weighed:

@@ -385,23 +385,20 @@ void SellPage::onProductLongPress_(int index) {
 }
 
 void SellPage::openTicket_() {
-    QPointer<SellPage> self = this;
-    detach(
-        [](QPointer<SellPage> page, ScreenContext context) -> QCoro::Task<> {
-            const int height = static_cast<int>(page->window()->height() * 0.9);
-            std::function<QWidget *()> builder = [context, height]() -> QWidget * {
-                auto *holder = new QWidget;
-                holder->setFixedHeight(height);
-                auto *panel = new TicketPanel(context);
-                panel->setOnCharge([holder] { closeSheet(holder, true); });
-                holder->setLayout(col(Space::none, {panel}, {.margins = QMargins(0, Space::m, 0, 0)}));
-                return holder;
-            };
-            const auto go = co_await showAppSheet<bool>(page, std::move(builder));
-            if (go.value_or(false) && page)
-                startAction(page, [screen = page.data(), context] { return goToCharge(screen, context); });
-        }(self, context_),
-        u"Ticket sheet"_s);
+    const ScreenContext context = context_;
+    const int height = static_cast<int>(window()->height() * 0.9);
+    std::function<QWidget *()> builder = [context, height]() -> QWidget * {
+        auto *holder = new QWidget;
+        holder->setFixedHeight(height);
+        auto *panel = new TicketPanel(context);
+        panel->setOnCharge([holder] { closeSheet(holder, true); });
+        holder->setLayout(col(Space::none, {panel}, {.margins = QMargins(0, Space::m, 0, 0)}));
+        return holder;
+    };
+    QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(this, std::move(builder));
+    afterSheet(this, std::move(sheet), [this, context](std::optional<bool> go) {
+        if (go.value_or(false)) startAction(this, [screen = this, context] { return goToCharge(screen, context); });
+    });
 }
 
 void SellPage::renderChips_() {

@@ -280,14 +280,13 @@ void PrinterSetupPage::search() {
     searchingNow_ = true;
     screen_->renderNow();
     auto link = context().read(bluetoothPrinterLinkProvider);
-    QPointer<PrinterSetupPage> self = this;
-    startAction(this, [self, link]() -> QCoro::Task<> {
-        std::vector<BluetoothDevice> found = co_await BtPrinter::discover(link);
-        if (!self) co_return;
-        self->found_ = std::move(found);
-        self->searchingNow_ = false;
-        self->screen_->renderNow();
-    });
+    startAction(
+        this, [link] { return BtPrinter::discover(link); }, {},
+        [this](std::vector<BluetoothDevice> found) {
+            found_ = std::move(found);
+            searchingNow_ = false;
+            screen_->renderNow();
+        });
 }
 
 void PrinterSetupPage::printTest() {

@@ -77,16 +77,15 @@ ScannerTestPage::~ScannerTestPage() {
 
 void ScannerTestPage::onScan(const QString &code) {
     const ProductCodeLookup lookup = context().read(productByCodeProvider);
-    QPointer<ScannerTestPage> self = this;
     // Each scan looks up on its own; with scans faster than lookups the page shows the lookup that ended last.
-    startAction(this, [self, lookup, code]() -> QCoro::Task<> {
-        const std::optional<ProductMatch> match = co_await lookup(code);
-        if (!self) co_return;
-        self->code_ = code;
-        self->productName_ = match ? std::optional<QString>(match->product.name) : std::nullopt;
-        self->lookedUp_ = true;
-        self->screen_->renderNow();
-    });
+    startAction(
+        this, [lookup, code] { return lookup(code); }, {},
+        [this, code](std::optional<ProductMatch> match) {
+            code_ = code;
+            productName_ = match ? std::optional<QString>(match->product.name) : std::nullopt;
+            lookedUp_ = true;
+            screen_->renderNow();
+        });
 }
 
 void ScannerTestPage::render_() {

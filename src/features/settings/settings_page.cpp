@@ -445,19 +445,17 @@ void SettingsPage::toggleCustomerDisplay() {
 
 void SettingsPage::unpair() {
     if (unpairing_) return;
-    startAction(this, [this] { return unpair_(); });
-}
-
-QCoro::Task<> SettingsPage::unpair_() {
-    QPointer<SettingsPage> self = this;
     unpairing_ = true;
     const ScreenContext context = context_;
-    const UnsentWork unsent = co_await countUnsentWork(context.scope());
-    if (!self) co_return;
-    auto build = [context, unsent]() -> QWidget * { return new UnpairScreen(context, unsent); };
-    auto showing = showAppFullScreen<bool>(this, std::move(build));
-    co_await std::move(showing);
-    if (self) self->unpairing_ = false;
+    startAction(
+        this, [context] { return countUnsentWork(context.scope()); }, {},
+        [this, context](const UnsentWork &unsent) {
+            std::function<QWidget *()> build = [context, unsent]() -> QWidget * {
+                return new UnpairScreen(context, unsent);
+            };
+            QCoro::Task<std::optional<bool>> showing = showAppFullScreen<bool>(this, std::move(build));
+            afterSheet(this, std::move(showing), [this](const std::optional<bool> &) { unpairing_ = false; });
+        });
 }
 
 void SettingsPage::paintEvent(QPaintEvent *) {

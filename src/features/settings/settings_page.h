@@ -52,7 +52,6 @@ private:
     void renderGroups_(const std::vector<HubGroup> &groups);
     [[nodiscard]] QWidget *row_(const HubRow &row);
     [[nodiscard]] QWidget *experienceBlocks_();
-    QCoro::Task<> unpair_();
 
     ScreenContext context_;
     ScreenWatcher *screen_;

@@ -1,7 +1,6 @@
 #include "features/settings/settings_scaffold.h"
 
 #include "core/api/api_error.h"
-#include "core/async/detach.h"
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
@@ -17,6 +16,7 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -158,17 +158,12 @@ void SettingsFrame::leave() {
         context_.nav().pop();
         return;
     }
-    detach(leaveGuarded_(), u"settings leave"_s);
-}
-
-QCoro::Task<> SettingsFrame::leaveGuarded_() {
-    QPointer<SettingsFrame> self = this;
     leaving_ = true;  // a second Escape while the question is open asks nothing more
     QCoro::Task<bool> question = leaveGuard_();
-    const bool leave = co_await std::move(question);
-    if (!self) co_return;
-    leaving_ = false;
-    if (leave && context_.nav().canPop()) context_.nav().pop();
+    afterSheet(this, std::move(question), [this](bool leave) {
+        leaving_ = false;
+        if (leave && context_.nav().canPop()) context_.nav().pop();
+    });
 }
 
 void SettingsFrame::showEvent(QShowEvent *event) {
@@ -517,12 +512,7 @@ void SettingsScreen::renderStatus_() {
 // ---- Loader ----
 
 QString loaderErrorText(const std::exception_ptr &error, const AppLocalizations &l10n) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return describeError(e, l10n);
-    } catch (...) {
-    }
+    if (const auto *e = failureAs<std::exception>(error)) return describeError(*e, l10n);
     return describeError(std::runtime_error("unknown"), l10n);
 }
 

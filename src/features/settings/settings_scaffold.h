@@ -84,7 +84,6 @@ protected:
 
 private:
     void applyMargins_();
-    QCoro::Task<> leaveGuarded_();
 
     std::function<QCoro::Task<bool>()> leaveGuard_;
     bool leaving_ = false;

@@ -130,11 +130,8 @@ private:
         row->addWidget(remove);
         auto *card = new AppCard(
             inner, QMargins(Space::m, Space::m, Space::s, Space::m), AppCardOptions{.onTap = [this, context, entry] {
-                QPointer<ParkedList> self = this;
                 startAction(this, [context, entry] { return resumeParkedTicket(context.scope(), entry); },
-                            {.onSuccess = [self] {
-                                if (self) dismissSheet(self);
-                            }});
+                            {.onSuccess = [this] { dismissSheet(this); }});
             }});
         card->setObjectName(u"parked-"_s + entry.id);
         return card;

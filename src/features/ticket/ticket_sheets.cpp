@@ -47,13 +47,11 @@ constexpr int kParkedEmptyHeight = 220;  // the empty state's icon and two lines
 
 const std::vector<int> kQuickPercents{5, 10, 15, 20};
 
-// Asks a supervisor through the approval sheet; `onApproval` runs only when one was given while `owner` lives.
-QCoro::Task<> askApproval(QPointer<QWidget> owner, ScreenContext context, ApprovalContext info,
-                          std::function<void(const Approval &)> onApproval) {
-    auto asking = requestSupervisorApproval(owner, context, ApprovalRequest{.action = info.action, .info = info});
-    const std::optional<Approval> approval = co_await std::move(asking);
-    if (!owner || !approval) co_return;
-    onApproval(*approval);
+// The approval sheet over `screen` as an outcome action: the approval given, or none when it was dismissed.
+auto supervisorApprovalAction(QWidget *screen, const ScreenContext &context, const ApprovalContext &info) {
+    return [screen, context, info] {
+        return requestSupervisorApproval(screen, context, ApprovalRequest{.action = info.action, .info = info});
+    };
 }
 
 std::optional<PosContext> sessionOf(const ScreenContext &context) {
@@ -283,30 +281,26 @@ private:
         const QString currency = currencyOf(sessionOf(context_));
         // The price the edit stores: the typed one, else the line's own (a cleared field is no override).
         const std::int64_t base = effectiveUnitPrice(line_, override_()) * quantity_;
-        QPointer<LineEditorBody> self = this;
-        const ScreenContext context = context_;
         const ApprovalContext info =
             ApprovalDetails::discount(context_.texts(), base, currency, *candidate, line_.name);
-        startAction(this, [self, context, info] {
-            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
-                self->discount_->setApproval(approval);
-                self->render_();
-            });
-        });
+        startAction(this, supervisorApprovalAction(this, context_, info), {},
+                    [this](const std::optional<Approval> &approval) {
+                        if (!approval) return;
+                        discount_->setApproval(*approval);
+                        render_();
+                    });
     }
 
     void askPriceApproval_() {
         const QString currency = currencyOf(sessionOf(context_));
-        QPointer<LineEditorBody> self = this;
-        const ScreenContext context = context_;
         const ApprovalContext info =
             ApprovalDetails::price(context_.texts(), currency, line_.unitPriceMinor, line_.name, override_());
-        startAction(this, [self, context, info] {
-            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
-                self->priceApproval_ = approval;
-                self->render_();
-            });
-        });
+        startAction(this, supervisorApprovalAction(this, context_, info), {},
+                    [this](const std::optional<Approval> &approval) {
+                        if (!approval) return;
+                        priceApproval_ = approval;
+                        render_();
+                    });
     }
 
     ScreenContext context_;
@@ -383,15 +377,13 @@ private:
         // that will be applied.
         const PosTotals totals = context_.read(ticketTotalsProvider).totals;
         const std::int64_t base = totals.grossMinor - totals.lineDiscountsMinor;
-        QPointer<TicketDiscountBody> self = this;
-        const ScreenContext context = context_;
         const ApprovalContext info = ApprovalDetails::discount(context_.texts(), base, currency, *candidate);
-        startAction(this, [self, context, info] {
-            return askApproval(QPointer<QWidget>(self.data()), context, info, [self](const Approval &approval) {
-                self->discount_->setApproval(approval);
-                self->render_();
-            });
-        });
+        startAction(this, supervisorApprovalAction(this, context_, info), {},
+                    [this](const std::optional<Approval> &approval) {
+                        if (!approval) return;
+                        discount_->setApproval(*approval);
+                        render_();
+                    });
     }
 
     ScreenContext context_;

@@ -159,6 +159,28 @@ TEST(RegistersPage, RenamesAndTurnsARegisterOffOnlyAfterConfirming) {
     s.closeSheets();
 }
 
+TEST(RegistersPage, ARegisterSheetClosedUnderItsQuestionTurnsNothingOff) {
+    Signed s;
+    s.rig.show(new RegistersPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-reg_2"_s) != nullptr; }));
+    s.rig.click(u"register-reg_2"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-power"_s) != nullptr; }));
+    s.rig.click(u"register-power"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    // The register's own sheet goes while its question is still open: the "yes" has nobody left to act for.
+    dismissSheet(s.rig.find(u"register-power"_s));
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-power"_s) == nullptr; }));
+    const int before = s.registerRequests();
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.findAll<AppSheet>().isEmpty(); }));
+    s.rig.settle();
+    EXPECT_EQ(s.registerRequests(), before);
+    EXPECT_EQ(s.rig.api.data().registers[1].value("active", true), true);
+    EXPECT_FALSE(s.rig.toasts().contains(u"Register turned off"_s));
+}
+
 TEST(RegistersPage, WithoutTheRightItSaysWhoMayAndLoadsNothing) {
     Signed s(u"emp_cashier"_s, u"4826"_s);
     s.rig.show(new RegistersPage(s.rig.context()));

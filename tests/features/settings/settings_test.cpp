@@ -666,6 +666,28 @@ TEST(SettingsKits, TheFormBadgeFollowsEditsAndSavesAndLeavingWithChangesAsksFirs
     EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
 }
 
+TEST(SettingsKits, APageClosedUnderItsLeaveQuestionPopsNothingOnYes) {
+    SettingsRig s;
+    auto &rig = s.rig;
+    HeldSave server;
+    logoRuleServer = &server;
+    auto *page = rig.show(new LogoRulePage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *pill = rig.find<StatusPill>(u"settings-status"_s);
+        return pill && pill->shownText() == u"SAVED"_s;
+    }));
+    rig.click(page->findChild<PosSwitch *>());
+    ASSERT_TRUE(rig.waitUntil([&] { return page->flow()->dirty(); }));
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    delete page;  // gone by another road while the question is still open
+    rig.settle();
+    rig.click(u"confirm-sheet-confirm"_s);
+    rig.finishAnimations();
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+}
+
 TEST(SettingsKits, APersonWithoutThePermissionSeesTheFormReadOnly) {
     SettingsRig s({.language = u"es"_s, .employee = u"emp_cashier"_s, .pin = u"4826"_s});
     auto &rig = s.rig;
