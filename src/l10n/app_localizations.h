@@ -32,9 +32,10 @@ public:
 
     // A table text in this language.
     [[nodiscard]] QString tr(const Text &text) const { return QString::fromUtf16(isSpanish() ? text.es : text.en); }
-    // A counted table text in this language with the count put in for "%1".
+    // A counted table text in this language with the count put in for "%1" (a singular may spell it out: "1 sale").
     [[nodiscard]] QString tr(const PluralText &text, long long count) const {
-        return tr(count == 1 ? text.one : text.other).arg(count);
+        const QString counted = tr(count == 1 ? text.one : text.other);
+        return counted.contains(QLatin1String("%1")) ? counted.arg(count) : counted;
     }
 
     // The default name of a new register paired from the owner's account.

@@ -39,4 +39,8 @@ TEST(Languages, TableTextsReadInTheCataloguesLanguage) {
     EXPECT_EQ(en->tr(left, 1), "1 attempt left.");
     EXPECT_EQ(es->tr(left, 0), "Te quedan 0 intentos.");
     EXPECT_EQ(es->tr(left, 3), "Te quedan 3 intentos.");
+    // A singular that spells its count out reads as written, with no "%1" to fill.
+    constexpr PluralText sales{{u"1 sale", u"1 venta"}, {u"%1 sales", u"%1 ventas"}};
+    EXPECT_EQ(es->tr(sales, 1), "1 venta");
+    EXPECT_EQ(es->tr(sales, 2), "2 ventas");
 }
