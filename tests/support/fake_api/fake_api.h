@@ -140,6 +140,11 @@ struct FakeData {
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
 
+    // The sales the reports are worked out from: {"at", "order_number", "customer_name", "items" [{"name", "kind",
+    // "qty", "gross_minor", "staff_id", "attribution"}], "total_minor", "tax_minor", "method", "cashier",
+    // "tip_minor", "tip_staff_id"}.
+    std::vector<Json> reportSales;
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);

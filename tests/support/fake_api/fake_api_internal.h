@@ -83,5 +83,8 @@ inline Json permissionsOf(const FakeEmployee &e) {
     return out;
 }
 
+// The demo's month of report sales, its payout and its change history (fake_api_reports.cpp).
+void seedReportsDemo(FakeData &data);
+
 }  // namespace fake
 }  // namespace ovra::test
