@@ -21,6 +21,14 @@
 namespace ovra {
 using namespace Qt::StringLiterals;
 
+std::optional<PosContext> reportsSession(const PosContextValue &value) {
+    return value.value() ? *value.value() : std::nullopt;
+}
+
+QString reportsCurrency(const PosContextValue &value) {
+    return currencyOf(reportsSession(value));
+}
+
 const StateCell<ReportsTab> reportsTabProvider{u"reportsTabProvider"_s, ReportsTab::sales};
 
 // ---- The chart

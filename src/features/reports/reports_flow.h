@@ -6,6 +6,7 @@
 #include "core/models/staff_report.h"
 #include "core/state/cells/cells.h"
 #include "core/state/reports/report_range.h"
+#include "core/state/session_context.h"
 #include "features/reports/staff_pdf_share.h"
 
 #include <QString>
@@ -21,6 +22,10 @@ class QWidget;
 namespace ovra {
 
 class AppLocalizations;
+
+// The signed-in session, none while it loads or without one; and the business currency ("DOP" without one).
+[[nodiscard]] std::optional<PosContext> reportsSession(const PosContextValue &value);
+[[nodiscard]] QString reportsCurrency(const PosContextValue &value);
 
 enum class ReportsTab { sales, staff };
 // The tab of the reports screen, kept for the life of the process.

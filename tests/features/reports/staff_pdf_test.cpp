@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -141,9 +142,9 @@ TEST(StaffPdf, ALongListBreaksPagesWithAContinuationHeadAndNumberedFooters) {
     EXPECT_TRUE(pages[2].contains(u"PAGOS"_s));
     EXPECT_TRUE(pages[2].contains(u"Anulado"_s));
     // Every line made it, none twice.
-    int listed = 0;
-    for (int i = 0; i < 90; ++i) listed += text.count(u"V-%1 "_s.arg(1000 + i)) > 0 ? 1 : 0;
-    EXPECT_EQ(listed, 90);
+    QSet<QString> listed;
+    for (const auto &match : QRegularExpression(u"V-1\\d{3}"_s).globalMatch(text)) listed.insert(match.captured());
+    EXPECT_EQ(listed.size(), 90);
 }
 
 TEST(StaffPdf, ALongNameIsCutAndALogoStaysValid) {

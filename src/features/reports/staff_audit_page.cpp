@@ -1,0 +1,168 @@
+#include "features/reports/staff_audit_page.h"
+
+#include "core/api/api_error.h"
+#include "core/state/parked_tickets.h"
+#include "core/state/session_context.h"
+#include "features/reports/reports_flow.h"
+#include "features/reports/reports_rules.h"
+#include "features/reports/reports_texts.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
+#include "l10n/app_localizations.h"
+#include "widgets/navigation/root_navigator.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/skeleton.h"
+#include "widgets/cards/states.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = reports_texts;
+
+namespace {
+
+constexpr int kAuditColumn = 820;
+constexpr int kAuditIconBox = 40;
+constexpr int kAuditBlock = 360;
+constexpr int kAuditSkeletonRows = 5;
+constexpr int kAuditSkeletonRow = 80;
+constexpr int kWideShortSide = 600;
+
+QWidget *auditRow(const AppLocalizations &l10n, const StaffAuditEntry &entry, bool wholeBusiness,
+                  const QString &currency) {
+    std::vector<LayoutItem> lines{new AppText(auditTitle(l10n, entry), PosType::text(TypeSize::body, 600))};
+    const QString detail = auditDetail(l10n, entry, wholeBusiness, currency);
+    if (!detail.isEmpty()) {
+        auto *text = new AppText(detail, TextRole::label);
+        text->setMaxLines(2);
+        text->setObjectName(u"audit-detail"_s);
+        lines.emplace_back(text);
+    }
+    auto *meta = new AppText(auditMeta(l10n, entry), TextRole::small);
+    meta->setObjectName(u"audit-meta"_s);
+    lines.emplace_back(meta);
+    if (entry.reason && !entry.reason->isEmpty()) {
+        auto *reason = new AppText(l10n.tr(texts::reason).arg(*entry.reason), PosType::text(TypeSize::caption, 400));
+        reason->setMaxLines(3);
+        reason->setObjectName(u"audit-reason"_s);
+        lines.emplace_back(gap(Space::xs));
+        lines.emplace_back(reason);
+    }
+    auto *row = rowWidget(Space::m, {aligned(new IconBox(auditIcon(entry), kAuditIconBox), Qt::AlignTop),
+                                     grow(colWidget(Space::xxs, lines))});
+    row->setObjectName(u"audit-"_s + entry.id);
+    return row;
+}
+
+}  // namespace
+
+QCoro::Task<> showStaffAudit(QWidget *over, ScreenContext context, std::optional<QString> staffId) {
+    auto build = [context, staffId]() -> QWidget * { return new StaffAuditScreen(context, staffId); };
+    QCoro::Task<std::optional<bool>> showing = showAppFullScreen<bool>(over, std::move(build));
+    co_await std::move(showing);
+}
+
+StaffAuditScreen::StaffAuditScreen(ScreenContext context, std::optional<QString> staffId, QWidget *parent)
+    : QWidget(parent), context_(context), key_(staffId.value_or(QString())) {
+    setObjectName(u"staff-audit"_s);
+    const AppLocalizations &l10n = context_.texts();
+    auto *close = new CloseCircleButton([this] { dismissSheet(this); }, 48, l10n.tr(common_texts::close));
+    close->setObjectName(u"audit-close"_s);
+    count_ = new StatusPill(QString(), StatusTone::neutral, u"history"_s);
+    count_->setObjectName(u"audit-count"_s);
+    auto *header = new PremiumHeader(l10n.tr(texts::changeHistory),
+                                     {.subtitle = l10n.tr(texts::historySubtitle), .below = count_});
+    auto *column = new QWidget;
+    body_ = col(Space::none, {});
+    const QSize screen = context_.navigator().size();
+    const int side = std::min(screen.width(), screen.height()) >= kWideShortSide ? Space::x3 : Space::xl;
+    column->setLayout(col(Space::xl, {header, body_, stretch()}, {.margins = Space::hv(side, Space::l)}));
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(centredColumn(column, kAuditColumn));
+    scroll->viewport()->setAutoFillBackground(false);
+    setLayout(col(Space::none, {aligned(close, Qt::AlignLeft), grow(scroll)}, {.margins = Space::all(Space::l)}));
+
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(staffAuditProvider(key_));
+    screen_->start();
+    load_(false);
+}
+
+void StaffAuditScreen::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), AppColors::paper());
+}
+
+void StaffAuditScreen::load_(bool more) {
+    auto flow = context_.read(staffAuditProvider(key_).notifier());
+    // The first page's failure shows as the error block; a failed "See more" as a toast, the entries kept.
+    if (more) {
+        startAction(this, [flow] { return flow->load(true); });
+    } else {
+        startAction(this, [flow] { return flow->load(false); }, {.onFailure = [](const ActionFailure &) {}});
+    }
+}
+
+void StaffAuditScreen::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const StaffAuditState state = context_.read(staffAuditProvider(key_));
+    count_->setLabel(l10n.tr(texts::changes, static_cast<long long>(state.entries.size())));
+    if (more_) more_->setEnabled(!state.loading);
+    const int phase = !state.entries.empty() ? 3 : state.loading ? 0 : state.error ? 1 : 2;
+    const bool more = state.cursor.has_value();
+    if (phase == shownPhase_ && static_cast<int>(state.entries.size()) == shownEntries_ && more == shownMore_ &&
+        shownLanguage_ == l10n.localeName())
+        return;
+    shownPhase_ = phase;
+    shownEntries_ = static_cast<int>(state.entries.size());
+    shownMore_ = more;
+    shownLanguage_ = l10n.localeName();
+    more_ = nullptr;
+    clearLayout(body_);
+    if (phase == 0) {
+        auto *skeleton = new ListSkeleton(kAuditSkeletonRows, kAuditSkeletonRow);
+        skeleton->setObjectName(u"audit-skeleton"_s);
+        addTo(body_, {skeleton});
+        return;
+    }
+    if (phase == 1) {
+        auto *error = new ErrorState([this] { load_(false); }, describeError(state.error, l10n));
+        error->setObjectName(u"audit-error"_s);
+        error->setMinimumHeight(kAuditBlock);
+        addTo(body_, {error});
+        return;
+    }
+    if (phase == 2) {
+        auto *empty = new EmptyState(u"history"_s, l10n.tr(texts::noChanges), l10n.tr(texts::noChangesMessage));
+        empty->setObjectName(u"audit-empty"_s);
+        empty->setMinimumHeight(kAuditBlock);
+        addTo(body_, {empty});
+        return;
+    }
+    const QString currency = reportsCurrency(context_.read(posContextProvider));
+    std::vector<LayoutItem> rows;
+    for (std::size_t i = 0; i < state.entries.size(); ++i) {
+        if (i > 0) rows.emplace_back(new Hairline);
+        rows.emplace_back(auditRow(l10n, state.entries[i], key_.isEmpty(), currency));
+    }
+    if (more) {
+        more_ = new AppButton(l10n.tr(texts::seeMore), kTextButton);
+        more_->setObjectName(u"audit-see-more"_s);
+        more_->setEnabled(!state.loading);
+        connect(more_, &QAbstractButton::clicked, this, [this] { load_(true); });
+        rows.emplace_back(aligned(more_, Qt::AlignHCenter));
+    }
+    addTo(body_, {new AppCard(colWidget(Space::m, rows), Space::all(Space::l))});
+}
+
+}  // namespace ovra

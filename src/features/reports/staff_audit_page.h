@@ -1,0 +1,49 @@
+#pragma once
+
+// The change history of staff pay: who changed a plan or a percentage, moved a sale between professionals, or
+// recorded or voided a payout, and why; for one professional or the whole business, fetched page by page.
+
+#include "widgets/navigation/screen_context.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace ovra {
+
+class AppButton;
+class ScreenWatcher;
+class StatusPill;
+
+// Opens the history full screen; completes when it is closed. No staff id: the whole business.
+QCoro::Task<> showStaffAudit(QWidget *over, ScreenContext context, std::optional<QString> staffId);
+
+class StaffAuditScreen final : public QWidget {
+    Q_OBJECT
+public:
+    StaffAuditScreen(ScreenContext context, std::optional<QString> staffId, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void render_();
+    void load_(bool more);
+
+    ScreenContext context_;
+    QString key_;
+    StatusPill *count_;
+    QVBoxLayout *body_;
+    ScreenWatcher *screen_;
+    int shownEntries_ = -1;
+    int shownPhase_ = -1;
+    bool shownMore_ = false;
+    QString shownLanguage_;
+    AppButton *more_ = nullptr;
+};
+
+}  // namespace ovra
