@@ -218,6 +218,8 @@ SalesChart::SalesChart(ScreenContext context, TodayReport report, ReportRange ra
         title_ = new AppText(QString(), PosType::text(TypeSize::caption, 600));
         amount_ = new AppText(QString(), PosType::money(TypeSize::section, 800), &AppColors::money);
         amount_->setObjectName(u"chart-readout-amount"_s);
+        caption_->setObjectName(u"chart-readout-caption"_s);
+        title_->setObjectName(u"chart-readout-title"_s);
         auto *readout = rowWidget(Space::m, {grow(colWidget(Space::xxs, {caption_, title_})), amount_});
         readout->setObjectName(u"chart-readout"_s);
         addTo(inner, {readout});

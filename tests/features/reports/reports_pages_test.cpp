@@ -1,0 +1,266 @@
+// The reports pages on the screen rig over the fake API, signed in as the owner, on the fake clock's Friday
+// 15 March 2024: the week by day and by hour, the professionals, a pay detail with "See more", a payout whose answer
+// is lost, the change history's pages and the PDF saved where the person chooses.
+
+#include "core/state/reports/report_cells.h"
+#include "features/reports/payout_page.h"
+#include "features/reports/reports_flow.h"
+#include "features/reports/reports_page.h"
+#include "features/reports/reports_widgets.h"
+#include "features/reports/staff_audit_page.h"
+#include "features/reports/staff_detail_page.h"
+#include "features/reports/staff_pdf_share.h"
+#include "support/screen_rig/signed_in_rig.h"
+#include "support/wait.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
+#include "widgets/kit/pill_row.h"
+#include "widgets/kit/selection_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+Json marchSale(int number, QDateTime at, const char *staff, std::int64_t gross, std::int64_t tip = 0) {
+    Json items = Json::array({{{"name", "Corte de pelo"}, {"kind", "service"}, {"qty", 1}, {"gross_minor", gross}}});
+    if (staff) items[0]["staff_id"] = staff;
+    return {{"at", at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+            {"order_number", QStringLiteral("V-%1").arg(number).toStdString()},
+            {"customer_name", nullptr},
+            {"items", items},
+            {"total_minor", gross + tip},
+            {"tax_minor", gross * 18 / 118},
+            {"method", number % 2 ? "cash" : "card"},
+            {"cashier", "María Gómez"},
+            {"tip_minor", tip},
+            {"tip_staff_id", tip > 0 && staff ? Json(staff) : Json(nullptr)}};
+}
+
+// Monday 11 to Friday 15 March: Wednesday is the best day; Pedro has 45 services this week, Carla 2.
+void seedMarch(FakeApi &api) {
+    FakeData &d = api.data();
+    d.reportSales.clear();
+    d.payouts.clear();
+    d.audit.clear();
+    int number = 100;
+    for (int day = 11; day <= 15; ++day) {
+        const int count = day == 13 ? 25 : 5;
+        for (int i = 0; i < count; ++i)
+            d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, day), QTime(9 + i % 9, 10)),
+                                              "pro_pedro", 50000, i == 0 ? 10000 : 0));
+    }
+    d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, 15), QTime(9, 40)), "pro_carla", 30000));
+    d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, 15), QTime(9, 50)), "pro_carla", 30000));
+    d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, 14), QTime(11, 0)), nullptr, 20000));
+    for (int i = 0; i < 25; ++i)
+        d.audit.push_back({{"id", QStringLiteral("aud_%1").arg(i).toStdString()},
+                           {"action", "plan_changed"},
+                           {"created_at", "2024-03-01T12:00:00Z"},
+                           {"staff_id", i < 23 ? "pro_pedro" : "pro_carla"},
+                           {"staff_name", "Pedro Almonte"},
+                           {"actor_name", "Ana Rodríguez"}});
+}
+
+struct ReportsRig {
+    explicit ReportsRig(std::vector<Override> more = {})
+        : s(u"en"_s, u"emp_owner"_s, u"2580"_s, seedMarch, std::move(more)) {
+        test::waitFor(s.rig.scope->read(reportRangeProvider.notifier())->pick(ReportPreset::thisWeek));
+    }
+    ScreenRig &rig() { return s.rig; }
+    int count(const char *method, const QString &path) {
+        int n = 0;
+        for (const auto &r : s.rig.api.requests())
+            if (r.method == QLatin1String(method) && r.path == path) ++n;
+        return n;
+    }
+    const FakeRequest *last(const char *method, const QString &path) {
+        const FakeRequest *found = nullptr;
+        for (const auto &r : s.rig.api.requests())
+            if (r.method == QLatin1String(method) && r.path == path) found = &r;
+        return found;
+    }
+    SignedInRig s;
+};
+
+QString textOf(ScreenRig &rig, const QString &name) {
+    auto *text = rig.find<AppText>(name);
+    return text ? text->text() : QString();
+}
+
+TEST(ReportsPage, TheWeekByDayFollowsTapsAndArrowsAndTheHourChartMarksNow) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new ReportsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"chart-bars"_s) != nullptr; }));
+    EXPECT_EQ(r.last("GET", u"/pos/reports"_s)->queryValue(u"from"_s), u"2024-03-11"_s);
+    EXPECT_EQ(textOf(rig, u"figure-orders-value"_s), u"48"_s);
+    EXPECT_EQ(textOf(rig, u"chart-readout-caption"_s), u"BEST DAY"_s);
+    EXPECT_EQ(textOf(rig, u"chart-readout-title"_s), u"Wed 13 Mar · 25 sales"_s);
+
+    auto *bars = rig.find(u"chart-bars"_s);
+    const int slot = bars->width() / 5;
+    QTest::mouseClick(bars, Qt::LeftButton, {}, QPoint(slot / 2, bars->height() / 2));
+    rig.settle();
+    EXPECT_EQ(textOf(rig, u"chart-readout-caption"_s), u"5 SALES"_s);
+    EXPECT_EQ(textOf(rig, u"chart-readout-title"_s), u"Mon 11 Mar"_s);
+    rig.press(bars, Qt::Key_Right);
+    EXPECT_EQ(textOf(rig, u"chart-readout-title"_s), u"Tue 12 Mar"_s);
+    QTest::mouseClick(bars, Qt::LeftButton, {}, QPoint(slot + slot / 2, bars->height() / 2));
+    rig.settle();
+    EXPECT_EQ(textOf(rig, u"chart-readout-caption"_s), u"BEST DAY"_s);  // the same bar again clears it
+
+    // Today: the hour chart, the current hour marked.
+    auto *pills = rig.find<PosPillRowView>(u"range-pills"_s);
+    rig.click(pills->pill(0));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<HourBarsCanvas>(u"chart-hours"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<HourBarsCanvas>(u"chart-hours"_s)->markedHour(), 10);
+    EXPECT_TRUE(textOf(rig, u"cashier-sales"_s).endsWith(u" sales"_s));
+}
+
+TEST(ReportsPage, AnEmptyPeriodAndAFailedReportSayWhatHappened) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new ReportsPage(rig.context()));
+    auto *pills = rig.find<PosPillRowView>(u"range-pills"_s);
+    rig.click(pills->pill(4));  // last month: nothing sold
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"reports-empty"_s) != nullptr; }));
+    rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/reports"_s));
+    rig.click(pills->pill(2));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"reports-error"_s) != nullptr; }));
+    rig.click(rig.find<ErrorState>(u"reports-error"_s)->retryButton());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"chart-bars"_s) != nullptr; }));
+}
+
+TEST(ReportsPage, TheProfessionalsTabListsThemAndOpensAPayDetail) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new ReportsPage(rig.context()));
+    auto *tabs = rig.find<PosSegmentedView>(u"reports-tab"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return tabs->isVisible(); }));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(1).center().toPoint());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-row-pro_pedro"_s) != nullptr; }));
+    EXPECT_NE(rig.find(u"staff-unassigned"_s), nullptr);
+    EXPECT_EQ(textOf(rig, u"staff-unassigned-text"_s), u"1 service without a professional · RD$200.00"_s);
+    EXPECT_EQ(rig.find<StatusPill>(u"staff-pending"_s)->tone(), StatusTone::warning);
+    rig.click(rig.find(u"staff-row-pro_pedro"_s));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"push /reports/staff/pro_pedro"_s});
+}
+
+TEST(StaffDetailPage, SeeMoreAppendsAndAFailedPageKeepsTheLines) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(u"staff-line"_s).size() == 40; }));
+    EXPECT_EQ(textOf(rig, u"summary-services-amount"_s), u"RD$22,500.00"_s);
+    rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/reports/staff/pro_pedro"_s));
+    rig.click(u"staff-see-more"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    auto seeMoreReady = [&] {
+        auto *more = rig.find<AppButton>(u"staff-see-more"_s);
+        return more && more->isEnabled() && rig.findAll(u"staff-line"_s).size() == 40;
+    };
+    ASSERT_TRUE(rig.waitUntil(seeMoreReady));  // the lines stay and the button can be pressed again
+    rig.click(u"staff-see-more"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(u"staff-line"_s).size() == 45; }))
+        << rig.findAll(u"staff-line"_s).size() << " " << r.count("GET", u"/pos/reports/staff/pro_pedro"_s);
+    EXPECT_EQ(r.last("GET", u"/pos/reports/staff/pro_pedro"_s)->queryValue(u"cursor"_s), u"40"_s);
+    EXPECT_EQ(rig.find(u"staff-see-more"_s), nullptr);
+}
+
+TEST(PayoutForm, ARetryAfterALostAnswerRecordsOnePayout) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-pay"_s) != nullptr; }));
+    rig.click(u"staff-pay"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) != nullptr; }));
+    auto *amount = rig.find<PosTextField>(u"payout-amount"_s);
+    EXPECT_EQ(amount->text(), u"11750.00"_s);  // the pending amount, without commas
+    auto *save = rig.find<AppButton>(u"payout-save"_s);
+    amount->lineEdit()->clear();
+    rig.type(amount->lineEdit(), u"abc"_s);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(rig.find(u"payout-note-error"_s) != nullptr);
+    amount->lineEdit()->clear();
+    rig.type(amount->lineEdit(), u"99999"_s);  // more than pending: a reason is needed
+    EXPECT_FALSE(save->isEnabled());
+    rig.type(rig.find<PosTextField>(u"payout-note"_s)->lineEdit(), u"Adelanto"_s);
+    EXPECT_TRUE(save->isEnabled());
+
+    rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/staff/pro_pedro/payouts"_s));
+    rig.click(save);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && save->isEnabled(); }));
+    ASSERT_EQ(rig.api.data().payouts.size(), 1u);  // the server did record it
+    rig.click(save);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) == nullptr; }));
+    EXPECT_EQ(rig.api.data().payouts.size(), 1u);
+    EXPECT_EQ(r.count("POST", u"/pos/staff/pro_pedro/payouts"_s), 2);
+    QStringList keys;
+    for (const auto &req : rig.api.requests())
+        if (req.method == u"POST"_s && req.path == u"/pos/staff/pro_pedro/payouts"_s)
+            keys << QString::fromUtf8(req.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_EQ(QString::fromStdString(rig.api.data().payouts[0]["id"].get<std::string>()), keys[0]);
+    EXPECT_EQ(rig.api.data().payouts[0]["amount_minor"], 9999900);
+    EXPECT_EQ(rig.api.data().payouts[0]["note"], "Adelanto");
+}
+
+TEST(StaffAudit, OneProfessionalsPagesAndAFailedSeeMoreSaysSo) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new StaffAuditScreen(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"audit-see-more"_s) != nullptr; }));
+    EXPECT_EQ(r.last("GET", u"/pos/staff/audit"_s)->queryValue(u"staff_id"_s), u"pro_pedro"_s);
+    EXPECT_EQ(rig.find<StatusPill>(u"audit-count"_s)->shownText(), u"20 CHANGES"_s);
+    EXPECT_FALSE(textOf(rig, u"audit-detail"_s).contains(u"Pedro"_s));  // no staff name for one professional
+    rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/staff/audit"_s));
+    rig.click(u"audit-see-more"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_EQ(rig.find<StatusPill>(u"audit-count"_s)->shownText(), u"20 CHANGES"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<AppButton>(u"audit-see-more"_s)->isEnabled(); }));
+    rig.click(u"audit-see-more"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<StatusPill>(u"audit-count"_s)->shownText() == u"23 CHANGES"_s; }));
+    EXPECT_EQ(r.last("GET", u"/pos/staff/audit"_s)->queryValue(u"cursor"_s), u"20"_s);
+    EXPECT_EQ(rig.find(u"audit-see-more"_s), nullptr);
+}
+
+TEST(StaffDetailPage, SavesTheStaffPdfWhereThePersonChoosesAndKeepsNoCopy) {
+    QTemporaryDir target;
+    const QString path = target.filePath(u"pedro.pdf"_s);
+    QString suggested;
+    StaffPdfDestination destination = [&suggested, path](QWidget *,
+                                                         QString proposed) -> QCoro::Task<std::optional<QString>> {
+        suggested = proposed;
+        co_return path;
+    };
+    ReportsRig r({overrideWithValue(staffPdfDestinationProvider, destination)});
+    ScreenRig &rig = r.rig();
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(u"staff-line"_s).size() == 40; }));
+    rig.click(u"staff-share-pdf"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return QFile::exists(path) && !rig.toasts().isEmpty(); }));
+    EXPECT_TRUE(suggested.endsWith(u"/report-pedro-almonte-2024-03-11-2024-03-15.pdf"_s)) << suggested.toStdString();
+    EXPECT_TRUE(QDir(staffPdfCacheFolder()).entryList(QDir::Files).isEmpty());
+    if (QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    QProcess info;
+    info.start(u"pdfinfo"_s, {path});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(u"Pages:\\s+2"_s))) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
