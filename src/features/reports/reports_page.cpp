@@ -48,6 +48,7 @@ constexpr int kAmountColumn = 120;  // the amount at the right of a row
 constexpr int kAvatar = 52;         // a professional's avatar on their tile
 constexpr int kChevron = 22;
 constexpr int kSkeletonRadius = 14;
+constexpr int kReportsWideFrom = 900;  // from this width the page takes the wide side margins
 
 QWidget *reportsBlock(QWidget *block, const QString &key) {
     block->setObjectName(key);
@@ -236,10 +237,6 @@ ReportsPage::ReportsPage(ScreenContext context, QWidget *parent) : QWidget(paren
         auto range = context_.read(reportRangeProvider.notifier());
         startAction(this, [range, preset] { return range->pick(preset); });
     };
-    connect(pills_, &PosPillRowView::pillTapped, this, [this](int index) {
-        // The calendar pill opens the calendar even while a custom period is the one shown.
-        if (index == 5 && context_.read(reportRangeProvider).preset == ReportPreset::custom) pickDates_();
-    });
     auto *bodyHolder = new QWidget;
     body_ = col(Space::none, {});
     bodyHolder->setLayout(body_);
@@ -257,7 +254,7 @@ ReportsPage::ReportsPage(ScreenContext context, QWidget *parent) : QWidget(paren
 void ReportsPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const int bottom = static_cast<int>(CapsuleBottomNav::scrollBottomInset(0)) + Space::s;
-    const int side = width() >= 900 ? Space::x3 : Space::xl;
+    const int side = width() >= kReportsWideFrom ? Space::x3 : Space::xl;
     frame_->column()->setContentsMargins(side, Space::xxl, side, bottom);
 }
 

@@ -10,6 +10,7 @@
 #include "features/reports/staff_audit_page.h"
 #include "features/reports/staff_detail_page.h"
 #include "features/reports/staff_pdf_share.h"
+#include "reports_seed.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "support/wait.h"
 #include "widgets/base/app_button.h"
@@ -32,46 +33,6 @@ namespace ovra::test {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-Json marchSale(int number, QDateTime at, const char *staff, std::int64_t gross, std::int64_t tip = 0) {
-    Json items = Json::array({{{"name", "Corte de pelo"}, {"kind", "service"}, {"qty", 1}, {"gross_minor", gross}}});
-    if (staff) items[0]["staff_id"] = staff;
-    return {{"at", at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
-            {"order_number", QStringLiteral("V-%1").arg(number).toStdString()},
-            {"customer_name", nullptr},
-            {"items", items},
-            {"total_minor", gross + tip},
-            {"tax_minor", gross * 18 / 118},
-            {"method", number % 2 ? "cash" : "card"},
-            {"cashier", "María Gómez"},
-            {"tip_minor", tip},
-            {"tip_staff_id", tip > 0 && staff ? Json(staff) : Json(nullptr)}};
-}
-
-// Monday 11 to Friday 15 March: Wednesday is the best day; Pedro has 45 services this week, Carla 2.
-void seedMarch(FakeApi &api) {
-    FakeData &d = api.data();
-    d.reportSales.clear();
-    d.payouts.clear();
-    d.audit.clear();
-    int number = 100;
-    for (int day = 11; day <= 15; ++day) {
-        const int count = day == 13 ? 25 : 5;
-        for (int i = 0; i < count; ++i)
-            d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, day), QTime(9 + i % 9, 10)),
-                                              "pro_pedro", 50000, i == 0 ? 10000 : 0));
-    }
-    d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, 15), QTime(9, 40)), "pro_carla", 30000));
-    d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, 15), QTime(9, 50)), "pro_carla", 30000));
-    d.reportSales.push_back(marchSale(++number, QDateTime(QDate(2024, 3, 14), QTime(11, 0)), nullptr, 20000));
-    for (int i = 0; i < 25; ++i)
-        d.audit.push_back({{"id", QStringLiteral("aud_%1").arg(i).toStdString()},
-                           {"action", "plan_changed"},
-                           {"created_at", "2024-03-01T12:00:00Z"},
-                           {"staff_id", i < 23 ? "pro_pedro" : "pro_carla"},
-                           {"staff_name", "Pedro Almonte"},
-                           {"actor_name", "Ana Rodríguez"}});
-}
 
 struct ReportsRig {
     explicit ReportsRig(std::vector<Override> more = {})
@@ -127,6 +88,37 @@ TEST(ReportsPage, TheWeekByDayFollowsTapsAndArrowsAndTheHourChartMarksNow) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find<HourBarsCanvas>(u"chart-hours"_s) != nullptr; }));
     EXPECT_EQ(rig.find<HourBarsCanvas>(u"chart-hours"_s)->markedHour(), 10);
     EXPECT_TRUE(textOf(rig, u"cashier-sales"_s).endsWith(u" sales"_s));
+}
+
+TEST(ChartFlow, ANewPeriodClearsTheTappedBarAndTheSameOneKeepsIt) {
+    Scope scope;
+    auto keep = scope.listen(salesChartProvider, [](const auto &, const auto &) {});
+    auto chart = scope.read(salesChartProvider.notifier());
+    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+    chart->follow(ReportRange::resolve(ReportPreset::thisWeek, now));
+    chart->tap(2);
+    chart->follow(ReportRange::resolve(ReportPreset::thisWeek, now));  // a new report of the same period
+    EXPECT_EQ(chart->state().selected, 2);
+    chart->move(1, 0, 5);
+    EXPECT_EQ(chart->state().selected, 3);
+    chart->move(5, 0, 5);
+    EXPECT_EQ(chart->state().selected, 4);  // the arrows stop at the last bar
+    chart->follow(ReportRange::resolve(ReportPreset::thisMonth, now));
+    EXPECT_EQ(chart->state().selected, std::nullopt);
+}
+
+TEST(ReportsPage, ACustomRangeGivenBackwardsIsAskedInOrder) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.show(new ReportsPage(rig.context()));
+    test::waitFor(rig.scope->read(reportRangeProvider.notifier())->pickCustom(QDate(2024, 3, 14), QDate(2024, 3, 12)));
+    ASSERT_TRUE(rig.waitUntil([&] {
+        const FakeRequest *asked = r.last("GET", u"/pos/reports"_s);
+        return asked && asked->queryValue(u"from"_s) == u"2024-03-12"_s;
+    }));
+    EXPECT_EQ(r.last("GET", u"/pos/reports"_s)->queryValue(u"to"_s), u"2024-03-14"_s);
+    EXPECT_EQ(rig.find<PosPillRowView>(u"range-pills"_s)->selectedIndex(), 5);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"chart-bars"_s) != nullptr; }));
 }
 
 TEST(ReportsPage, AnEmptyPeriodAndAFailedReportSayWhatHappened) {
