@@ -19,6 +19,8 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/pill_row.h"
 #include "widgets/kit/selection_controls.h"
+#include "widgets/navigation/root_navigator.h"
+#include "widgets/overlay/pos_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,55 @@ TEST(StaffDetailPage, SavesTheStaffPdfWhereThePersonChoosesAndKeepsNoCopy) {
     ASSERT_TRUE(info.waitForFinished(30000));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QRegularExpression(u"Pages:\\s+2"_s))) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+TEST(StaffDetailPage, VoidingARegisterPayoutAfterTheShiftClosedSaysToRecordTheCash) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.api.data().payouts = {{{"id", "po_reg"},
+                               {"staff_id", "pro_pedro"},
+                               {"period_from", "2024-03-11"},
+                               {"period_to", "2024-03-12"},
+                               {"amount_minor", 150000},
+                               {"method", "cash_register"},
+                               {"created_at", "2024-03-12T22:00:00Z"},
+                               {"voided_at", nullptr}}};
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-options-po_reg"_s) != nullptr; }));
+    rig.click(u"payout-options-po_reg"_s);
+    auto *menu = qobject_cast<ovra::detail::PosMenuRoute *>(rig.navigator->topRoute());
+    ASSERT_NE(menu, nullptr);
+    menu->close(0);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_EQ(rig.toasts(),
+              QStringList{u"Payment voided. The shift is closed: record the cash coming back in by hand."_s});
+    EXPECT_FALSE(rig.api.data().payouts[0]["voided_at"].is_null());
+    // The detail loads afresh: the payout shows voided, without its menu.
+    EXPECT_TRUE(rig.waitUntil(
+        [&] { return rig.find(u"payout-options-po_reg"_s) == nullptr && rig.find(u"payout-po_reg"_s) != nullptr; }));
+}
+
+TEST(StaffDetailPage, APdfThatCannotBeSavedSaysSoAndLeavesNoCopy) {
+    StaffPdfDestination nowhere = [](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return u"/nonexistent-folder-for-ovra/pedro.pdf"_s;
+    };
+    ReportsRig r({overrideWithValue(staffPdfDestinationProvider, nowhere)});
+    ScreenRig &rig = r.rig();
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-share-pdf"_s) != nullptr; }));
+    rig.click(u"staff-share-pdf"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_EQ(rig.toasts(), QStringList{u"The PDF couldn't be prepared. Try again."_s});
+    EXPECT_TRUE(QDir(staffPdfCacheFolder()).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<AppButton>(u"staff-share-pdf"_s)->isEnabled(); }));
 }
 
 }  // namespace
