@@ -307,3 +307,45 @@ TEST(StaffDetailPage, APdfThatCannotBeSavedSaysSoAndLeavesNoCopy) {
 
 }  // namespace
 }  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+// The demo business as the run command serves it: a month of sales today, so every tab, the chart and a staff PDF
+// of more than one page have something to show.
+TEST(ReportsDemo, TheDemoMonthFillsTheChartTheProfessionalsAndATwoPagePdf) {
+    QTemporaryDir target;
+    const QString path = target.filePath(u"demo.pdf"_s);
+    StaffPdfDestination destination = [path](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return path;
+    };
+    SignedInRig s(u"es"_s, u"emp_owner"_s, u"2580"_s, {},
+                  {overrideWithValue(staffPdfDestinationProvider, destination)});
+    ScreenRig &rig = s.rig;
+    rig.clock.setNow(QDateTime::currentDateTime());
+    const QDate today = QDate::currentDate();
+    test::waitFor(rig.scope->read(reportRangeProvider.notifier())->pickCustom(today.addDays(-29), today));
+    rig.show(new ReportsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<DayBarsCanvas>(u"chart-bars"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<DayBarsCanvas>(u"chart-bars"_s)->count(), 30);
+    EXPECT_NE(rig.find(u"top-products"_s), nullptr);
+    EXPECT_NE(rig.find(u"cashiers"_s), nullptr);
+
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(u"staff-line"_s).size() == 40; }));
+    EXPECT_NE(rig.find(u"staff-see-more"_s), nullptr);
+    EXPECT_NE(rig.find(u"staff-tips"_s), nullptr);
+    rig.click(u"staff-share-pdf"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return QFile::exists(path) && !rig.toasts().isEmpty(); }));
+    if (QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    QProcess info;
+    info.start(u"pdfinfo"_s, {path});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(out);
+    ASSERT_TRUE(pages.hasMatch()) << out.toStdString();
+    EXPECT_GE(pages.captured(1).toInt(), 2);
+}
+
+}  // namespace
+}  // namespace ovra::test
