@@ -349,3 +349,24 @@ TEST(ReportsDemo, TheDemoMonthFillsTheChartTheProfessionalsAndATwoPagePdf) {
 
 }  // namespace
 }  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+TEST(StaffPayRules, NobodyButTheOwnerRecordsOrVoidsTheirOwnPay) {
+    StaffDefaults defaults;
+    defaults.staff = {Professional{.id = u"pro_pedro"_s, .name = u"Pedro"_s, .employeeId = u"emp_barber"_s},
+                      Professional{.id = u"pro_carla"_s, .name = u"Carla"_s}};
+    PosContext barber;
+    barber.employeeId = u"emp_barber"_s;
+    barber.permissions = {u"pos.staff"_s};
+    EXPECT_TRUE(staffPayIsOwn(barber, defaults, u"pro_pedro"_s));
+    EXPECT_FALSE(staffPayIsOwn(barber, defaults, u"pro_carla"_s));  // no employee linked
+    PosContext owner = barber;
+    owner.isOwner = true;
+    EXPECT_FALSE(staffPayIsOwn(owner, defaults, u"pro_pedro"_s));
+    EXPECT_FALSE(staffPayIsOwn(std::nullopt, defaults, u"pro_pedro"_s));
+}
+
+}  // namespace
+}  // namespace ovra::test
