@@ -79,8 +79,11 @@ StaffAuditScreen::StaffAuditScreen(ScreenContext context, std::optional<QString>
     close->setObjectName(u"audit-close"_s);
     count_ = new StatusPill(QString(), StatusTone::neutral, u"history"_s);
     count_->setObjectName(u"audit-count"_s);
-    auto *header = new PremiumHeader(l10n.tr(texts::changeHistory),
-                                     {.subtitle = l10n.tr(texts::historySubtitle), .below = count_});
+    auto *title = new AppText(l10n.tr(texts::changeHistory), TextRole::pageTitle);
+    title->setObjectName(u"audit-title"_s);
+    auto *subtitle = new AppText(l10n.tr(texts::historySubtitle), TextRole::secondary);
+    subtitle->setMaxLines(3);
+    auto *header = colWidget(Space::xs, {title, subtitle, gap(Space::xs), aligned(count_, Qt::AlignLeft)});
     auto *column = new QWidget;
     body_ = col(Space::none, {});
     const QSize screen = context_.navigator().size();
