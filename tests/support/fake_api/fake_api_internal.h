@@ -83,5 +83,11 @@ inline Json permissionsOf(const FakeEmployee &e) {
     return out;
 }
 
+// The shift the demo's sales history belongs to: the sales list shows it in whichever shift is open.
+inline constexpr const char *kDemoHistoryShift = "shift_demo_history";
+
 }  // namespace fake
+
+// The demo's sales history: one sale for each way the sales screens show a sale.
+void seedDemoSalesHistory(FakeData &data);
 }  // namespace ovra::test
