@@ -22,6 +22,8 @@ class InvoiceB01Page final : public QWidget {
 public:
     InvoiceB01Page(ScreenContext context, QString saleId, std::optional<QString> approvalToken,
                    QWidget *parent = nullptr);
+    // The key of this opening's flow (invoiceFlowProvider).
+    [[nodiscard]] const QString &opening() const { return opening_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,7 +1,13 @@
 // The sales screens on the screen rig over the fake staff API, signed in as the owner: the list and a refused
-// sale discarded from its sheet (the list, the detail and the shift summary agree afterwards).
+// sale discarded from its sheet (the list, the detail and the shift summary agree afterwards); the detail's
+// sources; the void, the return and the tax-credit invoice against the server, with their lost answers, a
+// supervisor's approval on the second try, and the refusals a person must read.
 
+#include "core/async/detach.h"
+#include "core/async/failure_as.h"
 #include "core/auth/auth_phase.h"
+#include "core/state/sales/after_sale_rules.h"
+#include "l10n/app_localizations.h"
 #include "core/db/pos_database.h"
 #include "core/platform/online_state.h"
 #include "core/state/providers.h"
@@ -10,7 +16,14 @@
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/state/shift_summary.h"
+#include "core/models/requests.h"
+#include "fake_api/fake_api_internal.h"
+#include "features/sales/invoice_b01_page.h"
+#include "features/sales/sale_detail_page.h"
+#include "features/sales/sales_flow.h"
 #include "features/sales/sales_page.h"
+#include "features/sales/void_sale_sheet.h"
+#include "widgets/kit/brand_bits.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/wait.h"
 #include "widgets/base/app_button.h"
@@ -35,10 +48,11 @@ std::shared_ptr<PosDatabase> openSalesDatabase(const QTemporaryDir &dir) {
 
 // A paired register with its own database, signed in as the owner (every right) or as someone else.
 struct SalesDesk {
-    explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s,
-                       std::function<void(FakeApi &)> seed = {})
+    explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s)
         : db(openSalesDatabase(dir)),
-          rig({.paired = true, .overrides = {overrideWithValue(databaseProvider, db)}, .seed = std::move(seed)}) {
+          rig({.paired = true, .overrides = {overrideWithValue(databaseProvider, db)}, .seed = [](FakeApi &api) {
+                   seedDemoSalesHistory(api.data());
+               }}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
         test::waitFor(auth.openSession(employee, pin));
@@ -83,9 +97,28 @@ struct SalesDesk {
         return *rig.scope->read(cell).value();
     }
 
+    Sale serverSale(const QString &id) {
+        const Json *sale = rig.api.data().find(rig.api.data().sales, id);
+        EXPECT_NE(sale, nullptr);
+        return Sale::fromJson(sale ? *sale : Json::object());
+    }
+    // The bodies the server got on a path, in order.
+    std::vector<Json> bodiesTo(const QString &path) const {
+        std::vector<Json> out;
+        for (const FakeRequest &r : rig.api.requests())
+            if (r.path == path) out.push_back(r.body);
+        return out;
+    }
+    template <typename Flow>
+    std::shared_ptr<Flow> flow(const Family<QString, NotifierCell<Flow>> &family, const QString &key) {
+        keep.push_back(rig.scope->listen(family(key), [](const auto &, const auto &) {}));
+        return rig.scope->read(family(key).notifier());
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<PosDatabase> db;
     ScreenRig rig;
+    std::vector<Subscription> keep;
 };
 
 TEST(SalesPage, ARefusedSaleDiscardedWithAReasonLeavesTheListTheDetailAndTheDrawerAgreeing) {
@@ -151,6 +184,178 @@ TEST(SalesPage, WithoutTheVoidRightTheRefusedSheetOnlyExplains) {
               u"A supervisor has to review this sale. It is kept safe on this device."_s);
     EXPECT_EQ(desk.rig.find(u"failed-sale-retry"_s), nullptr);
     EXPECT_EQ(desk.rig.find(u"failed-sale-start-discard"_s), nullptr);
+}
+
+TEST(SaleDetail, WaitingCopyFirstServerOtherwiseTheCopyWhenTheServerFailsAndOfflineWithoutACopyTheOfflineError) {
+    SalesDesk desk;
+    desk.keepLocalSale(u"L-0100"_s, u"shift-x"_s, 900);
+    std::vector<Subscription> keep;
+    // Waiting to be sent: the copy, and the server is not asked.
+    desk.rig.api.clearRequests();
+    EXPECT_TRUE(desk.keepAndWait(saleDetailProvider(u"L-0100"_s), keep).pendingSync);
+    EXPECT_TRUE(desk.bodiesTo(u"/pos/sales/L-0100"_s).empty());
+    // The server's own sale.
+    EXPECT_EQ(desk.keepAndWait(saleDetailProvider(u"sale_demo_2"_s), keep).sale.code, u"V-00902"_s);
+    // A sent copy and a failing server: the copy.
+    const Json sent = {{"id", "sale_demo_1"}, {"code", "V-00901"}, {"pending_sync", false}, {"lines", Json::array()}};
+    test::waitFor(desk.db->saveLocalSale(u"sale_demo_1"_s, sent, std::nullopt, QDateTime::currentDateTimeUtc()));
+    desk.rig.api.failNext(FakeFault::error(u"SALE_NOT_FOUND"_s, 404).on(u"GET"_s, u"/pos/sales/sale_demo_1"_s), 5);
+    const SaleDetail fallback = desk.keepAndWait(saleDetailProvider(u"sale_demo_1"_s), keep);
+    EXPECT_TRUE(fallback.fromLocalCopy);
+    // Offline without a copy: the offline error.
+    desk.goOffline();
+    keep.push_back(desk.rig.scope->listen(saleDetailProvider(u"sale_demo_3"_s), [](const auto &, const auto &) {}));
+    ASSERT_TRUE(
+        desk.rig.waitUntil([&] { return desk.rig.scope->read(saleDetailProvider(u"sale_demo_3"_s)).hasError(); }));
+    const auto *offline = failureAs<ApiException>(desk.rig.scope->read(saleDetailProvider(u"sale_demo_3"_s)).error());
+    ASSERT_NE(offline, nullptr);
+    EXPECT_EQ(offline->code(), u"OFFLINE"_s);
+}
+
+TEST(SaleDetailPage, SendWaitsForTheReceiptLinkAndTheMenuFollowsTheStatus) {
+    SalesDesk desk;
+    desk.keepLocalSale(u"L-0101"_s, u"shift-x"_s, 900);
+    desk.rig.show(new SaleDetailPage(desk.rig.context(), u"L-0101"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-receipt"_s) != nullptr; }));
+    EXPECT_FALSE(desk.rig.find<AppButton>(u"sale-send"_s)->isEnabled());
+    EXPECT_NE(desk.rig.find(u"sale-send-note"_s), nullptr);
+
+    EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_2"_s)),
+              (std::vector{SaleAction::returnSale, SaleAction::invoice, SaleAction::voidSale}));
+    EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_6"_s)),
+              (std::vector{SaleAction::returnSale, SaleAction::invoice}));
+    EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_8"_s)),
+              (std::vector{SaleAction::returnSale, SaleAction::voidSale}));
+    EXPECT_TRUE(saleActionsFor(desk.serverSale(u"sale_demo_7"_s)).empty());
+}
+
+TEST(VoidSale, AMixedSaleLeavesTheRefundToTheServerAndAnAnswerLostIsNotRefundedTwice) {
+    SalesDesk desk;
+    const QString path = u"/pos/sales/sale_demo_4/void"_s;
+    QWidget *host = desk.rig.show(new QWidget);
+    QCoro::Task<bool> sheet =
+        showVoidSaleSheet(host, desk.rig.context(), desk.serverSale(u"sale_demo_4"_s), std::nullopt);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    // Card and transfer: no cash-out line.
+    for (auto *line : desk.rig.findAll<QWidget>(u"void-consequence"_s))
+        for (auto *text : line->findChildren<AppText *>()) EXPECT_FALSE(text->text().contains(u"cash out"_s));
+    auto *submit = desk.rig.find<AppButton>(u"void-submit"_s);
+    EXPECT_FALSE(submit->isEnabled());
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(0));
+    ASSERT_TRUE(submit->isEnabled());
+    // The server voids, and the answer is lost on the way back.
+    desk.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, path));
+    desk.rig.click(submit);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.toasts().isEmpty() && submit->isEnabled(); }));
+    EXPECT_EQ(desk.serverSale(u"sale_demo_4"_s).status, SaleStatus::voided);
+    // The same press again: the same refund id, taken as the one already done.
+    desk.rig.click(submit);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-sheet"_s) == nullptr; }));
+    EXPECT_TRUE(test::waitFor(std::move(sheet)));
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0]["refund_id"], bodies[1]["refund_id"]);
+    EXPECT_FALSE(bodies[0].contains("refund_method"));
+    const Json *sale = desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_4"_s);
+    EXPECT_EQ((*sale)["refunds"].size(), 2u);  // one void, each payment back its own way
+}
+
+TEST(VoidSale, AlreadyVoidedOnAnotherRegisterIsSaidPlainly) {
+    SalesDesk desk;
+    Sale sale = desk.serverSale(u"sale_demo_2"_s);
+    (*desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_2"_s))["status"] = "voided";
+    QWidget *host = desk.rig.show(new QWidget);
+    detach(showVoidSaleSheet(host, desk.rig.context(), sale, std::nullopt), u"test"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(1));
+    desk.rig.click(u"void-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(desk.rig.toasts().front(), u"This sale was already voided on another register."_s);
+    EXPECT_NE(desk.rig.find(u"void-sheet"_s), nullptr);
+}
+
+TEST(ReturnFlow, PartialReturnWithRestockAsksASupervisorOnceAndRetriesWithTheSameRefund) {
+    SalesDesk desk;
+    const Sale sale = desk.serverSale(u"sale_demo_1"_s);
+    auto flow = desk.flow(returnFlowProvider, u"t-return"_s);
+    flow->start(std::nullopt);
+    flow->setQuantity(sale.lines[0], 0, 9);  // more than was sold: held to what is left
+    EXPECT_EQ(flow->state().quantityOf(0), 5);
+    flow->setQuantity(sale.lines[0], 0, 2);
+    flow->pick(u"Defective product"_s);
+    const bool addTax = returnAddsTax(sale, true);
+    EXPECT_FALSE(addTax);
+    EXPECT_EQ(flow->refundMinor(sale, addTax), 9000);
+    const QString path = u"/pos/sales/sale_demo_1/returns"_s;
+    desk.rig.api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403).on(u"POST"_s, path));
+    int asked = 0;
+    AskReturnApproval ask = [&asked](std::int64_t refund) -> QCoro::Task<std::optional<std::optional<QString>>> {
+        ++asked;
+        EXPECT_EQ(refund, 9000);
+        co_return std::optional<QString>(u"tok-sup"_s);
+    };
+    const std::optional<Sale> done = test::waitFor(flow->submit(sale, addTax, ask));
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(done->status, SaleStatus::partiallyRefunded);
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0]["refund_id"], bodies[1]["refund_id"]);
+    EXPECT_FALSE(bodies[0].contains("approval_token"));
+    EXPECT_EQ(bodies[1]["approval_token"], "tok-sup");
+    EXPECT_EQ(bodies[1]["restock"], true);
+    EXPECT_EQ(bodies[1]["refund_method"], "cash");
+    EXPECT_EQ(bodies[1]["lines"], Json::parse(R"([{"order_item_id":"line_d1a","quantity":2}])"));
+}
+
+TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
+    SalesDesk desk;
+    const Sale sale = desk.serverSale(u"sale_demo_6"_s);
+    auto flow = desk.flow(returnFlowProvider, u"t-lost"_s);
+    flow->start(std::nullopt);
+    flow->setQuantity(sale.lines[0], 0, 2);
+    flow->pickOther();
+    flow->type(u"  Vencido  "_s);
+    EXPECT_EQ(flow->request(sale).reason, u"Vencido"_s);
+    const QString path = u"/pos/sales/sale_demo_6/returns"_s;
+    desk.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, path));
+    EXPECT_THROW(test::waitFor(flow->submit(sale, false, {})), ApiException);
+    const std::optional<Sale> done = test::waitFor(flow->submit(sale, false, {}));
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->lines[0].refundedQuantity, 3);  // 1 before and 2 now, once
+    // Another screen still showing the old sale asks for what is no longer there.
+    auto other = desk.flow(returnFlowProvider, u"t-other"_s);
+    other->start(std::nullopt);
+    other->setQuantity(sale.lines[0], 0, 1);
+    other->pick(u"Defective product"_s);
+    try {
+        (void)test::waitFor(other->submit(sale, false, {}));
+        ADD_FAILURE() << "a return beyond what is left went through";
+    } catch (const ApiException &e) {
+        EXPECT_EQ(e.code(), u"RETURN_EXCEEDS_SOLD"_s);
+        EXPECT_EQ(describeError(e, AppLocalizationsEn()), u"You can't return more than was sold."_s);
+    }
+}
+
+TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01) {
+    SalesDesk desk;
+    auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, u"tok-1"_s));
+    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    PosCustomer bad{.id = u"cust_3"_s, .name = u"Ferretería El Clavo SRL"_s, .taxId = u"130123456"_s};
+    flow->setCustomer(bad);
+    desk.rig.settle();
+    EXPECT_FALSE(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled());
+    EXPECT_TRUE(desk.rig.find<AppText>(u"invoice-customer-line"_s)->text().contains(u"check digit"_s));
+    PosCustomer good{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s};
+    flow->setCustomer(good);
+    desk.rig.settle();
+    ASSERT_TRUE(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled());
+    desk.rig.click(u"invoice-issue"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    const std::vector<Json> bodies = desk.bodiesTo(u"/pos/sales/sale_demo_2/invoice"_s);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0], Json::parse(R"({"ncf_type":"B01","customer_id":"cust_7","approval_token":"tok-1"})"));
+    EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).ncfType, NcfType::b01);
 }
 
 }  // namespace

@@ -70,55 +70,57 @@ Json pay(const char *id, const char *method, std::int64_t amount) {
 void seedDemoSalesHistory(FakeData &data) {
     // Cash, with change given.
     Json cash = demoSale("sale_demo_1", "V-00901", 95, "completed",
-                         {demoLine("line_d1a", "p_arroz", "Arroz selecto", 5, 4500),
-                          demoLine("line_d1b", "p_aceite", "Aceite Crisol 1 L", 1, 32500)},
-                         {{{"id", "pay_d1"},
-                           {"method", "cash"},
-                           {"amount_minor", 55000},
-                           {"cash_received_minor", 60000},
-                           {"change_minor", 5000}}});
+                         Json::array({demoLine("line_d1a", "p_arroz", "Arroz selecto", 5, 4500),
+                                      demoLine("line_d1b", "p_aceite", "Aceite Crisol 1 L", 1, 32500)}),
+                         Json::array({Json{{"id", "pay_d1"},
+                                           {"method", "cash"},
+                                           {"amount_minor", 55000},
+                                           {"cash_received_minor", 60000},
+                                           {"change_minor", 5000}}}));
     cash["change_minor"] = 5000;
     data.sales.push_back(cash);
     // Card.
     data.sales.push_back(demoSale("sale_demo_2", "V-00902", 80, "completed",
-                                  {demoLine("line_d2a", "p_cafe", "Café Santo Domingo 453 g", 2, 38000)},
-                                  {pay("pay_d2", "card", 76000)}));
+                                  Json::array({demoLine("line_d2a", "p_cafe", "Café Santo Domingo 453 g", 2, 38000)}),
+                                  Json::array({pay("pay_d2", "card", 76000)})));
     // Transfer with its proof on the server.
     Json transfer = demoSale("sale_demo_3", "V-00903", 65, "completed",
-                             {demoLine("line_d3a", "p_detergente", "Detergente Ace 1 kg", 2, 16000),
-                              demoLine("line_d3b", "p_cloro", "Cloro Clorox 1 gal", 1, 17500)},
-                             {pay("pay_d3", "transfer", 49500)});
+                             Json::array({demoLine("line_d3a", "p_detergente", "Detergente Ace 1 kg", 2, 16000),
+                                          demoLine("line_d3b", "p_cloro", "Cloro Clorox 1 gal", 1, 17500)}),
+                             Json::array({pay("pay_d3", "transfer", 49500)}));
     transfer["payments"][0]["reference"] = "TRX-4821";
     transfer["payments"][0]["bank_account"] = {{"id", "bank_1"}, {"bank_name", "Banco Popular"}, {"last4", "4567"}};
     transfer["payments"][0]["proof"] = {{"path", "proofs/pay_d3.jpg"}, {"mimetype", "image/jpeg"}};
     data.sales.push_back(transfer);
     // Mixed: card and transfer (a void gives each back its own way).
-    data.sales.push_back(demoSale("sale_demo_4", "V-00904", 50, "completed",
-                                  {demoLine("line_d4a", "p_presidente", "Cerveza Presidente 12 oz", 12, 11000)},
-                                  {pay("pay_d4a", "card", 100000), pay("pay_d4b", "transfer", 32000)}));
+    data.sales.push_back(
+        demoSale("sale_demo_4", "V-00904", 50, "completed",
+                 Json::array({demoLine("line_d4a", "p_presidente", "Cerveza Presidente 12 oz", 12, 11000)}),
+                 Json::array({pay("pay_d4a", "card", 100000), pay("pay_d4b", "transfer", 32000)})));
     // On credit, for José.
-    Json credit =
-        demoSale("sale_demo_5", "V-00905", 40, "completed",
-                 {demoLine("line_d5a", "p_leche", "Leche Rica 1 L", 4, 8500)}, {pay("pay_d5", "credit", 34000)});
+    Json credit = demoSale("sale_demo_5", "V-00905", 40, "completed",
+                           Json::array({demoLine("line_d5a", "p_leche", "Leche Rica 1 L", 4, 8500)}),
+                           Json::array({pay("pay_d5", "credit", 34000)}));
     credit["customer"] = {{"id", "cust_1"}, {"name", "José Martínez"}, {"tax_id", nullptr}};
     credit["credit"] = {{"amount_minor", 34000}, {"balance_after_minor", 159000}, {"due_date", nullptr}};
     data.sales.push_back(credit);
     // Returned in part: one of three chocolates came back.
     Json returned = demoSale("sale_demo_6", "V-00906", 30, "partially_refunded",
-                             {demoLine("line_d6a", "p_chocolate", "Chocolate Embajador", 3, 3000, 1),
-                              demoLine("line_d6b", "p_galletas", "Galletas Guarina", 2, 2500)},
-                             {pay("pay_d6", "cash", 14000)});
+                             Json::array({demoLine("line_d6a", "p_chocolate", "Chocolate Embajador", 3, 3000, 1),
+                                          demoLine("line_d6b", "p_galletas", "Galletas Guarina", 2, 2500)}),
+                             Json::array({pay("pay_d6", "cash", 14000)}));
     returned["totals"]["refunded_minor"] = 3000;
     data.sales.push_back(returned);
     // Voided.
     Json voided = demoSale("sale_demo_7", "V-00907", 20, "voided",
-                           {demoLine("line_d7a", "p_coca", "Coca-Cola 2 L", 2, 12500)}, {pay("pay_d7", "cash", 25000)});
+                           Json::array({demoLine("line_d7a", "p_coca", "Coca-Cola 2 L", 2, 12500)}),
+                           Json::array({pay("pay_d7", "cash", 25000)}));
     voided["totals"]["refunded_minor"] = 25000;
     data.sales.push_back(voided);
     // A tax-credit invoice for a company with an RNC whose check digit holds.
     Json invoiced = demoSale("sale_demo_8", "V-00908", 10, "completed",
-                             {demoLine("line_d8a", "p_papel", "Papel higiénico Scott 4 rollos", 6, 19500)},
-                             {pay("pay_d8", "card", 117000)});
+                             Json::array({demoLine("line_d8a", "p_papel", "Papel higiénico Scott 4 rollos", 6, 19500)}),
+                             Json::array({pay("pay_d8", "card", 117000)}));
     invoiced["customer"] = {{"id", "cust_7"}, {"name", "Distribuidora Caribe SRL"}, {"tax_id", "130123454"}};
     invoiced["fiscal"] = {{"ncf_type", "B01"}, {"ncf", "B0100000040"}};
     data.sales.push_back(invoiced);
