@@ -122,7 +122,7 @@ void paintSaleRow(QPainter &p, const SaleRow &row, const QRectF &box, const Item
 }
 
 SalesPage::SalesPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
-    setObjectName(u"sales-page"_s);
+    setObjectName(u"page-SalesPage"_s);  // the route's page name, as the shell finds its sections
     title_ = new AppText(QString(), TextRole::pageTitle);
     title_->setObjectName(u"sales-title"_s);
     subtitle_ = new AppText(QString(), TextRole::secondary);

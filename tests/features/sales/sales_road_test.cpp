@@ -33,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 namespace ovra::test {
@@ -46,11 +49,17 @@ std::shared_ptr<PosDatabase> openSalesDatabase(const QTemporaryDir &dir) {
         PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
 }
 
+std::vector<Override> withDatabase(const std::shared_ptr<PosDatabase> &db, std::vector<Override> more) {
+    more.insert(more.begin(), overrideWithValue(databaseProvider, db));
+    return more;
+}
+
 // A paired register with its own database, signed in as the owner (every right) or as someone else.
 struct SalesDesk {
-    explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s)
+    explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s,
+                       std::vector<Override> more = {})
         : db(openSalesDatabase(dir)),
-          rig({.paired = true, .overrides = {overrideWithValue(databaseProvider, db)}, .seed = [](FakeApi &api) {
+          rig({.paired = true, .overrides = withDatabase(db, std::move(more)), .seed = [](FakeApi &api) {
                    seedDemoSalesHistory(api.data());
                }}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
@@ -356,6 +365,46 @@ TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0], Json::parse(R"({"ncf_type":"B01","customer_id":"cust_7","approval_token":"tok-1"})"));
     EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).ncfType, NcfType::b01);
+}
+
+TEST(Proofs, NothingToAskForIsSaidWithoutARequestAndAFileAddressStaysInTheProofsFolder) {
+    QTemporaryDir files;
+    const QString folder = files.filePath(u"proofs"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto touch = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(folder + u"/sale_demo_3.jpg"_s);
+    touch(files.filePath(u"elsewhere.jpg"_s));
+    std::vector<Override> proofs;
+    proofs.push_back(overrideWithValue(proofsFolderProvider, folder));
+    SalesDesk desk(u"emp_owner"_s, u"2580"_s, std::move(proofs));
+    Scope &scope = *desk.rig.scope;
+
+    // Known only here, and its file is gone: nothing to open, and no ".../payments//proof" request.
+    SalePayment queued{.method = PayMethod::transfer, .proofLocal = files.filePath(u"gone.jpg"_s)};
+    desk.rig.api.clearRequests();
+    EXPECT_THROW(test::waitFor(findProof(scope, u"L-1"_s, queued)), ProofUnavailable);
+    EXPECT_TRUE(desk.rig.api.requests().empty());
+    // Known only here with its file: the file.
+    queued.proofLocal = folder + u"/sale_demo_3.jpg"_s;
+    EXPECT_TRUE(test::waitFor(findProof(scope, u"L-1"_s, queued)).localFile);
+
+    // The server's link: a file address inside the folder is shown, one outside it never.
+    SalePayment sent{.method = PayMethod::transfer, .id = u"pay_d3"_s};
+    const QString linkPath = u"/pos/sales/sale_demo_3/payments/pay_d3/proof"_s;
+    desk.rig.api.respondWith(u"GET"_s, linkPath, 200,
+                             {{"data",
+                               {{"url", QUrl::fromLocalFile(folder + u"/sale_demo_3.jpg"_s).toString().toStdString()},
+                                {"mimetype", "image/jpeg"}}}});
+    EXPECT_TRUE(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)).localFile);
+    desk.rig.api.respondWith(
+        u"GET"_s, linkPath, 200,
+        {{"data",
+          {{"url", QUrl::fromLocalFile(files.filePath(u"elsewhere.jpg"_s)).toString().toStdString()},
+           {"mimetype", "image/jpeg"}}}});
+    EXPECT_THROW(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)), ProofUnavailable);
 }
 
 }  // namespace
