@@ -34,7 +34,8 @@ FailedSaleBody::FailedSaleBody(ScreenContext context, SaleRow row, QWidget *pare
     keep_ = context_.scope().listen(failedSaleFlowProvider(opening_), [](const auto &, const auto &) {});
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(Space::hv(Space::xxl, Space::m));
+    // Room under the note for the line a narrower sheet may wrap it onto.
+    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::xxl);
     v->setSpacing(Space::m);
     note_ = new AppText(QString(), TextRole::body);
     note_->setObjectName(u"failed-sale-note"_s);

@@ -367,6 +367,28 @@ TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01
     EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).ncfType, NcfType::b01);
 }
 
+TEST(CorrectionFlow, SavesOnlyAnotherProfessionalWithAReasonAndPassesThePaidPeriodWarningOn) {
+    SalesDesk desk;
+    auto flow = desk.flow(correctionFlowProvider, u"sale_demo_1/line_d1a"_s);
+    flow->start(u"pro_carla"_s);
+    flow->start(u"pro_other"_s);  // only the first opening counts
+    EXPECT_EQ(flow->state().staffId, u"pro_carla"_s);
+    flow->setReason(u"Lo hizo Pedro"_s);
+    EXPECT_FALSE(flow->canSave(u"pro_carla"_s));  // the same professional
+    flow->choose(std::nullopt);
+    flow->setReason(u"  a "_s);
+    EXPECT_FALSE(flow->canSave(u"pro_carla"_s));  // two letters are no reason
+    flow->setReason(u" Lo hizo Pedro "_s);
+    ASSERT_TRUE(flow->canSave(u"pro_carla"_s));
+    desk.rig.api.respondWith(u"PATCH"_s, u"/pos/sales/sale_demo_1/lines/line_d1a/staff"_s, 200,
+                             {{"data",
+                               {{"sale", *desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_1"_s)},
+                                {"warnings", Json::array({"PERIOD_ALREADY_PAID"})}}}});
+    const std::vector<QString> warnings = test::waitFor(flow->save(u"sale_demo_1"_s, u"line_d1a"_s));
+    EXPECT_EQ(warnings, std::vector<QString>{u"PERIOD_ALREADY_PAID"_s});
+    EXPECT_EQ(desk.rig.api.lastRequest().body, Json::parse(R"({"staff_id":null,"reason":"Lo hizo Pedro"})"));
+}
+
 TEST(Proofs, NothingToAskForIsSaidWithoutARequestAndAFileAddressStaysInTheProofsFolder) {
     QTemporaryDir files;
     const QString folder = files.filePath(u"proofs"_s);
