@@ -7,6 +7,9 @@
 #include "core/async/failure_as.h"
 #include "core/auth/auth_phase.h"
 #include "core/state/sales/after_sale_rules.h"
+#include "core/state/sales/sale_service.h"
+#include "core/state/sync_controller.h"
+#include "core/money/pos_totals.h"
 #include "l10n/app_localizations.h"
 #include "core/db/pos_database.h"
 #include "core/platform/online_state.h"
@@ -193,6 +196,33 @@ TEST(SalesPage, WithoutTheVoidRightTheRefusedSheetOnlyExplains) {
               u"A supervisor has to review this sale. It is kept safe on this device."_s);
     EXPECT_EQ(desk.rig.find(u"failed-sale-retry"_s), nullptr);
     EXPECT_EQ(desk.rig.find(u"failed-sale-start-discard"_s), nullptr);
+}
+
+TEST(DemoRefusal, ASaleOfTheDemosRefusedProductWaitsInTheOutboxAndIsThenRefused) {
+    SalesDesk desk;
+    auto shifts = desk.rig.scope->read(shiftProvider.notifier());
+    (void)test::waitFor(shifts->open(0));
+    SaleSubmission sale;
+    sale.clientSaleId = u"demo-refused"_s;
+    sale.receiptToken = u"tok-refused"_s;
+    sale.ticket = TicketState::empty().copyWith(
+        {.lines = std::vector<TicketLine>{TicketLine{
+             .key = u"l1"_s, .productId = u"p_dulce"_s, .name = u"Dulce de leche"_s, .unitPriceMinor = 5000}}});
+    PosTotalsInput input;
+    input.taxRate = 18;
+    input.lines.push_back(PosLineInput{.key = u"l1"_s, .unitPriceMinor = 5000, .quantity = 1});
+    sale.totals = computePosTotals(input);
+    sale.plan =
+        ChargePlan{.dueMinor = 5000, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = 5000}}};
+    const SaleOutcome outcome = test::waitFor(desk.rig.scope->read(saleServiceProvider)->submit(sale));
+    EXPECT_TRUE(outcome.queued);
+    auto sync = desk.rig.scope->read(syncControllerProvider.notifier());
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        desk.rig.scope->read(onlineProvider.notifier())->reportReachable();
+        (void)test::waitFor(sync->flush());
+        return !test::waitFor(desk.db->failed()).empty();
+    }));
+    EXPECT_EQ(test::waitFor(desk.db->failed()).front().lastErrorCode, u"PRODUCT_NOT_FOUND"_s);
 }
 
 TEST(SaleDetail, WaitingCopyFirstServerOtherwiseTheCopyWhenTheServerFailsAndOfflineWithoutACopyTheOfflineError) {

@@ -140,6 +140,10 @@ struct FakeData {
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
 
+    // The demo's refused sale: a sale holding this product is first answered 503 (so the register keeps it in
+    // its outbox) and refused "PRODUCT_NOT_FOUND" once the outbox sends it. Empty: no such product.
+    QString refusedProductId;
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);

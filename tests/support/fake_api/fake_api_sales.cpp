@@ -22,6 +22,13 @@ Json FakeApi::fiscalFor(const Json &body) {
 void FakeApi::installSaleRoutes() {
     addRoute("POST", "/pos/sales", Guard::Pos, [this](Call &c) {
         const Json body = c.body();
+        if (!data_.refusedProductId.isEmpty()) {
+            for (const auto &l : member(body, "lines")) {
+                if (str(member(l, "product_id")) != data_.refusedProductId) continue;
+                if (member(body, "offline") != Json(true)) return fail(503, "SERVICE_UNAVAILABLE");
+                return fail(422, "PRODUCT_NOT_FOUND");
+            }
+        }
         // The sale's figures by the register's own arithmetic (its totals engine), as the real server checks
         // every sale against the same rules: what the register shows and what the server answers agree to the
         // centavo, discounts included.

@@ -1,7 +1,8 @@
 // The demo's sales history: a sale for each way the sales screens show one (paid by cash with change, by card,
-// by transfer with its proof, mixed card and transfer, on credit, one already returned in part, one voided, and
-// one invoiced with a B01), so the list, the detail and the after-sale screens have something to work on. The
-// demo server seeds it; the tests that need it call it themselves.
+// by transfer with its proof, mixed card and transfer, on credit, one already returned in part, one voided, one
+// invoiced with a B01), and any sale of "Dulce de leche" refused from the outbox, so the list, the detail and the
+// after-sale screens have something to work on. The demo server seeds it; the tests that need it call it
+// themselves.
 
 #include "fake_api/fake_api_internal.h"
 
@@ -124,6 +125,9 @@ void seedDemoSalesHistory(FakeData &data) {
     invoiced["customer"] = {{"id", "cust_7"}, {"name", "Distribuidora Caribe SRL"}, {"tax_id", "130123454"}};
     invoiced["fiscal"] = {{"ncf_type", "B01"}, {"ncf", "B0100000040"}};
     data.sales.push_back(invoiced);
+    // A sale of "Dulce de leche" waits in the register's outbox and is refused when it is sent, so the list shows
+    // a refused sale to retry or discard.
+    data.refusedProductId = QStringLiteral("p_dulce");
     // The company of the invoice, as a customer a B01 can be issued to.
     data.customers.push_back(
         {{"id", "cust_7"}, {"name", "Distribuidora Caribe SRL"}, {"phone", "809-555-0177"}, {"tax_id", "130123454"}});
