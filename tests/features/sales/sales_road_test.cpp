@@ -26,7 +26,9 @@
 #include "features/sales/sales_flow.h"
 #include "features/sales/sales_page.h"
 #include "features/sales/void_sale_sheet.h"
+#include "widgets/cards/cards.h"
 #include "widgets/kit/brand_bits.h"
+#include "widgets/overlay/pos_menu.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/wait.h"
 #include "widgets/base/app_button.h"
@@ -266,6 +268,28 @@ TEST(SaleDetailPage, SendWaitsForTheReceiptLinkAndTheMenuFollowsTheStatus) {
     EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_8"_s)),
               (std::vector{SaleAction::returnSale, SaleAction::voidSale}));
     EXPECT_TRUE(saleActionsFor(desk.serverSale(u"sale_demo_7"_s)).empty());
+}
+
+TEST(SaleDetailPage, VoidFromTheMenuOpensTheSheetAtOnceForWhoHoldsTheRightAndTheDetailShowsItVoided) {
+    SalesDesk desk;
+    desk.rig.show(new SaleDetailPage(desk.rig.context(), u"sale_demo_1"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-receipt"_s) != nullptr; }));
+    EXPECT_TRUE(desk.rig.find<AppButton>(u"sale-send"_s)->isEnabled());
+    desk.rig.click(u"sale-more"_s);
+    ::ovra::detail::PosMenuRoute *menu = nullptr;
+    ASSERT_TRUE(desk.rig.waitUntil(
+        [&] { return (menu = desk.rig.find<::ovra::detail::PosMenuRoute>(u"pos-menu"_s)) != nullptr; }));
+    menu->close(2);  // Return, Tax-credit invoice, Void
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    EXPECT_EQ(desk.rig.find(u"approval-sheet"_s), nullptr);  // the owner holds "pos.void"
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(2));
+    desk.rig.click(u"void-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        auto *pill = desk.rig.find<StatusPill>(u"sale-status"_s);
+        return desk.rig.find(u"void-sheet"_s) == nullptr && pill && pill->shownText() == u"VOIDED"_s;
+    }));
+    EXPECT_EQ(desk.rig.find(u"sale-more"_s), nullptr);
+    EXPECT_EQ(desk.bodiesTo(u"/pos/sales/sale_demo_1/void"_s).front()["refund_method"], "cash");
 }
 
 TEST(VoidSale, AMixedSaleLeavesTheRefundToTheServerAndAnAnswerLostIsNotRefundedTwice) {
