@@ -22,6 +22,8 @@
 #include "core/models/requests.h"
 #include "fake_api/fake_api_internal.h"
 #include "features/sales/invoice_b01_page.h"
+#include "features/sales/return_page.h"
+#include "widgets/kit/selection_controls.h"
 #include "features/sales/sale_detail_page.h"
 #include "features/sales/sales_flow.h"
 #include "features/sales/sales_page.h"
@@ -335,6 +337,27 @@ TEST(VoidSale, AlreadyVoidedOnAnotherRegisterIsSaidPlainly) {
     ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.toasts().isEmpty(); }));
     EXPECT_EQ(desk.rig.toasts().front(), u"This sale was already voided on another register."_s);
     EXPECT_NE(desk.rig.find(u"void-sheet"_s), nullptr);
+}
+
+TEST(ReturnPage, StepsUnitsShowsTheRefundWithTheSalesTaxAndRecordsTheReturnWithTheRoutesToken) {
+    SalesDesk desk;
+    desk.rig.show(new ReturnPage(desk.rig.context(), u"sale_demo_1"_s, u"tok-detail"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"return-stepper-0"_s) != nullptr; }));
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-summary"_s)->text(), u"Choose what to return · ITBIS included"_s);
+    auto *stepper = desk.rig.find<Stepper2>(u"return-stepper-0"_s);
+    desk.rig.click(stepper->plusButton());
+    desk.rig.click(desk.rig.find<Stepper2>(u"return-stepper-0"_s)->plusButton());
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"return-reasons"_s)->row(0));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find<AppButton>(u"return-submit"_s)->isEnabled(); }));
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-amount"_s)->text(), u"RD$90.00"_s);
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-summary"_s)->text(), u"Returning 2 items · ITBIS included"_s);
+    desk.rig.click(u"return-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    EXPECT_TRUE(desk.rig.toasts().contains(u"Return recorded"_s));
+    const std::vector<Json> bodies = desk.bodiesTo(u"/pos/sales/sale_demo_1/returns"_s);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["approval_token"], "tok-detail");
+    EXPECT_EQ(bodies[0]["reason"], "Defective product");
 }
 
 TEST(ReturnFlow, PartialReturnWithRestockAsksASupervisorOnceAndRetriesWithTheSameRefund) {
