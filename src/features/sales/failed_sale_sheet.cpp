@@ -7,6 +7,7 @@
 #include "features/sales/sales_texts.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/text_paint.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
@@ -34,12 +35,13 @@ FailedSaleBody::FailedSaleBody(ScreenContext context, SaleRow row, QWidget *pare
     keep_ = context_.scope().listen(failedSaleFlowProvider(opening_), [](const auto &, const auto &) {});
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
-    // Room under the note for the line a narrower sheet may wrap it onto.
-    v->setContentsMargins(Space::xxl, Space::m, Space::xxl, Space::xxl);
+    v->setContentsMargins(Space::hv(Space::xxl, Space::m));
     v->setSpacing(Space::m);
     note_ = new AppText(QString(), TextRole::body);
     note_->setObjectName(u"failed-sale-note"_s);
     note_->setMaxLines(0);
+    // The sheet sizes itself before the note is laid out at its final width: keep two lines' room for it.
+    note_->setMinimumHeight(static_cast<int>(2 * lineHeight(textRoleStyle(TextRole::body))) + 1);
     v->addWidget(note_);
     reason_ = new PosTextField(
         PosTextFieldOptions{.label = l10n.tr(texts::discardReason),
