@@ -1,7 +1,7 @@
 // Pictures of the sales screens in light and dark, Spanish and English, at both window sizes, under
 // <build>/screenshots/, for people to look at: the list (refused, waiting and discarded sales beside the
 // server's), the refused-sale sheet, the sale detail of a transfer and of a cash sale, the void sheet, the return
-// and the tax-credit invoice.
+// and the tax-credit invoice, and a barber's sale with its professionals and their correction form.
 
 #include "core/async/detach.h"
 #include "core/db/pos_database.h"
@@ -15,6 +15,8 @@
 #include "features/sales/sale_detail_page.h"
 #include "features/sales/sales_flow.h"
 #include "features/sales/sales_page.h"
+#include "features/sales/staff_correction.h"
+#include "core/state/services_state.h"
 #include "features/sales/void_sale_sheet.h"
 #include "support/clock/fake_clock.h"
 #include "support/screen_rig/signed_in_rig.h"
@@ -152,9 +154,52 @@ OVRA_PAGE_SCREENSHOT(sale_invoice, "sale-invoice") {
     bits->idle();
 }
 
+// A barber's sale whose cut names the wrong professional, with the professionals to choose from.
+ShotSession *barberSession(FakeClock &clock) {
+    StaffDefaults staff;
+    staff.staff = {Professional{.id = u"pro_carla"_s, .name = u"Carla Méndez"_s, .position = 0},
+                   Professional{.id = u"pro_pedro"_s, .name = u"Pedro Almonte"_s, .position = 1},
+                   Professional{.id = u"pro_luisa"_s, .name = u"Luisa Fermín"_s, .position = 2}};
+    std::vector<Override> more;
+    more.push_back(overrideWithValue(staffDefaultsProvider, staff));
+    return new ShotSession(nullptr, clock,
+                           [](FakeApi &api) {
+                               seedDemoSalesHistory(api.data());
+                               Json &sale = *api.data().find(api.data().sales, u"sale_demo_2"_s);
+                               sale["lines"] = Json::array({{{"id", "line_cut"},
+                                                             {"service_id", "svc_corte"},
+                                                             {"staff_id", "pro_pedro"},
+                                                             {"staff_name", "Pedro Almonte"},
+                                                             {"name", "Corte de pelo"},
+                                                             {"quantity", 1},
+                                                             {"line_total_minor", 50000},
+                                                             {"tax_minor", 7627}},
+                                                            {{"id", "line_gel"},
+                                                             {"product_id", "p_gel"},
+                                                             {"staff_id", nullptr},
+                                                             {"name", "Gel fijador"},
+                                                             {"quantity", 1},
+                                                             {"line_total_minor", 26000},
+                                                             {"tax_minor", 3966}}});
+                           },
+                           std::move(more), {.id = u"emp_owner"_s, .pin = u"2580"_s});
+}
+
+OVRA_PAGE_SCREENSHOT(sale_detail_staff, "sale-detail-staff") {
+    showDetail(scene, barberSession(scene.clock), u"sale_demo_2"_s);
+}
+
+OVRA_PAGE_SCREENSHOT(sale_correction, "sale-correction") {
+    auto *bits = barberSession(scene.clock);
+    QWidget *page = showDetail(scene, bits, u"sale_demo_2"_s);
+    const Sale sale = bits->scope->read(saleDetailProvider(u"sale_demo_2"_s)).value()->sale;
+    ovra::detach(showStaffCorrection(page, bits->context(scene.navigator), sale.lines.front(), sale), u"shot"_s);
+    bits->idle();
+}
+
 TEST(SalesScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 64u);
+    EXPECT_EQ(files.size(), 80u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
