@@ -163,6 +163,23 @@ QCoro::Task<> PosDatabase::saveLocalSaleAndEnqueue(const LocalSaleCopy &sale, co
     });
 }
 
+QCoro::Task<> PosDatabase::discardLocalSale(const QString &id, const QString &reason) {
+    return worker_->transaction([id, reason, at = now().toUTC().toString(Qt::ISODateWithMs)](SqlConnection &c) {
+        store::markDone(c, id);
+        std::optional<Json> copy;
+        {
+            auto st = c.query(R"(SELECT "json" FROM "sales_local" WHERE "id" = ?1)", id);
+            if (st.step()) copy = store::readObject(st.bytes(0), "sales_local", id);
+        }
+        if (!copy) return;
+        (*copy)["pending_sync"] = false;
+        (*copy)["discarded"] = true;
+        (*copy)["discard_reason"] = reason.toStdString();
+        (*copy)["discarded_at"] = at.toStdString();
+        c.exec(R"(UPDATE "sales_local" SET "json" = ?2 WHERE "id" = ?1)", id, dumpObject(*copy));
+    });
+}
+
 // ---- Local shift ----
 
 QCoro::Task<> PosDatabase::saveShift(const Shift &shift) {

@@ -144,6 +144,10 @@ public:
     // Stores the local copy of a sale and queues its write in one transaction: after a crash both are there or
     // neither is. The queue entry keeps its first payload when its id is already queued.
     QCoro::Task<> saveLocalSaleAndEnqueue(const LocalSaleCopy &sale, const OutboxEntry &entry);
+    // A refused sale given up: its outbox item is marked done and, in the same transaction, its local copy (when
+    // there is one) stops waiting ("pending_sync" false) and says why it was given up ("discarded" true,
+    // "discard_reason", "discarded_at"), so that no list, detail or summary takes it for a sale.
+    QCoro::Task<> discardLocalSale(const QString &id, const QString &reason);
 
     // ---- Local shift ----
     // Stores the shift under its id, open when its status is open.

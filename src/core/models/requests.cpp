@@ -54,7 +54,7 @@ Json SaleVoidRequest::toJson() const {
     Json out = Json::object();
     out["refund_id"] = ovra::toJson(refundId);
     out["reason"] = ovra::toJson(reason);
-    out["refund_method"] = ovra::toJson(wire(refundMethod));
+    if (refundMethod) out["refund_method"] = ovra::toJson(wire(*refundMethod));
     put(out, "approval_token", approvalToken);
     return out;
 }

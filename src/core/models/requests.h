@@ -47,7 +47,8 @@ struct SaleReturnRequest {
 struct SaleVoidRequest {
     QString refundId{};
     QString reason{};
-    PayMethod refundMethod = PayMethod::cash;
+    // None leaves the way back to the server: each payment is refunded the way it was made (a mixed sale).
+    std::optional<PayMethod> refundMethod = PayMethod::cash;
     std::optional<QString> approvalToken{};
 
     [[nodiscard]] Json toJson() const;

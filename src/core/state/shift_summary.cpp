@@ -22,6 +22,12 @@ std::int64_t amountAt(const Json &object, const char *key) {
     return it->is_number_float() ? static_cast<std::int64_t>(it->get<double>()) : it->get<std::int64_t>();
 }
 
+// A refused sale that someone gave up: its copy stays on the register, marked so by the discard.
+bool isDiscardedSaleCopy(const Json &sale) {
+    const auto it = sale.find("discarded");
+    return it != sale.end() && it->is_boolean() && it->get<bool>();
+}
+
 QCoro::Task<ShiftSummary> buildSummary(std::shared_ptr<PosApi> api, std::shared_ptr<PosDatabase> db,
                                        std::optional<Shift> shift, bool online) {
     if (!shift) co_return ShiftSummary{};
@@ -45,6 +51,8 @@ ShiftSummary localShiftSummary(const Shift &shift, const std::vector<Json> &sale
     out.openingFloatMinor = shift.openingFloatMinor;
     for (const Json &sale : sales) {
         if (!sale.is_object()) continue;
+        // A refused sale that was given up never happened for the drawer: no total, no cash, no void.
+        if (isDiscardedSaleCopy(sale)) continue;
         const QString status = toQString(sale.value("status", Json("")).is_string() ? sale["status"] : Json(""));
         const Json totals = sale.contains("totals") ? sale["totals"] : Json::object();
         if (!totals.is_object()) throw std::runtime_error("local sale totals are not an object");
@@ -93,7 +101,8 @@ const AsyncCell<ShiftSummary> shiftSummaryProvider{
     QStringLiteral("shiftSummaryProvider"),
     [](Ref &ref) {
         auto shift = ref.watch(shiftProvider);
-        (void)ref.watch(syncControllerProvider, [](const SyncState &s) { return s.pending; });
+        // A discard changes the failed count only, and a discarded sale leaves the local summary.
+        (void)ref.watch(syncControllerProvider, [](const SyncState &s) { return std::make_pair(s.pending, s.failed); });
         auto db = ref.watch(databaseProvider);
         const bool online = ref.watch(onlineProvider);
         return buildSummary(ref.read(posApiProvider), std::move(db), std::move(shift), online);

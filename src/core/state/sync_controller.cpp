@@ -257,7 +257,8 @@ QCoro::Task<> SyncController::discard(QString itemId, QString reason) {
     auto self = shared_from_this();
     const auto db = db_;
     qWarning().noquote() << QStringLiteral("Discarded outbox item %1: %2").arg(itemId, reason);
-    co_await db->markDone(itemId);
+    // The sale's local copy goes with it: it no longer waits to be sent, and it says it was given up.
+    co_await db->discardLocalSale(itemId, reason);
     co_await refreshFailed_();
 }
 

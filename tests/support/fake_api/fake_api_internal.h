@@ -85,6 +85,11 @@ inline Json permissionsOf(const FakeEmployee &e) {
 
 // The demo's month of report sales, its payout and its change history (fake_api_reports.cpp).
 void seedReportsDemo(FakeData &data);
+// The shift the demo's sales history belongs to: the sales list shows it in whichever shift is open.
+inline constexpr const char *kDemoHistoryShift = "shift_demo_history";
 
 }  // namespace fake
+
+// The demo's sales history: one sale for each way the sales screens show a sale.
+void seedDemoSalesHistory(FakeData &data);
 }  // namespace ovra::test

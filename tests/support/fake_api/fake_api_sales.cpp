@@ -22,6 +22,13 @@ Json FakeApi::fiscalFor(const Json &body) {
 void FakeApi::installSaleRoutes() {
     addRoute("POST", "/pos/sales", Guard::Pos, [this](Call &c) {
         const Json body = c.body();
+        if (!data_.refusedProductId.isEmpty()) {
+            for (const auto &l : member(body, "lines")) {
+                if (str(member(l, "product_id")) != data_.refusedProductId) continue;
+                if (member(body, "offline") != Json(true)) return fail(503, "SERVICE_UNAVAILABLE");
+                return fail(422, "PRODUCT_NOT_FOUND");
+            }
+        }
         // The sale's figures by the register's own arithmetic (its totals engine), as the real server checks
         // every sale against the same rules: what the register shows and what the server answers agree to the
         // centavo, discounts included.
@@ -136,7 +143,9 @@ void FakeApi::installSaleRoutes() {
         const QString q = c.request.queryValue(QStringLiteral("q")).value_or(QString()).toLower();
         Json items = Json::array();
         for (auto it = data_.sales.rbegin(); it != data_.sales.rend(); ++it) {
-            if (!shiftId.isEmpty() && str(member(*it, "shift_id")) != shiftId) continue;
+            // The demo's history (kDemoHistoryShift) shows in whichever shift the register has open.
+            const QString saleShift = str(member(*it, "shift_id"));
+            if (!shiftId.isEmpty() && saleShift != shiftId && saleShift != QLatin1String(kDemoHistoryShift)) continue;
             if (!q.isEmpty() && !str(member(*it, "code")).toLower().contains(q)) continue;
             items.push_back(*it);
         }
@@ -155,22 +164,49 @@ void FakeApi::installSaleRoutes() {
     auto refund = [this](Call &c, bool isVoid) {
         Json *sale = data_.find(data_.sales, c.param("id"));
         if (!sale) return fail(404, "SALE_NOT_FOUND");
+        // Each refund names how the money went back; without a method, every payment goes back its own way.
+        auto refundsOf = [&c](const Json &sold, std::int64_t amount) {
+            Json refunds = member(sold, "refunds").is_array() ? member(sold, "refunds") : Json::array();
+            const Json method = member(c.body(), "refund_method");
+            if (!method.is_null()) {
+                refunds.push_back({{"method", method}, {"amount_minor", amount}});
+                return refunds;
+            }
+            for (const auto &p : member(sold, "payments"))
+                refunds.push_back({{"method", member(p, "method")}, {"amount_minor", member(p, "amount_minor")}});
+            return refunds;
+        };
+        const QString status = str(member(*sale, "status"));
         if (isVoid) {
+            if (status == QLatin1String("voided")) return fail(409, "SALE_ALREADY_VOIDED");
+            if (status != QLatin1String("completed")) return fail(409, "VOID_NOT_ALLOWED");
             (*sale)["status"] = "voided";
             (*sale)["totals"]["refunded_minor"] = (*sale)["totals"]["total_minor"];
+            (*sale)["refunds"] = refundsOf(*sale, num(member(member(*sale, "totals"), "total_minor")));
             return ok(*sale);
         }
-        std::int64_t refunded = num(member(member(*sale, "totals"), "refunded_minor"));
+        if (status != QLatin1String("completed") && status != QLatin1String("partially_refunded"))
+            return fail(409, "RETURN_EXCEEDS_SOLD");
+        // Every line is checked before any is changed: a refused return changes nothing.
+        for (const auto &item : member(c.body(), "lines")) {
+            for (const auto &line : member(*sale, "lines")) {
+                if (str(member(line, "id")) != str(member(item, "order_item_id"))) continue;
+                if (num(member(line, "refunded_quantity")) + num(member(item, "quantity"), 1) >
+                    num(member(line, "quantity")))
+                    return fail(409, "RETURN_EXCEEDS_SOLD");
+            }
+        }
+        const std::int64_t before = num(member(member(*sale, "totals"), "refunded_minor"));
+        std::int64_t refunded = before;
         for (const auto &item : member(c.body(), "lines")) {
             for (auto &line : (*sale)["lines"]) {
                 if (str(member(line, "id")) != str(member(item, "order_item_id"))) continue;
                 const std::int64_t qty = num(member(item, "quantity"), 1);
-                if (num(member(line, "refunded_quantity")) + qty > num(member(line, "quantity")))
-                    return fail(409, "RETURN_EXCEEDS_SOLD");
                 line["refunded_quantity"] = num(member(line, "refunded_quantity")) + qty;
                 refunded += qty * num(member(line, "unit_price_minor"));
             }
         }
+        (*sale)["refunds"] = refundsOf(*sale, refunded - before);
         (*sale)["totals"]["refunded_minor"] = refunded;
         (*sale)["status"] =
             refunded >= num(member(member(*sale, "totals"), "total_minor")) ? "refunded" : "partially_refunded";

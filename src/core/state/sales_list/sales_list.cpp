@@ -69,6 +69,12 @@ QCoro::Task<std::vector<SaleRow>> buildList_(ListInputs in) {
 
 }  // namespace
 
+bool isDiscardedCopy(const Json &json) {
+    if (!json.is_object()) return false;
+    const auto it = json.find("discarded");
+    return it != json.end() && it->is_boolean() && it->get<bool>();
+}
+
 SaleRow rowFromLocal(const Json &json) {
     const Sale sale = Sale::fromJson(json);
     SaleRow row;
@@ -83,7 +89,10 @@ SaleRow rowFromLocal(const Json &json) {
     row.employeeName = sale.employeeName;
     for (const auto &payment : sale.payments) row.methods.push_back(payment.method);
     const auto pending = json.is_object() ? json.find("pending_sync") : json.end();
-    row.pendingSync = json.is_object() && pending != json.end() && pending->is_boolean() && pending->get<bool>();
+    row.discarded = isDiscardedCopy(json);
+    // A discarded copy waits for nothing, whatever an older copy still says.
+    row.pendingSync =
+        !row.discarded && json.is_object() && pending != json.end() && pending->is_boolean() && pending->get<bool>();
     return row;
 }
 

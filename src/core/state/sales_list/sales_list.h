@@ -29,10 +29,13 @@ struct SaleRow {
     std::vector<PayMethod> methods;    // in payment order
     bool pendingSync = false;          // the local copy waits in the outbox
     std::optional<QString> syncError;  // the error code of the sale's refused outbox item
+    bool discarded = false;            // a refused sale someone gave up: kept on this register, never sent
 
     bool operator==(const SaleRow &) const = default;
 };
 
+// Whether a stored local copy is a refused sale that was given up (its outbox item discarded).
+[[nodiscard]] bool isDiscardedCopy(const Json &json);
 // The row of a stored local copy. Throws when the copy cannot be read as a sale.
 [[nodiscard]] SaleRow rowFromLocal(const Json &json);
 // The row of a sale the server listed.
@@ -40,7 +43,8 @@ struct SaleRow {
 
 // One list from the local and the server rows: a sale the server knows shows the server's values in the place of
 // its local copy; a sale whose outbox item was refused carries that item's error code (`failed`: sale id to code).
-// Refused sales first, then those waiting to be sent, then the rest; newest first within each group.
+// Refused sales first, then those waiting to be sent, then the rest (discarded ones among them); newest first
+// within each group.
 [[nodiscard]] std::vector<SaleRow> mergeSales(const std::map<QString, QString> &failed,
                                               const std::vector<SaleRow> &local, const std::vector<SaleRow> &server);
 

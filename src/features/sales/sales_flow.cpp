@@ -1,0 +1,424 @@
+#include "features/sales/sales_flow.h"
+
+#include "core/api/api_error.h"
+#include "core/async/detach.h"
+#include "core/data/pos_repository.h"
+#include "core/hardware/printer/printer_service.h"
+#include "core/models/requests.h"
+#include "core/money/pos_totals.h"
+#include "core/state/providers.h"
+#include "core/state/sales/after_sale_rules.h"
+#include "core/state/sales/proof_store.h"
+#include "core/state/sales_list/sale_detail.h"
+#include "core/state/sales_list/sales_list.h"
+#include "core/state/settings/staff_pay.h"
+#include "core/state/sync_controller.h"
+#include "core/ticket/return_quote.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+
+namespace ovra {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString newRefundId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+template <typename Handle>
+void reloadSale(Handle &handle, const QString &saleId) {
+    handle.invalidate(saleDetailProvider(saleId));
+    handle.invalidate(salesListProvider);
+}
+
+}  // namespace
+
+// ---- The refused-sale sheet ----
+
+void FailedSaleFlow::setDiscardMode(bool on) {
+    FailedSaleState next = state();
+    next.discardMode = on;
+    setState(next);
+}
+
+void FailedSaleFlow::setReason(const QString &reason) {
+    FailedSaleState next = state();
+    next.reason = reason;
+    setState(next);
+}
+
+void FailedSaleFlow::setBusy(bool busy) {
+    FailedSaleState next = state();
+    next.busy = busy;
+    setState(next);
+}
+
+QCoro::Task<> FailedSaleFlow::retry(QString saleId) {
+    auto self = shared_from_this();
+    auto sync = ref().read(syncControllerProvider.notifier());
+    QCoro::Task<> retrying = sync->retry(saleId);
+    co_await std::move(retrying);
+    if (mounted()) reloadSale(ref(), saleId);
+}
+
+QCoro::Task<> FailedSaleFlow::discard(QString saleId) {
+    const QString reason = state().reason.trimmed();
+    if (reason.isEmpty()) co_return;
+    auto self = shared_from_this();
+    auto sync = ref().read(syncControllerProvider.notifier());
+    QCoro::Task<> discarding = sync->discard(saleId, reason);
+    co_await std::move(discarding);
+    if (mounted()) reloadSale(ref(), saleId);
+}
+
+const Family<QString, NotifierCell<FailedSaleFlow>> failedSaleFlowProvider{
+    u"failedSaleFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<FailedSaleFlow>(); },
+    Life::AutoDispose};
+
+// ---- Reasons ----
+
+std::optional<QString> ReasonChoice::chosen() const {
+    if (custom) return typed.trimmed();
+    return picked;
+}
+
+bool ReasonChoice::enough() const {
+    const std::optional<QString> reason = chosen();
+    return reason && reason->size() >= 3;
+}
+
+namespace {
+ReasonChoice pickedReason(ReasonChoice choice, const QString &preset) {
+    choice.picked = preset;
+    choice.custom = false;
+    return choice;
+}
+ReasonChoice otherReason(ReasonChoice choice) {
+    choice.custom = true;
+    return choice;
+}
+ReasonChoice typedReason(ReasonChoice choice, const QString &text) {
+    choice.typed = text;
+    return choice;
+}
+}  // namespace
+
+// ---- Void ----
+
+VoidFlow::VoidFlow() : refundId_(newRefundId()) {}
+
+void VoidFlow::pick(const QString &preset) {
+    VoidState next = state();
+    next.reason = pickedReason(next.reason, preset);
+    setState(next);
+}
+
+void VoidFlow::pickOther() {
+    VoidState next = state();
+    next.reason = otherReason(next.reason);
+    setState(next);
+}
+
+void VoidFlow::type(const QString &text) {
+    VoidState next = state();
+    next.reason = typedReason(next.reason, text);
+    setState(next);
+}
+
+void VoidFlow::setSubmitting(bool on) {
+    VoidState next = state();
+    next.submitting = on;
+    setState(next);
+}
+
+QCoro::Task<> VoidFlow::submit(Sale sale, std::optional<QString> approvalToken) {
+    const std::optional<QString> reason = state().reason.chosen();
+    if (!state().reason.enough() || !reason) co_return;
+    auto self = shared_from_this();
+    auto api = ref().read(posApiProvider);
+    SaleVoidRequest request{.refundId = refundId_,
+                            .reason = *reason,
+                            .refundMethod = voidRefundMethod(sale),
+                            .approvalToken = std::move(approvalToken)};
+    try {
+        QCoro::Task<Sale> voiding = api->voidSale(sale.id, std::move(request));
+        (void)co_await std::move(voiding);
+    } catch (const ApiException &e) {
+        // Voided meanwhile on another register: the detail shows it once it reloads.
+        if (e.code() == u"SALE_ALREADY_VOIDED"_s && mounted()) reloadSale(ref(), sale.id);
+        throw;
+    }
+    if (mounted()) reloadSale(ref(), sale.id);
+}
+
+const Family<QString, NotifierCell<VoidFlow>> voidFlowProvider{
+    u"voidFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<VoidFlow>(); }, Life::AutoDispose};
+
+// ---- Return ----
+
+std::int64_t ReturnState::quantityOf(std::int64_t index) const {
+    for (const auto &[at, quantity] : quantities)
+        if (at == index) return quantity;
+    return 0;
+}
+
+std::int64_t ReturnState::itemCount() const {
+    std::int64_t count = 0;
+    for (const auto &entry : quantities) count += entry.second;
+    return count;
+}
+
+std::map<std::int64_t, std::int64_t> ReturnState::quantityMap() const {
+    std::map<std::int64_t, std::int64_t> out;
+    for (const auto &[at, quantity] : quantities) out[at] = quantity;
+    return out;
+}
+
+ReturnFlow::ReturnFlow() : refundId_(newRefundId()) {}
+
+void ReturnFlow::start(std::optional<QString> approvalToken) {
+    if (started_) return;
+    started_ = true;
+    ReturnState next = state();
+    next.approvalToken = std::move(approvalToken);
+    setState(next);
+}
+
+void ReturnFlow::setQuantity(const SaleLine &line, std::int64_t index, std::int64_t quantity) {
+    const std::int64_t remaining = std::max<std::int64_t>(0, line.quantity - line.refundedQuantity);
+    const std::int64_t clamped = std::clamp<std::int64_t>(quantity, 0, remaining);
+    ReturnState next = state();
+    bool found = false;
+    for (auto &entry : next.quantities) {
+        if (entry.first != index) continue;
+        entry.second = clamped;
+        found = true;
+    }
+    if (!found) next.quantities.emplace_back(index, clamped);
+    setState(next);
+}
+
+void ReturnFlow::setRestock(bool on) {
+    ReturnState next = state();
+    next.restock = on;
+    setState(next);
+}
+
+void ReturnFlow::setMethod(PayMethod method) {
+    ReturnState next = state();
+    next.method = method;
+    setState(next);
+}
+
+void ReturnFlow::pick(const QString &preset) {
+    ReturnState next = state();
+    next.reason = pickedReason(next.reason, preset);
+    setState(next);
+}
+
+void ReturnFlow::pickOther() {
+    ReturnState next = state();
+    next.reason = otherReason(next.reason);
+    setState(next);
+}
+
+void ReturnFlow::type(const QString &text) {
+    ReturnState next = state();
+    next.reason = typedReason(next.reason, text);
+    setState(next);
+}
+
+void ReturnFlow::setSubmitting(bool on) {
+    ReturnState next = state();
+    next.submitting = on;
+    setState(next);
+}
+
+PayMethod ReturnFlow::effectiveMethod(const Sale &sale) const {
+    return state().method.value_or(returnDefaultMethod(sale));
+}
+
+std::int64_t ReturnFlow::refundMinor(const Sale &sale, bool addTax) const {
+    try {
+        return computeReturn(sale, state().quantityMap(), addTax).totalMinor;
+    } catch (const PosTotalsError &) {
+        // The sale changed under the screen (returned elsewhere): nothing to refund until the units are chosen again.
+        return 0;
+    }
+}
+
+bool ReturnFlow::canSubmit(const Sale &sale, bool addTax) const {
+    return !state().submitting && state().reason.enough() && refundMinor(sale, addTax) >= 1;
+}
+
+SaleReturnRequest ReturnFlow::request(const Sale &sale) const {
+    SaleReturnRequest out{.refundId = refundId_,
+                          .refundMethod = effectiveMethod(sale),
+                          .restock = state().restock,
+                          .reason = state().reason.chosen().value_or(QString()),
+                          .approvalToken = state().approvalToken};
+    for (const auto &[index, quantity] : state().quantities) {
+        if (quantity <= 0 || index < 0 || index >= static_cast<std::int64_t>(sale.lines.size())) continue;
+        out.lines.push_back({.orderItemId = sale.lines[static_cast<std::size_t>(index)].id, .quantity = quantity});
+    }
+    return out;
+}
+
+QCoro::Task<std::optional<Sale>> ReturnFlow::submit(Sale sale, bool addTax, AskReturnApproval ask) {
+    if (!state().reason.enough()) co_return std::nullopt;
+    auto self = shared_from_this();
+    auto api = ref().read(posApiProvider);
+    auto printer = ref().read(printerServiceProvider);
+    const std::int64_t refund = refundMinor(sale, addTax);
+    for (int attempt = 0;; ++attempt) {
+        SaleReturnRequest body = request(sale);
+        std::optional<QString> approvalCode;
+        try {
+            QCoro::Task<Sale> returning = api->returnSale(sale.id, std::move(body));
+            Sale updated = co_await std::move(returning);
+            if (printer) ::ovra::detach(printer->printRefund(updated, refund), u"Refund receipt"_s);
+            if (mounted()) reloadSale(ref(), sale.id);
+            co_return updated;
+        } catch (const ApiException &e) {
+            if (e.code() == u"RETURN_EXCEEDS_SOLD"_s && mounted())
+                reloadSale(ref(), sale.id);  // returned elsewhere meanwhile
+            if (e.code() != u"APPROVAL_REQUIRED"_s || attempt > 0 || !ask) throw;
+            approvalCode = e.code();
+        }
+        if (!mounted()) co_return std::nullopt;
+        QCoro::Task<std::optional<std::optional<QString>>> asking = ask(refund);
+        const std::optional<std::optional<QString>> approval = co_await std::move(asking);
+        if (!approval || !mounted()) co_return std::nullopt;
+        ReturnState next = state();
+        next.approvalToken = *approval;
+        setState(next);
+    }
+}
+
+const Family<QString, NotifierCell<ReturnFlow>> returnFlowProvider{
+    u"returnFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<ReturnFlow>(); }, Life::AutoDispose};
+
+// ---- Invoice ----
+
+void InvoiceFlow::setCustomer(PosCustomer customer) {
+    InvoiceState next = state();
+    next.customer = std::move(customer);
+    setState(next);
+}
+
+void InvoiceFlow::setSubmitting(bool on) {
+    InvoiceState next = state();
+    next.submitting = on;
+    setState(next);
+}
+
+bool InvoiceFlow::canSubmit() const {
+    const auto &customer = state().customer;
+    return !state().submitting && customer && customer->hasRnc() && taxIdCheckDigitOk(*customer->taxId);
+}
+
+QCoro::Task<> InvoiceFlow::submit(QString saleId, std::optional<QString> approvalToken) {
+    if (!state().customer || !state().customer->hasRnc()) co_return;
+    auto self = shared_from_this();
+    auto api = ref().read(posApiProvider);
+    SaleInvoiceRequest body{.customerId = state().customer->id, .approvalToken = std::move(approvalToken)};
+    QCoro::Task<Sale> invoicing = api->invoiceSale(saleId, std::move(body));
+    (void)co_await std::move(invoicing);
+    if (mounted()) reloadSale(ref(), saleId);
+}
+
+const Family<QString, NotifierCell<InvoiceFlow>> invoiceFlowProvider{
+    u"invoiceFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<InvoiceFlow>(); },
+    Life::AutoDispose};
+
+// ---- Correction ----
+
+void CorrectionFlow::start(std::optional<QString> current) {
+    if (started_) return;
+    started_ = true;
+    CorrectionState next = state();
+    next.staffId = std::move(current);
+    setState(next);
+}
+
+void CorrectionFlow::choose(std::optional<QString> staffId) {
+    CorrectionState next = state();
+    next.staffId = std::move(staffId);
+    setState(next);
+}
+
+void CorrectionFlow::setReason(const QString &reason) {
+    CorrectionState next = state();
+    next.reason = reason;
+    setState(next);
+}
+
+void CorrectionFlow::setSaving(bool on) {
+    CorrectionState next = state();
+    next.saving = on;
+    setState(next);
+}
+
+bool CorrectionFlow::canSave(const std::optional<QString> &lineStaffId) const {
+    return !state().saving && state().staffId != lineStaffId && state().reason.trimmed().size() >= 3;
+}
+
+QCoro::Task<std::vector<QString>> CorrectionFlow::save(QString saleId, QString lineId) {
+    auto self = shared_from_this();
+    auto api = ref().read(posApiProvider);
+    QCoro::Task<CorrectedSale> correcting =
+        api->correctLineStaff(saleId, lineId, state().reason.trimmed(), state().staffId);
+    CorrectedSale corrected = co_await std::move(correcting);
+    if (mounted()) {
+        ref().invalidate(saleDetailProvider(saleId));
+        ref().invalidate(staffReportProvider);
+    }
+    co_return corrected.warnings;
+}
+
+const Family<QString, NotifierCell<CorrectionFlow>> correctionFlowProvider{
+    u"correctionFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<CorrectionFlow>(); },
+    Life::AutoDispose};
+
+// ---- Proofs ----
+
+QCoro::Task<ProofView> findProof(Scope &scope, QString saleId, SalePayment payment) {
+    const QString folder = scope.read(proofsFolderProvider);
+    const bool fileThere = payment.proofLocal && QFileInfo(*payment.proofLocal).isFile();
+    switch (proofRouteFor(payment, fileThere)) {
+        case ProofRoute::localFile: {
+            const QString path = *payment.proofLocal;
+            co_return ProofView{.location = path, .localFile = true, .pdf = path.toLower().endsWith(u".pdf"_s)};
+        }
+        case ProofRoute::unavailable:
+            throw ProofUnavailable();
+        case ProofRoute::serverLink:
+            break;
+    }
+    auto api = scope.read(posApiProvider);
+    QCoro::Task<ProofLink> asking = api->proofLink(saleId, *payment.id);
+    const ProofLink link = co_await std::move(asking);
+    if (link.url.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
+        // A file address is only ever one of this register's own proofs.
+        const std::optional<QString> path = proofFileInFolder(link.url, folder);
+        if (!path) throw ProofUnavailable();
+        co_return ProofView{.location = *path, .localFile = true, .pdf = link.isPdf()};
+    }
+    co_return ProofView{.location = link.url, .localFile = false, .pdf = link.isPdf()};
+}
+
+const Cell<QString> proofsFolderProvider{u"proofsFolderProvider"_s, [](Ref &) { return DiskProofStore::folder(); }};
+
+}  // namespace ovra
+
+namespace ovra {
+const Cell<std::function<bool(const QUrl &)>> proofLauncherProvider{
+    u"proofLauncherProvider"_s, [](Ref &) -> std::function<bool(const QUrl &)> {
+        return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    }};
+}  // namespace ovra

@@ -1,0 +1,510 @@
+// The sales screens on the screen rig over the fake staff API, signed in as the owner: the list and a refused
+// sale discarded from its sheet (the list, the detail and the shift summary agree afterwards); the detail's
+// sources; the void, the return and the tax-credit invoice against the server, with their lost answers, a
+// supervisor's approval on the second try, and the refusals a person must read.
+
+#include "core/async/detach.h"
+#include "core/async/failure_as.h"
+#include "core/auth/auth_phase.h"
+#include "core/state/sales/after_sale_rules.h"
+#include "core/state/sales/sale_service.h"
+#include "core/state/sync_controller.h"
+#include "core/money/pos_totals.h"
+#include "l10n/app_localizations.h"
+#include "core/db/pos_database.h"
+#include "core/platform/online_state.h"
+#include "core/state/providers.h"
+#include "core/state/sales_list/sale_detail.h"
+#include "core/state/sales_list/sales_list.h"
+#include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
+#include "core/state/shift_summary.h"
+#include "core/models/requests.h"
+#include "fake_api/fake_api_internal.h"
+#include "features/sales/invoice_b01_page.h"
+#include "features/sales/return_page.h"
+#include "widgets/kit/selection_controls.h"
+#include "features/sales/sale_detail_page.h"
+#include "features/sales/sales_flow.h"
+#include "features/sales/sales_page.h"
+#include "features/sales/void_sale_sheet.h"
+#include "widgets/cards/cards.h"
+#include "widgets/kit/brand_bits.h"
+#include "widgets/overlay/pos_menu.h"
+#include "support/screen_rig/screen_rig.h"
+#include "support/wait.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/lists/list_section.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QTest>
+
+namespace ovra::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+std::shared_ptr<PosDatabase> openSalesDatabase(const QTemporaryDir &dir) {
+    return std::make_shared<PosDatabase>(
+        PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
+}
+
+std::vector<Override> withDatabase(const std::shared_ptr<PosDatabase> &db, std::vector<Override> more) {
+    more.insert(more.begin(), overrideWithValue(databaseProvider, db));
+    return more;
+}
+
+// A paired register with its own database, signed in as the owner (every right) or as someone else.
+struct SalesDesk {
+    explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s,
+                       std::vector<Override> more = {})
+        : db(openSalesDatabase(dir)),
+          rig({.paired = true, .overrides = withDatabase(db, std::move(more)), .seed = [](FakeApi &api) {
+                   seedDemoSalesHistory(api.data());
+               }}) {
+        AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
+        test::waitFor(auth.restore());
+        test::waitFor(auth.openSession(employee, pin));
+        EXPECT_TRUE(rig.waitUntil([&] {
+            const PosContextValue ctx = rig.scope->read(posContextProvider);
+            return ctx.value() && ctx.value()->has_value();
+        }));
+    }
+    // A sale kept on this register and queued; refused by the server when `refusedCode` is given.
+    void keepLocalSale(const QString &id, const QString &shiftId, std::int64_t cashMinor,
+                       std::optional<QString> refusedCode = std::nullopt) {
+        const Json copy = {{"id", id.toStdString()},
+                           {"code", ""},
+                           {"local_code", id.toStdString()},
+                           {"status", "completed"},
+                           {"sold_at", "2026-12-17T12:00:00Z"},
+                           {"totals", {{"total_minor", cashMinor}, {"subtotal_minor", cashMinor}}},
+                           {"lines", Json::array()},
+                           {"payments", Json::array({{{"method", "cash"}, {"amount_minor", cashMinor}}})},
+                           {"currency_code", "DOP"},
+                           {"pending_sync", true}};
+        test::waitFor(db->saveLocalSaleAndEnqueue(
+            LocalSaleCopy{.id = id, .json = copy, .shiftId = shiftId, .soldAt = QDateTime::currentDateTimeUtc()},
+            OutboxEntry{.id = id, .kind = toWire(OutboxKind::saleCreate), .payload = {{"client_sale_id", "x"}}}));
+        if (refusedCode) test::waitFor(db->markFailed(id, *refusedCode, u"refused"_s));
+    }
+    void goOffline() {
+        rig.online->set(false);
+        EXPECT_TRUE(rig.waitUntil([&] {
+            rig.scope->read(onlineProvider.notifier())->reportUnreachable();
+            return !rig.scope->read(onlineProvider);
+        }));
+    }
+    template <typename T>
+    T keepAndWait(const AsyncCell<T> &cell, std::vector<Subscription> &keep) {
+        keep.push_back(rig.scope->listen(cell, [](const auto &, const auto &) {}));
+        rig.scope->invalidate(cell);
+        EXPECT_TRUE(rig.waitUntil([&] {
+            const auto value = rig.scope->read(cell);
+            return value.hasValue() && !value.isLoading();
+        }));
+        return *rig.scope->read(cell).value();
+    }
+
+    Sale serverSale(const QString &id) {
+        const Json *sale = rig.api.data().find(rig.api.data().sales, id);
+        EXPECT_NE(sale, nullptr);
+        return Sale::fromJson(sale ? *sale : Json::object());
+    }
+    // The bodies the server got on a path, in order.
+    std::vector<Json> bodiesTo(const QString &path) const {
+        std::vector<Json> out;
+        for (const FakeRequest &r : rig.api.requests())
+            if (r.path == path) out.push_back(r.body);
+        return out;
+    }
+    template <typename Flow>
+    std::shared_ptr<Flow> flow(const Family<QString, NotifierCell<Flow>> &family, const QString &key) {
+        keep.push_back(rig.scope->listen(family(key), [](const auto &, const auto &) {}));
+        return rig.scope->read(family(key).notifier());
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PosDatabase> db;
+    ScreenRig rig;
+    std::vector<Subscription> keep;
+};
+
+TEST(SalesPage, ARefusedSaleDiscardedWithAReasonLeavesTheListTheDetailAndTheDrawerAgreeing) {
+    SalesDesk desk;
+    auto shifts = desk.rig.scope->read(shiftProvider.notifier());
+    const Shift shift = test::waitFor(shifts->open(100000));
+    desk.keepLocalSale(u"L-0001"_s, shift.id, 2000);
+    desk.keepLocalSale(u"L-0002"_s, shift.id, 5000, u"STOCK_INSUFFICIENT"_s);
+    desk.goOffline();
+
+    auto *page = desk.rig.show(new SalesPage(desk.rig.context()));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return page->list()->rows().size() == 2; }));
+    // The refused sale sits on top and opens its sheet, never the detail.
+    EXPECT_EQ(page->list()->rows()[0].id, u"L-0002"_s);
+    EXPECT_TRUE(page->list()->rows()[0].syncError.has_value());
+    EXPECT_TRUE(page->list()->rows()[1].pendingSync);
+    page->list()->listView()->setCurrentIndex(0);
+    desk.rig.press(page->list()->listView(), Qt::Key_Return);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"failed-sale-start-discard"_s) != nullptr; }));
+    EXPECT_TRUE(desk.rig.nav.steps.empty());
+    desk.rig.click(u"failed-sale-start-discard"_s);
+    auto *discard = desk.rig.find<AppButton>(u"failed-sale-discard"_s);
+    ASSERT_NE(discard, nullptr);
+    desk.rig.type(desk.rig.find<PosTextField>(u"failed-sale-reason"_s)->lineEdit(), u"   "_s);
+    EXPECT_FALSE(discard->isEnabled());  // spaces are no reason
+    desk.rig.type(desk.rig.find<PosTextField>(u"failed-sale-reason"_s)->lineEdit(), u"Duplicada"_s);
+    ASSERT_TRUE(discard->isEnabled());
+    desk.rig.click(discard);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"failed-sale-sheet"_s) == nullptr; }));
+
+    // The list: no longer refused, nor waiting, but discarded.
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        const auto &rows = page->list()->rows();
+        return rows.size() == 2 && std::any_of(rows.begin(), rows.end(), [](const SaleRow &r) {
+                   return r.id == u"L-0002"_s && r.discarded && !r.pendingSync && !r.syncError;
+               });
+    }));
+    std::vector<Subscription> keep;
+    // The detail: the kept copy, with its reason, not a sale waiting to be sent.
+    const SaleDetail detail = desk.keepAndWait(saleDetailProvider(u"L-0002"_s), keep);
+    EXPECT_TRUE(detail.discarded());
+    EXPECT_FALSE(detail.pendingSync);
+    EXPECT_EQ(detail.discardReason, u"Duplicada"_s);
+    // The drawer: only the sale that happened.
+    const ShiftSummary summary = desk.keepAndWait(shiftSummaryProvider, keep);
+    EXPECT_EQ(summary.salesOrders, 1);
+    EXPECT_EQ(summary.salesTotalMinor, 2000);
+    EXPECT_EQ(summary.expectedCashMinor, 102000);
+    // Nothing of it is left to send.
+    EXPECT_TRUE(test::waitFor(desk.db->failed()).empty());
+}
+
+TEST(SalesPage, WithoutTheVoidRightTheRefusedSheetOnlyExplains) {
+    SalesDesk desk(u"emp_cashier"_s, u"4826"_s);
+    desk.keepLocalSale(u"L-0003"_s, u"shift-x"_s, 700, u"NOT_A_KNOWN_CODE"_s);
+    desk.goOffline();
+    auto *page = desk.rig.show(new SalesPage(desk.rig.context()));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return page->list()->rows().size() == 1; }));
+    page->list()->listView()->setCurrentIndex(0);
+    desk.rig.press(page->list()->listView(), Qt::Key_Return);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"failed-sale-note"_s) != nullptr; }));
+    EXPECT_EQ(desk.rig.find<AppText>(u"failed-sale-note"_s)->text(),
+              u"A supervisor has to review this sale. It is kept safe on this device."_s);
+    EXPECT_EQ(desk.rig.find(u"failed-sale-retry"_s), nullptr);
+    EXPECT_EQ(desk.rig.find(u"failed-sale-start-discard"_s), nullptr);
+}
+
+TEST(DemoRefusal, ASaleOfTheDemosRefusedProductWaitsInTheOutboxAndIsThenRefused) {
+    SalesDesk desk;
+    auto shifts = desk.rig.scope->read(shiftProvider.notifier());
+    (void)test::waitFor(shifts->open(0));
+    SaleSubmission sale;
+    sale.clientSaleId = u"demo-refused"_s;
+    sale.receiptToken = u"tok-refused"_s;
+    sale.ticket = TicketState::empty().copyWith(
+        {.lines = std::vector<TicketLine>{TicketLine{
+             .key = u"l1"_s, .productId = u"p_dulce"_s, .name = u"Dulce de leche"_s, .unitPriceMinor = 5000}}});
+    PosTotalsInput input;
+    input.taxRate = 18;
+    input.lines.push_back(PosLineInput{.key = u"l1"_s, .unitPriceMinor = 5000, .quantity = 1});
+    sale.totals = computePosTotals(input);
+    sale.plan =
+        ChargePlan{.dueMinor = 5000, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = 5000}}};
+    const SaleOutcome outcome = test::waitFor(desk.rig.scope->read(saleServiceProvider)->submit(sale));
+    EXPECT_TRUE(outcome.queued);
+    auto sync = desk.rig.scope->read(syncControllerProvider.notifier());
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        desk.rig.scope->read(onlineProvider.notifier())->reportReachable();
+        (void)test::waitFor(sync->flush());
+        return !test::waitFor(desk.db->failed()).empty();
+    }));
+    EXPECT_EQ(test::waitFor(desk.db->failed()).front().lastErrorCode, u"PRODUCT_NOT_FOUND"_s);
+}
+
+TEST(SaleDetail, WaitingCopyFirstServerOtherwiseTheCopyWhenTheServerFailsAndOfflineWithoutACopyTheOfflineError) {
+    SalesDesk desk;
+    desk.keepLocalSale(u"L-0100"_s, u"shift-x"_s, 900);
+    std::vector<Subscription> keep;
+    // Waiting to be sent: the copy, and the server is not asked.
+    desk.rig.api.clearRequests();
+    EXPECT_TRUE(desk.keepAndWait(saleDetailProvider(u"L-0100"_s), keep).pendingSync);
+    EXPECT_TRUE(desk.bodiesTo(u"/pos/sales/L-0100"_s).empty());
+    // The server's own sale.
+    EXPECT_EQ(desk.keepAndWait(saleDetailProvider(u"sale_demo_2"_s), keep).sale.code, u"V-00902"_s);
+    // A sent copy and a failing server: the copy.
+    const Json sent = {{"id", "sale_demo_1"}, {"code", "V-00901"}, {"pending_sync", false}, {"lines", Json::array()}};
+    test::waitFor(desk.db->saveLocalSale(u"sale_demo_1"_s, sent, std::nullopt, QDateTime::currentDateTimeUtc()));
+    desk.rig.api.failNext(FakeFault::error(u"SALE_NOT_FOUND"_s, 404).on(u"GET"_s, u"/pos/sales/sale_demo_1"_s), 5);
+    const SaleDetail fallback = desk.keepAndWait(saleDetailProvider(u"sale_demo_1"_s), keep);
+    EXPECT_TRUE(fallback.fromLocalCopy);
+    // Offline without a copy: the offline error.
+    desk.goOffline();
+    keep.push_back(desk.rig.scope->listen(saleDetailProvider(u"sale_demo_3"_s), [](const auto &, const auto &) {}));
+    ASSERT_TRUE(
+        desk.rig.waitUntil([&] { return desk.rig.scope->read(saleDetailProvider(u"sale_demo_3"_s)).hasError(); }));
+    const auto *offline = failureAs<ApiException>(desk.rig.scope->read(saleDetailProvider(u"sale_demo_3"_s)).error());
+    ASSERT_NE(offline, nullptr);
+    EXPECT_EQ(offline->code(), u"OFFLINE"_s);
+}
+
+TEST(SaleDetailPage, SendWaitsForTheReceiptLinkAndTheMenuFollowsTheStatus) {
+    SalesDesk desk;
+    desk.keepLocalSale(u"L-0101"_s, u"shift-x"_s, 900);
+    desk.rig.show(new SaleDetailPage(desk.rig.context(), u"L-0101"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-receipt"_s) != nullptr; }));
+    EXPECT_FALSE(desk.rig.find<AppButton>(u"sale-send"_s)->isEnabled());
+    EXPECT_NE(desk.rig.find(u"sale-send-note"_s), nullptr);
+
+    EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_2"_s)),
+              (std::vector{SaleAction::returnSale, SaleAction::invoice, SaleAction::voidSale}));
+    EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_6"_s)),
+              (std::vector{SaleAction::returnSale, SaleAction::invoice}));
+    EXPECT_EQ(saleActionsFor(desk.serverSale(u"sale_demo_8"_s)),
+              (std::vector{SaleAction::returnSale, SaleAction::voidSale}));
+    EXPECT_TRUE(saleActionsFor(desk.serverSale(u"sale_demo_7"_s)).empty());
+}
+
+TEST(SaleDetailPage, VoidFromTheMenuOpensTheSheetAtOnceForWhoHoldsTheRightAndTheDetailShowsItVoided) {
+    SalesDesk desk;
+    desk.rig.show(new SaleDetailPage(desk.rig.context(), u"sale_demo_1"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-receipt"_s) != nullptr; }));
+    EXPECT_TRUE(desk.rig.find<AppButton>(u"sale-send"_s)->isEnabled());
+    desk.rig.click(u"sale-more"_s);
+    ::ovra::detail::PosMenuRoute *menu = nullptr;
+    ASSERT_TRUE(desk.rig.waitUntil(
+        [&] { return (menu = desk.rig.find<::ovra::detail::PosMenuRoute>(u"pos-menu"_s)) != nullptr; }));
+    menu->close(2);  // Return, Tax-credit invoice, Void
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    EXPECT_EQ(desk.rig.find(u"approval-sheet"_s), nullptr);  // the owner holds "pos.void"
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(2));
+    desk.rig.click(u"void-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        auto *pill = desk.rig.find<StatusPill>(u"sale-status"_s);
+        return desk.rig.find(u"void-sheet"_s) == nullptr && pill && pill->shownText() == u"VOIDED"_s;
+    }));
+    EXPECT_EQ(desk.rig.find(u"sale-more"_s), nullptr);
+    EXPECT_EQ(desk.bodiesTo(u"/pos/sales/sale_demo_1/void"_s).front()["refund_method"], "cash");
+}
+
+TEST(VoidSale, AMixedSaleLeavesTheRefundToTheServerAndAnAnswerLostIsNotRefundedTwice) {
+    SalesDesk desk;
+    const QString path = u"/pos/sales/sale_demo_4/void"_s;
+    QWidget *host = desk.rig.show(new QWidget);
+    QCoro::Task<bool> sheet =
+        showVoidSaleSheet(host, desk.rig.context(), desk.serverSale(u"sale_demo_4"_s), std::nullopt);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    // Card and transfer: no cash-out line.
+    for (auto *line : desk.rig.findAll<QWidget>(u"void-consequence"_s))
+        for (auto *text : line->findChildren<AppText *>()) EXPECT_FALSE(text->text().contains(u"cash out"_s));
+    auto *submit = desk.rig.find<AppButton>(u"void-submit"_s);
+    EXPECT_FALSE(submit->isEnabled());
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(0));
+    ASSERT_TRUE(submit->isEnabled());
+    // The server voids, and the answer is lost on the way back.
+    desk.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, path));
+    desk.rig.click(submit);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.toasts().isEmpty() && submit->isEnabled(); }));
+    EXPECT_EQ(desk.serverSale(u"sale_demo_4"_s).status, SaleStatus::voided);
+    // The same press again: the same refund id, taken as the one already done.
+    desk.rig.click(submit);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-sheet"_s) == nullptr; }));
+    EXPECT_TRUE(test::waitFor(std::move(sheet)));
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0]["refund_id"], bodies[1]["refund_id"]);
+    EXPECT_FALSE(bodies[0].contains("refund_method"));
+    const Json *sale = desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_4"_s);
+    EXPECT_EQ((*sale)["refunds"].size(), 2u);  // one void, each payment back its own way
+}
+
+TEST(VoidSale, AlreadyVoidedOnAnotherRegisterIsSaidPlainly) {
+    SalesDesk desk;
+    Sale sale = desk.serverSale(u"sale_demo_2"_s);
+    (*desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_2"_s))["status"] = "voided";
+    QWidget *host = desk.rig.show(new QWidget);
+    detach(showVoidSaleSheet(host, desk.rig.context(), sale, std::nullopt), u"test"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(1));
+    desk.rig.click(u"void-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(desk.rig.toasts().front(), u"This sale was already voided on another register."_s);
+    EXPECT_NE(desk.rig.find(u"void-sheet"_s), nullptr);
+}
+
+TEST(ReturnPage, StepsUnitsShowsTheRefundWithTheSalesTaxAndRecordsTheReturnWithTheRoutesToken) {
+    SalesDesk desk;
+    desk.rig.show(new ReturnPage(desk.rig.context(), u"sale_demo_1"_s, u"tok-detail"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"return-stepper-0"_s) != nullptr; }));
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-summary"_s)->text(), u"Choose what to return · ITBIS included"_s);
+    auto *stepper = desk.rig.find<Stepper2>(u"return-stepper-0"_s);
+    desk.rig.click(stepper->plusButton());
+    desk.rig.click(desk.rig.find<Stepper2>(u"return-stepper-0"_s)->plusButton());
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"return-reasons"_s)->row(0));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find<AppButton>(u"return-submit"_s)->isEnabled(); }));
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-amount"_s)->text(), u"RD$90.00"_s);
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-summary"_s)->text(), u"Returning 2 items · ITBIS included"_s);
+    desk.rig.click(u"return-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    EXPECT_TRUE(desk.rig.toasts().contains(u"Return recorded"_s));
+    const std::vector<Json> bodies = desk.bodiesTo(u"/pos/sales/sale_demo_1/returns"_s);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["approval_token"], "tok-detail");
+    EXPECT_EQ(bodies[0]["reason"], "Defective product");
+}
+
+TEST(ReturnFlow, PartialReturnWithRestockAsksASupervisorOnceAndRetriesWithTheSameRefund) {
+    SalesDesk desk;
+    const Sale sale = desk.serverSale(u"sale_demo_1"_s);
+    auto flow = desk.flow(returnFlowProvider, u"t-return"_s);
+    flow->start(std::nullopt);
+    flow->setQuantity(sale.lines[0], 0, 9);  // more than was sold: held to what is left
+    EXPECT_EQ(flow->state().quantityOf(0), 5);
+    flow->setQuantity(sale.lines[0], 0, 2);
+    flow->pick(u"Defective product"_s);
+    const bool addTax = returnAddsTax(sale, true);
+    EXPECT_FALSE(addTax);
+    EXPECT_EQ(flow->refundMinor(sale, addTax), 9000);
+    const QString path = u"/pos/sales/sale_demo_1/returns"_s;
+    desk.rig.api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403).on(u"POST"_s, path));
+    int asked = 0;
+    AskReturnApproval ask = [&asked](std::int64_t refund) -> QCoro::Task<std::optional<std::optional<QString>>> {
+        ++asked;
+        EXPECT_EQ(refund, 9000);
+        co_return std::optional<QString>(u"tok-sup"_s);
+    };
+    const std::optional<Sale> done = test::waitFor(flow->submit(sale, addTax, ask));
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(done->status, SaleStatus::partiallyRefunded);
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0]["refund_id"], bodies[1]["refund_id"]);
+    EXPECT_FALSE(bodies[0].contains("approval_token"));
+    EXPECT_EQ(bodies[1]["approval_token"], "tok-sup");
+    EXPECT_EQ(bodies[1]["restock"], true);
+    EXPECT_EQ(bodies[1]["refund_method"], "cash");
+    EXPECT_EQ(bodies[1]["lines"], Json::parse(R"([{"order_item_id":"line_d1a","quantity":2}])"));
+}
+
+TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
+    SalesDesk desk;
+    const Sale sale = desk.serverSale(u"sale_demo_6"_s);
+    auto flow = desk.flow(returnFlowProvider, u"t-lost"_s);
+    flow->start(std::nullopt);
+    flow->setQuantity(sale.lines[0], 0, 2);
+    flow->pickOther();
+    flow->type(u"  Vencido  "_s);
+    EXPECT_EQ(flow->request(sale).reason, u"Vencido"_s);
+    const QString path = u"/pos/sales/sale_demo_6/returns"_s;
+    desk.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, path));
+    EXPECT_THROW(test::waitFor(flow->submit(sale, false, {})), ApiException);
+    const std::optional<Sale> done = test::waitFor(flow->submit(sale, false, {}));
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->lines[0].refundedQuantity, 3);  // 1 before and 2 now, once
+    // Another screen still showing the old sale asks for what is no longer there.
+    auto other = desk.flow(returnFlowProvider, u"t-other"_s);
+    other->start(std::nullopt);
+    other->setQuantity(sale.lines[0], 0, 1);
+    other->pick(u"Defective product"_s);
+    try {
+        (void)test::waitFor(other->submit(sale, false, {}));
+        ADD_FAILURE() << "a return beyond what is left went through";
+    } catch (const ApiException &e) {
+        EXPECT_EQ(e.code(), u"RETURN_EXCEEDS_SOLD"_s);
+        EXPECT_EQ(describeError(e, AppLocalizationsEn()), u"You can't return more than was sold."_s);
+    }
+}
+
+TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01) {
+    SalesDesk desk;
+    auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, u"tok-1"_s));
+    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    PosCustomer bad{.id = u"cust_3"_s, .name = u"Ferretería El Clavo SRL"_s, .taxId = u"130123456"_s};
+    flow->setCustomer(bad);
+    desk.rig.settle();
+    EXPECT_FALSE(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled());
+    EXPECT_TRUE(desk.rig.find<AppText>(u"invoice-customer-line"_s)->text().contains(u"check digit"_s));
+    PosCustomer good{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s};
+    flow->setCustomer(good);
+    desk.rig.settle();
+    ASSERT_TRUE(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled());
+    desk.rig.click(u"invoice-issue"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    const std::vector<Json> bodies = desk.bodiesTo(u"/pos/sales/sale_demo_2/invoice"_s);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0], Json::parse(R"({"ncf_type":"B01","customer_id":"cust_7","approval_token":"tok-1"})"));
+    EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).ncfType, NcfType::b01);
+}
+
+TEST(CorrectionFlow, SavesOnlyAnotherProfessionalWithAReasonAndPassesThePaidPeriodWarningOn) {
+    SalesDesk desk;
+    auto flow = desk.flow(correctionFlowProvider, u"sale_demo_1/line_d1a"_s);
+    flow->start(u"pro_carla"_s);
+    flow->start(u"pro_other"_s);  // only the first opening counts
+    EXPECT_EQ(flow->state().staffId, u"pro_carla"_s);
+    flow->setReason(u"Lo hizo Pedro"_s);
+    EXPECT_FALSE(flow->canSave(u"pro_carla"_s));  // the same professional
+    flow->choose(std::nullopt);
+    flow->setReason(u"  a "_s);
+    EXPECT_FALSE(flow->canSave(u"pro_carla"_s));  // two letters are no reason
+    flow->setReason(u" Lo hizo Pedro "_s);
+    ASSERT_TRUE(flow->canSave(u"pro_carla"_s));
+    desk.rig.api.respondWith(u"PATCH"_s, u"/pos/sales/sale_demo_1/lines/line_d1a/staff"_s, 200,
+                             {{"data",
+                               {{"sale", *desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_1"_s)},
+                                {"warnings", Json::array({"PERIOD_ALREADY_PAID"})}}}});
+    const std::vector<QString> warnings = test::waitFor(flow->save(u"sale_demo_1"_s, u"line_d1a"_s));
+    EXPECT_EQ(warnings, std::vector<QString>{u"PERIOD_ALREADY_PAID"_s});
+    EXPECT_EQ(desk.rig.api.lastRequest().body, Json::parse(R"({"staff_id":null,"reason":"Lo hizo Pedro"})"));
+}
+
+TEST(Proofs, NothingToAskForIsSaidWithoutARequestAndAFileAddressStaysInTheProofsFolder) {
+    QTemporaryDir files;
+    const QString folder = files.filePath(u"proofs"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto touch = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(folder + u"/sale_demo_3.jpg"_s);
+    touch(files.filePath(u"elsewhere.jpg"_s));
+    std::vector<Override> proofs;
+    proofs.push_back(overrideWithValue(proofsFolderProvider, folder));
+    SalesDesk desk(u"emp_owner"_s, u"2580"_s, std::move(proofs));
+    Scope &scope = *desk.rig.scope;
+
+    // Known only here, and its file is gone: nothing to open, and no ".../payments//proof" request.
+    SalePayment queued{.method = PayMethod::transfer, .proofLocal = files.filePath(u"gone.jpg"_s)};
+    desk.rig.api.clearRequests();
+    EXPECT_THROW(test::waitFor(findProof(scope, u"L-1"_s, queued)), ProofUnavailable);
+    EXPECT_TRUE(desk.rig.api.requests().empty());
+    // Known only here with its file: the file.
+    queued.proofLocal = folder + u"/sale_demo_3.jpg"_s;
+    EXPECT_TRUE(test::waitFor(findProof(scope, u"L-1"_s, queued)).localFile);
+
+    // The server's link: a file address inside the folder is shown, one outside it never.
+    SalePayment sent{.method = PayMethod::transfer, .id = u"pay_d3"_s};
+    const QString linkPath = u"/pos/sales/sale_demo_3/payments/pay_d3/proof"_s;
+    desk.rig.api.respondWith(u"GET"_s, linkPath, 200,
+                             {{"data",
+                               {{"url", QUrl::fromLocalFile(folder + u"/sale_demo_3.jpg"_s).toString().toStdString()},
+                                {"mimetype", "image/jpeg"}}}});
+    EXPECT_TRUE(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)).localFile);
+    desk.rig.api.respondWith(
+        u"GET"_s, linkPath, 200,
+        {{"data",
+          {{"url", QUrl::fromLocalFile(files.filePath(u"elsewhere.jpg"_s)).toString().toStdString()},
+           {"mimetype", "image/jpeg"}}}});
+    EXPECT_THROW(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)), ProofUnavailable);
+}
+
+}  // namespace
+}  // namespace ovra::test
