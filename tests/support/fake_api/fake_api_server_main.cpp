@@ -2,6 +2,7 @@
 // real backend:  ovra_fake_api_server [port]
 #include "fake_api/demo_photos.h"
 #include "fake_api/fake_api.h"
+#include "fake_api/fake_api_internal.h"
 #include "fake_auth/fake_auth.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ int main(int argc, char **argv) {
     try {
         ovra::test::FakeApi api(port);
         const QString code = api.seedDemo();
+        ovra::test::fake::seedCreditDemo(api.data());  // credit customers who owe, are blocked, are near the limit
         // OVRA_DEMO_REQUIRE_SHIFT=1: the business requires an open shift, so every cashier opens the register
         // with a float before selling.
         const bool requireShift = qEnvironmentVariable("OVRA_DEMO_REQUIRE_SHIFT") == QLatin1String("1");
