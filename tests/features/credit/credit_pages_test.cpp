@@ -13,6 +13,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_page.h"
 #include "features/credit/account/credit_edit_sheet.h"
+#include "features/credit/credit_blocks.h"
 #include "features/credit/credit_paid_page.h"
 #include "features/credit/credit_pay_page.h"
 #include "features/credit/credit_qr_page.h"
@@ -23,6 +24,9 @@
 #include "widgets/kit/selection_controls.h"
 
 #include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace ovra::test {
 namespace {
@@ -177,7 +181,7 @@ TEST_F(CreditPay, OfflineThePaymentIsQueuedAndReachesTheServerOnce) {
     ASSERT_NE(outcome, nullptr);
     EXPECT_TRUE(outcome->queued);
     EXPECT_EQ(outcome->balanceAfterMinor, 105000);
-    EXPECT_EQ(paymentsTo(s.rig.api), 0);
+    EXPECT_TRUE(s.rig.api.data().creditPayments.empty());
     EXPECT_EQ(test::waitFor(s.database->pendingCount()), 1);
 
     s.rig.api.clearFaults();
@@ -188,7 +192,7 @@ TEST_F(CreditPay, OfflineThePaymentIsQueuedAndReachesTheServerOnce) {
     (void)test::waitFor(s.rig.scope->read(syncControllerProvider.notifier())->flush());
     drain();
     EXPECT_EQ(test::waitFor(s.database->pendingCount()), 0);
-    EXPECT_EQ(paymentsTo(s.rig.api), 1);
+    EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);
     EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 105000);
 }
 
@@ -303,12 +307,17 @@ TEST_F(CreditQr, AnExpiredChargeOffersAnotherQrThatIsANewPayment) {
     for (int i = 0; i < 16; ++i) poll();
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"credit-qr-another"_s) != nullptr; }));
     EXPECT_NE(s.rig.find(u"credit-qr-expired"_s), nullptr);
+    const Json first = serverPayment();
     s.rig.click(u"credit-qr-another"_s);
     ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"pop"_s); }));
-    EXPECT_EQ(serverPayment()["status"], "cancelled");
-    // The pay page sends a second payment under a new key at once.
+    // The pay page sends a second payment under a new key at once; the first is cancelled.
     ASSERT_TRUE(s.rig.waitUntil([&] { return paymentsTo(s.rig.api) == 2; }));
-    EXPECT_NE(s.rig.api.requests().back().header("Idempotency-Key"), key);
+    const auto &payments = s.rig.api.data().creditPayments;
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]["id"], first["id"]);
+    EXPECT_EQ(payments[0]["status"], "cancelled");
+    EXPECT_NE(payments[1]["id"], first["id"]);
+    EXPECT_EQ(payments[1]["status"], "pending");
 }
 
 // ---- The paid page ----
@@ -467,6 +476,62 @@ TEST_F(OwnerSheet, ARefusalIsSaidInTheSheetAndKeepsWhatWasTyped) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(text(u"credit-limit"_s), u"RD$500.00"_s);
     EXPECT_TRUE(s.rig.toasts().isEmpty());
+}
+
+// ---- Blocking and unblocking ----
+
+CreditAccount accountOf(const char *id, const char *name, bool blocked, std::optional<CreditBlockReason> reason) {
+    CreditAccount a;
+    a.row.client = CreditClient{.id = QString::fromUtf8(id), .name = QString::fromUtf8(name)};
+    a.row.limitMinor = 500000;
+    a.row.balanceMinor = 125000;
+    a.row.blocked = blocked;
+    a.row.blockReason = reason;
+    a.termsDays = 15;
+    return a;
+}
+
+TEST_F(OwnerSheet, ABlockByHandIsUndoneAtOnce) {
+    detach(toggleCreditBlock(s.host, s.rig.context(),
+                             accountOf("cust_1", "José Martínez", true, CreditBlockReason::manual)),
+           u"test"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.toasts().contains(u"Account unblocked"_s); }));
+    EXPECT_EQ(s.rig.api.lastRequest().body.dump(),
+              R"({"limit_minor":500000,"terms_days":15,"blocked":false,"note":null})");
+}
+
+TEST_F(OwnerSheet, AnAccountBlockedForLatenessIsBlockedByHandAfterTheYes) {
+    detach(toggleCreditBlock(s.host, s.rig.context(),
+                             accountOf("cust_1", "José Martínez", true, CreditBlockReason::overdue)),
+           u"test"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    EXPECT_EQ(saves(), 0);
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.toasts().contains(u"Account blocked"_s); }));
+    EXPECT_EQ(s.rig.api.lastRequest().body["blocked"], true);
+}
+
+TEST_F(CreditSheet, BlockingWithoutTheRightAsksASupervisorAndACancelSendsNothing) {
+    detach(toggleCreditBlock(s.host, s.rig.context(), accountOf("cust_1", "José Martínez", false, std::nullopt)),
+           u"test"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"approval-close"_s) != nullptr; }));
+    s.rig.click(u"approval-close"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"approval-sheet"_s) == nullptr; }));
+    s.rig.settle();
+    EXPECT_EQ(saves(), 0);
+    EXPECT_TRUE(s.rig.toasts().isEmpty());
+}
+
+TEST_F(CreditPay, AStatementLinkIsCopiedOrItsAbsenceSaid) {
+    CreditAccount account = accountOf("cust_1", "José Martínez", false, std::nullopt);
+    copyCreditStatement(s.host, account, s.rig.texts());
+    EXPECT_TRUE(s.rig.toasts().contains(u"There is no statement link yet."_s));
+    account.statementUrl = u"https://ovra.invalid/estado/cust_1"_s;
+    copyCreditStatement(s.host, account, s.rig.texts());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"https://ovra.invalid/estado/cust_1"_s);
+    EXPECT_TRUE(s.rig.toasts().contains(u"Link copied"_s));
 }
 
 // ---- The charge page's "On credit", through the app's own wiring ----

@@ -4,6 +4,7 @@
 
 #include "features/credit/account/credit_display.h"
 #include "features/credit/account/credit_edit_flow.h"
+#include "features/credit/credit_blocks.h"
 #include "features/credit/credit_paid_page.h"
 #include "features/credit/credit_pay_flow.h"
 #include "features/credit/credit_qr_flow.h"
@@ -275,6 +276,53 @@ TEST(CreditDisplay, TheThankYouGivesAnUnknownBalanceAsZeroAndEndsWithTheStatemen
     EXPECT_EQ(creditThanksMessage(outcome, u"DOP"_s, *en),
               u"Hi José, we received your payment of RD$300.00. Your new balance is RD$950.00. Thank you. "
               u"https://ovra.invalid/e/1"_s);
+}
+
+// ---- The account blocks ----
+
+TEST(CreditBlocks, ABlockByHandIsUndoneAnythingElseGetsABlockByHand) {
+    CreditAccountRow manual = owing(1000, 0, true);
+    manual.blockReason = CreditBlockReason::manual;
+    CreditAccountRow lateness = owing(1000, 500, true);
+    lateness.blockReason = CreditBlockReason::overdue;
+    CreditAccountRow noReason = owing(1000, 0, true);
+    EXPECT_FALSE(creditBlockBlocks(manual));
+    EXPECT_FALSE(creditBlockBlocks(noReason));
+    EXPECT_TRUE(creditBlockBlocks(lateness));
+    EXPECT_TRUE(creditBlockBlocks(owing(1000)));
+    CreditAccount account;
+    account.row = manual;
+    account.termsDays = 30;
+    EXPECT_EQ(creditBlockBody(account, false, std::nullopt).dump(),
+              R"({"limit_minor":500000,"terms_days":30,"blocked":false,"note":null})");
+}
+
+TEST(CreditBlocks, AgingShowsOnlyBucketsWithDebtAndOverdueCountsItsDays) {
+    const auto en = lookupAppLocalizations(u"en"_s);
+    const auto es = lookupAppLocalizations(u"es"_s);
+    EXPECT_TRUE(creditAgingChips(CreditAging{}, *en).empty());
+    const auto chips = creditAgingChips(CreditAging{.d0_30 = 100, .d61_90 = 0, .d90Plus = 7}, *es);
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_EQ(chips[0], (CreditAgingChip{u"0–30 d"_s, 100}));
+    EXPECT_EQ(chips[1], (CreditAgingChip{u"+90 d"_s, 7}));
+    EXPECT_EQ(creditOverdueText(1, *en), u"overdue 1 day"_s);
+    EXPECT_EQ(creditOverdueText(3, *en), u"overdue 3 days"_s);
+    EXPECT_EQ(creditOverdueText(1, *es), u"vencida hace 1 día"_s);
+    EXPECT_EQ(creditOverdueText(3, *es), u"vencida hace 3 días"_s);
+}
+
+TEST(CreditBlocks, NearTheLimitOnlyWhileNothingIsOverdueAndTheLimitHolds) {
+    const auto en = lookupAppLocalizations(u"en"_s);
+    CreditAccount account;
+    account.nearLimit = true;
+    account.row = owing(450000);
+    ASSERT_EQ(creditStubPills(account, *en).size(), 1u);
+    EXPECT_EQ(creditStubPills(account, *en)[0].label, u"Near the limit"_s);
+    account.row = owing(450000, 100);
+    EXPECT_EQ(creditStubPills(account, *en).size(), 1u);  // the overdue pill only
+    EXPECT_EQ(creditStubPills(account, *en)[0].key, u"overdue"_s);
+    account.row = owing(600000);
+    EXPECT_TRUE(creditStubPills(account, *en).empty());
 }
 
 }  // namespace

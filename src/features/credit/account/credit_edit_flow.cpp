@@ -95,6 +95,17 @@ QCoro::Task<CreditAccount> CreditEditFlow::save(CreditClient client, std::option
     co_return account;
 }
 
+QCoro::Task<CreditAccount> saveCreditAccountOf(Scope &scope, CreditClient client, Json body) {
+    auto api = scope.read(posApiProvider);
+    auto db = scope.read(databaseProvider);
+    Scope *owner = &scope;
+    CreditAccount account = co_await api->saveCreditAccount(client.id, std::move(body));
+    if (account.row.client.id.isEmpty()) account.row.client = client;
+    co_await saveCreditRow(*db, account.row);
+    invalidateCredit(*owner, client.id);
+    co_return account;
+}
+
 const Family<QString, NotifierCell<CreditEditFlow>> creditEditFlowProvider{
     QStringLiteral("creditEditFlowProvider"), [](Ref &, const QString &) { return std::make_shared<CreditEditFlow>(); },
     Life::AutoDispose};

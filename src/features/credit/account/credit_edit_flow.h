@@ -49,6 +49,10 @@ public:
                                     std::optional<QString> approvalToken);
 };
 
+// Saves an account's limit, days, block and note as `body` has them, caches the row and makes the client's credit
+// fetch again. A refusal reaches the caller.
+QCoro::Task<CreditAccount> saveCreditAccountOf(Scope &scope, CreditClient client, Json body);
+
 // One per opening of the sheet, keyed by the opening.
 extern const Family<QString, NotifierCell<CreditEditFlow>> creditEditFlowProvider;
 
