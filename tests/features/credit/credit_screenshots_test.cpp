@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 namespace ovra::test {
 namespace {
 
@@ -118,6 +120,8 @@ OVRA_PAGE_SCREENSHOT(credit_blocks, "credit-blocks") {
     showPage(scene, bits, [&](ScreenContext context) {
         auto *frame = new PageFrame({.maxWidth = 720});
         std::optional<CreditAccount> account;
+        const Subscription keep =
+            context.scope().listen(creditAccountProvider(u"cust_2"_s), [](const auto &, const auto &) {});
         bits->settle([&] {
             const auto value = context.read(creditAccountProvider(u"cust_2"_s));
             if (value.value() && *value.value()) account = *value.value();
@@ -135,6 +139,12 @@ OVRA_PAGE_SCREENSHOT(credit_blocks, "credit-blocks") {
         addTo(frame->column(), {banner, stub, sections, stretch()});
         return frame;
     });
+}
+
+TEST(CreditScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 7u * 8u);  // seven pages, each at two sizes, in two themes and two languages
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
 }  // namespace
