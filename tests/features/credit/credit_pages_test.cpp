@@ -13,6 +13,8 @@
 #include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_page.h"
 #include "features/credit/account/credit_edit_sheet.h"
+#include "features/credit/account/credit_share.h"
+#include "features/sale_actions/whatsapp.h"
 #include "features/credit/credit_blocks.h"
 #include "features/credit/credit_paid_page.h"
 #include "features/credit/credit_pay_page.h"
@@ -20,6 +22,7 @@
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/cards/states.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/selection_controls.h"
 
@@ -532,6 +535,46 @@ TEST_F(CreditPay, AStatementLinkIsCopiedOrItsAbsenceSaid) {
     copyCreditStatement(s.host, account, s.rig.texts());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"https://ovra.invalid/estado/cust_1"_s);
     EXPECT_TRUE(s.rig.toasts().contains(u"Link copied"_s));
+}
+
+TEST_F(CreditPay, ACustomerWithoutAnAccountHasNothingToPay) {
+    s.rig.show(new CreditPayPage(s.rig.context(), u"cust_2"_s));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"credit-pay-empty"_s) != nullptr; }));
+    EXPECT_EQ(s.rig.find(u"pay-submit"_s), nullptr);
+}
+
+TEST_F(CreditPay, OfflineWithoutTheAccountOnTheDeviceSaysSoAndTriesAgain) {
+    s.rig.api.failNext(FakeFault::dropBeforeAnswer(), 1000);
+    s.rig.online->set(false);
+    s.rig.scope->read(onlineProvider.notifier())->reportUnreachable();
+    s.rig.show(new CreditPayPage(s.rig.context(), u"cust_1"_s));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"credit-pay-error"_s) != nullptr; }));
+    s.rig.api.clearFaults();
+    s.rig.online->set(true);
+    s.rig.scope->read(onlineProvider.notifier())->reportReachable();
+    s.rig.click(s.rig.find<ErrorState>(u"credit-pay-error"_s)->retryButton());
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"pay-balance"_s) != nullptr; }));
+}
+
+TEST(CreditShare, TheMessageGoesToTheClientsNumberOrIsAskedFor) {
+    QUrl opened;
+    ScreenRig rig({.paired = true,
+                   .config = [](AppConfig &config) { config.messagingUrl = u"https://wa.me"_s; },
+                   .overrides = {overrideWithValue(messagingLauncherProvider,
+                                                   std::function<bool(const QUrl &)>([&](const QUrl &url) {
+                                                       opened = url;
+                                                       return true;
+                                                   }))}});
+    auto *host = rig.show(new QWidget);
+    CreditAccount account;
+    account.row.client = CreditClient{.id = u"cust_1"_s, .name = u"José Martínez"_s, .phone = u"(809) 555-0111"_s};
+    test::waitFor(shareCreditWhatsApp(host, rig.context(), account));
+    EXPECT_EQ(opened.toString(QUrl::FullyEncoded), u"https://wa.me/18095550111?text=Jos%C3%A9%20Mart%C3%ADnez"_s);
+    EXPECT_TRUE(rig.toasts().isEmpty());
+    account.statementUrl = u"https://ovra.invalid/e/1"_s;
+    EXPECT_EQ(creditShareMessage(account), u"https://ovra.invalid/e/1"_s);
+    account.whatsappText = u"Hola José"_s;
+    EXPECT_EQ(creditShareMessage(account), u"Hola José"_s);
 }
 
 // ---- The charge page's "On credit", through the app's own wiring ----
