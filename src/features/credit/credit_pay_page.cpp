@@ -391,6 +391,12 @@ void CreditPayPage::render_() {
     qrNote_->setVisible(view.method == CreditPayMethod::ovraPay);
     qrNoteText_->setText(l10n.tr(texts::qrNote));
 
+    if (shownLanguage_ != l10n.localeName()) {
+        // The tiles' and the change panel's words are made with them: a new language makes them again.
+        shownLanguage_ = l10n.localeName();
+        shownTenders_ = {-1, -1};
+        shownChange_ = -1;
+    }
     const bool tenders = cash && view.amountMinor > 0;
     tenderStrip_->setVisible(tenders);
     if (tenders && shownTenders_ != std::pair{view.amountMinor, view.receivedMinor}) {

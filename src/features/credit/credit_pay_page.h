@@ -88,6 +88,7 @@ private:
     std::pair<std::int64_t, std::int64_t> shownTenders_{-1, -1};
     std::int64_t shownChange_ = -1;
     QString shownError_;
+    QString shownLanguage_;
 };
 
 }  // namespace ovra
