@@ -139,7 +139,8 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
         pv->addWidget(balance);
     }
     paper->setLayout(pv);
-    column->addWidget(new ReceiptPaper(paper));
+    // The receipt takes 84 % of the column, centred.
+    column->addLayout(row(Space::none, {stretch(8), grow(new ReceiptPaper(paper), 84), stretch(8)}));
 
     if (outcome_.queued) {
         auto *pill = new StatusPill(l10n.tr(texts::soldOffline), StatusTone::warning, u"cloud_off"_s);
