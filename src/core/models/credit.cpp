@@ -150,7 +150,8 @@ CreditPayment CreditPayment::fromJson(const Json &j) {
     p.amountMinor = integer(j, "amount_minor", 0);
     p.cashReceivedMinor = integerOrNothing(j, "cash_received_minor");
     p.changeMinor = integer(j, "change_minor", 0);
-    p.status = creditPayStatusFromWire(optionalText(j, "status"));
+    p.statusText = optionalText(j, "status");
+    p.status = creditPayStatusFromWire(p.statusText);
     p.createdAt = timeOrNothing(j, "created_at").value_or(QDateTime::currentDateTime());
     p.employeeName = optionalText(field(j, "employee"), "name");
     // The allocations are not kept, but their strict fields still decide whether the payment reads.

@@ -94,6 +94,7 @@ struct CreditPayment {
     CreditPayStatus status = CreditPayStatus::captured;
     QDateTime createdAt{};                  // the time of reading when the reply has none
     std::optional<QString> employeeName{};  // who took the payment
+    std::optional<QString> statusText{};  // "status" as the server wrote it (`status` reads an unknown one as captured)
 
     static CreditPayment fromJson(const Json &j);
     bool operator==(const CreditPayment &) const = default;

@@ -54,8 +54,8 @@ using CustomerPicker =
 extern const Cell<CustomerPicker> customerPickerProvider;
 
 // The credit account sheet for a customer: true when an account was saved, false when the sheet was cancelled.
-// Empty until the credit account sheet is built: the credit panel then says the customer has no account and offers
-// no button.
+// By default the credit account sheet (features/credit/account/credit_edit_sheet.h), opening a new account; an
+// empty one leaves the credit panel without its "Open account" button.
 using CreditAccountSheet =
     std::function<QCoro::Task<bool>(QWidget *screen, ScreenContext context, CreditClient client)>;
 

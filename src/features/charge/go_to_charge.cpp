@@ -54,9 +54,6 @@ const Cell<CustomerPicker> customerPickerProvider{
         };
     }};
 
-const Cell<CreditAccountSheet> creditAccountSheetProvider{QStringLiteral("creditAccountSheetProvider"),
-                                                          [](Ref &) -> CreditAccountSheet { return {}; }};
-
 const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider{
     QStringLiteral("chargeShortcutsSheetProvider"), [](Ref &) -> ChargeShortcutsSheet {
         return [](QWidget *screen, ScreenContext context) -> QCoro::Task<> {

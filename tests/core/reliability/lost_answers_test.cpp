@@ -170,7 +170,7 @@ const WriteCase kWrites[] = {
          const auto outcome = test::waitFor(f.scope->read(creditPaymentServiceProvider)
                                                 ->submit(LostAnswers::creditRow(), 1500, std::int64_t{2000}, "CP1",
                                                          CreditPayMethod::cash, std::nullopt));
-         return QStringLiteral("paid %1, owes %2").arg(outcome.payment.id).arg(outcome.balanceAfterMinor);
+         return QStringLiteral("paid %1, owes %2").arg(outcome.payment.id).arg(outcome.balanceAfterMinor.value_or(-1));
      },
      [](LostAnswers &f, const QString &shown) {
          EXPECT_EQ(shown, "paid CP1, owes 123500");

@@ -90,6 +90,7 @@ void FakeApi::installCustomerRoutes() {
         Json changes = c.body();
         changes.erase("approval_token");
         mergeInto(*account, changes);
+        settleCreditAccount(*account);
         return ok(*account);
     });
     addRoute("POST", "/pos/credit/payments", Guard::Pos, [this, creditAccountOf](Call &c) {
@@ -101,15 +102,11 @@ void FakeApi::installCustomerRoutes() {
         const std::int64_t amount = num(member(body, "amount_minor"));
         const std::int64_t balance = num(member(*account, "balance_minor"));
         if (amount > balance) return fail(409, "CREDIT_OVERPAY");
-        (*account)["balance_minor"] = balance - amount;
-        Json payment = body;
-        if (!payment.contains("id")) payment["id"] = js(data_.nextId("cpay"));
-        payment["status"] = "completed";
-        data_.creditPayments.push_back(payment);
-        return ok({{"payment", payment}, {"account", *account}}, 201);
+        return ok(recordCreditPayment(data_, *account, body), 201);
     });
     addRoute("GET", "/pos/credit/payments/:id", Guard::Pos, [this](Call &c) {
-        const Json *payment = data_.find(data_.creditPayments, c.param("id"));
+        Json *payment = data_.find(data_.creditPayments, c.param("id"));
+        if (payment) advanceCreditPayment(data_, *payment);
         return payment ? ok(*payment) : fail(404, "CREDIT_PAYMENT_NOT_FOUND");
     });
     addRoute("POST", "/pos/credit/payments/:id/cancel", Guard::Pos, [this](Call &c) {

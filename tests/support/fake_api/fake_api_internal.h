@@ -87,6 +87,12 @@ inline Json permissionsOf(const FakeEmployee &e) {
 void seedReportsDemo(FakeData &data);
 // The shift the demo's sales history belongs to: the sales list shows it in whichever shift is open.
 inline constexpr const char *kDemoHistoryShift = "shift_demo_history";
+// Credit collection (fake_api_credit.cpp): a payment recorded on an account (the reply), a QR payment's status
+// request, the account's figures after a change, and the demo's credit customers.
+Json recordCreditPayment(FakeData &data, Json &account, const Json &body);
+void advanceCreditPayment(FakeData &data, Json &payment);
+void settleCreditAccount(Json &account);
+void seedCreditDemo(FakeData &data);
 
 }  // namespace fake
 

@@ -202,7 +202,9 @@ QCoro::Task<CreditPaymentOutcome> CreditPaymentService::submit(CreditAccountRow 
     const bool online = ref_->read(onlineProvider);
     const auto onlineState = ref_->read(onlineProvider.notifier());
     const std::optional<Shift> shift = ref_->read(shiftProvider);
-    const QDateTime now = ref_->read(clockProvider)->now();
+    const auto firstSent = firstSentAt_.find(id);
+    const QDateTime now = firstSent != firstSentAt_.end() ? firstSent->second : ref_->read(clockProvider)->now();
+    firstSentAt_.emplace(id, now);
 
     Json body = buildCreditPaymentBody(amountMinor, cashReceivedMinor, account.client.id, now, id, method, reference);
     if (shift) body["shift_id"] = toJson(shift->id);

@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -96,10 +97,10 @@ struct CreditPaymentOutcome {
     CreditPayment payment{};  // the server's, or the one made here when queued
     QString clientName{};
     std::optional<QString> clientPhone{};
-    std::int64_t balanceAfterMinor = 0;
-    bool queued = false;                     // the payment waits in the outbox
-    std::optional<CreditOvraPay> ovraPay{};  // the QR charge to show (QR method only)
-    std::optional<CreditAccount> account{};  // the server's updated account (online only)
+    std::optional<std::int64_t> balanceAfterMinor{};  // none when the account could not be read after a QR payment
+    bool queued = false;                              // the payment waits in the outbox
+    std::optional<CreditOvraPay> ovraPay{};           // the QR charge to show (QR method only)
+    std::optional<CreditAccount> account{};           // the server's updated account (online only)
     bool operator==(const CreditPaymentOutcome &) const = default;
 };
 
@@ -111,13 +112,17 @@ public:
     // Records a payment of `amountMinor` on `account`. `id` (a random UUID made by the caller) is the payment id,
     // the idempotency key and the outbox item id. Online it is sent at once; offline, or when the server cannot
     // be reached, it is queued ("credit_payment.create"). The QR method needs the server: offline it fails with
-    // "OVRA_PAY_UNAVAILABLE" (409) and nothing is queued. A refusal by the server rises to the caller.
+    // "OVRA_PAY_UNAVAILABLE" (409) and nothing is queued. A refusal by the server rises to the caller. The same
+    // id sent again carries the time of its first sending.
     QCoro::Task<CreditPaymentOutcome> submit(CreditAccountRow account, std::int64_t amountMinor,
                                              std::optional<std::int64_t> cashReceivedMinor, QString id,
                                              CreditPayMethod method, std::optional<QString> reference);
 
 private:
     Ref *ref_;
+    // The time each payment id was first sent with: a payment sent again under its id carries the same body, so
+    // the server (which keeps the first body of a key) takes the repeat as the same payment.
+    std::map<QString, QDateTime> firstSentAt_;
 };
 
 // ---- Cells ----

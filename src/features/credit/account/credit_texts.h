@@ -1,0 +1,136 @@
+#pragma once
+
+// Every sentence of credit collection: the pay page, the QR payment page, the paid page, the account sheet, the
+// account blocks and the small credit views.
+
+#include "features/sale_actions/sale_actions_texts.h"
+#include "l10n/common_texts.h"
+#include "l10n/text.h"
+
+namespace ovra::credit_texts {
+
+// ---- Methods ----
+inline constexpr Text cash = common_texts::cash;
+inline constexpr Text card = common_texts::card;
+inline constexpr Text transfer{u"Transfer", u"Transferencia"};
+inline constexpr Text transferShort{u"Transfer", u"Transf."};
+inline constexpr Text ovraPay = common_texts::ovraPay;
+inline constexpr Text returned{u"Return", u"Devolución"};
+
+// ---- Display elements ----
+inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
+inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
+inline constexpr Text today{u"today", u"hoy"};
+inline constexpr Text yesterday{u"yesterday", u"ayer"};
+inline constexpr Text daysAgo{u"%1 days ago", u"hace %1 días"};
+
+// ---- Pay page ----
+inline constexpr Text collectTitle{u"Collect payment", u"Abonar"};
+inline constexpr Text owesName{u"Owes · %1", u"Debe · %1"};
+inline constexpr Text allChip{u"All (%1)", u"Todo (%1)"};
+inline constexpr Text overdueChip{u"Overdue (%1)", u"Lo vencido (%1)"};
+inline constexpr Text halfChip{u"Half", u"La mitad"};
+inline constexpr Text paymentAmount{u"Payment amount", u"Importe del abono"};
+inline constexpr Text received = common_texts::received;
+inline constexpr Text overBalance{u"They can't pay more than they owe (%1).",
+                                  u"No puede abonar más de lo que debe (%1)."};
+inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
+inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
+inline constexpr Text qrNote{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
+                             u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
+inline constexpr Text exact{u"Exact", u"Exacto"};
+inline constexpr Text enterAmount{u"Enter the amount", u"Escribe el importe"};
+inline constexpr Text collectAmount{u"Collect %1", u"Abonar %1"};
+inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
+inline constexpr Text noAccountTitle{u"No credit account", u"Sin cuenta de fiado"};
+inline constexpr Text openOne{u"Open one to sell on credit: you set the limit and terms.",
+                              u"Ábrela para fiarle: pones su límite y su plazo."};
+inline constexpr Text receivedBelow{u"What they gave is less than the payment.",
+                                    u"Lo que te dieron es menos que el abono."};
+inline constexpr Text paymentFailed{u"The payment could not be recorded. Try again: it is never paid twice.",
+                                    u"No se pudo registrar el abono. Vuelve a intentarlo: nunca se cobra dos veces."};
+inline constexpr Text qrLost{u"The QR of this payment was lost on the way. Press again for a new one.",
+                             u"El QR de este abono se perdió en el camino. Vuelve a tocar para uno nuevo."};
+inline constexpr Text close = common_texts::close;
+
+// ---- QR page ----
+inline constexpr Text qrTitle{u"Ovra Pay payment", u"Abono con Ovra Pay"};
+inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
+inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
+inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
+inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
+inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
+inline constexpr Text cancelTitle{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text cancelBody{u"The QR stops working and the payment is cancelled.",
+                                 u"El QR deja de valer y el abono se cancela."};
+inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
+inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
+                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
+inline constexpr Text noQrCharge{u"This payment has no QR to show.", u"Este abono no tiene QR para mostrar."};
+
+// ---- Paid page ----
+inline constexpr Text paymentRecorded{u"Payment recorded", u"Abono registrado"};
+inline constexpr Text paymentCaps{u"PAYMENT", u"ABONO"};
+inline constexpr Text paymentStamp{u"Payment", u"Abono"};
+inline constexpr Text change = common_texts::change;
+inline constexpr Text newBalance{u"New balance", u"Nuevo saldo"};
+inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
+inline constexpr Text offlineNote{u"Offline: the payment will be sent when the connection is back.",
+                                  u"Sin conexión: el abono se enviará solo cuando vuelva la red."};
+inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
+inline constexpr Text tryAgain = common_texts::tryAgain;
+inline constexpr Text done = common_texts::done;
+inline constexpr Text print = common_texts::print;
+inline constexpr Text sendByWhatsApp = sale_actions_texts::sendByWhatsApp;
+inline constexpr Text thanksMessage{u"Hi %1, we received your payment of %2. Your new balance is %3. Thank you.",
+                                    u"Hola %1, recibimos tu abono de %2. Tu nuevo saldo es %3. Gracias."};
+inline constexpr Text noPayment{u"There is no payment to show.", u"No hay abono que mostrar."};
+inline constexpr Text couldNotOpenWhatsApp = sale_actions_texts::couldNotOpenWhatsApp;
+
+// ---- Account sheet ----
+inline constexpr Text openTitle{u"Open a credit account", u"Abrir cuenta de fiado"};
+inline constexpr Text editTitle{u"Limit and terms", u"Límite y plazo"};
+inline constexpr Text openSubtitle{u"%1 will be able to take purchases and pay later, up to their limit.",
+                                   u"%1 podrá llevarse compras y pagarlas después, hasta su límite."};
+inline constexpr Text editSubtitle{u"What %1 can owe and how many days they have to pay.",
+                                   u"Lo que %1 puede deber y en cuántos días tiene que pagar."};
+inline constexpr Text creditLimit{u"Credit limit", u"Límite de fiado"};
+inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
+inline constexpr Text days{u"%1 days", u"%1 días"};
+inline constexpr Text openAccount{u"Open account", u"Abrir cuenta"};
+inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text accountUpdated{u"Account updated", u"Cuenta actualizada"};
+
+// ---- Account blocks ----
+inline constexpr Text blockedLateness{u"Blocked for lateness: selling on credit needs authorization.",
+                                      u"Bloqueada por atraso: fiar necesita autorización."};
+inline constexpr Text blockedManual{u"Account blocked: no credit can be given.",
+                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text balance{u"Balance", u"Saldo"};
+inline constexpr Text availableOf{u"Available %1 of %2", u"Disponible %1 de %2"};
+inline constexpr Text nearLimit{u"Near the limit", u"Cerca del límite"};
+inline constexpr Text aging{u"Aging", u"Antigüedad"};
+inline constexpr Text aging0{u"0–30 d", u"0–30 d"};
+inline constexpr Text aging31{u"31–60 d", u"31–60 d"};
+inline constexpr Text aging61{u"61–90 d", u"61–90 d"};
+inline constexpr Text aging90{u"90+ d", u"+90 d"};
+inline constexpr Text pending{u"Pending", u"Pendiente"};
+inline constexpr Text owesNothing{u"Owes nothing.", u"No debe nada."};
+inline constexpr Text payments{u"Payments", u"Abonos"};
+inline constexpr Text noPayments{u"No payments yet.", u"Todavía no hay abonos."};
+inline constexpr Text overdueOneDay{u"overdue 1 day", u"vencida hace 1 día"};
+inline constexpr Text overdueDays{u"overdue %1 days", u"vencida hace %1 días"};
+inline constexpr Text dueOn{u"due %1", u"vence %1"};
+inline constexpr Text blockTitle{u"Block %1?", u"¿Bloquear a %1?"};
+inline constexpr Text blockBody{u"No credit can be given until you unblock it. They can still make payments.",
+                                u"No se le podrá fiar hasta que la desbloquees. Puede seguir abonando."};
+inline constexpr Text debtNotErased{u"Their debt is not erased", u"No se borra su deuda"};
+inline constexpr Text blockAccount{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text leaveAsIs{u"Leave it as is", u"Dejarla como está"};
+inline constexpr Text accountBlocked{u"Account blocked", u"Cuenta bloqueada"};
+inline constexpr Text accountUnblocked{u"Account unblocked", u"Cuenta desbloqueada"};
+inline constexpr Text noStatementLink{u"There is no statement link yet.",
+                                      u"Todavía no hay enlace de estado de cuenta."};
+inline constexpr Text linkCopied{u"Link copied", u"Enlace copiado"};
+
+}  // namespace ovra::credit_texts

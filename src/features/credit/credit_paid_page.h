@@ -1,0 +1,59 @@
+#pragma once
+
+// "/credit/<client id>/paid": a payment on a credit account is recorded. A small receipt of it with its
+// "Payment" stamp, the change to give and the customer's new balance, the offline note when the payment waits in
+// the outbox, and the way on: "Done" (back to where the payment started), printing again and a thank-you by
+// WhatsApp. The receipt prints and the drawer opens (cash only) by the business's settings.
+
+#include "core/hardware/printer/printer_service.h"
+#include "core/hardware/printer/receipt_data.h"
+#include "core/state/customers/credit.h"
+#include "widgets/navigation/screen_context.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace ovra {
+
+class AppButton;
+class AppLocalizations;
+
+// The receipt's method: cash, card, transfer and QR as themselves, a return as "other".
+[[nodiscard]] PayMethod receiptMethodOf(CreditPayMethod method);
+// What the printer is handed.
+[[nodiscard]] CreditPaymentReceipt creditPaymentReceipt(const CreditPaymentOutcome &outcome);
+// The thank-you: the amounts in `currency`, an unknown balance as 0, the statement link at the end when there is one.
+[[nodiscard]] QString creditThanksMessage(const CreditPaymentOutcome &outcome, const QString &currency,
+                                          const AppLocalizations &l10n);
+
+class CreditPaidPage final : public QWidget {
+    Q_OBJECT
+public:
+    CreditPaidPage(ScreenContext context, CreditPaymentOutcome outcome, QWidget *parent = nullptr);
+
+    [[nodiscard]] std::optional<PrintOutcome> printOutcome() const { return printOutcome_; }
+    [[nodiscard]] bool printing() const { return printing_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> autoActions_();
+    QCoro::Task<> runPrint_();
+    void printPressed_();
+    void whatsapp_();
+    void render_();
+
+    ScreenContext context_;
+    CreditPaymentOutcome outcome_;
+    bool printing_ = false;
+    std::optional<PrintOutcome> printOutcome_;
+    AppButton *done_;
+    AppButton *print_;
+    AppButton *share_;
+    QWidget *printFailed_;
+    AppButton *retry_;
+};
+
+}  // namespace ovra

@@ -1,0 +1,120 @@
+#include "features/credit/credit_pay_flow.h"
+
+#include "core/money/money.h"
+#include "core/ui_rules/amount_keys.h"
+
+#include <QUuid>
+
+namespace ovra {
+
+namespace {
+QString newCreditPaymentKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+}  // namespace
+
+CreditPayView creditPayView(const CreditPayState &state, const CreditAccountRow &row, bool online,
+                            bool businessOffersOvraPay) {
+    CreditPayView v;
+    v.ovraPayOffered = online && businessOffersOvraPay;
+    v.method = state.method.value_or(CreditPayMethod::cash);
+    if (v.method == CreditPayMethod::ovraPay && !v.ovraPayOffered) v.method = CreditPayMethod::cash;
+    v.amountMinor = parseMinor(state.amountText).value_or(0);
+    v.receivedMinor = parseMinor(state.receivedText).value_or(0);
+    v.over = v.amountMinor > row.balanceMinor;
+    v.receivedOk = v.method != CreditPayMethod::cash || v.receivedMinor == 0 || v.receivedMinor >= v.amountMinor;
+    if (v.method == CreditPayMethod::cash && v.receivedMinor > v.amountMinor)
+        v.changeMinor = v.receivedMinor - v.amountMinor;
+    v.canPay = v.amountMinor > 0 && !v.over && v.receivedOk && !state.busy;
+    v.shortcuts = creditShortcuts(row);
+    return v;
+}
+
+QString creditMinorText(std::int64_t minor) {
+    if (minor % 100 == 0) return QString::number(minor / 100);
+    return QStringLiteral("%1.%2").arg(minor / 100).arg(minor % 100, 2, 10, QLatin1Char('0'));
+}
+
+CreditPayRequest creditPayRequest(const CreditPayState &state, CreditPayMethod method) {
+    CreditPayRequest r;
+    r.amountMinor = parseMinor(state.amountText).value_or(0);
+    const std::int64_t received = parseMinor(state.receivedText).value_or(0);
+    if (method == CreditPayMethod::cash) {
+        r.cashReceivedMinor = received >= 1 ? received : r.amountMinor;
+    } else {
+        r.reference = state.reference;
+    }
+    return r;
+}
+
+CreditPayFlow::CreditPayFlow() : Notifier(CreditPayState{.paymentKey = newCreditPaymentKey()}) {}
+
+void CreditPayFlow::key(const QString &key) {
+    CreditPayState s = state();
+    QString &text = s.active == CreditPayBox::amount ? s.amountText : s.receivedText;
+    text = applyAmountKey(text, key, 2);
+    setState(std::move(s));
+}
+
+void CreditPayFlow::useAmount(std::int64_t minor) {
+    CreditPayState s = state();
+    s.amountText = creditMinorText(minor);
+    s.active = CreditPayBox::amount;
+    setState(std::move(s));
+}
+
+void CreditPayFlow::useTender(std::int64_t minor) {
+    CreditPayState s = state();
+    s.receivedText = creditMinorText(minor);
+    s.active = CreditPayBox::received;
+    setState(std::move(s));
+}
+
+void CreditPayFlow::setMethod(CreditPayMethod method) {
+    CreditPayState s = state();
+    s.method = method;
+    s.active = CreditPayBox::amount;
+    setState(std::move(s));
+}
+
+void CreditPayFlow::setActive(CreditPayBox box) {
+    CreditPayState s = state();
+    s.active = box;
+    setState(std::move(s));
+}
+
+void CreditPayFlow::setReference(const QString &text) {
+    CreditPayState s = state();
+    s.reference = text;
+    setState(std::move(s));
+}
+
+void CreditPayFlow::setBusy(bool busy) {
+    CreditPayState s = state();
+    s.busy = busy;
+    setState(std::move(s));
+}
+
+void CreditPayFlow::renewKey() {
+    CreditPayState s = state();
+    s.paymentKey = newCreditPaymentKey();
+    setState(std::move(s));
+}
+
+QCoro::Task<CreditPaymentOutcome> CreditPayFlow::pay(CreditAccountRow row, CreditPayMethod method) {
+    auto self = shared_from_this();
+    const CreditPayState s = state();
+    const CreditPayRequest request = creditPayRequest(s, method);
+    auto service = ref().read(creditPaymentServiceProvider);
+    QCoro::Task<CreditPaymentOutcome> submitting =
+        service->submit(row, request.amountMinor, request.cashReceivedMinor, s.paymentKey, method, request.reference);
+    CreditPaymentOutcome outcome = co_await std::move(submitting);
+    if (mounted()) invalidateCredit(ref(), row.client.id);
+    co_return outcome;
+}
+
+const Family<QString, NotifierCell<CreditPayFlow>> creditPayFlowProvider{
+    QStringLiteral("creditPayFlowProvider"), [](Ref &, const QString &) { return std::make_shared<CreditPayFlow>(); },
+    Life::AutoDispose};
+
+}  // namespace ovra

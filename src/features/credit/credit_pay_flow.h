@@ -1,0 +1,85 @@
+#pragma once
+
+// The credit pay page's flow: what the cashier types (the amount, the cash received, a reference), the method,
+// which box the keypad edits, busy, and the idempotency key of the payment. The key is made once for the page and
+// kept after a failed or lost send, so pressing the button again sends the same payment (the server and the
+// outbox take it once); it is made anew only after a QR round, so a new QR is a new payment.
+//
+// What the page shows follows from the state and the account with `creditPayView`, a plain function.
+
+#include "core/models/credit.h"
+#include "core/state/cells/cells.h"
+#include "core/state/customers/credit.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace ovra {
+
+enum class CreditPayBox { amount, received };
+
+struct CreditPayState {
+    std::optional<CreditPayMethod> method{};  // none: cash
+    QString amountText{};
+    QString receivedText{};
+    CreditPayBox active = CreditPayBox::amount;
+    QString reference{};
+    bool busy = false;
+    QString paymentKey{};  // the payment's id and idempotency key
+    bool operator==(const CreditPayState &) const = default;
+};
+
+struct CreditPayView {
+    bool ovraPayOffered = false;  // online and the business has it
+    CreditPayMethod method = CreditPayMethod::cash;
+    std::int64_t amountMinor = 0;
+    std::int64_t receivedMinor = 0;
+    bool over = false;       // more than the balance
+    bool receivedOk = true;  // not cash, nothing typed, or at least the amount
+    std::int64_t changeMinor = 0;
+    bool canPay = false;
+    CreditShortcuts shortcuts{};
+    bool operator==(const CreditPayView &) const = default;
+};
+
+[[nodiscard]] CreditPayView creditPayView(const CreditPayState &state, const CreditAccountRow &row, bool online,
+                                          bool businessOffersOvraPay);
+
+// The keypad text of an amount: 61800 gives "618", 12345 "123.45", 5 "0.05".
+[[nodiscard]] QString creditMinorText(std::int64_t minor);
+
+// What the service is asked to record.
+struct CreditPayRequest {
+    std::int64_t amountMinor = 0;
+    std::optional<std::int64_t> cashReceivedMinor{};  // cash only: what was handed over, the amount when empty
+    std::optional<QString> reference{};               // card and transfer only
+    bool operator==(const CreditPayRequest &) const = default;
+};
+[[nodiscard]] CreditPayRequest creditPayRequest(const CreditPayState &state, CreditPayMethod method);
+
+class CreditPayFlow final : public Notifier<CreditPayState> {
+public:
+    CreditPayFlow();
+
+    void key(const QString &key);            // on the active box
+    void useAmount(std::int64_t minor);      // a shortcut chip: the amount box
+    void useTender(std::int64_t minor);      // a cash tile: the received box
+    void setMethod(CreditPayMethod method);  // the amount box becomes active
+    void setActive(CreditPayBox box);
+    void setReference(const QString &text);
+    void setBusy(bool busy);
+    void renewKey();  // after a QR round
+
+    // Records the payment with the page's key and makes the client's credit fetch again. A refusal reaches the
+    // caller; the key stays for the next press.
+    QCoro::Task<CreditPaymentOutcome> pay(CreditAccountRow row, CreditPayMethod method);
+};
+
+// One per pay page, keyed by the client's id.
+extern const Family<QString, NotifierCell<CreditPayFlow>> creditPayFlowProvider;
+
+}  // namespace ovra
