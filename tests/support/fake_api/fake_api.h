@@ -140,16 +140,13 @@ struct FakeData {
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
 
-<<<<<<< HEAD
     // The sales the reports are worked out from: {"at", "order_number", "customer_name", "items" [{"name", "kind",
     // "qty", "gross_minor", "staff_id", "attribution"}], "total_minor", "tax_minor", "method", "cashier",
     // "tip_minor", "tip_staff_id"}.
     std::vector<Json> reportSales;
-=======
     // The demo's refused sale: a sale holding this product is first answered 503 (so the register keeps it in
     // its outbox) and refused "PRODUCT_NOT_FOUND" once the outbox sends it. Empty: no such product.
     QString refusedProductId;
->>>>>>> i35
 
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
