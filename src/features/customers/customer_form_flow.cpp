@@ -63,12 +63,12 @@ void CustomerFormFlow::finish_(std::optional<QString> error) {
 }
 
 QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
-    if (state().saving || !dirty()) co_return std::monostate{};
+    if (state().saving || !dirty()) co_return CustomerSaveOutcome{};
     const AppLocalizations &l10n = texts_();
     const CustomerFormDraft draft = state().draft;
     if (auto problem = validateCustomerForm(l10n, draft)) {
         finish_(std::move(problem));
-        co_return std::monostate{};
+        co_return CustomerSaveOutcome{};
     }
     auto self = shared_from_this();
     const auto api = ref().read(posApiProvider);
@@ -87,7 +87,7 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
             const CustomerChanges changes = customerFormChanges(baseline, draft);
             QCoro::Task<Customer> updating = api->updateCustomer(id, changes);
             const Customer reply = co_await std::move(updating);
-            if (!mounted()) co_return std::monostate{};
+            if (!mounted()) co_return CustomerSaveOutcome{};
             finish_(std::nullopt);
             co_return CustomerFormResult{
                 .customerId = created ? *created : reply.row.id,
@@ -95,7 +95,7 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
         }
         QCoro::Task<PosCustomer> creating = api->createCustomer(newCustomerRequest(newId_, draft));
         const PosCustomer customer = co_await std::move(creating);
-        if (!mounted()) co_return std::monostate{};
+        if (!mounted()) co_return CustomerSaveOutcome{};
         CustomerChanges rest;
         if (!draft.email.trimmed().isEmpty()) rest.email = draft.email.trimmed();
         if (!draft.note.trimmed().isEmpty()) rest.note = draft.note.trimmed();
@@ -104,7 +104,7 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
                 QCoro::Task<Customer> following = api->updateCustomer(customer.id, rest);
                 co_await std::move(following);
             } catch (const ApiException &error) {
-                if (!mounted()) co_return std::monostate{};
+                if (!mounted()) co_return CustomerSaveOutcome{};
                 // The customer exists from here on: the form becomes an edit of them whose only changes are the
                 // keys that did not arrive, and says so.
                 baseline_ = CustomerFormDraft{.name = draft.name.trimmed(), .phone = draft.phone, .taxId = draft.taxId};
@@ -113,14 +113,14 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
                 next.saving = false;
                 next.error = texts_().tr(texts::followUpFailed).arg(describeError(error, texts_()));
                 setState(std::move(next));
-                co_return std::monostate{};
+                co_return CustomerSaveOutcome{};
             }
         }
-        if (!mounted()) co_return std::monostate{};
+        if (!mounted()) co_return CustomerSaveOutcome{};
         finish_(std::nullopt);
         co_return CustomerFormResult{.customerId = customer.id, .outcome = CustomerFormOutcome::created};
     } catch (const ApiException &error) {
-        if (!mounted()) co_return std::monostate{};
+        if (!mounted()) co_return CustomerSaveOutcome{};
         const AppLocalizations &now = texts_();
         const Json existing = error.detail("customer");
         if (error.code() == u"CUSTOMER_EXISTS" && existing.is_object()) {
@@ -136,10 +136,10 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
             next.saving = false;
             next.error = now.tr(tax ? texts::taxIdDigits : texts::phoneDigits);
             setState(std::move(next));
-            co_return std::monostate{};
+            co_return CustomerSaveOutcome{};
         }
         finish_(describeError(error, now));
-        co_return std::monostate{};
+        co_return CustomerSaveOutcome{};
     } catch (...) {
         if (mounted()) finish_(std::nullopt);
         throw;

@@ -91,6 +91,9 @@ struct FakeEmployee {
     bool owner = false;
     int failedPins = 0;                      // wrong PINs in a row
     std::optional<QDateTime> lockedUntil{};  // set by the fifth wrong PIN in a row, for 300 s
+
+    // "pos_cashier", "pos_supervisor" or the business's own role.
+    QString roleKey = QStringLiteral("custom");
 };
 
 // Everything the fake server knows. Tests may read and change it between requests.
@@ -139,6 +142,9 @@ struct FakeData {
     // The next fiscal receipt number of each type ("B01", "B02") that the server issues to an online sale asking
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
+
+    // Template roles whose saved copy was brought up to the template (the team page's upgrade).
+    std::set<QString> upgradedRoles;
 
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);

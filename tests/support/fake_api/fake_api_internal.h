@@ -85,3 +85,11 @@ inline Json permissionsOf(const FakeEmployee &e) {
 
 }  // namespace fake
 }  // namespace ovra::test
+
+namespace ovra::test {
+
+// Demo data of the customer book and the team, called from the demo seed.
+void seedCustomerBookDemo(FakeData &d);
+void seedTeamDemo(FakeData &d);
+
+}  // namespace ovra::test
