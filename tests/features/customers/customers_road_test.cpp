@@ -60,8 +60,13 @@ TEST(CustomersSearch, NameSearchesAfterThePauseFromTwoCharacters) {
     EXPECT_EQ(s.rig.scope->read(customersQueryProvider), QString());
 }
 
+// The demo book and 54 further customers: two pages of 30.
+void longBook(FakeApi &api) {
+    addDemoCustomers(api.data(), 54);
+}
+
 TEST(CustomersList, PagesAndThenStandsOnTheSavedPageOffline) {
-    SignedInRig s;
+    SignedInRig s(u"en"_s, u"emp_cashier"_s, u"4826"_s, longBook);
     auto keep = keepAlive(*s.rig.scope, customerListProvider);
     auto list = [&] { return s.rig.scope->read(customerListProvider); };
     ASSERT_TRUE(s.rig.waitUntil([&] { return list().hasValue(); }));
@@ -86,7 +91,7 @@ TEST(CustomersList, PagesAndThenStandsOnTheSavedPageOffline) {
 }
 
 TEST(CustomersPage, ShowsTheBookAndOpensACustomer) {
-    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s);
+    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s, longBook);
     s.rig.scope->set(customersQueryProvider, u"left over"_s);
     auto *page = s.rig.show(new CustomersPage(s.rig.context()));
     EXPECT_EQ(s.rig.scope->read(customersQueryProvider), QString());  // an earlier search is not carried over

@@ -250,4 +250,7 @@ private:
     int requestIds_ = 0;
 };
 
+// Appends `count` further customers (with purchase figures) to the book: the demo program's long list.
+void addDemoCustomers(FakeData &d, int count);
+
 }  // namespace ovra::test

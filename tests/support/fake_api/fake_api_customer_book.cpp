@@ -1,5 +1,5 @@
 // The demo business's customer book: purchase figures, e-mails, notes and a loyalty card on the named customers,
-// one late credit account, and enough further customers for the list to page.
+// one late credit account; and further customers, for a book long enough to page.
 
 #include "fake_api/fake_api_internal.h"
 
@@ -29,17 +29,27 @@ void seedCustomerBookDemo(FakeData &d) {
         d.customers[1]["linked_account"] = true;
         d.customers[2]["email"] = "compras@elclavo.do";
     }
-    // Further customers, so the list has a second page.
+}
+
+void addDemoCustomers(FakeData &d, int count) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const char *first[] = {"Ana", "Luis", "Carmen", "Pedro", "Julia", "Ramón", "Elena", "Félix", "Rosa"};
     const char *last[] = {"Báez", "Peralta", "Santos", "Guzmán", "Núñez", "Polanco"};
-    for (int i = 0; i < 54; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(first[i % 9]) + QLatin1Char(' ') + QString::fromUtf8(last[i % 6]) +
-                             (i >= 18 ? QStringLiteral(" %1").arg(i / 18 + 1) : QString());
-        d.customers.push_back({{"id", js(QStringLiteral("cust_%1").arg(100 + i))},
-                               {"name", js(name)},
-                               {"phone", js(QStringLiteral("809-555-%1").arg(2000 + i, 4, 10, QLatin1Char('0')))},
-                               {"tax_id", nullptr},
-                               {"stats", stats(i % 4, (i % 4) * 35000, 90, i % 30)}});
+                             (i >= 54 ? QStringLiteral(" %1").arg(i / 54 + 1) : QString());
+        const std::int64_t orders = i % 4;
+        d.customers.push_back(
+            {{"id", js(QStringLiteral("cust_%1").arg(100 + i))},
+             {"name", js(name)},
+             {"phone", js(QStringLiteral("809-%1-%2").arg(600 + i / 10000).arg(i % 10000, 4, 10, QLatin1Char('0')))},
+             {"tax_id", nullptr},
+             {"stats",
+              {{"orders", orders},
+               {"spent_minor", orders * 35000},
+               {"average_minor", orders > 0 ? 35000 : 0},
+               {"first_purchase_at", orders > 0 ? js(now.addDays(-90).toString(Qt::ISODate)) : Json(nullptr)},
+               {"last_purchase_at", orders > 0 ? js(now.addDays(-(i % 30)).toString(Qt::ISODate)) : Json(nullptr)}}}});
     }
 }
 

@@ -148,13 +148,14 @@ void FakeApi::installTeamRoutes() {
     addRoute("POST", "/pos/team", Guard::Pos, [this, memberJson, applyRole, youOf](Call &c) {
         const QString pin = str(member(c.body(), "pin"));
         if (pin.size() < 4 || pin.size() > 6) return fail(400, "INVALID_REQUEST", {{"field", "pin"}});
+        const QString you = youOf(c);  // before the list grows: the caller's record may move
         FakeEmployee e;
         e.id = data_.nextId(QStringLiteral("emp"));
         e.name = str(member(c.body(), "name"));
         e.pin = pin;
         applyRole(e, c.body());
         data_.employees.push_back(e);
-        return ok({{"member", memberJson(e, youOf(c))}}, 201);
+        return ok({{"member", memberJson(e, you)}}, 201);
     });
     addRoute("PATCH", "/pos/team/:id", Guard::Pos, [this, memberJson, applyRole, youOf](Call &c) {
         FakeEmployee *e = data_.employee(c.param("id"));
