@@ -24,6 +24,7 @@ namespace texts = customers_texts;
 
 namespace {
 constexpr int kFormInfoIcon = 20;  // the icon beside an information line
+constexpr int kFormColumn = 720;   // the fields' width on a wide window
 }  // namespace
 
 QCoro::Task<std::optional<CustomerFormResult>> showCustomerForm(QWidget *over, ScreenContext context,
@@ -88,7 +89,10 @@ CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Custom
     saveButton_->setObjectName(u"customer-form-save"_s);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
 
-    auto *content = colWidget(Space::l, {linked_, name_, email_, note_, mode_, padHolder_, error_, offline_});
+    auto *content =
+        centredColumn(colWidget(Space::l, {linked_, name_, email_, note_, mode_, padHolder_, error_, offline_},
+                                {.margins = Space::hv(Space::xxl, Space::s)}),
+                      kFormColumn);
     sheet_ =
         new AppSheet(AppSheetOptions{.icon = editing ? u"edit"_s : u"person_add"_s,
                                      .title = l10n.tr(editing ? texts::formEditTitle : texts::formNewTitle),

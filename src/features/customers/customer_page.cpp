@@ -119,7 +119,7 @@ CustomerPage::CustomerPage(ScreenContext context, QString customerId, QWidget *p
     addTo(frame_->column(), {body_, purchases_, noteBlock_, stretch()});
     bar_ = new KeyedSection<BarKey>([this](const BarKey &key) { return buildBar_(key); });
     auto *top = rowWidget(Space::s, {back, grow(title_)}, {.margins = Space::hv(Space::l, Space::s)});
-    setLayout(col(0, {top, grow(frame_), new Hairline, bar_}));
+    setLayout(col(0, {top, grow(frame_), new Hairline, centredColumn(bar_, kCustomerColumn)}));
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(customerProvider(id_));

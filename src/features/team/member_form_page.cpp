@@ -1,5 +1,7 @@
 #include "features/team/member_form_page.h"
 
+#include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "core/theme/spacing.h"
 #include "core/ui_rules/initials.h"
 #include "features/settings/settings_scaffold.h"
@@ -325,6 +327,11 @@ void MemberFormPage::save_() {
                                                             {u"logout"_s, l10n.tr(texts::turnOffPointShift)},
                                                             {u"restore"_s, l10n.tr(texts::turnOffPointRestore)}}}};
     }
+    options.describe = [](const std::exception_ptr &error, const AppLocalizations &words) -> std::optional<QString> {
+        const auto *refused = failureAs<ApiException>(error);
+        if (refused && refused->code() == u"TEAM_LAST_MANAGER") return words.tr(texts::lastManager);
+        return std::nullopt;
+    };
     const QString storedName = inputs.member ? inputs.member->name : QString();
     const QString newName = flow->state().name.trimmed();
     const ScreenContext ctx = context_;

@@ -164,5 +164,8 @@ inline constexpr Text pinChanged{u"%1\u2019s PIN changed", u"PIN de %1 cambiado"
 inline constexpr Text noLongerSignIn{u"%1 can no longer sign in", u"%1 ya no puede entrar"};
 inline constexpr Text signInAgain{u"%1 can sign in again", u"%1 puede volver a entrar"};
 inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
+inline constexpr Text lastManager{
+    u"Someone has to keep \u201cManage the team\u201d: give it to another person first.",
+    u"Alguien tiene que quedarse con «Gestionar el equipo»: dáselo antes a otra persona."};
 
 }  // namespace ovra::team_texts

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 namespace ovra::test {
 namespace {
 
@@ -73,6 +75,12 @@ OVRA_PAGE_SCREENSHOT(customer_number, "customers-number-search") {
     QWidget *page = showBook(scene, bits);
     ovra::detach(showCustomerNumberSearch(page, bits->context(scene.navigator), u"809555"_s), u"shot"_s);
     bits->idle();
+}
+
+TEST(CustomerBookScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 40u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
 }  // namespace

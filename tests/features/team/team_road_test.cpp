@@ -91,14 +91,28 @@ TEST(MemberSave, AnotherPersonsPinKeepsTheSessionAndAccessOffIsSent) {
 
 TEST(MemberSave, TheLastManagerCannotLoseTheTeamAndTheFormKeepsItsValues) {
     TeamRig t;
-    // Only the owner and the supervisor manage the team; take it from the supervisor... and the owner is gone.
-    t.s.rig.api.data().employee(u"emp_owner"_s)->active = false;
+    // Only the supervisor manages the team: taking it from them leaves nobody who can.
+    t.s.rig.api.data().employee(u"emp_owner"_s)->permissions.removeAll(u"pos.team"_s);
     t.s.rig.api.data().employee(u"emp_manager"_s)->permissions << u"pos.team"_s;
     t.flow->open({.team = t.team(), .member = t.member(u"emp_manager"_s)});
     t.flow->setRole(kRoleCashier);
     EXPECT_THROW(test::waitFor(t.flow->save()), ApiException);
     EXPECT_EQ(t.flow->state().roleKey, kRoleCashier);
     EXPECT_FALSE(t.flow->state().saving);
+}
+
+TEST(MemberFormPage, SaysWhyTheLastManagerKeepsTheTeam) {
+    TeamRig t;
+    t.s.rig.api.data().employee(u"emp_owner"_s)->permissions.removeAll(u"pos.team"_s);
+    t.s.rig.api.data().employee(u"emp_manager"_s)->permissions << u"pos.team"_s;
+    auto *page = t.s.rig.show(new MemberFormPage(t.s.rig.context(), t.team(), t.member(u"emp_manager"_s)));
+    page->flow()->setRole(kRoleCashier);
+    t.s.rig.settle();
+    t.s.rig.click(u"team-save"_s);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return !t.s.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(t.s.rig.toasts().front(),
+              u"Someone has to keep \u201cManage the team\u201d: give it to another person first."_s);
+    EXPECT_EQ(page->flow()->state().roleKey, kRoleCashier);
 }
 
 TEST(TeamPage, ListsThePeopleAndTheOutdatedRole) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 namespace ovra::test {
 namespace {
 
@@ -33,7 +35,8 @@ QWidget *showTeam(ScreenshotScene &scene, ShotSession *bits) {
 }
 
 std::optional<TeamMember> memberOf(ShotSession *bits, const QString &id) {
-    for (const auto &m : bits->scope->read(teamProvider).value()->members)
+    const AsyncValue<TeamData> team = bits->scope->read(teamProvider);
+    for (const auto &m : team.value()->members)
         if (m.id == id) return m;
     return std::nullopt;
 }
@@ -64,6 +67,12 @@ OVRA_PAGE_SCREENSHOT(team_pin, "team-pin-setup") {
     QWidget *page = showTeam(scene, bits);
     ovra::detach(showPinSetup(page, bits->context(scene.navigator), u"Rosa Martínez"_s), u"shot"_s);
     bits->idle();
+}
+
+TEST(TeamScreenshots, RenderInBothThemesAndLanguages) {
+    const auto files = renderRegisteredScreenshots();
+    EXPECT_EQ(files.size(), 32u);
+    for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ Json fakeList(const QStringList &items) {
 }
 
 bool fakeManagesTeam(const FakeEmployee &e) {
-    return e.active && (e.owner || e.permissions.contains(QStringLiteral("pos.team")));
+    return e.active && e.permissions.contains(QStringLiteral("pos.team"));
 }
 
 }  // namespace
