@@ -371,6 +371,7 @@ QWidget *CustomerPage::buildBar_(const BarKey &key) {
     more->setToolTip(l10n.tr(texts::moreActions));
     more->setAccessibleName(l10n.tr(texts::moreActions));
     std::vector<PosMenuItem<CustomerMenuAction>> menu;
+    const bool hasAccountSheet = static_cast<bool>(context_.read(creditAccountSheetProvider));
     const QString phone = detail_() ? detail_()->customer.row.phone.value_or(QString()) : QString();
     for (const CustomerMenuEntry &entry : customerMenu(key.inputs)) {
         PosMenuItem<CustomerMenuAction> item{.value = entry.action, .enabled = entry.enabled};
@@ -409,6 +410,12 @@ QWidget *CustomerPage::buildBar_(const BarKey &key) {
                 item.enabled = false;
                 item.hint = l10n.tr(texts::blockLater);
                 break;
+        }
+        const bool accountSheet =
+            entry.action == CustomerMenuAction::openCredit || entry.action == CustomerMenuAction::limit;
+        if (accountSheet && !hasAccountSheet) {
+            item.enabled = false;  // the credit account sheet is not in this register yet
+            item.hint = l10n.tr(texts::blockLater);
         }
         menu.push_back(std::move(item));
     }
