@@ -16,6 +16,8 @@ void CustomersSearchFlow::opened() {
 }
 
 void CustomersSearchFlow::typeName(const QString &text, Clock &clock) {
+    // The field shown again with the text it already holds (or cleared by a number search) searches nothing.
+    if (text == state().name) return;
     CustomersSearchState next = state();
     next.name = text;
     setState(std::move(next));

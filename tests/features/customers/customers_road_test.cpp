@@ -55,6 +55,8 @@ TEST(CustomersSearch, NameSearchesAfterThePauseFromTwoCharacters) {
 
     flow->pickNumber(u"8095550111"_s);  // a number search clears the name
     EXPECT_EQ(flow->state(), (CustomersSearchState{.name = QString(), .number = u"8095550111"_s}));
+    flow->typeName(QString(), s.rig.clock);  // the field emptied to match starts no search of its own
+    s.rig.clock.advance(std::chrono::milliseconds(300));
     EXPECT_EQ(s.rig.scope->read(customersQueryProvider), u"8095550111"_s);
     flow->clearNumber();
     EXPECT_EQ(s.rig.scope->read(customersQueryProvider), QString());
