@@ -4,6 +4,7 @@
 
 #include "features/customers/customer_form_flow.h"
 #include "features/customers/customer_form_page.h"
+#include "features/customers/customer_number_sheet.h"
 #include "features/customers/customer_page.h"
 #include "features/customers/customers_flow.h"
 #include "features/customers/customers_page.h"
@@ -13,6 +14,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/phone_pad_field.h"
 #include "widgets/lists/list_section.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,34 @@ TEST(CustomerPage, AFailedShowMoreSaysSoInAToast) {
     ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
     EXPECT_EQ(s.rig.toasts().front(), u"Could not load more purchases. Try again."_s);
     EXPECT_NE(s.rig.find(u"customer-purchases-more"_s), nullptr);  // the rows and the button stay
+}
+
+}  // namespace
+}  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+TEST(CustomerNumberSheet, SearchesFromThreeDigitsAndCanGoBackToTheName) {
+    SignedInRig s;
+    std::optional<std::optional<QString>> answer;
+    auto ask = [&]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> sheet = showCustomerNumberSearch(s.host, s.rig.context(), u"80"_s);
+        answer = co_await std::move(sheet);
+    };
+    QCoro::Task<> asking = ask();
+    s.rig.settle();
+    auto *go = s.rig.find<AppButton>(u"customers-number-go"_s);
+    ASSERT_NE(go, nullptr);
+    EXPECT_FALSE(go->isEnabled());
+    EXPECT_EQ(go->text(), u"Search by phone or tax ID"_s);
+    s.rig.find<PhonePadField>(u"customers-number-pad"_s)->pressKey(u"9"_s);
+    s.rig.settle();
+    EXPECT_TRUE(go->isEnabled());
+    EXPECT_EQ(go->text(), u"Search 809"_s);
+    s.rig.click(u"customers-number-by-name"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, QString());
 }
 
 }  // namespace

@@ -141,3 +141,62 @@ TEST(CustomersRules, CreateBodyHasNameAndNumbersOnly) {
 
 }  // namespace
 }  // namespace ovra::test
+
+namespace ovra::test {
+namespace {
+
+// ---- The customer page's actions ----
+
+using A = CustomerMenuAction;
+
+struct ActionCase {
+    const char *name;
+    CustomerActionInputs in;
+    CustomerPrimary primary;
+    std::vector<CustomerMenuEntry> menu;
+};
+
+class CustomerActions : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(CustomerActions, PrimaryAndMenuFollowRightsAndConnection) {
+    EXPECT_EQ(customerPrimary(GetParam().in), GetParam().primary);
+    EXPECT_EQ(customerMenu(GetParam().in), GetParam().menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Customers, CustomerActions,
+    ::testing::Values(
+        ActionCase{"balance_and_collect_right_sells_from_the_menu",
+                   {.balanceMinor = 100, .hasAccount = true, .hasPhone = true, .canCollect = true, .canSell = true},
+                   CustomerPrimary::collect,
+                   {{A::sell, true}, {A::call, true}, {A::limit, true}, {A::copy, true}, {A::block, true, false}}},
+        ActionCase{"balance_without_collect_right_sells",
+                   {.balanceMinor = 100, .hasAccount = true, .canSell = true},
+                   CustomerPrimary::sell,
+                   {{A::call, false}, {A::limit, true}, {A::copy, true}, {A::block, true, false}}},
+        ActionCase{"neither_right_has_no_primary", {}, CustomerPrimary::none, {{A::call, false}}},
+        ActionCase{"blocked_by_hand_offers_unblock",
+                   {.hasAccount = true, .blockedByHand = true},
+                   CustomerPrimary::none,
+                   {{A::call, false}, {A::limit, true}, {A::copy, true}, {A::block, true, true}}},
+        ActionCase{"offline_from_the_cache",
+                   {.hasPhone = true,
+                    .canManage = true,
+                    .creditEnabled = true,
+                    .creditAvailable = true,
+                    .online = false,
+                    .fromCache = true},
+                   CustomerPrimary::none,
+                   {{A::edit, false}, {A::call, true}, {A::openCredit, false}}},
+        ActionCase{"credit_enabled_but_not_sellable_offers_no_account",
+                   {.canManage = true, .creditEnabled = true},
+                   CustomerPrimary::none,
+                   {{A::edit, true}, {A::call, false}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CustomersRules, DialsDigitsAndPlusSignsOnly) {
+    EXPECT_EQ(dialNumber(u"+1 (809) 555-0111 ext"_s), u"+18095550111"_s);
+}
+
+}  // namespace
+}  // namespace ovra::test
