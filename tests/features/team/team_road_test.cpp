@@ -11,7 +11,9 @@
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "features/settings/settings_scaffold.h"
 #include "widgets/cards/cards.h"
+#include "widgets/kit/selection_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,23 @@ TEST(MemberFormPage, SaysWhyTheLastManagerKeepsTheTeam) {
     EXPECT_EQ(t.s.rig.toasts().front(),
               u"Someone has to keep \u201cManage the team\u201d: give it to another person first."_s);
     EXPECT_EQ(page->flow()->state().roleKey, kRoleCashier);
+}
+
+TEST(MemberFormPage, EditingYourselfLocksManageTheTeamAndAccess) {
+    TeamRig t;
+    // The owner's own record, as the server would give it with a custom role lacking "pos.team".
+    TeamMember you = t.member(u"emp_owner"_s);
+    you.isOwner = false;
+    you.role.key = kRoleCustom;
+    you.role.permissions = {u"pos.sell"_s};
+    auto *page = t.s.rig.show(new MemberFormPage(t.s.rig.context(), t.team(), you));
+    auto *team = t.s.rig.find<SettingsSwitchRow>(u"team-perm-pos.team"_s);
+    ASSERT_NE(team, nullptr);
+    EXPECT_TRUE(team->switchButton()->value());
+    EXPECT_FALSE(team->switchButton()->isEnabled());
+    EXPECT_EQ(t.s.rig.find(u"team-access"_s), nullptr);  // only the sentence: no switch
+    page->flow()->setRole(kRoleCashier);
+    EXPECT_EQ(page->flow()->state().roleKey, kRoleCustom);
 }
 
 TEST(TeamPage, ListsThePeopleAndTheOutdatedRole) {
