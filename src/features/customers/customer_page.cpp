@@ -276,8 +276,67 @@ QWidget *CustomerPage::buildBody_(const BodyKey &key) {
         loyalty->setObjectName(u"customer-loyalty"_s);
         parts.push_back(rowWidget(Space::s, {new AppIcon(u"redeem"_s, 20, &AppColors::accent), grow(loyalty)}));
     }
+    if (c.credit) parts.push_back(creditSections_(*c.credit, currency));
     parts.push_back(new SectionLabel(l10n.tr(texts::purchasesSection)));
     return colWidget(Space::l, parts);
+}
+
+// The account's open sales (tapping one opens it) and its payments.
+QWidget *CustomerPage::creditSections_(const CreditAccount &account, const QString &currency) {
+    const AppLocalizations &l10n = context_.texts();
+    const QLocale locale = l10n.locale();
+    std::vector<LayoutItem> pending{new SectionLabel(l10n.tr(texts::pendingSection))};
+    if (account.openSales.empty()) pending.push_back(new AppText(l10n.tr(texts::owesNothing), TextRole::secondary));
+    for (const CreditOpenSale &sale : account.openSales) {
+        const QString when =
+            sale.daysOverdue > 0 ? l10n.tr(texts::overdueDays).arg(sale.daysOverdue)
+            : sale.dueDate ? l10n.tr(texts::dueOn).arg(locale.toString(sale.dueDate->toLocalTime().date(), u"d MMM"_s))
+                           : QString();
+        auto *line = new AppText(sale.code + u" · "_s + locale.toString(sale.soldAt.toLocalTime().date(), u"d MMM"_s),
+                                 TextRole::bodyStrong);
+        auto *due = new AppText(when, textRoleStyle(TextRole::caption),
+                                sale.daysOverdue > 0 ? &AppColors::danger : &AppColors::muted);
+        auto *amount =
+            new AppText(formatMoney(sale.pendingMinor, currency), textRoleStyle(TextRole::moneySmall), &AppColors::ink);
+        const QString orderId = sale.orderId;
+        auto *row = new AppCard(
+            rowWidget(Space::m, {grow(colWidget(Space::xxs, {line, due})), amount}), Space::hv(Space::m, Space::s),
+            AppCardOptions{.onTap = [this, orderId] { context_.nav().push(Routes::saleFor(orderId)); }});
+        row->setCursor(Qt::PointingHandCursor);
+        pending.push_back(row);
+    }
+    std::vector<LayoutItem> payments{new SectionLabel(l10n.tr(texts::paymentsSection))};
+    if (account.payments.empty()) payments.push_back(new AppText(l10n.tr(texts::noPayments), TextRole::secondary));
+    for (const CreditPayment &payment : account.payments) {
+        const Text *method = &texts::cash;
+        switch (payment.method) {
+            case CreditPayMethod::cash:
+                method = &texts::cash;
+                break;
+            case CreditPayMethod::card:
+                method = &texts::card;
+                break;
+            case CreditPayMethod::transfer:
+                method = &texts::transfer;
+                break;
+            case CreditPayMethod::ovraPay:
+                method = &texts::ovraPay;
+                break;
+            case CreditPayMethod::returned:
+                method = &texts::returned;
+                break;
+        }
+        auto *line = new AppText(l10n.tr(*method), TextRole::bodyStrong);
+        auto *date =
+            new AppText(locale.toString(payment.createdAt.toLocalTime().date(), u"d MMM yyyy"_s), TextRole::caption);
+        auto *amount = new AppText(formatMoney(payment.amountMinor, currency), textRoleStyle(TextRole::moneySmall),
+                                   &AppColors::money);
+        payments.push_back(rowWidget(Space::m, {grow(colWidget(Space::xxs, {line, date})), amount},
+                                     {.margins = Space::hv(Space::m, Space::xs)}));
+    }
+    auto *block = colWidget(Space::l, {colWidget(Space::s, pending), colWidget(Space::s, payments)});
+    block->setObjectName(u"customer-credit-sections"_s);
+    return block;
 }
 
 QWidget *CustomerPage::buildPurchases_(const PurchasesKey &key) {

@@ -51,6 +51,7 @@ private:
     [[nodiscard]] QWidget *buildBody_(const BodyKey &key);
     [[nodiscard]] QWidget *buildPurchases_(const PurchasesKey &key);
     [[nodiscard]] QWidget *buildBar_(const BarKey &key);
+    [[nodiscard]] QWidget *creditSections_(const CreditAccount &account, const QString &currency);
     [[nodiscard]] std::optional<CustomerDetail> detail_() const;
     [[nodiscard]] CustomerActionInputs actionInputs_() const;
 

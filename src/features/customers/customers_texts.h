@@ -101,6 +101,17 @@ inline constexpr Text statusPartlyReturned{u"Partly returned", u"Devuelta parcia
 inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
 inline constexpr Text statusCancelled{u"Cancelled", u"Cancelada"};
 inline constexpr Text back = common_texts::back;
+inline constexpr Text pendingSection{u"Pending", u"Pendiente"};
+inline constexpr Text paymentsSection{u"Payments", u"Abonos"};
+inline constexpr Text owesNothing{u"Owes nothing.", u"No debe nada."};
+inline constexpr Text noPayments{u"No payments yet.", u"Todavía no hay abonos."};
+inline constexpr Text dueOn{u"Due %1", u"Vence el %1"};
+inline constexpr Text overdueDays{u"overdue %1 days", u"vencido hace %1 días"};
+inline constexpr Text cash = common_texts::cash;
+inline constexpr Text card = common_texts::card;
+inline constexpr Text transfer = common_texts::transfer;
+inline constexpr Text ovraPay = common_texts::ovraPay;
+inline constexpr Text returned{u"Return", u"Devolución"};
 
 // ---- Customer form ----
 inline constexpr Text formNewTitle{u"New customer", u"Cliente nuevo"};
