@@ -91,6 +91,9 @@ struct FakeEmployee {
     bool owner = false;
     int failedPins = 0;                      // wrong PINs in a row
     std::optional<QDateTime> lockedUntil{};  // set by the fifth wrong PIN in a row, for 300 s
+
+    // "pos_cashier", "pos_supervisor" or the business's own role.
+    QString roleKey = QStringLiteral("custom");
 };
 
 // Everything the fake server knows. Tests may read and change it between requests.
@@ -147,6 +150,8 @@ struct FakeData {
     // The demo's refused sale: a sale holding this product is first answered 503 (so the register keeps it in
     // its outbox) and refused "PRODUCT_NOT_FOUND" once the outbox sends it. Empty: no such product.
     QString refusedProductId;
+    // Template roles whose saved copy was brought up to the template (the team page's upgrade).
+    std::set<QString> upgradedRoles;
 
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
@@ -251,5 +256,8 @@ private:
     std::vector<QPointer<QTcpSocket>> hung_;
     int requestIds_ = 0;
 };
+
+// Appends `count` further customers (with purchase figures) to the book: the demo program's long list.
+void addDemoCustomers(FakeData &d, int count);
 
 }  // namespace ovra::test

@@ -2,6 +2,8 @@
 
 #include "fake_api/fake_api_internal.h"
 
+#include <QRegularExpression>
+
 namespace ovra::test {
 
 using namespace fake;
@@ -20,6 +22,8 @@ void FakeApi::installCustomerRoutes() {
             if (!q.isEmpty() && !hay.contains(q)) continue;
             const std::int64_t balance = num(member(member(customer, "credit"), "balance_minor"));
             if (filter == QLatin1String("owing") && balance <= 0) continue;
+            if (filter == QLatin1String("overdue") && num(member(member(customer, "credit"), "overdue_minor")) <= 0)
+                continue;
             matches.push_back(customer);
         }
         Json items = Json::array();
@@ -41,9 +45,17 @@ void FakeApi::installCustomerRoutes() {
     });
     addRoute("POST", "/pos/customers", Guard::Pos, [this](Call &c) {
         Json customer = c.body();
+        // A retry of a create already made answers the customer made.
+        if (const Json *made = data_.find(data_.customers, str(member(customer, "id")))) return ok(*made, 201);
+        const QString phone = str(member(customer, "phone"));
+        const QString taxId = str(member(customer, "tax_id"));
+        if (!phone.isEmpty() && !QRegularExpression(QStringLiteral("^\\d{3}-\\d{3}-\\d{4}$")).match(phone).hasMatch())
+            return fail(400, "INVALID_REQUEST", {{"field", "phone"}});
+        if (!taxId.isEmpty() && taxId.size() != 9 && taxId.size() != 11)
+            return fail(400, "INVALID_REQUEST", {{"field", "tax_id"}});
         for (const auto &other : data_.customers) {
-            const QString phone = str(member(customer, "phone"));
-            if (!phone.isEmpty() && str(member(other, "phone")) == phone)
+            if ((!phone.isEmpty() && str(member(other, "phone")) == phone) ||
+                (!taxId.isEmpty() && str(member(other, "tax_id")) == taxId))
                 return fail(409, "CUSTOMER_EXISTS", {{"customer", other}});
         }
         if (!customer.contains("id")) customer["id"] = js(data_.nextId("cust"));

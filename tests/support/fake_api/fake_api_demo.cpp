@@ -348,6 +348,8 @@ QString FakeApi::seedDemo() {
                        {"position", 0}}};
     // Online sales with a fiscal receipt get their numbers from these sequences, as a business's own would.
     d.ncfNext = {{QStringLiteral("B01"), 41}, {QStringLiteral("B02"), 1187}};
+    seedCustomerBookDemo(d);
+    seedTeamDemo(d);
     d.catalogVersion = 1;
     fake::seedReportsDemo(d);
     return addPairingCode(QStringLiteral("reg_1"));

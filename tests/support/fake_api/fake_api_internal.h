@@ -99,3 +99,11 @@ void seedCreditDemo(FakeData &data);
 // The demo's sales history: one sale for each way the sales screens show a sale.
 void seedDemoSalesHistory(FakeData &data);
 }  // namespace ovra::test
+
+namespace ovra::test {
+
+// Demo data of the customer book and the team, called from the demo seed.
+void seedCustomerBookDemo(FakeData &d);
+void seedTeamDemo(FakeData &d);
+
+}  // namespace ovra::test

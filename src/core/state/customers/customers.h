@@ -64,7 +64,7 @@ private:
 };
 
 // The purchases of one customer, newest first as the server gives them; no offline path. A page that repeats a
-// purchase keeps it twice, and a failed further page only ends the loading (the next scroll tries again).
+// purchase keeps it twice, and a failed further page keeps the rows and sets moreFailed, so the page can say so.
 class CustomerSalesController final : public PagedController<SaleSummary> {
 public:
     CustomerSalesController(std::shared_ptr<PosApi> api, QString customerId);
@@ -73,7 +73,7 @@ protected:
     QCoro::Task<Paged> fetchFirst_() override;
     QCoro::Task<Page<SaleSummary>> fetchNext_(QString cursor) override;
     [[nodiscard]] QString loadLabel_() const override;
-    [[nodiscard]] bool remembersMoreFailure_() const override { return false; }
+    [[nodiscard]] bool remembersMoreFailure_() const override { return true; }
 
 private:
     std::shared_ptr<PosApi> api_;

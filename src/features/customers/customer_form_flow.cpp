@@ -1,0 +1,153 @@
+#include "features/customers/customer_form_flow.h"
+
+#include "core/api/api_error.h"
+#include "core/data/pos_repository.h"
+#include "core/state/providers.h"
+#include "features/customers/customers_texts.h"
+#include "l10n/app_localizations.h"
+
+#include <QUuid>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = customers_texts;
+
+CustomerFormFlow::CustomerFormFlow() : Notifier<CustomerFormState>(CustomerFormState{}) {
+    newId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void CustomerFormFlow::open(std::optional<Customer> existing, std::function<const AppLocalizations &()> texts) {
+    existing_ = std::move(existing);
+    texts_ = std::move(texts);
+    baseline_ = customerFormDraftOf(existing_);
+    setState(CustomerFormState{.draft = baseline_});
+}
+
+bool CustomerFormFlow::dirty() const {
+    if (!existing_ && !state().createdId) return true;
+    return !customerFormChanges(baseline_, state().draft).empty();
+}
+
+void CustomerFormFlow::edited_(const std::function<void(CustomerFormDraft &)> &change) {
+    CustomerFormState next = state();
+    change(next.draft);
+    if (next.draft == state().draft) return;
+    next.error.reset();
+    setState(std::move(next));
+}
+
+void CustomerFormFlow::setName(const QString &text) {
+    edited_([&text](CustomerFormDraft &d) { d.name = text; });
+}
+void CustomerFormFlow::setEmail(const QString &text) {
+    edited_([&text](CustomerFormDraft &d) { d.email = text; });
+}
+void CustomerFormFlow::setNote(const QString &text) {
+    edited_([&text](CustomerFormDraft &d) { d.note = text; });
+}
+void CustomerFormFlow::setDigits(const QString &digits) {
+    const bool tax = state().taxIdMode;
+    edited_([&digits, tax](CustomerFormDraft &d) { (tax ? d.taxId : d.phone) = digits; });
+}
+void CustomerFormFlow::setTaxIdMode(bool taxIdMode) {
+    CustomerFormState next = state();
+    next.taxIdMode = taxIdMode;
+    setState(std::move(next));
+}
+
+void CustomerFormFlow::finish_(std::optional<QString> error) {
+    CustomerFormState next = state();
+    next.saving = false;
+    if (error) next.error = std::move(error);
+    setState(std::move(next));
+}
+
+QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
+    if (state().saving || !dirty()) co_return CustomerSaveOutcome{};
+    const AppLocalizations &l10n = texts_();
+    const CustomerFormDraft draft = state().draft;
+    if (auto problem = validateCustomerForm(l10n, draft)) {
+        finish_(std::move(problem));
+        co_return CustomerSaveOutcome{};
+    }
+    auto self = shared_from_this();
+    const auto api = ref().read(posApiProvider);
+    const std::optional<QString> created = state().createdId;
+    const CustomerFormDraft baseline = baseline_;
+    {
+        CustomerFormState next = state();
+        next.saving = true;
+        next.error.reset();
+        setState(std::move(next));
+    }
+    try {
+        if (existing_ || created) {
+            // An edit, or the keys a create could not send: only what differs from the server's record.
+            const QString id = existing_ ? existing_->row.id : *created;
+            const CustomerChanges changes = customerFormChanges(baseline, draft);
+            QCoro::Task<Customer> updating = api->updateCustomer(id, changes);
+            const Customer reply = co_await std::move(updating);
+            if (!mounted()) co_return CustomerSaveOutcome{};
+            finish_(std::nullopt);
+            co_return CustomerFormResult{
+                .customerId = created ? *created : reply.row.id,
+                .outcome = created ? CustomerFormOutcome::created : CustomerFormOutcome::updated};
+        }
+        QCoro::Task<PosCustomer> creating = api->createCustomer(newCustomerRequest(newId_, draft));
+        const PosCustomer customer = co_await std::move(creating);
+        if (!mounted()) co_return CustomerSaveOutcome{};
+        CustomerChanges rest;
+        if (!draft.email.trimmed().isEmpty()) rest.email = draft.email.trimmed();
+        if (!draft.note.trimmed().isEmpty()) rest.note = draft.note.trimmed();
+        if (!rest.empty()) {
+            try {
+                QCoro::Task<Customer> following = api->updateCustomer(customer.id, rest);
+                co_await std::move(following);
+            } catch (const ApiException &error) {
+                if (!mounted()) co_return CustomerSaveOutcome{};
+                // The customer exists from here on: the form becomes an edit of them whose only changes are the
+                // keys that did not arrive, and says so.
+                baseline_ = CustomerFormDraft{.name = draft.name.trimmed(), .phone = draft.phone, .taxId = draft.taxId};
+                CustomerFormState next = state();
+                next.createdId = customer.id;
+                next.saving = false;
+                next.error = texts_().tr(texts::followUpFailed).arg(describeError(error, texts_()));
+                setState(std::move(next));
+                co_return CustomerSaveOutcome{};
+            }
+        }
+        if (!mounted()) co_return CustomerSaveOutcome{};
+        finish_(std::nullopt);
+        co_return CustomerFormResult{.customerId = customer.id, .outcome = CustomerFormOutcome::created};
+    } catch (const ApiException &error) {
+        if (!mounted()) co_return CustomerSaveOutcome{};
+        const AppLocalizations &now = texts_();
+        const Json existing = error.detail("customer");
+        if (error.code() == u"CUSTOMER_EXISTS" && existing.is_object()) {
+            finish_(std::nullopt);
+            co_return PosCustomer::fromJson(existing);
+        }
+        const Json field = error.detail("field");
+        if (error.code() == u"INVALID_REQUEST" && field.is_string() &&
+            (field.get<std::string>() == "phone" || field.get<std::string>() == "tax_id")) {
+            const bool tax = field.get<std::string>() == "tax_id";
+            CustomerFormState next = state();
+            next.taxIdMode = tax;
+            next.saving = false;
+            next.error = now.tr(tax ? texts::taxIdDigits : texts::phoneDigits);
+            setState(std::move(next));
+            co_return CustomerSaveOutcome{};
+        }
+        finish_(describeError(error, now));
+        co_return CustomerSaveOutcome{};
+    } catch (...) {
+        if (mounted()) finish_(std::nullopt);
+        throw;
+    }
+}
+
+const Family<QString, NotifierCell<CustomerFormFlow>> customerFormFlowProvider{
+    u"customerFormFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<CustomerFormFlow>(); },
+    Life::AutoDispose};
+
+}  // namespace ovra

@@ -1,0 +1,148 @@
+#pragma once
+
+// Every sentence of the customer screens (the list, one customer's page, the customer form and the number
+// search sheet), English and Spanish side by side.
+
+#include "l10n/common_texts.h"
+#include "l10n/text.h"
+
+namespace ovra::customers_texts {
+
+// ---- Customers page ----
+inline constexpr Text title{u"Customers", u"Clientes"};
+inline constexpr Text subtitle{u"Your book: who buys from you, how much and when.",
+                               u"Tu libreta: quién te compra, cuánto y cuándo."};
+inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
+inline constexpr Text filterAll{u"All", u"Todos"};
+inline constexpr Text filterOwing{u"Owing", u"Deben"};
+inline constexpr Text filterOverdue{u"Overdue", u"Vencidos"};
+inline constexpr Text toCollect{u"To collect %1", u"Por cobrar %1"};
+inline constexpr Text overdueAmount{u"%1 overdue", u"%1 vencido"};
+inline constexpr Text nothingOverdue{u"Nothing overdue", u"Nada vencido"};
+inline constexpr Text searchByName{u"Search by name", u"Buscar por nombre"};
+inline constexpr Text searchByNumber{u"Search by phone or tax ID", u"Buscar por teléfono o RNC"};
+inline constexpr Text clearSearch{u"Clear the search", u"Quitar la búsqueda"};
+inline constexpr Text offlineList{u"Offline: this is the last saved list.",
+                                  u"Sin conexión: esta es la última lista guardada."};
+inline constexpr Text moreFailed{u"Could not load more. Tap to retry.",
+                                 u"No se pudieron cargar más. Toca para reintentar."};
+inline constexpr Text emptySearchedTitle{u"No customers found.", u"No se encontraron clientes."};
+inline constexpr Text emptySearchedBody{u"Try another name or the phone number.",
+                                        u"Prueba con otro nombre o con el teléfono."};
+inline constexpr Text emptyFilteredTitle{u"Nothing here", u"Nada por aquí"};
+inline constexpr Text emptyFilteredBody{u"No account matches this filter.",
+                                        u"Ninguna cuenta coincide con este filtro."};
+inline constexpr Text emptyTitle{u"You have no customers yet", u"Aún no tienes clientes"};
+inline constexpr Text emptyBody{u"They are created when you sell or with \u201cNew customer\u201d.",
+                                u"Se crean al vender o con «Cliente nuevo»."};
+inline constexpr PluralText orders{{u"1 order", u"1 compra"}, {u"%1 orders", u"%1 compras"}};
+inline constexpr Text noPurchasesShort{u"No purchases yet", u"Sin compras todavía"};
+inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
+inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
+inline constexpr Text spentCaption{u"spent", u"gastado"};
+inline constexpr Text numberTitle{u"Phone or tax ID", u"Teléfono o RNC"};
+inline constexpr Text searchNumber{u"Search %1", u"Buscar %1"};
+inline constexpr Text today{u"today", u"hoy"};
+inline constexpr Text yesterday{u"yesterday", u"ayer"};
+inline constexpr Text daysAgo{u"%1 days ago", u"hace %1 días"};
+
+// ---- Customer page ----
+inline constexpr Text taxIdLine{u"Tax ID %1", u"RNC %1"};
+inline constexpr Text ovraAccount{u"Ovra account", u"Cuenta de Ovra"};
+inline constexpr Text spent{u"Spent", u"Gastado"};
+inline constexpr Text ordersLabel{u"Orders", u"Compras"};
+inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
+inline constexpr Text notBoughtYet{u"Has not bought yet", u"Aún no ha comprado"};
+inline constexpr Text customerSince{u"Customer since %1", u"Cliente desde %1"};
+inline constexpr Text lastVisit{u" · last visit %1", u" · última visita %1"};
+inline constexpr Text offlineCustomer{u"Offline: saved data, no history.",
+                                      u"Sin conexión: datos guardados, sin historial."};
+inline constexpr Text creditSection{u"Credit", u"Fiado"};
+inline constexpr Text purchasesSection{u"Purchases", u"Compras"};
+inline constexpr Text noteSection{u"Business note", u"Nota del negocio"};
+inline constexpr Text points{u"%1 points", u"%1 puntos"};
+inline constexpr Text noPurchases{u"No purchases yet.", u"Todavía no hay compras."};
+inline constexpr Text onlineOrders{u"Includes %1 from the online store.", u"Incluye %1 de la tienda en línea."};
+inline constexpr PluralText onlineOrderCount{{u"1 order", u"1 pedido"}, {u"%1 orders", u"%1 pedidos"}};
+inline constexpr Text showMore{u"Show more purchases", u"Ver más compras"};
+inline constexpr Text tryAgain = common_texts::tryAgain;
+inline constexpr Text collect{u"Collect", u"Abonar"};
+inline constexpr Text sellTo{u"Sell to %1", u"Vender a %1"};
+inline constexpr Text whatsapp{u"WhatsApp", u"WhatsApp"};
+inline constexpr Text moreActions{u"More actions", u"Más acciones"};
+inline constexpr Text editCustomer{u"Edit customer", u"Editar cliente"};
+inline constexpr Text call{u"Call", u"Llamar"};
+inline constexpr Text noPhone{u"No phone", u"Sin teléfono"};
+inline constexpr Text openCredit{u"Open credit account", u"Abrir cuenta de fiado"};
+inline constexpr Text editLimit{u"Edit limit and terms", u"Editar límite y plazo"};
+inline constexpr Text copyStatement{u"Copy statement link", u"Copiar enlace del estado de cuenta"};
+inline constexpr Text block{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text unblock{u"Unblock account", u"Desbloquear cuenta"};
+inline constexpr Text customerUpdated{u"Customer updated", u"Cliente actualizado"};
+inline constexpr Text phoneFailed{u"Could not open the phone.", u"No se pudo abrir el teléfono."};
+inline constexpr Text whatsappFailed{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
+inline constexpr Text greeting{u"Hi %1, this is %2.", u"Hola %1, te escribimos de %2."};
+inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try again.",
+                                          u"No se pudieron cargar más compras. Vuelve a intentarlo."};
+
+inline constexpr Text balance{u"Balance", u"Balance"};
+inline constexpr Text availableOf{u"Available %1 of %2", u"Disponible %1 de %2"};
+inline constexpr Text blockedByHand{u"Account blocked: no credit can be given.",
+                                    u"Cuenta bloqueada: no se puede fiar."};
+inline constexpr Text blockedLate{u"Blocked for lateness: selling on credit needs authorization.",
+                                  u"Bloqueada por atraso: fiar necesita autorización."};
+inline constexpr Text linkCopied{u"Link copied", u"Enlace copiado"};
+inline constexpr Text noStatementLink{u"There is no statement link yet.",
+                                      u"Todavía no hay enlace del estado de cuenta."};
+inline constexpr Text blockLater{u"Coming with credit collection", u"Llega con el cobro de fiado"};
+inline constexpr Text statusAwaiting{u"Awaiting payment", u"Esperando pago"};
+inline constexpr Text statusVoided{u"Voided", u"Anulada"};
+inline constexpr Text statusPartlyReturned{u"Partly returned", u"Devuelta parcial"};
+inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
+inline constexpr Text statusCancelled{u"Cancelled", u"Cancelada"};
+inline constexpr Text back = common_texts::back;
+inline constexpr Text pendingSection{u"Pending", u"Pendiente"};
+inline constexpr Text paymentsSection{u"Payments", u"Abonos"};
+inline constexpr Text owesNothing{u"Owes nothing.", u"No debe nada."};
+inline constexpr Text noPayments{u"No payments yet.", u"Todavía no hay abonos."};
+inline constexpr Text dueOn{u"Due %1", u"Vence el %1"};
+inline constexpr Text overdueDays{u"overdue %1 days", u"vencido hace %1 días"};
+inline constexpr Text cash = common_texts::cash;
+inline constexpr Text card = common_texts::card;
+inline constexpr Text transfer = common_texts::transfer;
+inline constexpr Text ovraPay = common_texts::ovraPay;
+inline constexpr Text returned{u"Return", u"Devolución"};
+
+// ---- Customer form ----
+inline constexpr Text formNewTitle{u"New customer", u"Cliente nuevo"};
+inline constexpr Text formEditTitle{u"Edit customer", u"Editar cliente"};
+inline constexpr Text formNewSubtitle{u"Only the name is required; you can fill in the rest later.",
+                                      u"Solo el nombre es obligatorio; lo demás se puede completar después."};
+inline constexpr Text formEditSubtitle{u"Changes also show in your business CRM.",
+                                       u"Los cambios se ven también en el CRM de tu negocio."};
+inline constexpr Text linkedNote{u"Only this business record changes; their Ovra account is untouched.",
+                                 u"Solo cambia la ficha de este negocio; su cuenta de Ovra no se toca."};
+inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text email{u"Email", u"Correo"};
+inline constexpr Text note = common_texts::note;
+inline constexpr Text phone = common_texts::phone;
+inline constexpr Text taxIdOption{u"RNC / ID number", u"RNC / Cédula"};
+inline constexpr Text formOffline{u"You need a connection to save changes.",
+                                  u"Para guardar cambios necesitas conexión."};
+inline constexpr Text saveCustomer{u"Save customer", u"Guardar cliente"};
+inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text nameRequired{u"Type the customer's name.", u"Escribe el nombre del cliente."};
+inline constexpr Text phoneDigits{u"Enter all 10 digits of the phone number.", u"Escribe los 10 dígitos del teléfono."};
+inline constexpr Text taxIdDigits{u"A business ID has 9 digits and a personal ID has 11.",
+                                  u"El RNC tiene 9 dígitos y la cédula 11."};
+inline constexpr Text badEmail{u"Enter a valid email.", u"Escribe un correo válido."};
+inline constexpr Text nameTooLong{u"Keep the name under %1 characters.", u"Que el nombre no pase de %1 caracteres."};
+inline constexpr Text existsTitle{u"That customer already exists", u"Ese cliente ya existe"};
+inline constexpr Text existsBody{u"%1 already has that phone or tax ID.", u"%1 ya usa ese teléfono o RNC."};
+inline constexpr Text openNamed{u"Open %1", u"Abrir a %1"};
+inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text followUpFailed{
+    u"The customer was created, but the email and note were not saved (%1). Press Save to send them again.",
+    u"El cliente se creó, pero el correo y la nota no se guardaron (%1). Pulsa Guardar para enviarlos de nuevo."};
+
+}  // namespace ovra::customers_texts

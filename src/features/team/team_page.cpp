@@ -1,0 +1,226 @@
+#include "features/team/team_page.h"
+
+#include "core/async/clock.h"
+#include "core/api/api_error.h"
+#include "core/async/detach.h"
+#include "core/state/admin/admin_cells.h"
+#include "core/state/session_context.h"
+#include "core/theme/spacing.h"
+#include "core/ui_rules/initials.h"
+#include "features/team/member_form_flow.h"
+#include "features/team/member_form_page.h"
+#include "features/team/team_logic.h"
+#include "features/team/team_texts.h"
+#include "l10n/app_localizations.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_icon.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
+#include "widgets/cards/cards.h"
+#include "widgets/cards/skeleton.h"
+#include "widgets/cards/states.h"
+#include "widgets/kit/avatars.h"
+#include "widgets/lists/keyed_section.h"
+#include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QGraphicsOpacityEffect>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = team_texts;
+
+namespace {
+constexpr int kTeamColumn = 1040;  // people beside the roles card on a wide window
+constexpr int kTeamAvatar = 48;    // a member's avatar on their card
+
+// Reloads the team after a form that saved, whether or not the page is still there to show it.
+QCoro::Task<> reloadTeamAfterForm(QCoro::Task<std::optional<bool>> form, ScreenContext context) {
+    const std::optional<bool> saved = co_await form;
+    if (saved && *saved) context.scope().invalidate(teamProvider);
+}
+
+QString peopleText(const AppLocalizations &l10n, std::size_t count) {
+    return l10n.tr(texts::people, static_cast<long long>(count));
+}
+}  // namespace
+
+TeamPage::TeamPage(ScreenContext context, QWidget *parent) : AdminScreen(context, parent), context_(context) {
+    setObjectName(u"team-page"_s);
+    setContentMaxWidth(kTeamColumn);
+    count_ = new StatusPill(QString(), StatusTone::neutral, u"group"_s);
+    count_->setObjectName(u"team-count"_s);
+    header()->setStatus(count_);
+    notice()->setObjectName(u"team-no-permission"_s);
+    body_ = new KeyedSection<BodyKey>([this](const BodyKey &key) { return buildBody_(key); });
+    roles_ = new KeyedSection<BodyKey>([this](const BodyKey &key) { return buildRoles_(key); });
+    setBody(body_);
+    setPreview(roles_);
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(posContextProvider);
+    screen_->start();
+}
+
+void TeamPage::render_() {
+    const AppLocalizations &l10n = context_.texts();
+    const bool may = canDo(context_.read(posContextProvider), kTeamPermission);
+    header()->setTitle(l10n.tr(texts::title));
+    header()->setSubtitle(l10n.tr(texts::subtitle));
+    notice()->setNotice(
+        may ? std::nullopt
+            : std::optional<SettingsNoticeSpec>(SettingsNoticeSpec{
+                  .icon = u"lock"_s, .text = l10n.tr(texts::noPermission), .iconColor = &AppColors::warning}));
+    body_->setVisible(may);
+    roles_->setVisible(may);
+    if (!may) {
+        count_->setVisible(false);
+        setAction(nullptr);
+        return;
+    }
+    // The team is asked for only for people who may manage it.
+    if (!watchingTeam_) {
+        watchingTeam_ = true;
+        screen_->watch(teamProvider);
+    }
+    const AsyncValue<TeamData> team = context_.read(teamProvider);
+    const BodyKey key{.team = team, .language = l10n.localeName()};
+    body_->show(key);
+    roles_->show(key);
+    count_->setVisible(team.value().has_value());
+    if (team.value()) count_->setLabel(peopleText(l10n, team.value()->members.size()));
+    if (!team.value()) {
+        setAction(nullptr);
+    } else if (!add_) {
+        add_ = makeAdminAction(u"person_add"_s, l10n.tr(texts::addEmployee), [this] { open_(std::nullopt); });
+        add_->setObjectName(u"team-add"_s);
+        setAction(add_);
+    } else {
+        add_->setText(l10n.tr(texts::addEmployee));
+    }
+}
+
+QWidget *TeamPage::buildBody_(const BodyKey &key) {
+    const AppLocalizations &l10n = context_.texts();
+    if (key.team.hasError() && !key.team.hasValue()) {
+        auto *error = new ErrorState([this] { context_.scope().invalidate(teamProvider); },
+                                     describeError(key.team.error(), l10n));
+        error->setObjectName(u"team-error"_s);
+        return error;
+    }
+    if (!key.team.value())
+        return colWidget(Space::m, {new Skeleton(std::nullopt, 84, 16), new Skeleton(std::nullopt, 84, 16),
+                                    new Skeleton(std::nullopt, 84, 16)});
+    const TeamData &team = *key.team.value();
+    std::vector<LayoutItem> parts;
+    for (const TeamRole &role : team.outdatedRoles()) parts.push_back(outdatedCard_(role));
+    parts.push_back(new SectionLabel(l10n.tr(texts::peopleSection)));
+    if (team.members.empty()) {
+        auto *add = new AppButton(u"person_add"_s, l10n.tr(texts::addEmployee), kFilledButton.withExpand(false));
+        connect(add, &QAbstractButton::clicked, this, [this] { open_(std::nullopt); });
+        auto *empty = new EmptyState(u"group"_s, l10n.tr(texts::emptyTitle), l10n.tr(texts::emptyMessage), add);
+        empty->setObjectName(u"team-empty"_s);
+        parts.push_back(empty);
+    }
+    for (const TeamMember &member : team.members) parts.push_back(memberCard_(member));
+    return colWidget(Space::m, parts);
+}
+
+QWidget *TeamPage::memberCard_(const TeamMember &member) {
+    const AppLocalizations &l10n = context_.texts();
+    auto *avatar = new PersonAvatar(member.name, kTeamAvatar,
+                                    roleColor(member.role.color.value_or(QString()), AppColors::accent()));
+    if (!member.active) {
+        auto *dim = new QGraphicsOpacityEffect(avatar);
+        dim->setOpacity(0.5);
+        avatar->setGraphicsEffect(dim);
+    }
+    auto *name = new AppText(member.name, textRoleStyle(TextRole::itemTitle),
+                             member.active ? &AppColors::ink : &AppColors::muted);
+    std::vector<LayoutItem> nameRow{name};
+    if (member.isYou) nameRow.push_back(new StatusPill(l10n.tr(texts::you), StatusTone::accent));
+    if (member.isOwner) nameRow.push_back(new StatusPill(l10n.tr(texts::owner), StatusTone::info));
+    nameRow.push_back(stretch());
+    auto *role = new AppText(member.role.name, TextRole::secondary);
+    StatusPill *status = nullptr;
+    switch (memberStatus(member, context_.clock().now())) {
+        case MemberStatus::noAccess:
+            status = new StatusPill(l10n.tr(texts::statusNoAccess), StatusTone::neutral);
+            break;
+        case MemberStatus::noPin:
+            status = new StatusPill(l10n.tr(texts::statusNoPin), StatusTone::warning);
+            break;
+        case MemberStatus::locked:
+            status = new StatusPill(l10n.tr(texts::statusLocked), StatusTone::danger);
+            break;
+        case MemberStatus::pinLength:
+            status = new StatusPill(l10n.tr(texts::statusPinLength).arg(*member.pinLength), StatusTone::success);
+            break;
+        case MemberStatus::hasPin:
+            status = new StatusPill(l10n.tr(texts::statusHasPin), StatusTone::success);
+            break;
+    }
+    status->setObjectName(u"team-member-status"_s);
+    auto *lines = colWidget(Space::xs, {rowWidget(Space::s, nameRow), role, aligned(status, Qt::AlignLeft)});
+    auto *row = rowWidget(Space::m, {avatar, grow(lines), new AppIcon(u"chevron_right"_s, 22, &AppColors::muted)});
+    auto *card = new AppCard(row, Space::all(Space::l), AppCardOptions{.onTap = [this, member] { open_(member); }});
+    card->setObjectName(u"team-member-"_s + member.id);
+    card->setAccessibleName(member.name);
+    card->setCursor(Qt::PointingHandCursor);
+    return card;
+}
+
+QWidget *TeamPage::outdatedCard_(const TeamRole &role) {
+    const AppLocalizations &l10n = context_.texts();
+    auto *title = new AppText(l10n.tr(texts::outdatedTitle).arg(role.name), TextRole::bodyStrong);
+    title->setMaxLines(0);
+    auto *body = new AppText(l10n.tr(texts::outdatedBody), TextRole::secondary);
+    body->setMaxLines(0);
+    auto *upgrade = makeAdminSecondaryAction(u"update"_s, l10n.tr(texts::upgradeTo).arg(role.name),
+                                             [this, role] { upgrade_(role); });
+    upgrade->setObjectName(u"team-upgrade-"_s + role.id);
+    auto *content = rowWidget(Space::m, {aligned(new AppIcon(u"update"_s, 24, &AppColors::warning), Qt::AlignTop),
+                                         grow(colWidget(Space::s, {title, body, aligned(upgrade, Qt::AlignLeft)}))});
+    auto *card = new AppCard(content, Space::all(Space::l),
+                             AppCardOptions{.color = &AppColors::sunken, .borderColor = &AppColors::line});
+    card->setObjectName(u"team-outdated-"_s + role.key);
+    return card;
+}
+
+QWidget *TeamPage::buildRoles_(const BodyKey &key) {
+    const AppLocalizations &l10n = context_.texts();
+    if (!key.team.value()) return new QWidget;
+    const TeamData &team = *key.team.value();
+    std::vector<LayoutItem> rows;
+    for (const RoleOption &option : roleOptions(l10n)) {
+        if (!rows.empty()) rows.push_back(new Hairline);
+        const auto count = std::count_if(team.members.begin(), team.members.end(),
+                                         [&option](const TeamMember &m) { return m.role.key == option.key; });
+        auto *title = new AppText(option.title, TextRole::bodyStrong);
+        auto *who = new AppText(count == 0 ? l10n.tr(texts::nobody) : peopleText(l10n, static_cast<std::size_t>(count)),
+                                TextRole::small);
+        who->setObjectName(u"team-role-count-"_s + option.key);
+        auto *body = new AppText(option.body, TextRole::caption);
+        body->setMaxLines(0);
+        rows.push_back(colWidget(Space::xs, {rowWidget(Space::s, {grow(title), who}), body}));
+    }
+    auto *card = new AppCard(colWidget(Space::m, rows), Space::all(Space::l));
+    return colWidget(Space::s, {new SectionLabel(l10n.tr(texts::rolesSection)), card, stretch()});
+}
+
+void TeamPage::open_(std::optional<TeamMember> member) {
+    const AsyncValue<TeamData> team = context_.read(teamProvider);
+    if (!team.value()) return;
+    QCoro::Task<std::optional<bool>> form = showMemberForm(this, context_, *team.value(), std::move(member));
+    detach(reloadTeamAfterForm(std::move(form), context_), u"Member form"_s);
+}
+
+void TeamPage::upgrade_(const TeamRole &role) {
+    Scope *scope = &context_.scope();
+    const QString id = role.id;
+    const ScreenContext ctx = context_;
+    startAction(this, [scope, id] { return upgradeTeamRole(*scope, id); },
+                {.onSuccess = [this, ctx] { AppToast::of(this).success(ctx.texts().tr(texts::permissionsUpdated)); }});
+}
+
+}  // namespace ovra
