@@ -139,6 +139,8 @@ struct FakeData {
     // The next fiscal receipt number of each type ("B01", "B02") that the server issues to an online sale asking
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
+    // Accounts of the business's books that a new transfer account can be made on.
+    std::vector<Json> adoptableBankAccounts;
 
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
@@ -160,6 +162,8 @@ public:
     // A small business: two registers, staff with PINs, a catalog of a few dozen products and services,
     // customers. Returns a fresh pairing code for the first register.
     QString seedDemo();
+    // The book accounts a new transfer account can be made on (the demo program's; tests add them when they want).
+    void seedSettingsStaffDemo();
 
     // Shortcuts for tests that start past pairing or sign-in.
     QString addPairingCode(const QString &registerId);
@@ -218,6 +222,9 @@ private:
     void installCustomerRoutes();  // customers and credit
     void installStaffRoutes();     // professionals, their payouts and audit
     void installTeamRoutes();      // team members and registers
+
+    // The transfer accounts as the staff and money settings change them; installed first, so they answer first.
+    void installSettingsStaffRoutes();
 
     // What several groups share.
     static Answer ok(const Json &data, int status = 200);
