@@ -139,6 +139,9 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
     fixed_->setObjectName(u"staff-fixed"_s);
     period_ = new PosSegmented<FixedPeriod>;
     period_->setObjectName(u"staff-period"_s);
+    period_->setSegments({{FixedPeriod::weekly, l10n.tr(texts::weekly)},
+                          {FixedPeriod::biweekly, l10n.tr(texts::biweekly)},
+                          {FixedPeriod::monthly, l10n.tr(texts::monthly)}});
     period_->onChanged = [this](const FixedPeriod &period) {
         if (locked_()) return;
         flow_()->edit([period](StaffDraft &d) { d.plan.fixedPeriod = period; });
@@ -255,9 +258,6 @@ void StaffFormPage::render_() {
     fixed_->setError(errorOf(u"fixed"_s));
     fixed_->setEditable(!disabled);
     period_->setVisible(model != PayModel::commission);
-    period_->setSegments({{FixedPeriod::weekly, l10n.tr(texts::weekly)},
-                          {FixedPeriod::biweekly, l10n.tr(texts::biweekly)},
-                          {FixedPeriod::monthly, l10n.tr(texts::monthly)}});
     period_->setValue(draft.plan.fixedPeriod);
     period_->setEnabled(!disabled);
 

@@ -43,8 +43,6 @@ void FakeApi::installSettingsStaffRoutes() {
         Json *account = data_.find(data_.bankAccounts, c.param("id"));
         if (!account) return fail(404, "NOT_FOUND");
         mergeInto(*account, c.body());
-        // A turned-off account is no longer the default.
-        if (member(*account, "active") == false) (*account)["is_default"] = false;
         const Json saved = *account;
         if (member(saved, "is_default") == true) keepOneDefault(data_.bankAccounts, c.param("id"));
         return ok({{"account", saved}});
