@@ -133,18 +133,16 @@ QWidget *BankAccountsForm::buildRows_(const Rows &rows) {
             new AppText(bankKindLabel(l10n, wire(account.kind)) + u" · ···"_s + last4Of(account.accountNumber),
                         TextRole::moneySmall);
         detail->setColorRole(&AppColors::muted);
-        std::vector<LayoutItem> pills;
-        if (account.isDefault)
-            pills.push_back(new StatusPill(l10n.tr(texts::defaultPill), StatusTone::success, u"check"_s));
+        auto *pills = new WrapRow(Space::s, Space::xs, Qt::AlignLeft);
+        if (account.isDefault) pills->add(new StatusPill(l10n.tr(texts::defaultPill), StatusTone::success, u"check"_s));
         if (!account.showToCustomer)
-            pills.push_back(new StatusPill(l10n.tr(texts::notShown), StatusTone::neutral, u"visibility_off"_s));
-        if (!account.active)
-            pills.push_back(new StatusPill(l10n.tr(texts::accountOff), StatusTone::warning, u"pause"_s));
+            pills->add(new StatusPill(l10n.tr(texts::notShown), StatusTone::neutral, u"visibility_off"_s));
+        if (!account.active) pills->add(new StatusPill(l10n.tr(texts::accountOff), StatusTone::warning, u"pause"_s));
         std::vector<LayoutItem> lines{name, detail};
-        if (!pills.empty()) {
-            pills.push_back(stretch());
-            lines.push_back(rowWidget(Space::s, pills));
-        }
+        if (!pills->items().empty())
+            lines.push_back(pills);
+        else
+            delete pills;
         auto *menu = new AppButton(u"more_vert"_s, QString(), kTextButton.withSquare(ButtonHeight::small));
         menu->setObjectName(u"bank-menu-"_s + account.id);
         menu->setAccessibleName(l10n.tr(texts::accountOptions));

@@ -5,6 +5,7 @@
 #include "core/state/session_context.h"
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
+#include "features/charge/wrap_row.h"
 #include "features/settings_staff/settings_staff_fields.h"
 #include "features/settings_staff/settings_staff_texts.h"
 #include "widgets/base/app_button.h"
@@ -106,7 +107,8 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
     choices_ = new KeyedSection<Choices>([this](const Choices &choices) { return buildChoices_(choices); });
     accessCard_ = new SettingsCard(colWidget(Space::m, {accessText_, choices_}));
 
-    std::vector<LayoutItem> chips;
+    // The chips wrap onto a second line on a narrow column rather than widening it.
+    auto *chips = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
     for (PlanTemplate value : kPlanTemplates) {
         auto *chip = new AppButton(templateIcon(value), l10n.tr(templateLabel(value)),
                                    kSecondaryButton.withHeight(ButtonHeight::small).withExpand(false));
@@ -117,11 +119,9 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
             flow_()->edit([value, editing](StaffDraft &d) { d = withTemplate(d, value, editing); });
             screen_->renderNow();
         });
-        chips.push_back(chip);
+        chips->add(chip);
     }
-    chips.push_back(stretch());
-    templates_ = colWidget(
-        Space::s, {new AppText(l10n.tr(texts::quickTemplates).toUpper(), TextRole::caps), rowWidget(Space::s, chips)});
+    templates_ = colWidget(Space::s, {new AppText(l10n.tr(texts::quickTemplates).toUpper(), TextRole::caps), chips});
     chairNote_ = new AppText(l10n.tr(texts::chairNoServiceShare), TextRole::secondary);
     chairNote_->setMaxLines(0);
     chairNote_->setObjectName(u"staff-chair-note"_s);

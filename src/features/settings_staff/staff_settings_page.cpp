@@ -6,6 +6,7 @@
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
+#include "features/charge/wrap_row.h"
 #include "features/settings_staff/settings_staff_fields.h"
 #include "features/settings_staff/settings_staff_texts.h"
 #include "features/settings_staff/staff_form_page.h"
@@ -36,26 +37,14 @@ constexpr int kFailedHeight = 300;  // the card area that holds the failure
 constexpr double kInactiveOpacity = 0.55;
 
 QWidget *staffMemberPills(const AppLocalizations &l10n, const StaffMember &member) {
-    auto *pills = new QWidget;
-    auto *box = new QHBoxLayout(pills);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(Space::s);
-    bool any = false;
-    if (!member.takesAppointments) {
-        box->addWidget(new StatusPill(l10n.tr(texts::sellsOnly), StatusTone::info, u"storefront"_s));
-        any = true;
-    }
-    if (member.employeeName && !member.employeeName->isEmpty()) {
-        box->addWidget(
+    auto *pills = new WrapRow(Space::s, Space::xs, Qt::AlignLeft);
+    if (!member.takesAppointments)
+        pills->add(new StatusPill(l10n.tr(texts::sellsOnly), StatusTone::info, u"storefront"_s));
+    if (member.employeeName && !member.employeeName->isEmpty())
+        pills->add(
             new StatusPill(l10n.tr(texts::registerLink).arg(*member.employeeName), StatusTone::success, u"link"_s));
-        any = true;
-    }
-    if (!member.active) {
-        box->addWidget(new StatusPill(l10n.tr(texts::inactive), StatusTone::warning, u"pause"_s));
-        any = true;
-    }
-    box->addStretch(1);
-    pills->setVisible(any);
+    if (!member.active) pills->add(new StatusPill(l10n.tr(texts::inactive), StatusTone::warning, u"pause"_s));
+    pills->setVisible(!pills->items().empty());
     return pills;
 }
 }  // namespace
