@@ -11,7 +11,6 @@ namespace ovra::settings_staff_texts {
 // ---- shared ----
 inline constexpr Text saved{u"Done: %1 saved", u"Listo: %1 guardado"};
 inline constexpr Text active = {u"Active", u"Activo"};
-inline constexpr Text activeCount{u"%1 active", u"%1 activos"};
 inline constexpr PluralText activeCounted{{u"%1 active", u"%1 activo"}, {u"%1 active", u"%1 activos"}};
 inline constexpr Text percentNotNumber{u"Type a percentage, like 12.5.", u"Escribe un porcentaje, como 12.5."};
 inline constexpr Text percentTooHigh{u"A percentage can't be above 100.", u"Un porcentaje no puede pasar de 100."};
@@ -21,7 +20,6 @@ inline constexpr Text calcNote{u"Calculated without tax and after discounts. Tip
                                u"Se calcula sin ITBIS y después de descuentos. Las propinas van completas aparte."};
 inline constexpr Text sampleName{u"Miguel", u"Miguel"};
 inline constexpr Text example{u"E.g.: %1", u"Ej.: %1"};
-inline constexpr Text saveRefused{u"Not saved: %1", u"No se guardó: %1"};
 
 // ---- pay plans ----
 inline constexpr Text planCommission{u"Commission · %1% services · %2% products",
@@ -218,7 +216,6 @@ inline constexpr Text defaultAccount{u"Default account", u"Cuenta predeterminada
 inline constexpr Text defaultAccountText{u"It comes already chosen at checkout.", u"Sale ya elegida al cobrar."};
 inline constexpr Text useThisAccount{u"Use this account", u"Usar esta cuenta"};
 inline constexpr Text saveAccount{u"Save account", u"Guardar cuenta"};
-inline constexpr Text other = common_texts::other;
 
 // ---- credit ----
 inline constexpr Text creditTitle{u"Credit settings", u"Ajustes del fiado"};

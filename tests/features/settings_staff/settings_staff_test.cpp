@@ -91,6 +91,19 @@ TEST(StaffSettingsPage, OfflineTheRowsAreInertAndAddIsOff) {
     EXPECT_TRUE(rig.nav.steps.empty());
 }
 
+TEST(StaffSettingsPage, AFailedLoadSaysSoAndTryAgainLoadsTheList) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    rig.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"GET"_s, u"/pos/staff"_s));
+    rig.show(new StaffSettingsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-error"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<StatusPill>(u"staff-status"_s)->shownText(), u"DIDN'T LOAD"_s);
+    EXPECT_EQ(rig.find<AppButton>(u"staff-add"_s)->text(), u"Try again"_s);
+    rig.click(u"staff-add"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-member-pro_pedro"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<AppButton>(u"staff-add"_s)->text(), u"Add professional"_s);
+}
+
 // ---- the professional form ----
 
 TEST(StaffFormPage, AddsAProfessionalWithTheChosenTemplateAndGoesBack) {
