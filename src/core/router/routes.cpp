@@ -51,6 +51,7 @@ std::vector<RouteDef> buildTable() {
         {R::settingsStaff, s("/settings/staff"), K::plain, s("StaffSettingsPage")},
         {R::settingsTips, s("/settings/tips"), K::plain, s("TipsSettingsPage")},
         {R::settingsServices, s("/settings/services"), K::plain, s("ServicesSettingsPage")},
+        {R::settingsStaffForm, s("/settings/staff/form"), K::fullScreenDialog, s("StaffFormPage")},
         {R::staffDetail, s("/reports/staff/:id"), K::plain, s("StaffDetailPage")},
         {R::shiftOpen, s("/shift/open"), K::plain, s("OpenShiftPage")},
         {R::shiftCount, s("/shift/count"), K::fullScreenDialog, s("CountCashPage")},

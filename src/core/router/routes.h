@@ -83,6 +83,7 @@ enum class RouteId {
     settingsStaff,
     settingsTips,
     settingsServices,
+    settingsStaffForm,
     staffDetail,
     shiftOpen,
     shiftCount,

@@ -37,6 +37,7 @@
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/amount_keypad.h"
+#include "features/charge/bank_choice_card.h"
 #include "widgets/kit/bank_views.h"
 #include "widgets/kit/banknotes.h"
 #include "widgets/kit/key_chips.h"
@@ -76,10 +77,7 @@ constexpr int kPaymentIcon = 20;        // the method icon on a payment row
 constexpr int kCustomerRowHeight = 56;  // one line of name and tax id
 constexpr double kCardRadius = 14;      // the kit card's corner, which the flash follows
 constexpr int kQrHintIcon = 48;
-constexpr int kProgressBarHeight = 4;  // the paid-of bar's thickness
-constexpr int kBankLogo = 40;
-constexpr int kBankCardMin = 168;  // a bank's name and the last four digits
-constexpr int kBankCardMax = 280;
+constexpr int kProgressBarHeight = 4;      // the paid-of bar's thickness
 constexpr int kChangePanelMinWidth = 360;  // the change panel's notes in two rows
 // The method buttons, keypad keys and the bill strip, full and on a short window (1024 x 680).
 constexpr int kMethodsHeight = 64;
@@ -640,38 +638,17 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         banks_->setVisible(m == PayMethod::transfer && !accounts.empty());
         banksCaption_->setText(l10n.tr(texts::transferTo).toUpper());
         const std::optional<QString> selected = view.bank ? std::optional<QString>(view.bank->id) : std::nullopt;
-        const std::pair<QString, std::optional<QString>> banksKey{l10n.localeName(), selected};
+        // The accounts are part of what is shown: a change saved in the transfer accounts settings shows at once.
+        const BanksShown banksKey{l10n.localeName(), selected, accounts};
         if (m == PayMethod::transfer && shownBanks_ != banksKey) {
             shownBanks_ = banksKey;
             bankCards_->clear();
             for (const BankAccount &a : accounts) {
-                const QString name =
-                    a.bankName == QLatin1String(kOtherBankName) ? l10n.tr(texts::otherBank) : a.bankName;
-                auto *nameText = new AppText(name, PosType::text(TypeSize::label, 600));
-                nameText->setMaxLines(1);
-                auto *digits = new AppText(u"···"_s + last4Of(a.accountNumber), PosType::money(TypeSize::small, 500),
-                                           &AppColors::muted);
-                const bool on = selected == a.id;
-                auto *inner = rowWidget(
-                    Space::s, {new BankLogo(a.bankName, kBankLogo), grow(colWidget(Space::xxs, {nameText, digits})),
-                               new AppIcon(on ? u"check_circle"_s : u"radio_button_unchecked"_s, kRowIcon,
-                                           on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::muted))});
                 const QString id = a.id;
-                auto *card = new AppCard(
-                    inner, Space::hv(Space::m, Space::s),
-                    AppCardOptions{.onTap =
-                                       [this, id] {
-                                           flow()->setBank(id);
-                                           screen_->renderNow();
-                                       },
-                                   .color = on ? ColorRole(&AppColors::accentSoft) : ColorRole(&AppColors::paper),
-                                   .borderColor = on ? ColorRole(&AppColors::accent) : ColorRole(&AppColors::line)});
-                card->setObjectName(u"bank-choice-"_s + a.id);
-                card->setMinimumWidth(kBankCardMin);
-                card->setMaximumWidth(kBankCardMax);
-                card->setAccessibleName(name + u" ···"_s + last4Of(a.accountNumber));
-                card->setCursor(Qt::PointingHandCursor);
-                bankCards_->add(card);
+                bankCards_->add(makeBankChoiceCard(l10n, a, selected == a.id, [this, id] {
+                    flow()->setBank(id);
+                    screen_->renderNow();
+                }));
             }
         }
         const QString label = l10n.tr(m == PayMethod::card ? texts::cardReference : texts::transferReference);

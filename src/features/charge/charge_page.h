@@ -15,6 +15,7 @@
 //
 // The entry lives in the page's flow cell (chargeFlowProvider); every render derives the rest (deriveCharge).
 
+#include "core/models/bank.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_seams.h"
 #include "widgets/navigation/screen_context.h"
@@ -164,7 +165,13 @@ private:
     std::optional<std::pair<std::int64_t, std::int64_t>> shownTenders_;  // amount, received
     std::optional<std::int64_t> shownChange_;
     std::optional<ChargePlan> shownPlan_;
-    std::optional<std::pair<QString, std::optional<QString>>> shownBanks_;
+    struct BanksShown {
+        QString language;
+        std::optional<QString> selected;
+        std::vector<BankAccount> accounts;
+        bool operator==(const BanksShown &) const = default;
+    };
+    std::optional<BanksShown> shownBanks_;
     std::optional<DisplayTransferInfo> shownTransfer_;
     bool transferShown_ = false;
     ChargeView last_{};

@@ -487,7 +487,13 @@ void SettingsScreen::setStatus(std::optional<SettingsFormStatus> status) {
     renderStatus_();
 }
 
+void SettingsScreen::setOwnStatus(QWidget *status) {
+    ownStatus_ = true;
+    header_->setStatus(status);
+}
+
 void SettingsScreen::renderStatus_() {
+    if (ownStatus_) return;
     if (!status_) {
         header_->setStatus(nullptr);
         return;

@@ -126,7 +126,7 @@ TEST(Routes, TableHasEveryLocationOnceAndBuildersMatchIt) {
     std::set<QString> patterns;
     for (const RouteDef &def : routeTable())
         EXPECT_TRUE(patterns.insert(def.pattern).second) << def.pattern.toStdString();
-    EXPECT_EQ(routeTable().size(), 48u);  // 37 entries, the 7 shell sections and the children of /charge and /pair
+    EXPECT_EQ(routeTable().size(), 49u);  // 38 entries, the 7 shell sections and the children of /charge and /pair
 
     const std::vector<std::pair<QString, RouteId>> built = {
         {Routes::saleFor("1"), RouteId::saleDetail},

@@ -9,6 +9,7 @@
 #include "core/state/session_context.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/state/services_state.h"
+#include "core/state/settings/business_setup.h"
 #include "core/state/sync_controller.h"
 #include "core/ticket/staff_assignment.h"
 #include "core/ticket/ticket_controller.h"
@@ -329,6 +330,21 @@ TEST_F(ChargeRoad, ATransferShowsTheDemoBusinesssOwnAccountAsACardAndTheSaleName
     ASSERT_TRUE(spinUntil([&] { return atDone(); }));
     ASSERT_EQ(salesOnServer().size(), 1u);
     EXPECT_EQ(salesOnServer().front()["payments"][0]["bank_account_id"], "bank_1");
+}
+
+// An account added in the transfer accounts settings (here straight through their service) shows among the
+// transfer cards of a charge page that is already open.
+TEST_F(ChargeRoad, AnAccountAddedInTheSettingsShowsAmongTheTransferCardsAtOnce) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    key(Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"bank-choice-bank_1"_s) != nullptr; }));
+    const Json body{{"bank_name", "BHD"},       {"kind", "savings"},        {"account_number", "2045567781"},
+                    {"holder_name", "Colmado"}, {"holder_tax_id", nullptr}, {"show_to_customer", true},
+                    {"is_default", false}};
+    const auto accounts = test::waitFor(createBankAccount(*rig.scope, body, u"charge-road-bank"_s));
+    ASSERT_EQ(accounts.size(), 2u);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"bank-choice-"_s + accounts[1].id) != nullptr; }));
 }
 
 TEST_F(ChargeRoad, ATwentyFivePesoTransferReadsTheSameOnTheChargePageAndOnPaper) {

@@ -445,6 +445,7 @@ void FakeApi::addRoute(const QString &method, const QString &pattern, Guard guar
 // Endpoints: one group per resource, each in its own file (fake_api_<resource>.cpp).
 
 void FakeApi::installRoutes() {
+    installSettingsStaffRoutes();  // before the set-up group: its bank-account routes answer first
     installPairingRoutes();
     installSessionRoutes();
     installSetupRoutes();

@@ -142,6 +142,8 @@ struct FakeData {
     // The next fiscal receipt number of each type ("B01", "B02") that the server issues to an online sale asking
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
+    // Accounts of the business's books that a new transfer account can be made on.
+    std::vector<Json> adoptableBankAccounts;
 
     // The sales the reports are worked out from: {"at", "order_number", "customer_name", "items" [{"name", "kind",
     // "qty", "gross_minor", "staff_id", "attribution"}], "total_minor", "tax_minor", "method", "cashier",
@@ -173,6 +175,8 @@ public:
     // A small business: two registers, staff with PINs, a catalog of a few dozen products and services,
     // customers. Returns a fresh pairing code for the first register.
     QString seedDemo();
+    // The book accounts a new transfer account can be made on (the demo program's; tests add them when they want).
+    void seedSettingsStaffDemo();
 
     // Shortcuts for tests that start past pairing or sign-in.
     QString addPairingCode(const QString &registerId);
@@ -231,6 +235,9 @@ private:
     void installCustomerRoutes();  // customers and credit
     void installStaffRoutes();     // professionals, their payouts and audit
     void installTeamRoutes();      // team members and registers
+
+    // The transfer accounts as the staff and money settings change them; installed first, so they answer first.
+    void installSettingsStaffRoutes();
 
     // What several groups share.
     static Answer ok(const Json &data, int status = 200);

@@ -48,6 +48,9 @@ std::vector<BankAccount> withSaved(std::vector<BankAccount> list, const BankAcco
 }
 
 std::vector<BankAccount> knownAccounts(Scope &scope) {
+    if (scope.contains(bankAccountsLatestProvider)) {
+        if (auto latest = scope.read(bankAccountsLatestProvider)) return *latest;
+    }
     if (scope.contains(bankAccountsProvider)) {
         const auto current = scope.read(bankAccountsProvider);
         if (current.hasValue()) return current.value()->value;
@@ -71,8 +74,10 @@ QCoro::Task<std::vector<BankAccount>> afterBankChange_(Scope &scope, std::option
     if (!fresh) {
         std::vector<BankAccount> known = knownAccounts(scope);
         if (saved && !saved->id.isEmpty()) known = withSaved(std::move(known), *saved);
+        scope.set(bankAccountsLatestProvider, std::optional<std::vector<BankAccount>>(known));
         co_return known;
     }
+    scope.set(bankAccountsLatestProvider, fresh);
     co_await scope.read(posContextProvider.notifier())->applyBankAccounts(*fresh);
     co_return *fresh;
 }
@@ -147,6 +152,9 @@ const AsyncCell<std::vector<AdoptableAccount>> adoptableBankAccountsProvider{
     },
     Life::AutoDispose};
 
+const StateCell<std::optional<std::vector<BankAccount>>> bankAccountsLatestProvider{
+    QStringLiteral("bankAccountsLatestProvider"), std::optional<std::vector<BankAccount>>{}, Life::AutoDispose};
+
 QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey) {
     const auto api = scope.read(posApiProvider);
     std::optional<BankAccount> saved;
@@ -168,6 +176,7 @@ QCoro::Task<std::vector<BankAccount>> saveBankAccount(Scope &scope, QString acco
 QCoro::Task<std::vector<BankAccount>> reorderBankAccounts(Scope &scope, std::vector<QString> ids) {
     const auto api = scope.read(posApiProvider);
     std::vector<BankAccount> list = co_await api->reorderBankAccounts(std::move(ids));
+    scope.set(bankAccountsLatestProvider, std::optional<std::vector<BankAccount>>(list));
     co_await scope.read(posContextProvider.notifier())->applyBankAccounts(list);
     scope.invalidate(adoptableBankAccountsProvider);
     co_return list;

@@ -44,6 +44,10 @@ extern const AsyncCell<BusinessSetupSnapshot<CreditSettings>> creditSettingsProv
 extern const AsyncCell<BusinessSetupSnapshot<NcfOverview>> ncfOverviewProvider;
 // Existing book accounts that a new transfer account can be created on; no fallback.
 extern const AsyncCell<std::vector<AdoptableAccount>> adoptableBankAccountsProvider;
+// The business's accounts (turned-off ones included) as the last bank-account change left them; none until a change
+// is made while a screen watches it. The transfer accounts page shows it over the list it loaded, so every change,
+// from its rows or from the account sheet, shows at once and a sheet that changed nothing puts nothing back.
+extern const StateCell<std::optional<std::vector<BankAccount>>> bankAccountsLatestProvider;
 
 // What the context holds for each area while the server cannot be reached.
 [[nodiscard]] CreditSettings creditSettingsOf(const PosSettings &settings);

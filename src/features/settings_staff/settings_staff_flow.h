@@ -1,0 +1,111 @@
+#pragma once
+
+// The state of the staff and money settings pages and sheets: each holds what the user has typed (a draft), whether
+// it was set up from the loaded values yet, and whether a save runs; and the saves that send a draft through the
+// services of the state layer.
+
+#include "core/models/bank.h"
+#include "core/models/services_catalog.h"
+#include "core/models/staff.h"
+#include "core/state/cells/cells.h"
+#include "core/ticket/tips.h"
+#include "features/settings_staff/staff_settings_rules.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ovra {
+
+template <typename D>
+struct DraftState {
+    D draft{};
+    bool started = false;  // set up from the loaded values
+    bool saving = false;
+    bool operator==(const DraftState &) const = default;
+};
+
+// A draft the user edits; edits are ignored while a save runs, so what is sent is what is shown.
+template <typename D>
+class DraftFlow final : public Notifier<DraftState<D>> {
+public:
+    // The first call sets the draft up; later ones keep what the user typed.
+    void start(D draft) {
+        if (this->state().started) return;
+        this->setState({std::move(draft), true, false});
+    }
+    void edit(const std::function<void(D &)> &change) {
+        if (this->state().saving) return;
+        DraftState<D> next = this->state();
+        change(next.draft);
+        this->setState(std::move(next));
+    }
+    void setSaving(bool on) {
+        DraftState<D> next = this->state();
+        next.saving = on;
+        this->setState(std::move(next));
+    }
+    [[nodiscard]] const D &draft() const { return this->state().draft; }
+};
+
+// The tips page: the two switches once touched, the three preset fields, the preview's choice.
+struct TipsDraft {
+    std::optional<bool> tipsEnabled;
+    std::optional<bool> requireStaff;
+    std::array<QString, 3> presets;
+    TipChoice preview;
+    bool operator==(const TipsDraft &) const = default;
+};
+
+// The credit form: what is typed and the last values the server gave.
+struct CreditForm {
+    CreditDraft draft;
+    CreditSettings baseline;
+    bool operator==(const CreditForm &) const = default;
+};
+
+// The transfer accounts page: only whether a row action runs.
+struct BankPageDraft {
+    bool operator==(const BankPageDraft &) const = default;
+};
+
+using StaffFormFlow = DraftFlow<StaffDraft>;
+using TipsFlow = DraftFlow<TipsDraft>;
+using CreditFlow = DraftFlow<CreditForm>;
+using BankPageFlow = DraftFlow<BankPageDraft>;
+using BankSheetFlow = DraftFlow<BankDraft>;
+using ServiceFormFlow = DraftFlow<ServiceDraft>;
+
+extern const NotifierCell<StaffFormFlow> staffFormFlowProvider;
+extern const NotifierCell<TipsFlow> tipsFlowProvider;
+extern const NotifierCell<CreditFlow> creditFlowProvider;
+extern const NotifierCell<BankPageFlow> bankPageFlowProvider;
+// One per opening of a sheet.
+extern const Family<QString, NotifierCell<BankSheetFlow>> bankSheetFlowProvider;
+extern const Family<QString, NotifierCell<ServiceFormFlow>> serviceFormFlowProvider;
+
+// A key of its own for each opening of a sheet (also the idempotency key of a new account).
+[[nodiscard]] QString nextSettingsStaffOpening(const QString &kind);
+
+// Sends the professional (POST for a new one, PATCH with `memberId`).
+QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
+                                       std::optional<QString> memberId);
+// Sends the presets (always) and the switches that were touched; nothing when the presets do not read.
+QCoro::Task<> saveTipsForm(Scope &scope, std::shared_ptr<TipsFlow> flow, std::vector<std::int64_t> presets);
+// Sends the changed keys; the reply becomes the baseline (the typed texts stay).
+QCoro::Task<> saveCreditForm(Scope &scope, std::shared_ptr<CreditFlow> flow);
+// A new account is created; an edit sends the changed keys. Gives the business's accounts after the change, or none
+// when an edit changed nothing (no request is sent).
+QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope, std::shared_ptr<BankSheetFlow> flow,
+                                                                   std::optional<BankAccount> existing,
+                                                                   QString opening);
+QCoro::Task<PosService> saveServiceForm(Scope &scope, std::shared_ptr<ServiceFormFlow> flow,
+                                        std::optional<QString> serviceId, bool shareAllowed);
+
+}  // namespace ovra
