@@ -1,12 +1,14 @@
 #include "features/settings_staff/staff_settings_page.h"
 
 #include "core/api/api_error.h"
+#include "core/async/detach.h"
 #include "core/money/money.h"
 #include "core/platform/online_state.h"
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
 #include "features/charge/wrap_row.h"
+#include "features/reports/staff_audit_page.h"
 #include "features/settings_staff/settings_staff_fields.h"
 #include "features/settings_staff/settings_staff_texts.h"
 #include "features/settings_staff/staff_form_page.h"
@@ -49,8 +51,13 @@ QWidget *staffMemberPills(const AppLocalizations &l10n, const StaffMember &membe
 }
 }  // namespace
 
-const Cell<StaffAuditOpener> staffAuditOpenerProvider{u"staffAuditOpenerProvider"_s,
-                                                      [](Ref &) { return StaffAuditOpener{}; }};
+const Cell<StaffAuditOpener> staffAuditOpenerProvider{
+    u"staffAuditOpenerProvider"_s, [](Ref &) {
+        return StaffAuditOpener{[](QWidget *screen, ScreenContext context) {
+            QCoro::Task<> opening = showStaffAudit(screen, context, std::nullopt);
+            detach(std::move(opening), u"Change history"_s);
+        }};
+    }};
 
 StaffSettingsPage::StaffSettingsPage(ScreenContext context, QWidget *parent)
     : SettingsScreen(context, parent), context_(context) {

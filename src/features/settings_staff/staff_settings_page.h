@@ -14,8 +14,7 @@ namespace ovra {
 
 class StatusPill;
 
-// Opens the whole business's change history of staff pay. The staff-pay area sets it; until then the row does
-// nothing when tapped.
+// Opens the whole business's change history of staff pay (the reports area's history sheet); tests replace it.
 using StaffAuditOpener = std::function<void(QWidget *screen, ScreenContext context)>;
 extern const Cell<StaffAuditOpener> staffAuditOpenerProvider;
 

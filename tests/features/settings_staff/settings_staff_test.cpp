@@ -79,6 +79,15 @@ TEST(StaffSettingsPage, ListsTheProfessionalsWithTheirShareAndOpensTheForm) {
     EXPECT_EQ(args->directory.employees.size(), 4u);
 }
 
+TEST(StaffSettingsPage, TheChangeHistoryRowOpensTheWholeBusinesssHistory) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    rig.show(new StaffSettingsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-audit-all"_s) != nullptr; }));
+    rig.click(u"staff-audit-all"_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-audit"_s) != nullptr; }));
+}
+
 TEST(StaffSettingsPage, OfflineTheRowsAreInertAndAddIsOff) {
     SettingsRig s;
     ScreenRig &rig = s.rig;
