@@ -487,9 +487,15 @@ void SettingsScreen::setStatus(std::optional<SettingsFormStatus> status) {
     renderStatus_();
 }
 
+void SettingsScreen::setCustomStatus(QWidget *badge) {
+    status_.reset();
+    customStatus_ = badge;
+    header_->setStatus(badge);
+}
+
 void SettingsScreen::renderStatus_() {
     if (!status_) {
-        header_->setStatus(nullptr);
+        header_->setStatus(customStatus_);
         return;
     }
     const AppLocalizations &l10n = context().texts();

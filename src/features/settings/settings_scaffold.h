@@ -248,11 +248,15 @@ public:
     // The badge under the header's subtitle (a StatusPill named "settings-status"); none hides it.
     void setStatus(std::optional<SettingsFormStatus> status);
     [[nodiscard]] std::optional<SettingsFormStatus> status() const { return status_; }
+    // A badge of the page's own in place of the kit's (the screen takes it); a later setStatus with a status
+    // replaces it.
+    void setCustomStatus(QWidget *badge);
 
 private:
     void renderStatus_();
 
     std::optional<SettingsFormStatus> status_;
+    QPointer<QWidget> customStatus_;
     PageHeader *header_;
     SettingsNotice *notice_;
     PreviewSplit *split_;

@@ -90,7 +90,7 @@ TEST_F(BusinessSetupTest, EveryAreaComesFromTheServerWhenItAnswers) {
     EXPECT_FALSE(value(creditSettingsProvider).fromCache);
     const auto ncf = value(ncfOverviewProvider);
     EXPECT_FALSE(ncf.fromCache);
-    EXPECT_EQ(ncf.value.sequences.size(), 2u);
+    EXPECT_EQ(ncf.value.sequences.size(), 1u);  // the demo issues B02 only
     EXPECT_TRUE(value(adoptableBankAccountsProvider).empty());
 }
 

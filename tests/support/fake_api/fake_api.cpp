@@ -456,6 +456,7 @@ void FakeApi::installRoutes() {
     installCustomerRoutes();
     installStaffRoutes();
     installTeamRoutes();
+    installSettingsBusinessRoutes();
 }
 
 FakeApi::Answer FakeApi::ok(const Json &data, int status) {

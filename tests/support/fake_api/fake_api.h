@@ -140,6 +140,11 @@ struct FakeData {
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
 
+    // The stored fiscal receipt sequences ({"type", "prefix", "next", "max", "active", "expires_on"}).
+    std::vector<Json> ncfSequences = {
+        {{"type", "B02"}, {"prefix", "B02"}, {"next", 1}, {"max", 1000}, {"active", true}},
+        {{"type", "B01"}, {"prefix", "B01"}, {"next", 1}, {"max", 500}, {"active", true}}};
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);
@@ -218,6 +223,11 @@ private:
     void installCustomerRoutes();  // customers and credit
     void installStaffRoutes();     // professionals, their payouts and audit
     void installTeamRoutes();      // team members and registers
+
+    // The fiscal receipt sequences (fake_api_settings_business.cpp), their demo data and their overview.
+    void installSettingsBusinessRoutes();
+    void seedSettingsBusinessDemo();
+    Json ncfOverviewJson();
 
     // What several groups share.
     static Answer ok(const Json &data, int status = 200);

@@ -349,6 +349,7 @@ QString FakeApi::seedDemo() {
     // Online sales with a fiscal receipt get their numbers from these sequences, as a business's own would.
     d.ncfNext = {{QStringLiteral("B01"), 41}, {QStringLiteral("B02"), 1187}};
     d.catalogVersion = 1;
+    seedSettingsBusinessDemo();
     return addPairingCode(QStringLiteral("reg_1"));
 }
 

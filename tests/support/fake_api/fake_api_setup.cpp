@@ -30,7 +30,13 @@ void FakeApi::installSetupRoutes() {
     });
     addRoute("GET", "/pos/settings", Guard::Pos, [this](Call &) { return ok(settingsSnapshot()); });
     addRoute("PATCH", "/pos/settings", Guard::Pos, [this](Call &c) {
-        mergeInto(data_.settings, c.body());
+        Json changes = c.body();
+        // The rate is the business's: kept there, where the start-up data and the settings reply read it.
+        if (changes.contains("itbis_rate")) {
+            data_.business["itbis_rate"] = changes["itbis_rate"];
+            changes.erase("itbis_rate");
+        }
+        mergeInto(data_.settings, changes);
         return ok(settingsSnapshot());
     });
     addRoute("GET", "/pos/business", Guard::Pos, [this](Call &) { return ok({{"business", data_.business}}); });
@@ -88,15 +94,6 @@ void FakeApi::installSetupRoutes() {
     addRoute("PATCH", "/pos/settings/credit", Guard::Pos, [this, creditSettings](Call &c) {
         mergeInto(data_.settings, c.body());
         return ok(creditSettings());
-    });
-    addRoute("GET", "/pos/ncf", Guard::Pos, [](Call &) {
-        return ok({{"sequences", Json::array({{{"type", "B02"}, {"next", 1}, {"max", 1000}, {"active", true}},
-                                              {{"type", "B01"}, {"next", 1}, {"max", 500}, {"active", true}}})}});
-    });
-    addRoute("PUT", "/pos/ncf/:type", Guard::Pos, [](Call &c) {
-        Json sequence = c.body();
-        sequence["type"] = js(c.param("type"));
-        return ok({{"sequences", Json::array({sequence})}});
     });
 }
 
