@@ -32,6 +32,8 @@ struct BusinessRigOptions {
     // The staff member signed in (with the session context loaded); empty: nobody.
     QString employee = QStringLiteral("emp_owner");
     QString pin = QStringLiteral("2580");
+    // Further overrides of the page's cells (a picker the test answers, say).
+    std::vector<Override> overrides{};
 };
 
 class BusinessRig {
@@ -43,11 +45,12 @@ public:
           rig({.language = options.language,
                .size = options.size,
                .paired = true,
-               .overrides = {
-                   overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
-                   overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
-                   overrideWith(printerServiceProvider, makeConfiguredPrinterService),
-                   overrideWith(ticketTaxProvider, ticketTaxOfContext)}}) {
+               .overrides = withExtra(
+                   {overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
+                    overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
+                    overrideWith(printerServiceProvider, makeConfiguredPrinterService),
+                    overrideWith(ticketTaxProvider, ticketTaxOfContext)},
+                   options.overrides)}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
         if (!options.employee.isEmpty()) {
@@ -69,6 +72,10 @@ public:
     [[nodiscard]] AuthState auth() const { return rig.scope->read(authProvider); }
 
 private:
+    static std::vector<Override> withExtra(std::vector<Override> base, const std::vector<Override> &extra) {
+        base.insert(base.end(), extra.begin(), extra.end());
+        return base;
+    }
     static std::optional<TicketTax> ticketTaxOfContext(Ref &ref) {
         const PosContextValue &value = ref.watch(posContextProvider);
         const auto &context = value.value();

@@ -9,14 +9,28 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/settings/tax_logic.h"
+#include "core/hardware/printer/printer_config.h"
+#include "core/hardware/printer/printer_service.h"
+#include "core/state/settings/business_setup.h"
+#include "features/settings_business/business_flow.h"
 #include "features/settings_business/business_form_kit.h"
+#include "features/settings_business/business_settings_page.h"
+#include "features/settings_business/logo_picker.h"
+#include "features/settings_business/receipt_flow.h"
+#include "features/settings_business/receipt_items_view.h"
+#include "features/settings_business/receipt_settings_page.h"
 #include "features/settings_business/tax_flow.h"
 #include "features/settings_business/tax_settings_page.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/amount_keypad.h"
+#include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/avatars.h"
 #include "widgets/kit/selection_controls.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +191,7 @@ TEST(TaxPage, ASavedRateReachesTheOpenTicketAfterTheQuestion) {
     const FakeRequest *patch = lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s);
     ASSERT_NE(patch, nullptr);
     EXPECT_EQ(patch->body, Json::parse(R"({"itbis_rate":16.0})"));
-    EXPECT_EQ(badgeOf(rig), u"VAT 16 %"_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"VAT 16 %"_s; }));
     // The open ticket follows without a restart, and the device remembers the rate.
     EXPECT_TRUE(rig.waitUntil([&] { return rig.scope->read(ticketTotalsProvider).totals.taxMinor == 1628; }));
     EXPECT_DOUBLE_EQ(rig.scope->read(lastItbisRateProvider), 16);
@@ -204,7 +218,7 @@ TEST(TaxPage, ARefusedSaveNeverSaysSavedAndKeepsTheEdits) {
     rig.click(form->button());
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Impuestos guardados"_s));
-    EXPECT_EQ(badgeOf(rig), u"CAMBIOS SIN GUARDAR"_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
     EXPECT_EQ(form->flow()->state().otherText, u"18,5"_s);
     EXPECT_DOUBLE_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.business.itbisRate, 18);
 
@@ -224,7 +238,7 @@ TEST(TaxPage, WithoutThePermissionEverythingIsReadOnly) {
     ASSERT_TRUE(rig.waitUntil([&] { return form->notice()->isVisible(); }));
     EXPECT_FALSE(form->button()->isEnabled());
     EXPECT_FALSE(rig.find<SettingsSwitchRow>(u"tax-enabled"_s)->switchButton()->isEnabled());
-    EXPECT_EQ(badgeOf(rig), u"VAT 18 %"_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"VAT 18 %"_s; }));
 }
 
 // ---- Counting what the user sees ----
@@ -254,6 +268,253 @@ TEST(Graphemes, APrefixNeverCutsACluster) {
     const QString text = u"ab\U0001F44D\U0001F3FDe\u0301"_s;
     EXPECT_EQ(graphemePrefix(text, 3), u"ab\U0001F44D\U0001F3FD"_s);
     EXPECT_EQ(graphemePrefix(text, 10), text);
+}
+
+// ---- Receipt ----
+
+PosSettingsSnapshot receiptSnapshot(std::optional<QString> header, std::optional<QString> footer = std::nullopt) {
+    PosSettingsSnapshot s;
+    s.settings.receiptHeader = std::move(header);
+    s.settings.receiptFooter = std::move(footer);
+    return s;
+}
+
+struct ReceiptBodyCase {
+    const char *name;
+    std::optional<QString> savedHeader;
+    QString typedHeader;
+    bool showLogo;
+    const char *body;
+};
+class ReceiptBody : public ::testing::TestWithParam<ReceiptBodyCase> {};
+TEST_P(ReceiptBody, SendsOnlyWhatChanged) {
+    const auto &c = GetParam();
+    ReceiptFormState s = openReceiptForm(receiptSnapshot(c.savedHeader));
+    s.header = c.typedHeader;
+    s.showLogo = c.showLogo;
+    EXPECT_EQ(s.changes().toJson(), Json::parse(c.body));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Receipt, ReceiptBody,
+    ::testing::Values(
+        ReceiptBodyCase{"spaces_clear_a_saved_header", u"Hola"_s, u"   "_s, true, R"({"receipt_header":null})"},
+        ReceiptBodyCase{"spaces_around_are_no_change", u"Hola"_s, u"  Hola "_s, true, "{}"},
+        ReceiptBodyCase{"nothing_saved_nothing_typed", std::nullopt, QString(), true, "{}"},
+        ReceiptBodyCase{"trimmed_text", std::nullopt, u" Bienvenidos "_s, true, R"({"receipt_header":"Bienvenidos"})"},
+        ReceiptBodyCase{"logo_off", u"Hola"_s, u"Hola"_s, false, R"({"show_logo_on_receipt":false})"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+ReceiptSettingsForm *openReceipt(ScreenRig &rig) {
+    rig.show(makeReceiptSettingsPage(rig.context()));
+    ReceiptSettingsForm *form = nullptr;
+    rig.waitUntil([&] { return (form = rig.navigator->findChild<ReceiptSettingsForm *>()) != nullptr; });
+    return form;
+}
+
+TEST(ReceiptPage, AHeaderAtTheLimitIsCountedAsSeenPreviewedSavedAndPrinted) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto *form = openReceipt(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+    // The saved header is on the preview, drawn by the receipt layout.
+    EXPECT_TRUE(form->preview()->lines().contains(u"Gracias por preferirnos"_s));
+
+    // 199 letters, then an emoji with its skin tone and a letter with a combining accent: the accent is cut.
+    const QString header = QString(199, u'a') + u"\U0001F44D\U0001F3FD"_s + u"e\u0301"_s;
+    form->headerField()->setText(header);
+    rig.settle();
+    EXPECT_EQ(form->headerField()->text(), QString(199, u'a') + u"\U0001F44D\U0001F3FD"_s);
+    EXPECT_EQ(rig.find<AppText>(u"receipt-header-count"_s)->text(), u"200/200"_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
+
+    form->headerField()->setText(u"Bienvenidos a La Esquina"_s);
+    rig.settle();
+    EXPECT_TRUE(form->preview()->lines().contains(u"Bienvenidos a La Esquina"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Changes saved"_s); }));
+    EXPECT_EQ(lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s)->body,
+              Json::parse(R"({"receipt_header":"Bienvenidos a La Esquina"})"));
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+
+    // The next receipt printed carries the new header, without a restart.
+    s.bluetooth->reachable.insert(u"AA:BB:CC"_s);
+    test::waitFor(rig.scope->read(printerConfigProvider.notifier())
+                      ->set(PrinterConfig{.kind = PrinterKind::bluetooth, .address = u"AA:BB:CC"_s, .paperMm = 80}));
+    Sale sale;
+    sale.code = u"0042"_s;
+    sale.totalMinor = 100;
+    EXPECT_EQ(test::waitFor(rig.scope->read(printerServiceProvider)->printSale(sale)), PrintOutcome::ok);
+    ASSERT_FALSE(s.bluetooth->writes.empty());
+    EXPECT_TRUE(s.bluetooth->writes.back().second.contains("Bienvenidos a La Esquina"));
+}
+
+TEST(ReceiptPage, ARefusedSaveKeepsTheChangesAndTheLinkOpensTheBusiness) {
+    BusinessRig s({.language = u"es"_s});
+    auto &rig = s.rig;
+    auto *form = openReceipt(rig);
+    ASSERT_NE(form, nullptr);
+    rig.click(rig.find<SettingsSwitchRow>(u"receipt-auto-print"_s)->switchButton());
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    rig.api.failNext(FakeFault::error(u"VALIDATION"_s, 422).on(u"PATCH"_s, u"/pos/settings"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_FALSE(rig.toasts().contains(u"Cambios guardados"_s));
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
+    EXPECT_TRUE(form->flow()->state().dirty());
+
+    // The demo business has no logo: the link to upload one goes to the business page.
+    rig.click(u"receipt-upload-logo"_s);
+    EXPECT_EQ(rig.nav.log(), QStringList{u"push /settings/business"_s});
+}
+
+// ---- My business ----
+
+BusinessInfo savedBusiness() {
+    return BusinessInfo{.id = u"biz"_s,
+                        .name = u"Colmado"_s,
+                        .logoUrl = u"https://files.invalid/logo.jpg"_s,
+                        .rnc = u"131000001"_s,
+                        .address = u"Calle 1"_s,
+                        .phone = u"809-555-0123"_s};
+}
+
+struct BusinessBodyCase {
+    const char *name;
+    std::function<void(BusinessFormState &)> edit;
+    const char *body;
+};
+class BusinessBody : public ::testing::TestWithParam<BusinessBodyCase> {};
+TEST_P(BusinessBody, SendsOnlyWhatChanged) {
+    BusinessFormState s = openBusinessForm(savedBusiness(), false);
+    GetParam().edit(s);
+    EXPECT_EQ(s.changes().toJson(), Json::parse(GetParam().body));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Business, BusinessBody,
+    ::testing::Values(BusinessBodyCase{"nothing", [](BusinessFormState &) {}, "{}"},
+                      BusinessBodyCase{"blank_name_never_sent", [](BusinessFormState &s) { s.name = u"  "_s; }, "{}"},
+                      BusinessBodyCase{"cleared_phone_rnc_address",
+                                       [](BusinessFormState &s) {
+                                           s.phone.clear();
+                                           s.rnc.clear();
+                                           s.address = u" "_s;
+                                       },
+                                       R"({"address":null,"phone":null,"rnc":null})"},
+                      BusinessBodyCase{"ten_digits_grouped", [](BusinessFormState &s) { s.phone = u"8295550000"_s; },
+                                       R"({"phone":"829-555-0000"})"},
+                      BusinessBodyCase{"removed_logo", [](BusinessFormState &s) { s.logoRemoved = true; },
+                                       R"({"logo_url":null})"},
+                      BusinessBodyCase{"picked_after_removing_sends_no_null",
+                                       [](BusinessFormState &s) {
+                                           s.logoRemoved = false;
+                                           s.pickedLogo = QByteArray("jpeg");
+                                       },
+                                       "{}"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+QByteArray pngOf(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(BusinessLogo, IsShrunkToAJpegOfAtMost512AndAnythingElseIsRefused) {
+    const QByteArray jpeg = test::waitFor(resizeLogoOffThread(pngOf(3000, 1200)));
+    const QImage shrunk = QImage::fromData(jpeg, "JPEG");
+    EXPECT_EQ(shrunk.width(), 512);
+    EXPECT_NEAR(shrunk.height(), 205, 1);
+    EXPECT_EQ(QImage::fromData(test::waitFor(resizeLogoOffThread(pngOf(40, 30)))).size(), QSize(40, 30));  // never up
+    try {
+        test::waitFor(resizeLogoOffThread(QByteArray("%PDF-1.4 not a picture")));
+        ADD_FAILURE() << "a PDF was taken as a logo";
+    } catch (const LogoImageError &e) {
+        EXPECT_EQ(e.kind(), LogoImageError::Kind::notAnImage);
+    }
+}
+
+TEST(BusinessFlowSave, ALogoPickedWhileASaveRunsStaysPending) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto keep = rig.scope->listen(businessFlowProvider(9001), [](const auto &, const auto &) {});
+    auto flow = rig.scope->read(businessFlowProvider(9001).notifier());
+    flow->open(test::waitFor(rig.scope->future(businessInfoProvider)).value, false);
+    const QByteArray first = test::waitFor(resizeLogoOffThread(pngOf(64, 64)));
+    const QByteArray second = test::waitFor(resizeLogoOffThread(pngOf(32, 32)));
+    flow->pickLogo(first);
+    QCoro::Task<> saving = flow->save(*rig.scope);  // runs to the upload, then waits for the server
+    EXPECT_TRUE(flow->state().saving);
+    flow->pickLogo(second);
+    test::waitFor(std::move(saving));
+    EXPECT_EQ(flow->state().pickedLogo, std::optional<QByteArray>(second));
+    EXPECT_TRUE(flow->state().dirty());
+    const auto *patch = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s);
+    ASSERT_NE(patch, nullptr);
+    EXPECT_TRUE(patch->body.contains("logo_url"));
+    // The session context has the uploaded logo: the next receipt prints it.
+    EXPECT_TRUE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.business.logoUrl.has_value());
+}
+
+BusinessSettingsForm *openBusiness(ScreenRig &rig) {
+    rig.show(makeBusinessSettingsPage(rig.context()));
+    BusinessSettingsForm *form = nullptr;
+    rig.waitUntil([&] { return (form = rig.navigator->findChild<BusinessSettingsForm *>()) != nullptr; });
+    return form;
+}
+
+TEST(BusinessPage, APickedLogoUploadsWithTheSaveAndABadImageIsSaidPlainly) {
+    std::shared_ptr<std::optional<QByteArray>> next = std::make_shared<std::optional<QByteArray>>();
+    BusinessLogoPicker picker = [next](QWidget *, PhotoSource) -> QCoro::Task<std::optional<QByteArray>> {
+        if (!*next) throw LogoImageError(LogoImageError::Kind::notAnImage);
+        co_return **next;
+    };
+    BusinessRig s({.overrides = {overrideWithValue(businessLogoPickerProvider, picker)}});
+    auto &rig = s.rig;
+    auto *form = openBusiness(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+
+    rig.click(u"business-logo-choose"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_EQ(rig.toasts().front(), u"That image couldn't be read. Try another one."_s);
+    EXPECT_FALSE(form->flow()->state().dirty());
+
+    *next = test::waitFor(resizeLogoOffThread(pngOf(64, 64)));
+    rig.click(u"business-logo-choose"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Business saved"_s); }));
+    ASSERT_NE(lastTo(rig.api, u"POST"_s, u"/pos/business/logo"_s), nullptr);
+    const Json body = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s)->body;
+    EXPECT_EQ(body.size(), 1u);
+    EXPECT_TRUE(body.contains("logo_url"));
+    EXPECT_FALSE(form->flow()->state().dirty());
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+}
+
+TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto *form = openBusiness(rig);
+    ASSERT_NE(form, nullptr);
+    auto *name = rig.find<PosTextField>(u"business-name"_s);
+    name->setText(u"  "_s);
+    rig.settle();
+    EXPECT_NE(rig.find(u"business-name-error"_s), nullptr);
+    EXPECT_FALSE(form->button()->isEnabled());
+    name->setText(u"Colmado El Sol"_s);
+    rig.settle();
+    ASSERT_TRUE(form->button()->isEnabled());
+    rig.api.failNext(FakeFault::error(u"VALIDATION"_s, 422).on(u"PATCH"_s, u"/pos/business"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_FALSE(rig.toasts().contains(u"Business saved"_s));
+    EXPECT_EQ(form->flow()->state().name, u"Colmado El Sol"_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
 }
 
 }  // namespace
