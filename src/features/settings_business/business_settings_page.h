@@ -87,7 +87,7 @@ private:
     AppText *screenLabel_;
     LogoSlot *screenLogo_;
     AppText *screenName_;
-    ScreenWatcher *watcher_;
+    ScreenWatcher *watcher_ = nullptr;
 };
 
 }  // namespace ovra

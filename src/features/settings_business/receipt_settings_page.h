@@ -55,7 +55,7 @@ private:
     BusinessLogo *logo_ = nullptr;
     QString logoKey_;
     ReceiptItemsView *items_;
-    ScreenWatcher *watcher_;
+    ScreenWatcher *watcher_ = nullptr;
 };
 
 }  // namespace ovra

@@ -61,7 +61,7 @@ private:
     AppText *total_;
     AppText *caption_;
     QPointer<StatusPill> ratePill_;
-    ScreenWatcher *watcher_;
+    ScreenWatcher *watcher_ = nullptr;
 };
 
 }  // namespace ovra

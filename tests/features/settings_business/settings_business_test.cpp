@@ -13,6 +13,12 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/state/settings/business_setup.h"
 #include "features/settings_business/business_flow.h"
+#include "features/settings_business/cash_flow.h"
+#include "features/settings_business/cash_settings_page.h"
+#include "features/settings_business/ncf_flow.h"
+#include "features/settings_business/ncf_settings_page.h"
+#include "features/settings_business/register_flow.h"
+#include "features/settings_business/register_settings_page.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/business_settings_page.h"
 #include "features/settings_business/logo_picker.h"
@@ -156,6 +162,13 @@ TaxSettingsForm *openTaxes(ScreenRig &rig) {
     return form;
 }
 
+// The toasts leave (they lie over the bottom button while they are up).
+void dismissToasts(ScreenRig &rig) {
+    rig.clock.advance(std::chrono::seconds(30));
+    rig.finishAnimations();
+    rig.waitUntil([&] { return rig.toasts().isEmpty(); });
+}
+
 QString badgeOf(ScreenRig &rig) {
     auto *pill = rig.find<StatusPill>(u"settings-status"_s);
     return pill ? pill->shownText() : QString();
@@ -224,9 +237,12 @@ TEST(TaxPage, ARefusedSaveNeverSaysSavedAndKeepsTheEdits) {
 
     // A save lost on the way says so too, and the edits stay to send again.
     rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"PATCH"_s, u"/pos/settings"_s));
-    const int toastsBefore = rig.toasts().size();
+    dismissToasts(rig);
+    rig.api.clearRequests();
     rig.click(form->button());
-    ASSERT_TRUE(rig.waitUntil([&] { return !form->button()->isBusy() && rig.toasts().size() >= toastsBefore; }));
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_NE(lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s), nullptr);
+    EXPECT_FALSE(rig.toasts().contains(u"Impuestos guardados"_s));
     EXPECT_TRUE(form->flow()->state().dirty());
 }
 
@@ -515,6 +531,287 @@ TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
     EXPECT_FALSE(rig.toasts().contains(u"Business saved"_s));
     EXPECT_EQ(form->flow()->state().name, u"Colmado El Sol"_s);
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
+}
+
+// ---- Tax receipts ----
+
+NcfSequence storedSequence(NcfType type, std::int64_t next, std::optional<std::int64_t> max, bool active = true,
+                           std::optional<QDate> expires = std::nullopt) {
+    return NcfSequence{
+        .type = type, .prefix = ncfCode(type), .next = next, .max = max, .active = active, .expiresOn = expires};
+}
+
+struct NcfPillCase {
+    const char *name;
+    std::int64_t next;
+    std::optional<std::int64_t> max;
+    bool active;
+    std::optional<int> expiresInDays;
+    NcfPill expected;
+};
+class NcfPills : public ::testing::TestWithParam<NcfPillCase> {};
+TEST_P(NcfPills, SayTheRangesState) {
+    const auto &c = GetParam();
+    const std::optional<QDate> expires =
+        c.expiresInDays ? std::optional<QDate>(ncfToday().addDays(*c.expiresInDays)) : std::nullopt;
+    NcfOverview overview{.sequences = {storedSequence(NcfType::b02, c.next, c.max, c.active, expires)}};
+    EXPECT_EQ(ncfPillOf(ncfDraftOf(NcfType::b02, overview), 50), c.expected);
+}
+using PillKind = NcfPill::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Ncf, NcfPills,
+    ::testing::Values(NcfPillCase{"fifty_left_is_low", 51, 100, true, std::nullopt, {PillKind::low, 50}},
+                      NcfPillCase{"fifty_one_left_in_order", 50, 100, true, std::nullopt, {PillKind::inOrder}},
+                      NcfPillCase{"used_up", 101, 100, true, std::nullopt, {PillKind::usedUp}},
+                      NcfPillCase{"used_up_even_off", 101, 100, false, std::nullopt, {PillKind::usedUp}},
+                      NcfPillCase{"off", 1, 100, false, std::nullopt, {PillKind::off}},
+                      NcfPillCase{"expires_today", 1, std::nullopt, true, 0, {PillKind::expiring, 0}},
+                      NcfPillCase{"expires_in_30", 1, std::nullopt, true, 30, {PillKind::expiring, 30}},
+                      NcfPillCase{"in_31_in_order", 1, std::nullopt, true, 31, {PillKind::inOrder}},
+                      NcfPillCase{"yesterday_expired", 1, std::nullopt, true, -1, {PillKind::expired}},
+                      NcfPillCase{"used_up_outranks_expired", 101, 100, true, -1, {PillKind::usedUp}},
+                      NcfPillCase{"fifty_left_off_is_off", 51, 100, false, std::nullopt, {PillKind::off}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(NcfForm, DraftsPreviewValidateAndSayWhatChanged) {
+    NcfOverview overview{.sequences = {storedSequence(NcfType::b02, 1, 1000)}};
+    NcfFormState s = openNcfForm(overview, false);
+    EXPECT_EQ(s.b02.previewNumber(), std::optional<QString>(u"B0200000001"_s));
+    s.b02.next = u"123456789"_s;
+    EXPECT_EQ(s.b02.previewNumber(), std::optional<QString>(u"B02123456789"_s));  // a longer number is not cut
+    s.b02.next = u"1"_s;
+    EXPECT_TRUE(s.changedTypes().empty());
+
+    // Nothing stored for B01: switching it on alone changes it, and it is ready to send as it stands.
+    EXPECT_EQ(ncfPillOf(s.b01, 50).kind, PillKind::notSetUp);
+    s.b01.active = true;
+    EXPECT_EQ(s.changedTypes(), std::vector<NcfType>{NcfType::b01});
+    EXPECT_TRUE(s.valid());
+    EXPECT_FALSE(s.prefixChanged(s.b01));
+    EXPECT_FALSE(s.expiryChanged(s.b01));
+
+    // "To" below "From", a next of 0, a bad prefix: each blocks the save.
+    s.b01.next = u"10"_s;
+    s.b01.last = u"5"_s;
+    EXPECT_FALSE(s.b01.maxOk());
+    s.b01.last = u"9"_s;  // one below: a range used to its end
+    EXPECT_TRUE(s.b01.maxOk());
+    s.b01.last = u"5"_s;
+    EXPECT_FALSE(s.canSave());
+    s.b01.last = u"500"_s;
+    s.b01.next = u"0"_s;
+    EXPECT_FALSE(s.canSave());
+    s.b01.next = u"1"_s;
+    s.b01.prefix = u"b01-x"_s;
+    EXPECT_FALSE(s.canSave());
+    s.b01.prefix = u"e31"_s;  // written in lower case, taken upper
+    EXPECT_TRUE(s.canSave());
+    EXPECT_TRUE(s.prefixChanged(s.b01));
+
+    // A changed prefix alone makes its type changed.
+    NcfFormState p = openNcfForm(overview, false);
+    p.b02.prefix = u"B03"_s;
+    EXPECT_EQ(p.changedTypes(), std::vector<NcfType>{NcfType::b02});
+}
+
+TEST(NcfForm, AlertsQuoteTheServersCount) {
+    NcfSequence low = storedSequence(NcfType::b02, 960, 1000);
+    low.remaining = 12;  // the server's count, not the fields'
+    NcfSequence expiring = storedSequence(NcfType::b01, 1, std::nullopt, true, ncfToday().addDays(1));
+    const std::vector<NcfAlert> alerts = ncfAlertsOf(NcfOverview{.sequences = {low, expiring}});
+    EXPECT_EQ(alerts, (std::vector<NcfAlert>{{NcfType::b02, NcfAlert::Kind::low, 12},
+                                             {NcfType::b01, NcfAlert::Kind::expiring, 1}}));
+}
+
+NcfSettingsForm *openNcf(ScreenRig &rig) {
+    rig.show(makeNcfSettingsPage(rig.context()));
+    NcfSettingsForm *form = nullptr;
+    rig.waitUntil([&] { return (form = rig.navigator->findChild<NcfSettingsForm *>()) != nullptr; });
+    return form;
+}
+
+TEST(NcfPage, AChangedPrefixIsSentAndStaysAndANewB01IsAdded) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto *form = openNcf(rig);
+    ASSERT_NE(form, nullptr);
+    // The demo's B02 runs low and expires within the month: both are said above the cards.
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"ncf-alert-B02"_s) != nullptr; }));
+    EXPECT_NE(rig.find(u"ncf-expiry-alert-B02"_s), nullptr);
+    EXPECT_NE(rig.find(u"ncf-preview-none-B01"_s), nullptr);
+
+    form->card(NcfType::b02).prefix->setText(u"e02"_s);
+    rig.click(form->card(NcfType::b01).active->switchButton());
+    form->card(NcfType::b01).last->applySheetResult(u"500"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    EXPECT_TRUE(rig.find<AppText>(u"ncf-preview-B02"_s)->text().startsWith(u"E02000"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Receipts saved"_s); }));
+    const FakeRequest *b02 = lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s);
+    ASSERT_NE(b02, nullptr);
+    EXPECT_EQ(b02->body["prefix"], "E02");
+    const FakeRequest *b01 = lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B01"_s);
+    ASSERT_NE(b01, nullptr);
+    EXPECT_EQ(b01->body, Json::parse(R"({"next":1,"max":500,"active":true})"));
+    // Saved means kept: the next reading has the new prefix and the new B01.
+    rig.scope->invalidate(ncfOverviewProvider);
+    const NcfOverview reread = test::waitFor(rig.scope->future(ncfOverviewProvider)).value;
+    ASSERT_EQ(reread.sequences.size(), 2u);
+    EXPECT_EQ(reread.sequences.front().prefix, u"E02"_s);
+    EXPECT_EQ(reread.sequences.back().max, std::optional<std::int64_t>(500));
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+    // Sales may now ask for B01.
+    EXPECT_TRUE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.ncfTypes.contains(NcfType::b01));
+}
+
+TEST(NcfPage, ARefusedSecondTypeSendsBothAgainAndTheDefaultAloneIsOnePatch) {
+    BusinessRig s({.language = u"es"_s});
+    auto &rig = s.rig;
+    auto *form = openNcf(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"GUARDADO"_s; }));
+    form->card(NcfType::b02).last->applySheetResult(u"5000"_s);
+    rig.click(form->card(NcfType::b01).active->switchButton());
+    // "To" below "From" is said under the field and blocks the save.
+    form->card(NcfType::b01).next->applySheetResult(u"10"_s);
+    form->card(NcfType::b01).last->applySheetResult(u"5"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"ncf-range-error-B01"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<AppText>(u"ncf-range-error-B01"_s)->text(), u"«Hasta» no puede ser menor que «Desde»."_s);
+    EXPECT_FALSE(form->button()->isEnabled());
+    form->card(NcfType::b01).last->applySheetResult(u"50"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+
+    rig.api.failNext(FakeFault::error(u"VALIDATION"_s, 422).on(u"PUT"_s, u"/pos/ncf/B01"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_FALSE(rig.toasts().contains(u"Comprobantes guardados"_s));
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
+    rig.api.clearRequests();
+    dismissToasts(rig);
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"GUARDADO"_s; }));
+    EXPECT_NE(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s), nullptr);
+    EXPECT_NE(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B01"_s), nullptr);
+
+    // Only the default switch: no PUT, one PATCH with null.
+    rig.api.clearRequests();
+    rig.click(rig.find<SettingsSwitchRow>(u"ncf-default-b02"_s)->switchButton());
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s) != nullptr; }));
+    EXPECT_EQ(lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s)->body, Json::parse(R"({"default_ncf_type":null})"));
+    EXPECT_EQ(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s), nullptr);
+}
+
+// ---- Register ----
+
+struct RegisterCase {
+    const char *name;
+    const char16_t *discount;
+    bool requireShift;
+    const char *body;
+    bool canSave;
+};
+class RegisterBody : public ::testing::TestWithParam<RegisterCase> {};
+TEST_P(RegisterBody, SendsOnlyWhatChanged) {
+    const auto &c = GetParam();
+    RegisterFormState s = openRegisterForm(PosSettingsSnapshot{});
+    s.discount = QString::fromUtf16(c.discount);
+    s.requireShift = c.requireShift;
+    EXPECT_EQ(s.changes().toJson(), Json::parse(c.body));
+    EXPECT_EQ(s.canSave(), c.canSave);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Register, RegisterBody,
+    ::testing::Values(RegisterCase{"decimal", u"12.5", true, R"({"max_discount_percent":12.5})", true},
+                      RegisterCase{"same_rate_written_longer", u"10.00", true, "{}", false},
+                      RegisterCase{"out_of_range_counts_as_nothing", u"150", true, "{}", false},
+                      RegisterCase{"empty_blocks_a_switch", u"", false, R"({"require_open_shift":false})", false},
+                      RegisterCase{"one_switch", u"10", false, R"({"require_open_shift":false})", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    rig.show(makeRegisterSettingsPage(rig.context()));
+    RegisterSettingsForm *form = nullptr;
+    ASSERT_TRUE(rig.waitUntil([&] { return (form = rig.navigator->findChild<RegisterSettingsForm *>()) != nullptr; }));
+    form->discountField()->applySheetResult(u"150"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"register-discount-error"_s) != nullptr; }));
+    EXPECT_FALSE(form->button()->isEnabled());
+    form->discountField()->applySheetResult(u"15"_s);
+    const bool requiredBefore = form->flow()->state().requireShift;
+    rig.click(rig.find<SettingsSwitchRow>(u"register-require-shift"_s)->switchButton());
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Changes saved"_s); }));
+    const PosSettings now = rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings;
+    EXPECT_DOUBLE_EQ(now.maxDiscountPercent, 15);
+    EXPECT_EQ(now.requireOpenShift, !requiredBefore);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+}
+
+// ---- Bills and coins ----
+
+TEST(CashForm, KeepsOnePieceOnAndAddsValuesOfItsOwn) {
+    CashFormState start = openCashForm({200000, 50000, 100}, false);
+    EXPECT_EQ(start.all.size(), 10u);
+    EXPECT_FALSE(start.dirty());
+    BusinessRig s;
+    auto alive = s.rig.scope->listen(cashFlowProvider(9002), [](const auto &, const auto &) {});
+    auto flow = s.rig.scope->read(cashFlowProvider(9002).notifier());
+    flow->open({100}, false);
+    flow->toggle(100);  // the only piece on stays on
+    EXPECT_EQ(flow->state().onList(), std::vector<std::int64_t>{100});
+    flow->setAddText(u"2000"_s);  // RD$2,000 is a standard piece: switched on, said to be there, text kept
+    flow->addValue();
+    EXPECT_TRUE(flow->state().duplicate);
+    EXPECT_EQ(flow->state().addText, u"2000"_s);
+    EXPECT_TRUE(flow->state().on.contains(200000));
+    flow->setAddText(u"30"_s);
+    flow->addValue();
+    EXPECT_FALSE(flow->state().duplicate);
+    EXPECT_TRUE(flow->state().addText.isEmpty());
+    EXPECT_EQ(flow->state().onList(), (std::vector<std::int64_t>{200000, 3000, 100}));
+    flow->setAddText(u"0.5"_s);
+    flow->addValue();
+    EXPECT_TRUE(flow->state().on.contains(50));
+    flow->setAddText(u"0"_s);
+    EXPECT_FALSE(flow->state().canAdd());
+    flow->setAddText(u"100000.01"_s);
+    EXPECT_TRUE(flow->state().canAdd());
+    const std::size_t before = flow->state().all.size();
+    flow->addValue();  // above the top: nothing
+    EXPECT_EQ(flow->state().all.size(), before);
+    // Off and on again in any order until it matches: nothing to save.
+    flow->toggle(3000);
+    flow->toggle(50);
+    flow->toggle(200000);
+    EXPECT_FALSE(flow->state().dirty());
+}
+
+TEST(CashPage, SavedPiecesAreWhatTheCashCountUses) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    rig.show(makeCashSettingsPage(rig.context()));
+    CashSettingsForm *form = nullptr;
+    ASSERT_TRUE(rig.waitUntil([&] { return (form = rig.navigator->findChild<CashSettingsForm *>()) != nullptr; }));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"cash-piece-200000"_s) != nullptr; }));
+    rig.click(u"cash-piece-200000"_s);
+    rig.click(u"cash-piece-2500"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    EXPECT_EQ(rig.find<AppText>(u"cash-count"_s)->text(), u"8 pieces on"_s);
+    rig.api.failNext(FakeFault::error(u"VALIDATION"_s, 422).on(u"PATCH"_s, u"/pos/settings/cash"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_FALSE(rig.toasts().contains(u"Bills and coins saved"_s));
+    dismissToasts(rig);
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Bills and coins saved"_s); }));
+    EXPECT_EQ(lastTo(rig.api, u"PATCH"_s, u"/pos/settings/cash"_s)->body,
+              Json::parse(R"({"denominations":[100000,50000,20000,10000,5000,1000,500,100]})"));
+    EXPECT_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.denominations,
+              (std::vector<std::int64_t>{100000, 50000, 20000, 10000, 5000, 1000, 500, 100}));
 }
 
 }  // namespace

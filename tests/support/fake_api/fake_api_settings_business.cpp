@@ -56,7 +56,7 @@ void FakeApi::installSettingsBusinessRoutes() {
         const Json &next = member(body, "next");
         const Json &max = member(body, "max");
         if (!next.is_number_integer() || next.get<std::int64_t>() < 1) return fail(422, "VALIDATION");
-        if (!max.is_null() && (!max.is_number_integer() || max.get<std::int64_t>() < next.get<std::int64_t>()))
+        if (!max.is_null() && (!max.is_number_integer() || max.get<std::int64_t>() < next.get<std::int64_t>() - 1))
             return fail(422, "VALIDATION");
         Json *stored = nullptr;
         for (Json &sequence : data_.ncfSequences)
