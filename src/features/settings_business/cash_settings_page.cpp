@@ -29,8 +29,8 @@ namespace texts = settings_business_texts;
 namespace {
 
 int nextCashFormSerial = 0;
-// A piece tile fits its chip, a value of up to RD$100,000.00 and the check mark.
-constexpr int kPieceTileWidth = 168;
+// A piece tile fits its chip, a value such as RD$2,000.00 whole, and the check mark.
+constexpr int kPieceTileWidth = 216;
 constexpr int kPieceTileHeight = 56;
 constexpr double kPieceTileRadius = 14;
 constexpr double kPieceCheckIcon = 22;
@@ -131,17 +131,17 @@ void PieceTile::paintEvent(QPaintEvent *) {
     }
     const QSizeF chip = BillChip::chipSize(value_, std::nullopt);
     p.setOpacity(on_ ? 1 : kPieceOffOpacity);
-    BillChip::paintChip(p, QPointF(Space::m, (height() - chip.height()) / 2), value_, std::nullopt);
+    BillChip::paintChip(p, QPointF(Space::s, (height() - chip.height()) / 2), value_, std::nullopt);
     p.setOpacity(1);
-    const double textLeft = Space::m + chip.width() + Space::s;
-    const double textRight = width() - Space::m - kPieceCheckIcon - Space::s;
-    const TextStyle style = textRoleStyle(TextRole::moneySmall);
+    const double textLeft = Space::s + chip.width() + Space::s;
+    const double textRight = width() - Space::s - kPieceCheckIcon - Space::s;
+    const TextStyle style = PosType::money(TypeSize::label, 700);
     p.setFont(style.font());
     p.setPen(AppColors::ink());
     const QString shown = p.fontMetrics().elidedText(formatMoney(value_), Qt::ElideRight, int(textRight - textLeft));
     p.drawText(QRectF(textLeft, 0, textRight - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     // The mark: a filled ring when on, an empty one when off.
-    const QRectF mark(width() - Space::m - kPieceCheckIcon, (height() - kPieceCheckIcon) / 2, kPieceCheckIcon,
+    const QRectF mark(width() - Space::s - kPieceCheckIcon, (height() - kPieceCheckIcon) / 2, kPieceCheckIcon,
                       kPieceCheckIcon);
     if (on_) {
         p.setPen(Qt::NoPen);

@@ -33,7 +33,7 @@ int nextNcfFormSerial = 0;
 constexpr double kNcfExpiryDimmed = 0.55;
 
 QString ncfDayText(const AppLocalizations &l10n, const QDate &day) {
-    return l10n.locale().toString(day, u"d MMM y"_s);
+    return l10n.locale().toString(day, u"d MMM yyyy"_s);
 }
 
 QString ncfDaysText(const AppLocalizations &l10n, std::int64_t days) {

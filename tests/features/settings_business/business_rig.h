@@ -34,6 +34,8 @@ struct BusinessRigOptions {
     QString pin = QStringLiteral("2580");
     // Further overrides of the page's cells (a picker the test answers, say).
     std::vector<Override> overrides{};
+    // Runs on the fake API's data after it was seeded.
+    std::function<void(FakeApi &)> seed{};
 };
 
 class BusinessRig {
@@ -45,6 +47,7 @@ public:
           rig({.language = options.language,
                .size = options.size,
                .paired = true,
+               .seed = options.seed,
                .overrides = withExtra(
                    {overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
                     overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),

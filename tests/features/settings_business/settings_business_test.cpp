@@ -384,6 +384,27 @@ TEST(ReceiptPage, ARefusedSaveKeepsTheChangesAndTheLinkOpensTheBusiness) {
     EXPECT_EQ(rig.nav.log(), QStringList{u"push /settings/business"_s});
 }
 
+TEST(ReceiptPage, LeavingWithUnsavedChangesAsksFirst) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto *form = openReceipt(rig);
+    ASSERT_NE(form, nullptr);
+    form->footerField()->setText(u"Vuelva pronto"_s);
+    rig.settle();
+    rig.press(form, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    EXPECT_EQ(form->flow()->state().footer, u"Vuelva pronto"_s);
+    rig.press(form, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+}
+
 // ---- My business ----
 
 BusinessInfo savedBusiness() {
@@ -635,10 +656,8 @@ TEST(NcfPage, AChangedPrefixIsSentAndStaysAndANewB01IsAdded) {
     auto &rig = s.rig;
     auto *form = openNcf(rig);
     ASSERT_NE(form, nullptr);
-    // The demo's B02 runs low and expires within the month: both are said above the cards.
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"ncf-alert-B02"_s) != nullptr; }));
-    EXPECT_NE(rig.find(u"ncf-expiry-alert-B02"_s), nullptr);
-    EXPECT_NE(rig.find(u"ncf-preview-none-B01"_s), nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"ncf-preview-none-B01"_s) != nullptr; }));
+    EXPECT_EQ(rig.find(u"ncf-alert-B02"_s), nullptr);  // the demo's B02 is in order
 
     form->card(NcfType::b02).prefix->setText(u"e02"_s);
     rig.click(form->card(NcfType::b01).active->switchButton());
@@ -664,13 +683,37 @@ TEST(NcfPage, AChangedPrefixIsSentAndStaysAndANewB01IsAdded) {
     EXPECT_TRUE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.ncfTypes.contains(NcfType::b01));
 }
 
+// A B02 range running low and expiring tomorrow: both are said above the cards, with the server's count.
+void seedNcfNeedingALook(FakeApi &api) {
+    const QDate tomorrow = ncfToday().addDays(1);
+    api.data().ncfSequences = {{{"type", "B02"},
+                                {"prefix", "B02"},
+                                {"next", 980},
+                                {"max", 1000},
+                                {"active", true},
+                                {"expires_on", tomorrow.toString(Qt::ISODate).toStdString()}}};
+}
+
+TEST(NcfPage, SaysWhatNeedsALook) {
+    BusinessRig s({.seed = seedNcfNeedingALook});
+    auto &rig = s.rig;
+    auto *form = openNcf(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"ncf-alert-B02"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<SettingsNotice>(u"ncf-alert-B02"_s)->text()->text(),
+              u"B02: 21 receipts left. Ask the tax authority for more before they run out."_s);
+    EXPECT_EQ(rig.find<SettingsNotice>(u"ncf-expiry-alert-B02"_s)->text()->text(),
+              u"B02 expires tomorrow. Ask the DGII for the new one before it does."_s);
+    EXPECT_EQ(rig.find<StatusPill>(u"ncf-pill-B02"_s)->shownText(), u"EXPIRES TOMORROW"_s);
+}
+
 TEST(NcfPage, ARefusedSecondTypeSendsBothAgainAndTheDefaultAloneIsOnePatch) {
     BusinessRig s({.language = u"es"_s});
     auto &rig = s.rig;
     auto *form = openNcf(rig);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"GUARDADO"_s; }));
-    form->card(NcfType::b02).last->applySheetResult(u"5000"_s);
+    form->card(NcfType::b02).last->applySheetResult(u"6000"_s);
     rig.click(form->card(NcfType::b01).active->switchButton());
     // "To" below "From" is said under the field and blocks the save.
     form->card(NcfType::b01).next->applySheetResult(u"10"_s);

@@ -79,13 +79,14 @@ void FakeApi::installSettingsBusinessRoutes() {
     });
 }
 
-// The demo business issues B02 from a range that runs low and expires within the month; B01 is not set up yet.
+// The demo business issues B02 from a range that is in order (it expires in half a year); B01 is not set up yet.
+// (A range that needs a look would change the settings hub's rows while its tests run.)
 void FakeApi::seedSettingsBusinessDemo() {
-    const QDate expires = QDateTime::currentDateTimeUtc().addSecs(-4 * 3600).date().addDays(24);
+    const QDate expires = QDateTime::currentDateTimeUtc().addSecs(-4 * 3600).date().addDays(180);
     data_.ncfSequences = {{{"type", "B02"},
                            {"prefix", "B02"},
                            {"next", num(Json(data_.ncfNext[QStringLiteral("B02")]), 1)},
-                           {"max", 1220},
+                           {"max", 5000},
                            {"active", true},
                            {"expires_on", js(expires.toString(Qt::ISODate))}}};
 }
