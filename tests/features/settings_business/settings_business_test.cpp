@@ -533,6 +533,20 @@ TEST(BusinessPage, APickedLogoUploadsWithTheSaveAndABadImageIsSaidPlainly) {
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
 }
 
+TEST(BusinessPage, OutOfReachItShowsTheSessionsCopyReadOnly) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"GET"_s, u"/pos/business"_s), 3);
+    auto *form = openBusiness(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"business-phone-fact"_s) != nullptr; }));
+    EXPECT_EQ(rig.find<AppText>(u"business-phone-fact"_s)->text(), u"809-555-0101"_s);
+    EXPECT_EQ(form->notice()->text()->text(), u"No connection: you can look at the settings, but not change them."_s);
+    EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+    EXPECT_FALSE(form->button()->isEnabled());
+    EXPECT_FALSE(rig.find<AppButton>(u"business-logo-choose"_s)->isEnabled());
+}
+
 TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
     BusinessRig s;
     auto &rig = s.rig;
