@@ -800,6 +800,15 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
     const bool requiredBefore = form->flow()->state().requireShift;
     rig.click(rig.find<SettingsSwitchRow>(u"register-require-shift"_s)->switchButton());
     ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    // Refused first: no "saved", the session keeps its rules, the edits stay.
+    rig.api.failNext(FakeFault::error(u"FORBIDDEN"_s, 403).on(u"PATCH"_s, u"/pos/settings"_s));
+    rig.click(form->button());
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_FALSE(rig.toasts().contains(u"Changes saved"_s));
+    EXPECT_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.requireOpenShift,
+              requiredBefore);
+    EXPECT_TRUE(form->flow()->state().dirty());
+    dismissToasts(rig);
     rig.click(form->button());
     ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Changes saved"_s); }));
     const PosSettings now = rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings;
