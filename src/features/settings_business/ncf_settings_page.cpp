@@ -60,7 +60,8 @@ public:
                                            [this] {
                                                if (onTap_ && isEnabled()) onTap_();
                                            },
-                                       .color = &AppColors::surfaceRaised}));
+                                       .color = &AppColors::surfaceRaised,
+                                       .borderColor = &AppColors::line}));
         auto *dim = new QGraphicsOpacityEffect(this);
         dim->setOpacity(1);
         setGraphicsEffect(dim);
