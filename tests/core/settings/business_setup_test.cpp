@@ -199,8 +199,8 @@ TEST_F(BusinessSetupTest, SavingTheBusinessUploadsTheLogoFirst) {
         Json expected = c.changes.toJson();
         if (c.logoUrlSent) {
             ASSERT_TRUE(patch->body.contains("logo_url"));
-            EXPECT_TRUE(QString::fromStdString(patch->body.at("logo_url").get<std::string>())
-                            .startsWith("https://files.invalid/logos/"));
+            EXPECT_TRUE(
+                QString::fromStdString(patch->body.at("logo_url").get<std::string>()).contains("/files/logos/"));
             expected["logo_url"] = patch->body.at("logo_url");
         }
         EXPECT_EQ(patch->body, expected);

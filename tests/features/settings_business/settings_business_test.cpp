@@ -11,6 +11,7 @@
 #include "features/settings/tax_logic.h"
 #include "core/hardware/printer/printer_config.h"
 #include "core/hardware/printer/printer_service.h"
+#include "core/hardware/printer/receipt_logo.h"
 #include "core/state/settings/business_setup.h"
 #include "features/settings_business/business_flow.h"
 #include "features/settings_business/cash_flow.h"
@@ -492,8 +493,13 @@ TEST(BusinessFlowSave, ALogoPickedWhileASaveRunsStaysPending) {
     const auto *patch = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s);
     ASSERT_NE(patch, nullptr);
     EXPECT_TRUE(patch->body.contains("logo_url"));
-    // The session context has the uploaded logo: the next receipt prints it.
-    EXPECT_TRUE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.business.logoUrl.has_value());
+    // The session context has the uploaded logo, and the receipt printer can fetch it from there.
+    const std::optional<QString> url =
+        rig.scope->read(posContextProvider.notifier())->current()->bootstrap.business.logoUrl;
+    ASSERT_TRUE(url.has_value());
+    const std::optional<QByteArray> fetched = test::waitFor(fetchLogoBytes(*url));
+    ASSERT_TRUE(fetched.has_value());
+    EXPECT_TRUE(prepareReceiptLogo(*fetched, 80).has_value());
 }
 
 BusinessSettingsForm *openBusiness(ScreenRig &rig) {

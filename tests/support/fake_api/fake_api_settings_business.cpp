@@ -1,6 +1,6 @@
 // The fake server's fiscal receipt (NCF) sequences, kept for the run: the list, and each type saved by PUT with
-// its prefix. The reply counts what is left and judges each range as the real server does; a saved range also
-// numbers the next online sales of its type.
+// its prefix. Also the uploaded logos, served back by name. The reply counts what is left and judges each range as the
+// real server does; a saved range also numbers the next online sales of its type.
 
 #include "fake_api/fake_api_internal.h"
 
@@ -48,6 +48,11 @@ Json FakeApi::ncfOverviewJson() {
 }
 
 void FakeApi::installSettingsBusinessRoutes() {
+    addRoute("GET", "/files/logos/:name", Guard::Open, [this](Call &c) {
+        const auto found = data_.logoFiles.find(c.param("name"));
+        if (found == data_.logoFiles.end()) return fail(404, "NOT_FOUND");
+        return Answer(200, found->second, "image/jpeg");
+    });
     addRoute("GET", "/pos/ncf", Guard::Pos, [this](Call &) { return ok(ncfOverviewJson()); });
     addRoute("PUT", "/pos/ncf/:type", Guard::Pos, [this](Call &c) {
         const QString type = c.param("type");

@@ -44,8 +44,11 @@ void FakeApi::installSetupRoutes() {
         mergeInto(data_.business, c.body());
         return ok({{"business", data_.business}});
     });
-    addRoute("POST", "/pos/business/logo", Guard::Pos, [this](Call &) {
-        const QString url = QStringLiteral("https://files.invalid/logos/") + data_.nextId("logo") + ".jpg";
+    addRoute("POST", "/pos/business/logo", Guard::Pos, [this](Call &c) {
+        // Kept and served back, so that the pictures and receipts of the demo show the logo.
+        const QString name = data_.nextId("logo") + ".jpg";
+        data_.logoFiles[name] = QByteArray::fromBase64(str(member(c.body(), "data_base64")).toLatin1());
+        const QString url = baseAddress() + QStringLiteral("/files/logos/") + name;
         data_.business["logo_url"] = js(url);
         return ok({{"url", js(url)}}, 201);
     });
