@@ -47,13 +47,13 @@ public:
           rig({.language = options.language,
                .size = options.size,
                .paired = true,
-               .seed = options.seed,
                .overrides = withExtra(
                    {overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
                     overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
                     overrideWith(printerServiceProvider, makeConfiguredPrinterService),
                     overrideWith(ticketTaxProvider, ticketTaxOfContext)},
-                   options.overrides)}) {
+                   options.overrides),
+               .seed = options.seed}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
         if (!options.employee.isEmpty()) {
