@@ -838,7 +838,7 @@ QCoro::Task<NcfOverview> PosRepository::ncfSequences() {
 
 QCoro::Task<NcfOverview> PosRepository::saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
                                                         std::optional<std::int64_t> max, std::int64_t next,
-                                                        bool expiryChanged) {
+                                                        bool expiryChanged, std::optional<QString> prefix) {
     const QString route =
         QStringLiteral("/pos/ncf/") + (type == NcfType::b01 ? QStringLiteral("B01") : QStringLiteral("B02"));
     Json body = Json::object();
@@ -853,6 +853,7 @@ QCoro::Task<NcfOverview> PosRepository::saveNcfSequence(NcfType type, bool activ
                                                   .toStdString())
                                        : Json(nullptr);
     }
+    if (prefix) body["prefix"] = prefix->toStdString();
     co_return NcfOverview::fromJson(co_await client_.putMap(route, std::move(body)));
 }
 

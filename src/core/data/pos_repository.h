@@ -151,9 +151,11 @@ public:
     virtual QCoro::Task<CreditSettings> creditSettings() = 0;
     virtual QCoro::Task<CreditSettings> updateCreditSettings(CreditSettingsChanges changes) = 0;
     virtual QCoro::Task<NcfOverview> ncfSequences() = 0;
+    // `prefix`, when given, is sent as the sequence's new prefix.
     virtual QCoro::Task<NcfOverview> saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
                                                      std::optional<std::int64_t> max, std::int64_t next,
-                                                     bool expiryChanged) = 0;
+                                                     bool expiryChanged,
+                                                     std::optional<QString> prefix = std::nullopt) = 0;
     virtual QCoro::Task<StaffDirectory> staffDirectory() = 0;
     virtual QCoro::Task<StaffMember> createStaff(StaffMemberRequest member) = 0;
     virtual QCoro::Task<StaffMember> updateStaff(QString staffId, StaffMemberRequest member) = 0;
@@ -252,8 +254,8 @@ public:
     QCoro::Task<CreditSettings> updateCreditSettings(CreditSettingsChanges changes) override;
     QCoro::Task<NcfOverview> ncfSequences() override;
     QCoro::Task<NcfOverview> saveNcfSequence(NcfType type, bool active, std::optional<QDate> expiresOn,
-                                             std::optional<std::int64_t> max, std::int64_t next,
-                                             bool expiryChanged) override;
+                                             std::optional<std::int64_t> max, std::int64_t next, bool expiryChanged,
+                                             std::optional<QString> prefix = std::nullopt) override;
     QCoro::Task<StaffDirectory> staffDirectory() override;
     QCoro::Task<StaffMember> createStaff(StaffMemberRequest member) override;
     QCoro::Task<StaffMember> updateStaff(QString staffId, StaffMemberRequest member) override;

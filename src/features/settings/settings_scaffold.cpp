@@ -487,15 +487,15 @@ void SettingsScreen::setStatus(std::optional<SettingsFormStatus> status) {
     renderStatus_();
 }
 
-void SettingsScreen::setOwnStatus(QWidget *status) {
-    ownStatus_ = true;
-    header_->setStatus(status);
+void SettingsScreen::setOwnStatus(QWidget *badge) {
+    status_.reset();
+    ownStatus_ = badge;
+    header_->setStatus(badge);
 }
 
 void SettingsScreen::renderStatus_() {
-    if (ownStatus_) return;
     if (!status_) {
-        header_->setStatus(nullptr);
+        header_->setStatus(ownStatus_);
         return;
     }
     const AppLocalizations &l10n = context().texts();

@@ -248,14 +248,15 @@ public:
     // The badge under the header's subtitle (a StatusPill named "settings-status"); none hides it.
     void setStatus(std::optional<SettingsFormStatus> status);
     [[nodiscard]] std::optional<SettingsFormStatus> status() const { return status_; }
-    // A badge of the page's own (a count, a state) in place of the form's: the page keeps it and sets its text.
-    void setOwnStatus(QWidget *status);
+    // A badge of the page's own (a count, a state, the rate in force) shown while the form has no status; the
+    // screen takes it, the page keeps it and sets its text. A later setStatus with a status replaces it.
+    void setOwnStatus(QWidget *badge);
 
 private:
     void renderStatus_();
 
     std::optional<SettingsFormStatus> status_;
-    bool ownStatus_ = false;
+    QPointer<QWidget> ownStatus_;
     PageHeader *header_;
     SettingsNotice *notice_;
     PreviewSplit *split_;

@@ -16,4 +16,38 @@ QString formatTaxRate(double rate) {
     return text;
 }
 
+std::optional<double> parseTaxRate(const QString &text) {
+    QString cleaned = text.trimmed();
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+    // One plain decimal number: no exponent, no words, no second point.
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch match = number.match(cleaned);
+    if (cleaned.isEmpty() || !match.hasMatch()) return std::nullopt;
+    const QString whole = match.captured(2);
+    const QString fraction = match.captured(3);
+    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = cleaned.toDouble(&ok);
+    if (!ok || std::isnan(value) || value < 0 || value > 100) return std::nullopt;
+    // Rounded on the digits as typed, so 18.555 gives 18.56 where a binary double would give 18.55.
+    qint64 hundredths = (whole.isEmpty() ? 0 : whole.toLongLong()) * 100;
+    const QString padded = (fraction + QStringLiteral("000")).left(3);
+    hundredths += padded.left(2).toLongLong();
+    if (padded.at(2) >= QLatin1Char('5')) ++hundredths;
+    return static_cast<double>(hundredths) / 100;
+}
+
+bool sameRate(double a, double b) {
+    return std::llround(a * 100) == std::llround(b * 100);
+}
+
+PosTotals taxPreviewTotals(bool includes, double rate) {
+    return computePosTotals(
+        PosTotalsInput{.lines = {PosLineInput{
+                           .key = QStringLiteral("sample"), .unitPriceMinor = kTaxPreviewPriceMinor, .quantity = 1}},
+                       .ticketDiscount = std::nullopt,
+                       .taxRate = rate,
+                       .pricesIncludeTax = includes});
+}
+
 }  // namespace ovra

@@ -90,7 +90,7 @@ TEST_F(BusinessSetupTest, EveryAreaComesFromTheServerWhenItAnswers) {
     EXPECT_FALSE(value(creditSettingsProvider).fromCache);
     const auto ncf = value(ncfOverviewProvider);
     EXPECT_FALSE(ncf.fromCache);
-    EXPECT_EQ(ncf.value.sequences.size(), 2u);
+    EXPECT_EQ(ncf.value.sequences.size(), 1u);  // the demo issues B02 only
     EXPECT_TRUE(value(adoptableBankAccountsProvider).empty());
 }
 
@@ -199,8 +199,8 @@ TEST_F(BusinessSetupTest, SavingTheBusinessUploadsTheLogoFirst) {
         Json expected = c.changes.toJson();
         if (c.logoUrlSent) {
             ASSERT_TRUE(patch->body.contains("logo_url"));
-            EXPECT_TRUE(QString::fromStdString(patch->body.at("logo_url").get<std::string>())
-                            .startsWith("https://files.invalid/logos/"));
+            EXPECT_TRUE(
+                QString::fromStdString(patch->body.at("logo_url").get<std::string>()).contains("/files/logos/"));
             expected["logo_url"] = patch->body.at("logo_url");
         }
         EXPECT_EQ(patch->body, expected);

@@ -457,6 +457,7 @@ void FakeApi::installRoutes() {
     installCustomerRoutes();
     installStaffRoutes();
     installTeamRoutes();
+    installSettingsBusinessRoutes();
 }
 
 FakeApi::Answer FakeApi::ok(const Json &data, int status) {

@@ -155,6 +155,13 @@ struct FakeData {
     // Template roles whose saved copy was brought up to the template (the team page's upgrade).
     std::set<QString> upgradedRoles;
 
+    // The stored fiscal receipt sequences ({"type", "prefix", "next", "max", "active", "expires_on"}).
+    std::vector<Json> ncfSequences = {
+        {{"type", "B02"}, {"prefix", "B02"}, {"next", 1}, {"max", 1000}, {"active", true}},
+        {{"type", "B01"}, {"prefix", "B01"}, {"next", 1}, {"max", 500}, {"active", true}}};
+    // The uploaded logos by file name, served back at "<base>/files/logos/<name>".
+    std::map<QString, QByteArray> logoFiles;
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);
@@ -238,6 +245,10 @@ private:
 
     // The transfer accounts as the staff and money settings change them; installed first, so they answer first.
     void installSettingsStaffRoutes();
+    // The fiscal receipt sequences (fake_api_settings_business.cpp), their demo data and their overview.
+    void installSettingsBusinessRoutes();
+    void seedSettingsBusinessDemo();
+    Json ncfOverviewJson();
 
     // What several groups share.
     static Answer ok(const Json &data, int status = 200);

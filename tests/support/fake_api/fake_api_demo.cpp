@@ -352,6 +352,7 @@ QString FakeApi::seedDemo() {
     seedTeamDemo(d);
     d.catalogVersion = 1;
     fake::seedReportsDemo(d);
+    seedSettingsBusinessDemo();
     return addPairingCode(QStringLiteral("reg_1"));
 }
 

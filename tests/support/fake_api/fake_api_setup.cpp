@@ -30,7 +30,13 @@ void FakeApi::installSetupRoutes() {
     });
     addRoute("GET", "/pos/settings", Guard::Pos, [this](Call &) { return ok(settingsSnapshot()); });
     addRoute("PATCH", "/pos/settings", Guard::Pos, [this](Call &c) {
-        mergeInto(data_.settings, c.body());
+        Json changes = c.body();
+        // The rate is the business's: kept there, where the start-up data and the settings reply read it.
+        if (changes.contains("itbis_rate")) {
+            data_.business["itbis_rate"] = changes["itbis_rate"];
+            changes.erase("itbis_rate");
+        }
+        mergeInto(data_.settings, changes);
         return ok(settingsSnapshot());
     });
     addRoute("GET", "/pos/business", Guard::Pos, [this](Call &) { return ok({{"business", data_.business}}); });
@@ -38,8 +44,11 @@ void FakeApi::installSetupRoutes() {
         mergeInto(data_.business, c.body());
         return ok({{"business", data_.business}});
     });
-    addRoute("POST", "/pos/business/logo", Guard::Pos, [this](Call &) {
-        const QString url = QStringLiteral("https://files.invalid/logos/") + data_.nextId("logo") + ".jpg";
+    addRoute("POST", "/pos/business/logo", Guard::Pos, [this](Call &c) {
+        // Kept and served back, so that the pictures and receipts of the demo show the logo.
+        const QString name = data_.nextId("logo") + ".jpg";
+        data_.logoFiles[name] = QByteArray::fromBase64(str(member(c.body(), "data_base64")).toLatin1());
+        const QString url = baseAddress() + QStringLiteral("/files/logos/") + name;
         data_.business["logo_url"] = js(url);
         return ok({{"url", js(url)}}, 201);
     });
@@ -88,15 +97,6 @@ void FakeApi::installSetupRoutes() {
     addRoute("PATCH", "/pos/settings/credit", Guard::Pos, [this, creditSettings](Call &c) {
         mergeInto(data_.settings, c.body());
         return ok(creditSettings());
-    });
-    addRoute("GET", "/pos/ncf", Guard::Pos, [](Call &) {
-        return ok({{"sequences", Json::array({{{"type", "B02"}, {"next", 1}, {"max", 1000}, {"active", true}},
-                                              {{"type", "B01"}, {"next", 1}, {"max", 500}, {"active", true}}})}});
-    });
-    addRoute("PUT", "/pos/ncf/:type", Guard::Pos, [](Call &c) {
-        Json sequence = c.body();
-        sequence["type"] = js(c.param("type"));
-        return ok({{"sequences", Json::array({sequence})}});
     });
 }
 

@@ -209,9 +209,10 @@ QCoro::Task<CreditSettings> saveCreditSettings(Scope &scope, CreditSettingsChang
 }
 
 QCoro::Task<NcfOverview> saveNcf(Scope &scope, NcfType type, bool active, std::optional<QDate> expiresOn,
-                                 std::optional<std::int64_t> max, std::int64_t next, bool setExpiry) {
+                                 std::optional<std::int64_t> max, std::int64_t next, bool setExpiry,
+                                 std::optional<QString> prefix) {
     const auto api = scope.read(posApiProvider);
-    NcfOverview overview = co_await api->saveNcfSequence(type, active, expiresOn, max, next, setExpiry);
+    NcfOverview overview = co_await api->saveNcfSequence(type, active, expiresOn, max, next, setExpiry, prefix);
     co_await scope.read(posContextProvider.notifier())->applyNcf(overview);
     co_return overview;
 }

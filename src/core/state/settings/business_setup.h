@@ -67,7 +67,9 @@ QCoro::Task<BusinessInfo> saveBusiness(Scope &scope, BusinessChanges changes, st
 QCoro::Task<std::vector<std::int64_t>> saveDenominations(Scope &scope, std::vector<std::int64_t> denominations);
 QCoro::Task<CreditSettings> saveCreditSettings(Scope &scope, CreditSettingsChanges changes);
 // Saves the B01 or B02 sequence; `setExpiry` sends the expiry (none clears it), otherwise the stored one stays.
+// A `prefix`, when given, becomes the sequence's prefix.
 QCoro::Task<NcfOverview> saveNcf(Scope &scope, NcfType type, bool active, std::optional<QDate> expiresOn,
-                                 std::optional<std::int64_t> max, std::int64_t next, bool setExpiry);
+                                 std::optional<std::int64_t> max, std::int64_t next, bool setExpiry,
+                                 std::optional<QString> prefix = std::nullopt);
 
 }  // namespace ovra

@@ -1,0 +1,110 @@
+#include "features/settings_business/receipt_flow.h"
+
+#include "core/hardware/printer/receipt_layout.h"
+#include "core/state/settings/pos_settings.h"
+#include "features/settings/tax_logic.h"
+#include "features/settings_business/business_form_kit.h"
+
+namespace ovra {
+
+PosSettingsChanges ReceiptFormState::changes() const {
+    PosSettingsChanges out;
+    const std::optional<QString> h = cleanText(header);
+    const std::optional<QString> f = cleanText(footer);
+    if (h != baseline.settings.receiptHeader) out.receiptHeader = h;
+    if (f != baseline.settings.receiptFooter) out.receiptFooter = f;
+    if (showLogo != baseline.settings.showLogoOnReceipt) out.showLogoOnReceipt = showLogo;
+    if (autoPrint != baseline.settings.autoPrint) out.autoPrint = autoPrint;
+    return out;
+}
+
+ReceiptFormState openReceiptForm(const PosSettingsSnapshot &baseline) {
+    return ReceiptFormState{.baseline = baseline,
+                            .header = baseline.settings.receiptHeader.value_or(QString()),
+                            .footer = baseline.settings.receiptFooter.value_or(QString()),
+                            .showLogo = baseline.settings.showLogoOnReceipt,
+                            .autoPrint = baseline.settings.autoPrint};
+}
+
+std::vector<ReceiptItem> receiptPreviewItems(const BusinessInfo &business, bool pricesIncludeTax,
+                                             const ReceiptFormState &form, const ReceiptLabels &labels,
+                                             const QString &sampleName, const QDateTime &now, int paperMm) {
+    const PosTotals totals = taxPreviewTotals(pricesIncludeTax, business.itbisRate);
+    Sale sale;
+    sale.code = QStringLiteral("0001");
+    sale.soldAt = now;
+    sale.currencyCode = business.currencyCode;
+    sale.lines.push_back(SaleLine{.id = QStringLiteral("sample"),
+                                  .name = sampleName,
+                                  .unitPriceMinor = kTaxPreviewPriceMinor,
+                                  .lineTotalMinor = kTaxPreviewPriceMinor,
+                                  .taxMinor = totals.taxMinor});
+    sale.subtotalMinor = totals.subtotalMinor;
+    sale.taxMinor = totals.taxMinor;
+    sale.totalMinor = totals.totalMinor;
+    sale.payments.push_back(SalePayment{.method = PayMethod::cash, .amountMinor = totals.totalMinor});
+    const ReceiptData data{.business = business,
+                           .sale = std::move(sale),
+                           .labels = labels,
+                           .header = cleanText(form.header),
+                           .footer = cleanText(form.footer),
+                           .logo = std::nullopt};
+    return saleReceiptItems(data, paperMm);
+}
+
+void ReceiptFlow::open(const PosSettingsSnapshot &baseline) {
+    setState(openReceiptForm(baseline));
+}
+
+void ReceiptFlow::change_(const std::function<void(ReceiptFormState &)> &edit) {
+    if (state().busy) return;
+    ReceiptFormState next = state();
+    edit(next);
+    setState(std::move(next));
+}
+
+void ReceiptFlow::setHeader(const QString &text) {
+    change_([&text](ReceiptFormState &s) { s.header = graphemePrefix(text, kReceiptTextMax); });
+}
+
+void ReceiptFlow::setFooter(const QString &text) {
+    change_([&text](ReceiptFormState &s) { s.footer = graphemePrefix(text, kReceiptTextMax); });
+}
+
+void ReceiptFlow::setShowLogo(bool on) {
+    change_([on](ReceiptFormState &s) { s.showLogo = on; });
+}
+
+void ReceiptFlow::setAutoPrint(bool on) {
+    change_([on](ReceiptFormState &s) { s.autoPrint = on; });
+}
+
+QCoro::Task<> ReceiptFlow::save(Scope &scope) {
+    if (!state().canSave()) co_return;
+    auto self = shared_from_this();
+    const PosSettingsChanges changes = state().changes();
+    ReceiptFormState busy = state();
+    busy.busy = true;
+    setState(std::move(busy));
+    std::exception_ptr failure;
+    std::optional<PosSettingsSnapshot> reply;
+    try {
+        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(scope, changes);
+        reply = co_await std::move(sending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (mounted()) {
+        ReceiptFormState next = state();
+        next.busy = false;
+        if (reply) next.baseline = *reply;
+        setState(std::move(next));
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+const Family<int, NotifierCell<ReceiptFlow>> receiptFlowProvider{
+    QStringLiteral("receiptFlowProvider"), [](Ref &, const int &) { return std::make_shared<ReceiptFlow>(); },
+    Life::AutoDispose};
+
+}  // namespace ovra

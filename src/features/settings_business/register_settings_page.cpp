@@ -1,0 +1,130 @@
+#include "features/settings_business/register_settings_page.h"
+
+#include "core/state/session_context.h"
+#include "core/state/settings/pos_settings.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
+#include "features/settings_business/business_form_kit.h"
+#include "features/settings_business/settings_business_texts.h"
+#include "widgets/base/app_button.h"
+#include "widgets/base/app_text.h"
+#include "widgets/base/layout_tools.h"
+#include "widgets/cards/cards.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QPointer>
+
+namespace ovra {
+using namespace Qt::StringLiterals;
+namespace texts = settings_business_texts;
+
+namespace {
+int nextRegisterFormSerial = 0;
+}  // namespace
+
+QWidget *makeRegisterSettingsPage(const ScreenContext &context) {
+    return new SettingsLoader(context, posSettingsProvider,
+                              [](const ScreenContext &c, const PosSettingsSnapshot &snapshot) -> QWidget * {
+                                  return new RegisterSettingsForm(c, snapshot);
+                              });
+}
+
+RegisterSettingsForm::RegisterSettingsForm(ScreenContext context, const PosSettingsSnapshot &snapshot, QWidget *parent)
+    : SettingsScreen(context, parent), serial_(++nextRegisterFormSerial) {
+    setObjectName(u"register-settings-page"_s);
+    flow()->open(snapshot);
+    discountHint_ = new AppText(QString(), TextRole::secondary);
+    discountHint_->setMaxLines(0);
+    discount_ = new AmountPadField;
+    discount_->setObjectName(u"register-discount"_s);
+    discount_->setMaxDecimals(2);
+    discount_->setSuffix(u"%"_s);
+    wireAmountPad(this, this->context(), discount_, [this](const QString &text) {
+        flow()->edit([&text](RegisterFormState &s) { s.discount = text; });
+        watcher_->renderNow();
+    });
+    discountError_ = new AppText(QString(), PosType::text(TypeSize::caption, 500), &AppColors::danger);
+    discountError_->setObjectName(u"register-discount-error"_s);
+    discountError_->setMaxLines(0);
+    discountCard_ = new SettingsCard(colWidget(Space::m, {discountHint_, discount_, discountError_}));
+    cards()->addWidget(discountCard_);
+
+    auto makeSwitch = [this](const QString &name, std::function<void(RegisterFormState &, bool)> set) {
+        auto *row = new SettingsSwitchRow;
+        row->setObjectName(name);
+        row->setOnChanged([this, set](bool on) {
+            flow()->edit([&set, on](RegisterFormState &s) { set(s, on); });
+            watcher_->renderNow();
+        });
+        return row;
+    };
+    openDrawer_ = makeSwitch(u"register-open-drawer"_s, [](RegisterFormState &s, bool on) { s.openDrawer = on; });
+    requireShift_ = makeSwitch(u"register-require-shift"_s, [](RegisterFormState &s, bool on) { s.requireShift = on; });
+    offlineSales_ = makeSwitch(u"register-offline-sales"_s, [](RegisterFormState &s, bool on) { s.offlineSales = on; });
+    switchesCard_ =
+        new SettingsCard(colWidget(Space::m, {openDrawer_, new Hairline, requireShift_, new Hairline, offlineSales_}));
+    cards()->addWidget(switchesCard_);
+
+    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
+    watcher_->watch(registerFlowProvider(serial_));
+    watcher_->watch(posContextProvider);
+    watcher_->start();
+}
+
+std::shared_ptr<RegisterFlow> RegisterSettingsForm::flow() const {
+    return context().read(registerFlowProvider(serial_).notifier());
+}
+
+void RegisterSettingsForm::save() {
+    auto flow = this->flow();
+    if (!flow->state().canSave()) return;
+    QPointer<RegisterSettingsForm> page = this;
+    Scope *scope = &context().scope();
+    startAction(this, [flow, scope] { return flow->save(*scope); },
+                {.busyButton = button(), .onSuccess = [page, done = context().texts().tr(texts::changesSaved)] {
+                     if (page) AppToast::of(page).success(done);
+                 }});
+    watcher_->renderNow();
+}
+
+void RegisterSettingsForm::render_() {
+    const AppLocalizations &l10n = context().texts();
+    const RegisterFormState s = context().read(registerFlowProvider(serial_));
+    const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
+    const FormAccess access = formAccess(session, s.baseline.offline);
+    const bool editable = access.editable();
+
+    header()->setTitle(l10n.tr(texts::registerTitle));
+    header()->setSubtitle(l10n.tr(texts::registerSubtitle));
+    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.busy}, access,
+                    l10n.tr(texts::saveRegister), [this] { save(); });
+
+    discountCard_->setLabel(l10n.tr(texts::maxDiscount));
+    discountHint_->setText(l10n.tr(texts::maxDiscountHint));
+    discount_->setLabel(l10n.tr(texts::maxDiscount));
+    discount_->setPlaceholder(l10n.tr(texts::betweenZeroAndHundred));
+    if (discount_->text() != s.discount) discount_->setText(s.discount);
+    discount_->setEnabled(editable);
+    discountError_->setText(l10n.tr(texts::discountInvalid));
+    discountError_->setVisible(s.discountInvalid());
+
+    switchesCard_->setLabel(l10n.tr(texts::registerTitle));
+    const struct {
+        SettingsSwitchRow *row;
+        const Text &title;
+        const Text &hint;
+        bool value;
+    } rows[] = {{openDrawer_, texts::openDrawer, texts::openDrawerHint, s.openDrawer},
+                {requireShift_, texts::requireShift, texts::requireShiftHint, s.requireShift},
+                {offlineSales_, texts::offlineSales, texts::offlineSalesHint, s.offlineSales}};
+    for (const auto &r : rows) {
+        r.row->setTexts(l10n.tr(r.title), l10n.tr(r.hint));
+        r.row->setValue(r.value);
+        r.row->switchButton()->setEnabled(editable);
+    }
+}
+
+}  // namespace ovra
