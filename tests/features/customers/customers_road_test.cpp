@@ -226,7 +226,7 @@ TEST(CustomerPage, ShowsTheCardAndPagesPurchases) {
     s.rig.show(new CustomerPage(s.rig.context(), u"cust_1"_s));
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-name"_s) != nullptr; }));
     EXPECT_EQ(s.rig.find<AppText>(u"customer-orders"_s)->text(), u"5"_s);
-    EXPECT_NE(s.rig.find(u"customer-credit-sections"_s), nullptr);  // an account: its pending sales and payments
+    EXPECT_NE(s.rig.find(u"credit-sections"_s), nullptr);  // an account: its pending sales and payments
     EXPECT_EQ(s.rig.find<AppText>(u"customer-note"_s)->text(),
               u"Paga los viernes. Prefiere que le avisen por WhatsApp."_s);
     EXPECT_EQ(s.rig.find<AppText>(u"customer-primary"_s), nullptr);  // a button, not a text
