@@ -12,10 +12,12 @@
 #include "support/clock/fake_clock.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "support/screenshots/screenshots.h"
+#include "widgets/base/page_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QScrollArea>
 
 namespace ovra::test {
 namespace {
@@ -72,6 +74,16 @@ OVRA_PAGE_SCREENSHOT(customer_owing, "customers-customer-owing") {
     showCustomer(scene, creditBook(scene.clock), u"cust_2"_s);
 }
 
+// Carmen's page scrolled down to her pending sales and payments.
+OVRA_PAGE_SCREENSHOT(customer_owing_lists, "customers-customer-owing-lists") {
+    auto *bits = creditBook(scene.clock);
+    QWidget *page = showCustomer(scene, bits, u"cust_2"_s);
+    auto *frame = page->findChild<PageFrame *>();
+    auto *sections = page->findChild<QWidget *>(u"credit-sections"_s);
+    if (frame && sections) frame->scrollArea()->ensureWidgetVisible(sections, 0, 0);
+    bits->idle();
+}
+
 OVRA_PAGE_SCREENSHOT(customer_blocked, "customers-customer-blocked") {
     showCustomer(scene, creditBook(scene.clock), u"cust_5"_s);
 }
@@ -96,7 +108,7 @@ OVRA_PAGE_SCREENSHOT(customer_number, "customers-number-search") {
 
 TEST(CustomerBookScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 56u);
+    EXPECT_EQ(files.size(), 64u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
