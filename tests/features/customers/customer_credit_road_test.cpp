@@ -58,6 +58,9 @@ struct CreditCustomerFrame {
     }
     // Opens the customer page's menu and chooses the entry labelled `label`; false when it is absent or disabled.
     bool choose(const QString &label) {
+        // A menu closed before is gone first: a closing one still shows while it fades.
+        settleAll(rig.app.get());
+        if (!spinUntil([&] { return rig.find(u"pos-menu"_s) == nullptr; })) return false;
         rig.click(rig.find(u"customer-more"_s));
         ::ovra::detail::PosMenuRoute *menu = nullptr;
         if (!spinUntil([&] { return (menu = rig.find<::ovra::detail::PosMenuRoute>(u"pos-menu"_s)) != nullptr; }))
