@@ -51,7 +51,7 @@ struct FrameRig {
     // `stored` writes what an earlier run left in the preferences before the frame is made.
     explicit FrameRig(const QString &language = QStringLiteral("en"), bool pair = true,
                       PosAppOptions options = PosAppOptions{.intro = false},
-                      const std::function<void(SharedPreferences &)> &stored = {}) {
+                      const std::function<void(SharedPreferences &)> &stored = {}, std::vector<Override> extra = {}) {
         bindApplicationTheme();
         code = api.seedDemo();
         secrets = std::make_shared<MemorySecretStore>();
@@ -70,6 +70,7 @@ struct FrameRig {
         overrides.push_back(overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)));
         overrides.push_back(overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)));
         overrides.push_back(overrideWithValue(clockProvider, static_cast<Clock *>(&clock)));
+        for (Override &o : extra) overrides.push_back(std::move(o));  // a test's own devices, e.g. a printer
         scope = std::make_unique<Scope>(std::move(overrides));
         services = std::make_unique<FrameServices>(
             *scope, FrameOptions{.demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt});

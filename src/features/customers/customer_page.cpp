@@ -12,6 +12,9 @@
 #include "core/theme/spacing.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/credit_entry.h"
+#include "features/credit/account/credit_edit_sheet.h"
+#include "features/credit/account/credit_share.h"
+#include "features/credit/credit_blocks.h"
 #include "features/customers/customer_form_page.h"
 #include "features/customers/customers_texts.h"
 #include "features/customers_sheet/customer_sheet.h"
@@ -32,8 +35,6 @@
 #include "widgets/overlay/pos_menu.h"
 #include "widgets/overlay/run_action.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -98,6 +99,31 @@ QWidget *statBlock(const QString &label, const QString &value, const QString &ke
     figure->setObjectName(key);
     return colWidget(Space::xxs, {caption, figure});
 }
+
+// The greeting of a customer without a credit account; asks for a phone when none is stored. The coroutines of
+// this page take their values as parameters: they outlive the call that starts them.
+QCoro::Task<> customerGreetingRun(QPointer<QWidget> page, ScreenContext ctx, Customer customer) {
+    const AppLocalizations &l10n = ctx.texts();
+    QString phone = customer.row.phone.value_or(QString()).trimmed();
+    if (phone.isEmpty()) {
+        QCoro::Task<std::optional<QString>> asking = askPhoneNumber(page, ctx);
+        const auto typed = co_await std::move(asking);
+        if (!page || !typed || typed->trimmed().isEmpty()) co_return;
+        phone = *typed;
+    }
+    const auto session = sessionOf(ctx);
+    const QString text =
+        l10n.tr(texts::greeting).arg(customer.row.name, session ? session->bootstrap.business.name : QString());
+    const QUrl link = whatsappLink(ctx.read(appConfigProvider).messagingUrl, phone, text);
+    const auto launch = ctx.read(messagingLauncherProvider);
+    if (!launch(link) && page) AppToast::of(page).error(l10n.tr(texts::whatsappFailed));
+}
+
+QCoro::Task<> customerBlockRun(QPointer<QWidget> page, ScreenContext ctx, QString id, CreditAccount account) {
+    QCoro::Task<> running = toggleCreditBlock(page.data(), ctx, std::move(account));
+    co_await std::move(running);
+    if (page) invalidateCustomers(ctx.scope(), id);
+}
 }  // namespace
 
 CustomerPage::CustomerPage(ScreenContext context, QString customerId, QWidget *parent)
@@ -147,7 +173,8 @@ CustomerActionInputs CustomerPage::actionInputs_() const {
         const Customer &c = detail->customer;
         in.hasAccount = c.credit.has_value();
         in.balanceMinor = c.credit ? c.credit->row.balanceMinor : 0;
-        in.blockedByHand = c.credit && c.credit->row.blocked && c.credit->row.blockReason == CreditBlockReason::manual;
+        // The menu offers what the credit area's block action will do: unblock only an account blocked by hand.
+        in.blockedByHand = c.credit && !creditBlockBlocks(c.credit->row);
         in.hasPhone = !c.row.phone.value_or(QString()).trimmed().isEmpty();
         in.fromCache = detail->fromCache;
     }
@@ -216,15 +243,11 @@ QWidget *CustomerPage::buildBody_(const BodyKey &key) {
         row->setObjectName(u"customer-offline"_s);
         parts.push_back(row);
     }
-    if (c.credit && c.credit->row.blocked) {
-        const bool byHand = c.credit->row.blockReason == CreditBlockReason::manual;
-        auto *banner = new AppText(l10n.tr(byHand ? texts::blockedByHand : texts::blockedLate),
-                                   textRoleStyle(TextRole::label), byHand ? &AppColors::danger : &AppColors::warning);
-        banner->setMaxLines(0);
-        parts.push_back(rowWidget(
-            Space::s, {new AppIcon(u"lock"_s, 20, byHand ? &AppColors::danger : &AppColors::warning), grow(banner)}));
+    if (c.credit) {
+        auto *banner = new CreditBlockedBanner;  // shows only while the account is blocked
+        banner->setRow(c.credit->row, l10n);
+        parts.push_back(banner);
     }
-
     // The receipt-look card.
     auto *initials = new CreditInitials(kCustomerDisc);
     initials->setName(c.row.name);
@@ -254,20 +277,10 @@ QWidget *CustomerPage::buildBody_(const BodyKey &key) {
     parts.push_back(new ReceiptPaper(colWidget(Space::m, {head, new DashedDivider, spentLabel, spent, stats, since})));
 
     if (c.credit) {
-        const CreditAccountRow &row = c.credit->row;
-        auto *balance = new AppText(formatMoney(row.balanceMinor, currency), TextRole::money);
-        balance->setObjectName(u"customer-credit-balance"_s);
-        auto *available =
-            new AppText(l10n.tr(texts::availableOf)
-                            .arg(formatMoney(row.availableMinor, currency), formatMoney(row.limitMinor, currency)),
-                        TextRole::secondary);
-        auto *bar = new CreditUsageBar(8);
-        bar->setRow(row);
-        auto *card = new AppCard(
-            colWidget(Space::s, {new AppText(l10n.tr(texts::balance), TextRole::label), balance, available, bar}),
-            Space::all(Space::l));
+        auto *stub = new CreditBalanceStub;
+        stub->setAccount(*c.credit, currency, l10n);
         parts.push_back(new SectionLabel(l10n.tr(texts::creditSection)));
-        parts.push_back(card);
+        parts.push_back(stub);
     }
     if (c.loyalty) {
         QString line = l10n.tr(texts::points).arg(c.loyalty->balance);
@@ -276,67 +289,14 @@ QWidget *CustomerPage::buildBody_(const BodyKey &key) {
         loyalty->setObjectName(u"customer-loyalty"_s);
         parts.push_back(rowWidget(Space::s, {new AppIcon(u"redeem"_s, 20, &AppColors::accent), grow(loyalty)}));
     }
-    if (c.credit) parts.push_back(creditSections_(*c.credit, currency));
+    if (c.credit) {
+        auto *sections = new CreditSections;
+        sections->setAccount(*c.credit, currency, l10n);
+        sections->onOpenSale = [this](const QString &orderId) { context_.nav().push(Routes::saleFor(orderId)); };
+        parts.push_back(sections);
+    }
     parts.push_back(new SectionLabel(l10n.tr(texts::purchasesSection)));
     return colWidget(Space::l, parts);
-}
-
-// The account's open sales (tapping one opens it) and its payments.
-QWidget *CustomerPage::creditSections_(const CreditAccount &account, const QString &currency) {
-    const AppLocalizations &l10n = context_.texts();
-    const QLocale locale = l10n.locale();
-    std::vector<LayoutItem> pending{new SectionLabel(l10n.tr(texts::pendingSection))};
-    if (account.openSales.empty()) pending.push_back(new AppText(l10n.tr(texts::owesNothing), TextRole::secondary));
-    for (const CreditOpenSale &sale : account.openSales) {
-        const QString when =
-            sale.daysOverdue > 0 ? l10n.tr(texts::overdueDays).arg(sale.daysOverdue)
-            : sale.dueDate ? l10n.tr(texts::dueOn).arg(locale.toString(sale.dueDate->toLocalTime().date(), u"d MMM"_s))
-                           : QString();
-        auto *line = new AppText(sale.code + u" · "_s + locale.toString(sale.soldAt.toLocalTime().date(), u"d MMM"_s),
-                                 TextRole::bodyStrong);
-        auto *due = new AppText(when, textRoleStyle(TextRole::caption),
-                                sale.daysOverdue > 0 ? &AppColors::danger : &AppColors::muted);
-        auto *amount =
-            new AppText(formatMoney(sale.pendingMinor, currency), textRoleStyle(TextRole::moneySmall), &AppColors::ink);
-        const QString orderId = sale.orderId;
-        auto *row = new AppCard(
-            rowWidget(Space::m, {grow(colWidget(Space::xxs, {line, due})), amount}), Space::hv(Space::m, Space::s),
-            AppCardOptions{.onTap = [this, orderId] { context_.nav().push(Routes::saleFor(orderId)); }});
-        row->setCursor(Qt::PointingHandCursor);
-        pending.push_back(row);
-    }
-    std::vector<LayoutItem> payments{new SectionLabel(l10n.tr(texts::paymentsSection))};
-    if (account.payments.empty()) payments.push_back(new AppText(l10n.tr(texts::noPayments), TextRole::secondary));
-    for (const CreditPayment &payment : account.payments) {
-        const Text *method = &texts::cash;
-        switch (payment.method) {
-            case CreditPayMethod::cash:
-                method = &texts::cash;
-                break;
-            case CreditPayMethod::card:
-                method = &texts::card;
-                break;
-            case CreditPayMethod::transfer:
-                method = &texts::transfer;
-                break;
-            case CreditPayMethod::ovraPay:
-                method = &texts::ovraPay;
-                break;
-            case CreditPayMethod::returned:
-                method = &texts::returned;
-                break;
-        }
-        auto *line = new AppText(l10n.tr(*method), TextRole::bodyStrong);
-        auto *date =
-            new AppText(locale.toString(payment.createdAt.toLocalTime().date(), u"d MMM yyyy"_s), TextRole::caption);
-        auto *amount = new AppText(formatMoney(payment.amountMinor, currency), textRoleStyle(TextRole::moneySmall),
-                                   &AppColors::money);
-        payments.push_back(rowWidget(Space::m, {grow(colWidget(Space::xxs, {line, date})), amount},
-                                     {.margins = Space::hv(Space::m, Space::xs)}));
-    }
-    auto *block = colWidget(Space::l, {colWidget(Space::s, pending), colWidget(Space::s, payments)});
-    block->setObjectName(u"customer-credit-sections"_s);
-    return block;
 }
 
 QWidget *CustomerPage::buildPurchases_(const PurchasesKey &key) {
@@ -464,18 +424,10 @@ QWidget *CustomerPage::buildBar_(const BarKey &key) {
                 item.label = l10n.tr(entry.unblock ? texts::unblock : texts::block);
                 item.icon = entry.unblock ? u"lock_open"_s : u"lock"_s;
                 item.destructive = !entry.unblock;
-                // Blocking goes through the credit collection's own confirmation and approval, which this register
-                // does not have yet.
-                item.enabled = false;
-                item.hint = l10n.tr(texts::blockLater);
                 break;
         }
-        const bool accountSheet =
-            entry.action == CustomerMenuAction::openCredit || entry.action == CustomerMenuAction::limit;
-        if (accountSheet && !hasAccountSheet) {
-            item.enabled = false;  // the credit account sheet is not in this register yet
-            item.hint = l10n.tr(texts::blockLater);
-        }
+        // A register whose account sheet was taken away (tests do) cannot open an account.
+        if (entry.action == CustomerMenuAction::openCredit && !hasAccountSheet) item.enabled = false;
         menu.push_back(std::move(item));
     }
     bindPosMenu<CustomerMenuAction>(more, std::move(menu), [this](CustomerMenuAction action) { menuChosen_(action); });
@@ -492,12 +444,13 @@ void CustomerPage::menuChosen_(CustomerMenuAction action) {
         case CustomerMenuAction::call:
             return call_();
         case CustomerMenuAction::openCredit:
+            return openCredit_();
         case CustomerMenuAction::limit:
-            return credit_();
+            return editCredit_();
         case CustomerMenuAction::copy:
             return copy_();
         case CustomerMenuAction::block:
-            return;
+            return block_();
     }
 }
 
@@ -515,30 +468,11 @@ void CustomerPage::sell_() {
 void CustomerPage::whatsapp_() {
     const auto detail = detail_();
     if (!detail) return;
-    const Customer customer = detail->customer;
-    const ScreenContext ctx = context_;
-    auto send = [ctx, customer](QPointer<CustomerPage> page) -> QCoro::Task<> {
-        const AppLocalizations &l10n = ctx.texts();
-        QString phone = customer.row.phone.value_or(QString()).trimmed();
-        if (phone.isEmpty()) {
-            QCoro::Task<std::optional<QString>> asking = askPhoneNumber(page, ctx);
-            const auto typed = co_await std::move(asking);
-            if (!page || !typed || typed->trimmed().isEmpty()) co_return;
-            phone = *typed;
-        }
-        QString text;
-        if (customer.credit && customer.credit->whatsappText && !customer.credit->whatsappText->isEmpty()) {
-            text = *customer.credit->whatsappText;
-        } else {
-            const auto session = sessionOf(ctx);
-            text =
-                l10n.tr(texts::greeting).arg(customer.row.name, session ? session->bootstrap.business.name : QString());
-        }
-        const QUrl link = whatsappLink(ctx.read(appConfigProvider).messagingUrl, phone, text);
-        const auto launch = ctx.read(messagingLauncherProvider);
-        if (!launch(link) && page) AppToast::of(page).error(l10n.tr(texts::whatsappFailed));
-    };
-    detach(send(QPointer<CustomerPage>(this)), u"Customer WhatsApp"_s);
+    if (detail->customer.credit) {
+        detach(shareCreditWhatsApp(this, context_, *detail->customer.credit), u"Customer credit WhatsApp"_s);
+        return;
+    }
+    detach(customerGreetingRun(QPointer<QWidget>(this), context_, detail->customer), u"Customer WhatsApp"_s);
 }
 
 void CustomerPage::edit_() {
@@ -571,7 +505,7 @@ void CustomerPage::call_() {
         AppToast::of(this).error(context_.texts().tr(texts::phoneFailed));
 }
 
-void CustomerPage::credit_() {
+void CustomerPage::openCredit_() {
     const auto detail = detail_();
     const CreditAccountSheet sheet = context_.read(creditAccountSheetProvider);
     if (!detail || !sheet) return;
@@ -583,17 +517,33 @@ void CustomerPage::credit_() {
     });
 }
 
+void CustomerPage::editCredit_() {
+    const auto detail = detail_();
+    if (!detail || !detail->customer.credit) return;
+    const ScreenContext ctx = context_;
+    const QString id = id_;
+    QCoro::Task<std::optional<CreditAccount>> editing =
+        showCreditEditSheet(this, context_, detail->customer.row.creditClient(), *detail->customer.credit);
+    afterSheet(this, std::move(editing), [ctx, id](const std::optional<CreditAccount> &saved) {
+        if (saved) invalidateCustomers(ctx.scope(), id);
+    });
+}
+
+// The credit area's own block or unblock (its question, the approval, the toast); the page fetches the customer
+// again however it ended.
+void CustomerPage::block_() {
+    const auto detail = detail_();
+    if (!detail || !detail->customer.credit) return;
+    const ScreenContext ctx = context_;
+    const QString id = id_;
+    const CreditAccount account = *detail->customer.credit;
+    detach(customerBlockRun(QPointer<QWidget>(this), ctx, id, account), u"Customer credit block"_s);
+}
+
 void CustomerPage::copy_() {
     const auto detail = detail_();
     if (!detail || !detail->customer.credit) return;
-    const auto &url = detail->customer.credit->statementUrl;
-    const AppLocalizations &l10n = context_.texts();
-    if (!url || url->isEmpty()) {
-        AppToast::of(this).info(l10n.tr(texts::noStatementLink));
-        return;
-    }
-    QGuiApplication::clipboard()->setText(*url);
-    AppToast::of(this).success(l10n.tr(texts::linkCopied));
+    copyCreditStatement(this, *detail->customer.credit, context_.texts());
 }
 
 void CustomerPage::morePurchases_() {

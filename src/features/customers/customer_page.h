@@ -51,7 +51,6 @@ private:
     [[nodiscard]] QWidget *buildBody_(const BodyKey &key);
     [[nodiscard]] QWidget *buildPurchases_(const PurchasesKey &key);
     [[nodiscard]] QWidget *buildBar_(const BarKey &key);
-    [[nodiscard]] QWidget *creditSections_(const CreditAccount &account, const QString &currency);
     [[nodiscard]] std::optional<CustomerDetail> detail_() const;
     [[nodiscard]] CustomerActionInputs actionInputs_() const;
 
@@ -60,7 +59,9 @@ private:
     void whatsapp_();
     void edit_();
     void call_();
-    void credit_();
+    void openCredit_();
+    void editCredit_();
+    void block_();
     void copy_();
     void morePurchases_();
     void menuChosen_(CustomerMenuAction action);

@@ -70,7 +70,7 @@ enum class CustomerPrimary { none, collect, sell };
 struct CustomerActionInputs {
     std::int64_t balanceMinor = 0;  // the credit account's balance; 0 without one
     bool hasAccount = false;
-    bool blockedByHand = false;  // blocked, reason manual
+    bool blockedByHand = false;  // blocked, and not for lateness (the credit area unblocks such an account)
     bool hasPhone = false;
     bool canCollect = false;  // "pos.credit.collect"
     bool canSell = false;     // "pos.sell"

@@ -85,33 +85,12 @@ inline constexpr Text greeting{u"Hi %1, this is %2.", u"Hola %1, te escribimos d
 inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try again.",
                                           u"No se pudieron cargar más compras. Vuelve a intentarlo."};
 
-inline constexpr Text balance{u"Balance", u"Balance"};
-inline constexpr Text availableOf{u"Available %1 of %2", u"Disponible %1 de %2"};
-inline constexpr Text blockedByHand{u"Account blocked: no credit can be given.",
-                                    u"Cuenta bloqueada: no se puede fiar."};
-inline constexpr Text blockedLate{u"Blocked for lateness: selling on credit needs authorization.",
-                                  u"Bloqueada por atraso: fiar necesita autorización."};
-inline constexpr Text linkCopied{u"Link copied", u"Enlace copiado"};
-inline constexpr Text noStatementLink{u"There is no statement link yet.",
-                                      u"Todavía no hay enlace del estado de cuenta."};
-inline constexpr Text blockLater{u"Coming with credit collection", u"Llega con el cobro de fiado"};
 inline constexpr Text statusAwaiting{u"Awaiting payment", u"Esperando pago"};
 inline constexpr Text statusVoided{u"Voided", u"Anulada"};
 inline constexpr Text statusPartlyReturned{u"Partly returned", u"Devuelta parcial"};
 inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
 inline constexpr Text statusCancelled{u"Cancelled", u"Cancelada"};
 inline constexpr Text back = common_texts::back;
-inline constexpr Text pendingSection{u"Pending", u"Pendiente"};
-inline constexpr Text paymentsSection{u"Payments", u"Abonos"};
-inline constexpr Text owesNothing{u"Owes nothing.", u"No debe nada."};
-inline constexpr Text noPayments{u"No payments yet.", u"Todavía no hay abonos."};
-inline constexpr Text dueOn{u"Due %1", u"Vence el %1"};
-inline constexpr Text overdueDays{u"overdue %1 days", u"vencido hace %1 días"};
-inline constexpr Text cash = common_texts::cash;
-inline constexpr Text card = common_texts::card;
-inline constexpr Text transfer = common_texts::transfer;
-inline constexpr Text ovraPay = common_texts::ovraPay;
-inline constexpr Text returned{u"Return", u"Devolución"};
 
 // ---- Customer form ----
 inline constexpr Text formNewTitle{u"New customer", u"Cliente nuevo"};

@@ -10,12 +10,14 @@
 #include "features/customers/customers_page.h"
 
 #include "core/state/customers/customers.h"
+#include "features/charge/charge_seams.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/phone_pad_field.h"
 #include "widgets/lists/list_section.h"
+#include "widgets/overlay/pos_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +228,7 @@ TEST(CustomerPage, ShowsTheCardAndPagesPurchases) {
     s.rig.show(new CustomerPage(s.rig.context(), u"cust_1"_s));
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-name"_s) != nullptr; }));
     EXPECT_EQ(s.rig.find<AppText>(u"customer-orders"_s)->text(), u"5"_s);
-    EXPECT_NE(s.rig.find(u"customer-credit-sections"_s), nullptr);  // an account: its pending sales and payments
+    EXPECT_NE(s.rig.find(u"credit-sections"_s), nullptr);  // an account: its pending sales and payments
     EXPECT_EQ(s.rig.find<AppText>(u"customer-note"_s)->text(),
               u"Paga los viernes. Prefiere que le avisen por WhatsApp."_s);
     EXPECT_EQ(s.rig.find<AppText>(u"customer-primary"_s), nullptr);  // a button, not a text
@@ -239,6 +241,68 @@ TEST(CustomerPage, ShowsTheCardAndPagesPurchases) {
     }));
     s.rig.click(primary);
     EXPECT_EQ(s.rig.nav.steps.back().location, u"/credit/cust_1/pay"_s);
+}
+
+// Chooses the entry labelled `label` in the customer page's menu; false when it is absent or disabled.
+bool chooseCustomerMenu(SignedInRig &s, const QString &label) {
+    // A menu closed before is gone first: a closing one still shows while it fades.
+    s.rig.finishAnimations();
+    if (!s.rig.waitUntil([&] { return s.rig.find(u"pos-menu"_s) == nullptr; })) return false;
+    s.rig.click(u"customer-more"_s);
+    ::ovra::detail::PosMenuRoute *menu = nullptr;
+    if (!s.rig.waitUntil([&] { return (menu = s.rig.find<::ovra::detail::PosMenuRoute>(u"pos-menu"_s)) != nullptr; }))
+        return false;
+    for (const auto &entry : menu->all()) {
+        if (entry.label != label) continue;
+        if (!entry.enabled) {
+            menu->close(std::nullopt);
+            return false;
+        }
+        menu->close(entry.index);
+        return true;
+    }
+    menu->close(std::nullopt);
+    return false;
+}
+
+// The owner's page of a customer, with an account sheet that records the clients it was opened for.
+struct CreditMenuRig {
+    explicit CreditMenuRig(const QString &customerId)
+        : s(u"en"_s, u"emp_owner"_s, u"2580"_s, {},
+            {overrideWithValue(creditAccountSheetProvider,
+                               CreditAccountSheet([this](QWidget *, ScreenContext, CreditClient client) {
+                                   return record(std::move(client));
+                               }))}) {
+        s.rig.show(new CustomerPage(s.rig.context(), customerId));
+        EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-name"_s) != nullptr; }));
+    }
+    QCoro::Task<bool> record(CreditClient client) {
+        opened.push_back(client.id);
+        co_return true;
+    }
+    std::vector<QString> opened;
+    SignedInRig s;
+};
+
+TEST(CustomerPage, AnAccountsLimitOpensTheCreditSheetOnItAndAMissingStatementLinkIsSaid) {
+    CreditMenuRig m(u"cust_1"_s);  // José has an account without a statement link
+    ASSERT_TRUE(m.s.rig.waitUntil([&] { return m.s.rig.find(u"credit-balance-stub"_s) != nullptr; }));
+    EXPECT_FALSE(chooseCustomerMenu(m.s, u"Open credit account"_s));  // not offered with an account
+    ASSERT_TRUE(chooseCustomerMenu(m.s, u"Copy statement link"_s));
+    ASSERT_TRUE(m.s.rig.waitUntil([&] { return !m.s.rig.toasts().isEmpty(); }));
+    EXPECT_EQ(m.s.rig.toasts().back(), u"There is no statement link yet."_s);
+    ASSERT_TRUE(chooseCustomerMenu(m.s, u"Edit limit and terms"_s));
+    ASSERT_TRUE(m.s.rig.waitUntil([&] { return m.s.rig.find(u"credit-edit-title"_s) != nullptr; }));
+    EXPECT_EQ(m.s.rig.find<AppText>(u"credit-edit-title"_s)->text(), u"Limit and terms"_s);
+    EXPECT_TRUE(m.opened.empty());
+}
+
+TEST(CustomerPage, OpeningAnAccountGoesThroughTheRegistersAccountSheet) {
+    CreditMenuRig m(u"cust_2"_s);  // Carmen has no account in this seed
+    EXPECT_EQ(m.s.rig.find(u"credit-balance-stub"_s), nullptr);
+    ASSERT_TRUE(chooseCustomerMenu(m.s, u"Open credit account"_s));
+    ASSERT_TRUE(m.s.rig.waitUntil([&] { return m.opened.size() == 1; }));
+    EXPECT_EQ(m.opened.front(), u"cust_2"_s);
 }
 
 TEST(CustomerPage, AFailedShowMoreSaysSoInAToast) {

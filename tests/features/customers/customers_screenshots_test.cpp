@@ -1,8 +1,10 @@
-// Pictures of the customers page, a customer's page, the customer form and the number search in light and dark,
-// Spanish and English, at both window sizes, under <build>/screenshots/, for people to look at.
+// Pictures of the customers page, a customer's page (one who owes and is overdue, one blocked), the customer form and
+// the number search in light and dark, Spanish and English, at both window sizes, under <build>/screenshots/, for
+// people to look at.
 
 #include "core/async/detach.h"
 #include "core/state/customers/customers.h"
+#include "fake_api/fake_api_internal.h"
 #include "features/customers/customer_form_page.h"
 #include "features/customers/customer_number_sheet.h"
 #include "features/customers/customer_page.h"
@@ -10,10 +12,12 @@
 #include "support/clock/fake_clock.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "support/screenshots/screenshots.h"
+#include "widgets/base/page_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QScrollArea>
 
 namespace ovra::test {
 namespace {
@@ -24,6 +28,13 @@ ShotSession *ownerBook(FakeClock &clock) {
     // The demo dates its customers' purchases on the real clock.
     clock.setNow(QDateTime::currentDateTime());
     return new ShotSession(nullptr, clock, {}, {}, {.id = u"emp_owner"_s, .pin = u"2580"_s});
+}
+
+// The book with the demo's credit customers: Carmen owes and is overdue, Miguel is blocked by hand.
+ShotSession *creditBook(FakeClock &clock) {
+    clock.setNow(QDateTime::currentDateTime());
+    return new ShotSession(nullptr, clock, [](FakeApi &api) { fake::seedCreditDemo(api.data()); }, {},
+                           {.id = u"emp_owner"_s, .pin = u"2580"_s});
 }
 
 QWidget *showBook(ScreenshotScene &scene, ShotSession *bits) {
@@ -59,6 +70,24 @@ OVRA_PAGE_SCREENSHOT(customer, "customers-customer") {
     showCustomer(scene, ownerBook(scene.clock), u"cust_1"_s);
 }
 
+OVRA_PAGE_SCREENSHOT(customer_owing, "customers-customer-owing") {
+    showCustomer(scene, creditBook(scene.clock), u"cust_2"_s);
+}
+
+// Carmen's page scrolled down to her pending sales and payments.
+OVRA_PAGE_SCREENSHOT(customer_owing_lists, "customers-customer-owing-lists") {
+    auto *bits = creditBook(scene.clock);
+    QWidget *page = showCustomer(scene, bits, u"cust_2"_s);
+    auto *frame = page->findChild<PageFrame *>();
+    auto *sections = page->findChild<QWidget *>(u"credit-sections"_s);
+    if (frame && sections) frame->scrollArea()->ensureWidgetVisible(sections, 0, 0);
+    bits->idle();
+}
+
+OVRA_PAGE_SCREENSHOT(customer_blocked, "customers-customer-blocked") {
+    showCustomer(scene, creditBook(scene.clock), u"cust_5"_s);
+}
+
 OVRA_PAGE_SCREENSHOT(customer_loyal, "customers-customer-loyalty") {
     showCustomer(scene, ownerBook(scene.clock), u"cust_2"_s);
 }
@@ -79,7 +108,7 @@ OVRA_PAGE_SCREENSHOT(customer_number, "customers-number-search") {
 
 TEST(CustomerBookScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 40u);
+    EXPECT_EQ(files.size(), 64u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

@@ -35,7 +35,20 @@ void FakeApi::installCustomerRoutes() {
     });
     addRoute("GET", "/pos/customers/:id", Guard::Pos, [this](Call &c) {
         const Json *customer = data_.find(data_.customers, c.param("id"));
-        return customer ? ok(*customer) : fail(404, "CUSTOMER_NOT_FOUND");
+        if (!customer) return fail(404, "CUSTOMER_NOT_FOUND");
+        // One customer carries the whole credit account (its block, open sales and payments), as the server does;
+        // the list's short figures fill what the account lacks.
+        Json detail = *customer;
+        for (const auto &account : data_.creditAccounts) {
+            if (str(member(account, "customer_id")) != c.param("id")) continue;
+            Json credit = account;
+            const Json &figures = member(*customer, "credit");
+            if (figures.is_object())
+                for (auto it = figures.begin(); it != figures.end(); ++it)
+                    if (!credit.contains(it.key())) credit[it.key()] = it.value();
+            detail["credit"] = credit;
+        }
+        return ok(detail);
     });
     addRoute("GET", "/pos/customers/:id/sales", Guard::Pos, [this](Call &c) {
         Json items = Json::array();
