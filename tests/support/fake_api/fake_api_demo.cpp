@@ -348,6 +348,7 @@ QString FakeApi::seedDemo() {
                        {"position", 0}}};
     // Online sales with a fiscal receipt get their numbers from these sequences, as a business's own would.
     d.ncfNext = {{QStringLiteral("B01"), 41}, {QStringLiteral("B02"), 1187}};
+    fake::seedCatalogDemo(d);
     d.catalogVersion = 1;
     return addPairingCode(QStringLiteral("reg_1"));
 }

@@ -83,5 +83,8 @@ inline Json permissionsOf(const FakeEmployee &e) {
     return out;
 }
 
+// The demo's variant attributes and the variants of its shirt (fake_api_catalog.cpp).
+void seedCatalogDemo(FakeData &d);
+
 }  // namespace fake
 }  // namespace ovra::test
