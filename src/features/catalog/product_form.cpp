@@ -115,6 +115,18 @@ QCoro::Task<std::optional<CatalogProduct>> showProductForm(QWidget *over, Screen
     co_return co_await std::move(showing);
 }
 
+QCoro::Task<> openProductFormForCode(QWidget *screen, ScreenContext context, QString barcode) {
+    QCoro::Task<std::optional<CatalogProduct>> showing =
+        showProductForm(screen, context, ProductFormArgs{.barcode = std::move(barcode)});
+    (void)co_await std::move(showing);
+}
+
+QCoro::Task<> openProductFormFor(QWidget *screen, ScreenContext context, CatalogProduct product) {
+    QCoro::Task<std::optional<CatalogProduct>> showing =
+        showProductForm(screen, context, ProductFormArgs{.product = std::move(product)});
+    (void)co_await std::move(showing);
+}
+
 ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QWidget *parent)
     : QWidget(parent), context_(context) {
     setObjectName(u"product-form"_s);
@@ -321,7 +333,8 @@ ProductFormPage::~ProductFormPage() {
     // Only this form's own intercept goes: another screen may have put its own there meanwhile.
     Scope *scope = &context_.scope();
     auto mine = interceptSet_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [scope, mine] {
+    // Queued on the navigator: when the whole window goes (and the scope after it), nothing is left to clear.
+    QTimer::singleShot(0, &context_.navigator(), [scope, mine] {
         try {
             if (mine && scope->read(scanInterceptProvider) == mine) scope->set(scanInterceptProvider, {});
         } catch (...) {

@@ -31,6 +31,12 @@ class WrapRow;
 QCoro::Task<std::optional<CatalogProduct>> showProductForm(QWidget *over, ScreenContext context,
                                                            ProductFormArgs args = {});
 
+// The product form as the sell screen opens it: for a new product with a scanned code (the unknown-code sheet's
+// "Create product with this code"), and for an existing product (the product sheet's "Edit product"). Each
+// completes when the form closes.
+QCoro::Task<> openProductFormForCode(QWidget *screen, ScreenContext context, QString barcode);
+QCoro::Task<> openProductFormFor(QWidget *screen, ScreenContext context, CatalogProduct product);
+
 // The label of a selling unit.
 [[nodiscard]] QString productUnitName(const AppLocalizations &l10n, SaleUnit unit);
 
