@@ -111,6 +111,7 @@ private:
         }
     }
     void render_() {
+        if (!save_) return;  // still being built
         const AppLocalizations &l10n = context_.texts();
         add_->setEnabled(!value_->text().trimmed().isEmpty());
         error_->setText(values_.error ? l10n.tr(texts::valueRepeated) : QString());
