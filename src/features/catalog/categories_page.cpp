@@ -210,7 +210,10 @@ void CategoriesPage::rebuildRows_(const std::vector<CategoryEntry> &items, bool 
             new EmptyState(u"category"_s, l10n.tr(texts::noCategories), l10n.tr(texts::noCategoriesHint), create));
         setPreview(nullptr);
     } else {
-        column.push_back(new SectionLabel(l10n.tr(texts::dragHint)));
+        // A caption that wraps: the sentence is longer than a caps label holds on a narrow window.
+        auto *hint = new AppText(l10n.tr(texts::dragHint), TextRole::caption);
+        hint->setMaxLines(0);
+        column.push_back(hint);
         for (int i = 0; i < static_cast<int>(items.size()); ++i) {
             QWidget *row = row_(items[static_cast<std::size_t>(i)], i, categoryTone(items, i, supportsColor));
             rows_.push_back(row);

@@ -43,9 +43,12 @@ namespace texts = catalog_texts;
 
 namespace {
 
-constexpr int kPhotoSide = 96;       // the photo square of the Photo card
-constexpr int kFormColumnMax = 720;  // the cards' column
-constexpr int kFormIconSize = 20;    // the icon before a notice line
+constexpr int kPhotoSide = 96;           // the photo square of the Photo card
+constexpr int kFormColumnMax = 720;      // the cards' column on a narrow window
+constexpr int kFormColumnWideMax = 876;  // on a window of 1000 px and more: the matrix gets its table
+constexpr int kFormWideWidth = 1000;
+constexpr int kFormColumnGrow = 100;  // the column takes the width up to its maximum; the sides share the rest
+constexpr int kFormIconSize = 20;     // the icon before a notice line
 const QString kScanCardRoute = u"/scan/card"_s;
 
 // A pill of the form: the chosen one filled with the accent.
@@ -203,6 +206,7 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     generate->setObjectName(u"product-generate-code"_s);
     connect(generate, &QAbstractButton::clicked, this, [this] {
         flow_()->generateBarcode();
+        barcode_->setText(flow_()->state().fields.barcode);
         screen_->renderNow();
     });
     auto *generateHint = new AppText(l10n.tr(texts::generateHint), TextRole::caption);
@@ -281,7 +285,8 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
                              stockCard_, statusCard_},
                             {.margins = Space::hv(Space::xxl, Space::l)});
     cards->setMaximumWidth(kFormColumnMax);
-    auto *content = rowWidget(Space::none, {stretch(), grow(cards), stretch()});
+    cards_ = cards;
+    auto *content = rowWidget(Space::none, {stretch(), grow(cards, kFormColumnGrow), stretch()});
 
     // Footer.
     offline_ = new AppText(QString(), TextRole::caption);
@@ -344,6 +349,11 @@ ProductFormPage::~ProductFormPage() {
 
 std::shared_ptr<ProductFormFlow> ProductFormPage::flow_() const {
     return context_.read(productFormFlowProvider.notifier());
+}
+
+void ProductFormPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    cards_->setMaximumWidth(width() >= kFormWideWidth ? kFormColumnWideMax : kFormColumnMax);
 }
 
 void ProductFormPage::keyPressEvent(QKeyEvent *event) {

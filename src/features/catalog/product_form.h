@@ -54,6 +54,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     [[nodiscard]] std::shared_ptr<ProductFormFlow> flow_() const;
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<ProductFormFlow> keepFlow_;
     std::shared_ptr<void> keep_;
     AppSheet *sheet_ = nullptr;
+    QWidget *cards_ = nullptr;
     ScreenWatcher *screen_ = nullptr;
     AppText *photoHint_ = nullptr;
     QWidget *photoView_ = nullptr;

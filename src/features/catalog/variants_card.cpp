@@ -117,9 +117,12 @@ void VariantsCard::render() {
     for (std::size_t i = 0; i < rows_.size() && i < rows.size(); ++i) {
         const VariantRow &row = rows[i];
         RowParts &parts = rows_[i];
+        // Putting the editor's texts in the fields is no edit of the user's (an edit clears a taken barcode).
+        syncing_ = true;
         if (parts.price->text() != row.priceText) parts.price->setText(row.priceText);
         if (parts.stock->text() != row.stockText) parts.stock->setText(row.stockText);
         if (parts.barcode->text() != row.barcodeText) parts.barcode->setText(row.barcodeText);
+        syncing_ = false;
         parts.active->setValue(row.active);
         QString problem;
         const auto found = issues.find(static_cast<int>(i));
@@ -263,15 +266,19 @@ void VariantsCard::rebuild_() {
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const VariantRow &row = rows[static_cast<std::size_t>(i)];
         RowParts parts;
-        parts.price = new PosTextField(PosTextFieldOptions{
-            .hint = pricePlaceholder, .onChanged = [this, i](const QString &t) { editor_->setRowPrice(i, t); }});
+        parts.price =
+            new PosTextField(PosTextFieldOptions{.hint = pricePlaceholder, .onChanged = [this, i](const QString &t) {
+                                                     if (!syncing_) editor_->setRowPrice(i, t);
+                                                 }});
         parts.price->setObjectName(u"variant-price-%1"_s.arg(i));
-        parts.stock = new PosTextField(PosTextFieldOptions{
-            .hint = u"0"_s, .onChanged = [this, i](const QString &t) { editor_->setRowStock(i, t); }});
+        parts.stock = new PosTextField(PosTextFieldOptions{.hint = u"0"_s, .onChanged = [this, i](const QString &t) {
+                                                               if (!syncing_) editor_->setRowStock(i, t);
+                                                           }});
         parts.stock->setObjectName(u"variant-stock-%1"_s.arg(i));
         parts.barcode = new PosTextField(
-            PosTextFieldOptions{.hint = l10n.tr(texts::scanOrType),
-                                .onChanged = [this, i](const QString &t) { editor_->setRowBarcode(i, t); }});
+            PosTextFieldOptions{.hint = l10n.tr(texts::scanOrType), .onChanged = [this, i](const QString &t) {
+                                    if (!syncing_) editor_->setRowBarcode(i, t);
+                                }});
         parts.barcode->setObjectName(u"variant-barcode-%1"_s.arg(i));
         auto *generate = new AppButton(u"auto_awesome"_s, QString(), kTextButton.withSquare(ButtonHeight::small));
         generate->setToolTip(l10n.tr(texts::generateCode));
@@ -292,9 +299,12 @@ void VariantsCard::rebuild_() {
             view = rowWidget(Space::m, {grow(label, 3), grow(parts.price, 3), grow(parts.stock, 2),
                                         grow(barcodeCell, 6), parts.active});
         } else {
-            auto *panel = colWidget(Space::s, {rowWidget(Space::m, {grow(label), parts.active}),
-                                               rowWidget(Space::s, {grow(parts.price, 3), grow(parts.stock, 2)}),
-                                               variantCaption(l10n.tr(texts::columnBarcode)), barcodeCell});
+            auto *panel =
+                colWidget(Space::s, {rowWidget(Space::m, {grow(label), parts.active}),
+                                     rowWidget(Space::s, {grow(variantCaption(l10n.tr(texts::columnPrice)), 3),
+                                                          grow(variantCaption(l10n.tr(texts::columnStock)), 2)}),
+                                     rowWidget(Space::s, {grow(parts.price, 3), grow(parts.stock, 2)}),
+                                     variantCaption(l10n.tr(texts::columnBarcode)), barcodeCell});
             view = new AppCard(panel, Space::all(Space::m), {.color = &AppColors::paper});
         }
         view->setObjectName(u"variant-row-%1"_s.arg(i));

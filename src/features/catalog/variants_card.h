@@ -47,6 +47,7 @@ private:
     Subscription attributes_;
     bool listening_ = false;
     bool showErrors_ = false;
+    bool syncing_ = false;  // the fields take the editor's texts
     PosSwitch *switch_ = nullptr;
     QWidget *body_ = nullptr;
     QString shownKey_;
