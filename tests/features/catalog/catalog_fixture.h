@@ -19,17 +19,24 @@
 namespace ovra::test {
 using namespace Qt::StringLiterals;
 
+// The local store's cells over `db`, then `more`.
+inline std::vector<Override> catalogRigOverrides(const std::shared_ptr<PosDatabase> &db, std::vector<Override> more) {
+    std::vector<Override> out{
+        overrideWithValue(databaseProvider, db),
+        overrideWith(catalogStoreProvider, [db](Ref &) { return catalogStoreFor(db); }),
+        overrideWith(catalogChangesProvider, [](Ref &ref) { return ref.watch(catalogRevisionProvider); })};
+    for (auto &o : more) out.push_back(std::move(o));
+    return out;
+}
+
 struct CatalogRig {
-    explicit CatalogRig(const QString &language = u"en"_s, QSize size = {1366, 860})
+    explicit CatalogRig(const QString &language = u"en"_s, QSize size = {1366, 860}, std::vector<Override> more = {})
         : db(std::make_shared<PosDatabase>(PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()),
                                                                 .tempDirectory = dir.filePath(u"tmp"_s)})),
           rig({.language = language,
                .size = size,
                .paired = true,
-               .overrides = {overrideWithValue(databaseProvider, db),
-                             overrideWith(catalogStoreProvider, [this](Ref &) { return catalogStoreFor(db); }),
-                             overrideWith(catalogChangesProvider,
-                                          [](Ref &ref) { return ref.watch(catalogRevisionProvider); })}}) {
+               .overrides = catalogRigOverrides(db, std::move(more))}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
         test::waitFor(auth.openSession(u"emp_owner"_s, u"2580"_s));

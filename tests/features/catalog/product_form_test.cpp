@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 
 namespace ovra {
@@ -332,6 +334,54 @@ TEST(ProductFormPage, CreatesAProductAndCompletesWithIt) {
     const Json *stored = r.serverProduct(created->id);
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["cost_minor"], 6000);
+}
+
+// A photo that cannot be read says so and leaves the form's photo as it was; a good one is uploaded with the save.
+TEST(ProductFormPage, APhotoThatIsNotAnImageIsToldAndAGoodOneIsUploaded) {
+    int picks = 0;
+    const ProductPhotoPicker picker = [&picks](QWidget *, PhotoSource) -> QCoro::Task<std::optional<QByteArray>> {
+        ++picks;
+        QByteArray bytes = "%PDF-1.4 not a picture";
+        if (picks > 1) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            QBuffer sink(&bytes);
+            bytes.clear();
+            sink.open(QIODevice::WriteOnly);
+            image.save(&sink, "PNG");
+        }
+        QCoro::Task<QByteArray> shrinking = shrinkPhotoOffThread(bytes);
+        co_return co_await std::move(shrinking);
+    };
+    CatalogRig r(u"en"_s, {1366, 860}, {overrideWithValue(productPhotoPickerProvider, picker)});
+    OpenForm form(r, {});
+    r.rig.click(u"product-photo-button"_s);
+    ASSERT_TRUE(
+        r.rig.waitUntil([&] { return r.rig.toasts().contains(u"That photo could not be read. Try another one."_s); }));
+    EXPECT_EQ(r.rig.find<AppButton>(u"product-photo-button"_s)->text(), u"Choose photo"_s);
+    r.rig.click(u"product-photo-button"_s);
+    ASSERT_TRUE(
+        r.rig.waitUntil([&] { return r.rig.find<AppButton>(u"product-photo-button"_s)->text() == u"Change photo"_s; }));
+    r.rig.find<PosTextField>(u"product-name"_s)->lineEdit()->setText(u"Yuca"_s);
+    r.rig.find<PosTextField>(u"product-price"_s)->lineEdit()->setText(u"40"_s);
+    r.rig.click(u"product-save"_s);
+    ASSERT_TRUE(form.closed());
+    EXPECT_EQ(r.sent(), (QStringList{u"POST /pos/products/photo"_s, u"POST /pos/products"_s}));
+}
+
+TEST(ProductFormPage, DeletingAfterTheQuestionClosesTheFormAndTheProductIsGone) {
+    CatalogRig r;
+    const auto product = localProduct(r, u"p_pan"_s);
+    ASSERT_TRUE(product);
+    OpenForm form(r, {.product = product});
+    r.rig.click(u"product-delete"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    r.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(form.closed());
+    EXPECT_TRUE(r.rig.waitUntil([&] { return r.rig.toasts().contains(u"Product deleted"_s); }));
+    EXPECT_FALSE(localProduct(r, u"p_pan"_s));
+    EXPECT_FALSE(r.serverProduct(u"p_pan"_s));
 }
 
 }  // namespace
