@@ -14,6 +14,7 @@
 #include "features/catalog/variants_card.h"
 #include "features/charge/wrap_row.h"
 #include "features/scan/camera_scanner_page.h"
+#include "features/sell/product_grid.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_rules.h"
 #include "l10n/app_localizations.h"
@@ -47,8 +48,11 @@ constexpr int kPhotoSide = 96;           // the photo square of the Photo card
 constexpr int kFormColumnMax = 720;      // the cards' column on a narrow window
 constexpr int kFormColumnWideMax = 876;  // on a window of 1000 px and more: the matrix gets its table
 constexpr int kFormWideWidth = 1000;
-constexpr int kFormColumnGrow = 100;  // the column takes the width up to its maximum; the sides share the rest
-constexpr int kFormIconSize = 20;     // the icon before a notice line
+constexpr int kFormColumnGrow = 100;
+constexpr int kFormPreviewWidth = 340;  // the preview column on a wide window
+constexpr int kFormPreviewGrid = 222;   // one tile of the sell grid (190) with the grid's own margins  // the column
+                                        // takes the width up to its maximum; the sides share the rest
+constexpr int kFormIconSize = 20;       // the icon before a notice line
 const QString kScanCardRoute = u"/scan/card"_s;
 
 // A pill of the form: the chosen one filled with the accent.
@@ -286,7 +290,15 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
                             {.margins = Space::hv(Space::xxl, Space::l)});
     cards->setMaximumWidth(kFormColumnMax);
     cards_ = cards;
-    auto *content = rowWidget(Space::none, {stretch(), grow(cards, kFormColumnGrow), stretch()});
+    // The preview of the tile in Sell, beside the cards on a wide window.
+    preview_ = new ProductGrid(context_);
+    preview_->setObjectName(u"product-preview"_s);
+    preview_->setFixedSize(kFormPreviewGrid, kFormPreviewGrid);
+    previewTitle_ = new SectionLabel(l10n.tr(texts::preview));
+    previewColumn_ = colWidget(Space::s, {previewTitle_, new AppCard(preview_, Space::all(Space::xs)), stretch()},
+                               {.margins = QMargins(0, Space::l, Space::xxl, Space::l)});
+    previewColumn_->setFixedWidth(kFormPreviewWidth + Space::xxl);
+    auto *content = rowWidget(Space::none, {stretch(), grow(cards, kFormColumnGrow), previewColumn_, stretch()});
 
     // Footer.
     offline_ = new AppText(QString(), TextRole::caption);
@@ -353,7 +365,9 @@ std::shared_ptr<ProductFormFlow> ProductFormPage::flow_() const {
 
 void ProductFormPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    cards_->setMaximumWidth(width() >= kFormWideWidth ? kFormColumnWideMax : kFormColumnMax);
+    const bool wide = width() >= kFormWideWidth;
+    cards_->setMaximumWidth(wide ? kFormColumnWideMax : kFormColumnMax);
+    previewColumn_->setVisible(wide);
 }
 
 void ProductFormPage::keyPressEvent(QKeyEvent *event) {
@@ -437,6 +451,7 @@ void ProductFormPage::render_() {
     }
 
     renderCategories_();
+    renderPreview_();
     for (QWidget *pill : units_->items()) {
         auto *button = static_cast<AppButton *>(pill);
         const bool chosen = button->property("unit").toInt() == static_cast<int>(f.unit);
@@ -462,6 +477,27 @@ void ProductFormPage::render_() {
     discard_->setEnabled(!state.saving);
     delete_->setVisible(editing);
     delete_->setEnabled(online && !state.saving);
+}
+
+void ProductFormPage::renderPreview_() {
+    if (!previewColumn_->isVisible()) return;
+    const AppLocalizations &l10n = context_.texts();
+    const ProductDraft draft = flow_()->draft();
+    CatalogProduct shown{.id = u"preview"_s,
+                         .name = draft.name.trimmed().isEmpty() ? l10n.tr(texts::productName) : draft.name.trimmed(),
+                         .categoryId = draft.categoryId,
+                         .photoUrl = draft.photoUrl,
+                         .priceMinor = draft.priceMinor.value_or(0),
+                         .saleUnit = draft.saleUnit,
+                         .taxExempt = draft.taxExempt};
+    const auto catalog = context_.read(catalogProvider);
+    ProductGridData data;
+    data.products = ProductList::of({shown});
+    if (catalog.hasValue()) data.categories = catalog.value()->categories;
+    data.currency = sellCurrency(context_);
+    data.language = l10n.localeName();
+    data.bottomInset = 0;
+    preview_->setData(std::move(data));
 }
 
 void ProductFormPage::renderCategories_() {

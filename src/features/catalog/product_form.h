@@ -23,8 +23,10 @@ class AppButton;
 class AppSheet;
 class AppText;
 class PosSwitch;
+class ProductGrid;
 class PosTextField;
 class ScreenWatcher;
+class SectionLabel;
 class VariantsCard;
 class WrapRow;
 
@@ -60,6 +62,7 @@ private:
     [[nodiscard]] std::shared_ptr<ProductFormFlow> flow_() const;
     void render_();
     void renderCategories_();
+    void renderPreview_();
     void pickPhoto_();
     void scanWithCamera_();
     void newCategory_();
@@ -71,6 +74,9 @@ private:
     std::shared_ptr<void> keep_;
     AppSheet *sheet_ = nullptr;
     QWidget *cards_ = nullptr;
+    QWidget *previewColumn_ = nullptr;
+    SectionLabel *previewTitle_ = nullptr;
+    ProductGrid *preview_ = nullptr;
     ScreenWatcher *screen_ = nullptr;
     AppText *photoHint_ = nullptr;
     QWidget *photoView_ = nullptr;

@@ -2,12 +2,14 @@
 
 #include "core/api/api_error.h"
 #include "core/money/money.h"
+#include "core/router/router_nav.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/theme/spacing.h"
 #include "features/catalog/attribute_sheet.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/product_rules.h"
 #include "features/charge/wrap_row.h"
+#include "features/scan/camera_scanner_page.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -284,6 +286,16 @@ void VariantsCard::rebuild_() {
         generate->setToolTip(l10n.tr(texts::generateCode));
         connect(generate, &QAbstractButton::clicked, this,
                 [this, i] { editor_->setRowBarcode(i, generateInternalEan13()); });
+        auto *camera = new AppButton(u"photo_camera"_s, QString(), kTextButton.withSquare(ButtonHeight::small));
+        camera->setToolTip(l10n.tr(texts::scanWithCamera));
+        connect(camera, &QAbstractButton::clicked, this, [this, i] {
+            // The camera page hands back the first code it reads; closing it without one changes nothing.
+            QPointer<VariantsCard> self = this;
+            ScanCardReturn result{.onCode = [self, i](const QString &code) {
+                if (self) self->editor_->setRowBarcode(i, code.trimmed());
+            }};
+            context_.nav().push(u"/scan/card"_s, std::move(result));
+        });
         parts.active = new PosSwitch;
         parts.active->setAccessibleName(l10n.tr(texts::activeVariant).arg(row.label));
         connect(parts.active, &PosSwitch::toggleRequested, this, [this, i](bool on) { editor_->setRowActive(i, on); });
@@ -293,7 +305,7 @@ void VariantsCard::rebuild_() {
         parts.problem->hide();
         auto *label = new AppText(row.label, TextRole::bodyStrong);
         auto *barcodeCell =
-            colWidget(Space::xxs, {rowWidget(Space::xs, {grow(parts.barcode), generate}), parts.problem});
+            colWidget(Space::xxs, {rowWidget(Space::xs, {grow(parts.barcode), generate, camera}), parts.problem});
         QWidget *view = nullptr;
         if (wide()) {
             view = rowWidget(Space::m, {grow(label, 3), grow(parts.price, 3), grow(parts.stock, 2),
