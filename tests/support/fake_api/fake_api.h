@@ -140,6 +140,11 @@ struct FakeData {
     // for one; a type without an entry gets no number (the sale keeps only its type).
     std::map<QString, std::int64_t> ncfNext;
 
+    // Where uploaded product photos are served ("<base address>/files/products/", the demo server sets it): each is
+    // kept for the run by file name and its address is that base and the file. Unset: a made-up https address.
+    std::optional<QString> productPhotoBase;
+    std::map<QString, QByteArray> productPhotos;
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);

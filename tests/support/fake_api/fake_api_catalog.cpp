@@ -134,8 +134,19 @@ void FakeApi::installCatalogRoutes() {
         bumpCatalog();
         return ok({{"catalog_version", data_.catalogVersion}});
     });
-    addRoute("POST", "/pos/products/photo", Guard::Pos, [this](Call &) {
-        return ok({{"url", js(QStringLiteral("https://files.invalid/photos/") + data_.nextId("photo") + ".jpg")}}, 201);
+    // With a photo base (the demo server), an uploaded photo is kept for the run and served back, so the register
+    // shows it as it would a real one.
+    addRoute("POST", "/pos/products/photo", Guard::Pos, [this](Call &c) {
+        const QString file = data_.nextId("photo") + QStringLiteral(".jpg");
+        if (!data_.productPhotoBase)
+            return ok({{"url", js(QStringLiteral("https://files.invalid/photos/") + file)}}, 201);
+        data_.productPhotos[file] = QByteArray::fromBase64(str(member(c.body(), "data_base64")).toLatin1());
+        return ok({{"url", js(*data_.productPhotoBase + file)}}, 201);
+    });
+    addRoute("GET", "/files/products/:file", Guard::Open, [this](Call &c) {
+        const auto found = data_.productPhotos.find(c.param("file"));
+        if (found == data_.productPhotos.end()) return fail(404, "NOT_FOUND");
+        return Answer{200, found->second, "image/jpeg"};
     });
     addRoute("PATCH", "/pos/products/:id/stock", Guard::Pos, [this, bumpCatalog](Call &c) {
         Json *product = data_.find(data_.products, c.param("id"));

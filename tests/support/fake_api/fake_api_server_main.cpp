@@ -26,6 +26,7 @@ int main(int argc, char **argv) {
     try {
         ovra::test::FakeApi api(port);
         const QString code = api.seedDemo();
+        api.data().productPhotoBase = api.baseAddress() + QStringLiteral("/files/products/");
         // OVRA_DEMO_REQUIRE_SHIFT=1: the business requires an open shift, so every cashier opens the register
         // with a float before selling.
         const bool requireShift = qEnvironmentVariable("OVRA_DEMO_REQUIRE_SHIFT") == QLatin1String("1");
