@@ -114,12 +114,12 @@ int main(int argc, char **argv) {
     std::size_t lost = 0;
     const auto keystroke = [&](const std::function<void()> &type) {
         const int paintsBefore = seen.paints;
-        const auto shownBefore = page->shownRows();
         QElapsedTimer timer;
         timer.start();
         type();
-        if (!spinUntil([&] { return page->shownRows() != shownBefore || seen.paints > paintsBefore; })) ++lost;
-        spinUntil([&] { return seen.paints > paintsBefore || page->shownRows().empty(); });
+        // The page took the new text in, and the rows on screen were painted (no paint when nothing is listed).
+        if (!spinUntil([&] { return page->shownSearch() == search->text(); })) ++lost;
+        if (page->list()->isVisible() && !spinUntil([&] { return seen.paints > paintsBefore; })) ++lost;
         road.push_back(msSince(timer));
     };
     const auto typed = keystrokes();

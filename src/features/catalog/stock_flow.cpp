@@ -3,15 +3,22 @@
 #include "core/state/admin/catalog_admin.h"
 #include "core/ticket/catalog_cells.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
 namespace ovra {
 
 const StateCell<QString> stockSearchProvider{QStringLiteral("stockSearchProvider"), QString(), Life::AutoDispose};
 const StateCell<bool> onlyLowProvider{QStringLiteral("onlyLowProvider"), false, Life::AutoDispose};
 
 namespace {
+// The rows are sorted on a worker thread (the packed products may be read from any thread): a catalog of 100,000
+// products takes a good part of a second to fold and sort, which the screen must not wait for.
 QCoro::Task<std::shared_ptr<const StockRows>> loadStockRows(QCoro::Task<CatalogData> catalog) {
     const CatalogData data = co_await std::move(catalog);
-    co_return stockRows(data.products);
+    QFuture<std::shared_ptr<const StockRows>> sorting = QtConcurrent::run(stockRows, data.products);
+    co_return co_await sorting;
 }
 }  // namespace
 

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] VirtualListView *list() const { return list_; }
     // The rows shown now, in order.
     [[nodiscard]] std::vector<const StockRow *> shownRows() const;
+    // The search text the rows shown were filtered by.
+    [[nodiscard]] const QString &shownSearch() const { return shownSearch_; }
     void adjust(const StockRow &row);
     void openMenu(const StockRow &row, QWidget *anchor);
 
