@@ -17,12 +17,15 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/skeleton.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QStringList>
+
+#include <array>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -34,8 +37,9 @@ namespace {
 const ButtonStyle kVariantChipOn = kFilledButton.withHeight(ButtonHeight::small).withExpand(false);
 const ButtonStyle kVariantChipOff = kSecondaryButton.withHeight(ButtonHeight::small).withExpand(false);
 
-constexpr int kVariantIconSize = 20;              // the icon before a notice line
-constexpr double kInactiveVariantOpacity = 0.55;  // an inactive row
+constexpr int kVariantIconSize = 20;                                    // the icon before a notice line
+constexpr double kInactiveVariantOpacity = 0.55;                        // an inactive row
+constexpr std::array<int, 3> kAttributePlaceholderWidths{96, 120, 84};  // the pills shown while attributes load
 
 AppText *variantCaption(const QString &text) {
     return new AppText(text, TextRole::caps);
@@ -158,6 +162,7 @@ void VariantsCard::rebuild_() {
         const auto list = context_.read(variantAttributesProvider);
         if (list.hasError()) {
             auto *retry = new AppButton(l10n.tr(texts::tryAgain), kSecondaryButton.withExpand(false));
+            retry->setObjectName(u"variants-attributes-retry"_s);
             connect(retry, &QAbstractButton::clicked, this,
                     [this] { context_.scope().invalidate(variantAttributesProvider); });
             auto *failed = new AppText(l10n.tr(texts::attributesFailed), TextRole::body);
@@ -165,7 +170,13 @@ void VariantsCard::rebuild_() {
             items.push_back(rowWidget(
                 Space::m, {new AppIcon(u"wifi_off"_s, kVariantIconSize, &AppColors::muted), grow(failed), retry}));
         } else {
-            items.push_back(new AppText(u"…"_s, TextRole::caption));
+            // Three grey pills while the list loads.
+            items.push_back(rowWidget(
+                Space::s,
+                {new Skeleton(kAttributePlaceholderWidths[0], ButtonHeight::regular, ButtonHeight::regular / 2.0),
+                 new Skeleton(kAttributePlaceholderWidths[1], ButtonHeight::regular, ButtonHeight::regular / 2.0),
+                 new Skeleton(kAttributePlaceholderWidths[2], ButtonHeight::regular, ButtonHeight::regular / 2.0),
+                 stretch()}));
         }
         body_->setLayout(col(Space::m, items));
         return;

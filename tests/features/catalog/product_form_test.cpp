@@ -369,6 +369,25 @@ TEST(ProductFormPage, APhotoThatIsNotAnImageIsToldAndAGoodOneIsUploaded) {
     EXPECT_EQ(r.sent(), (QStringList{u"POST /pos/products/photo"_s, u"POST /pos/products"_s}));
 }
 
+// The attribute list is asked for when the switch first goes on, once; a failed load offers "Try again".
+TEST(ProductFormPage, TheVariantsCardLoadsTheAttributesOnceTheSwitchIsOn) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    r.rig.settle();
+    EXPECT_TRUE(r.sent(u"/pos/attributes"_s).isEmpty());
+    r.rig.api.failNext(FakeFault::error(u"INTERNAL"_s, 500));
+    r.rig.click(u"variants-switch"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variants-attributes-retry"_s) != nullptr; }));
+    r.rig.click(u"variants-attributes-retry"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variants-attribute-attr_talla"_s) != nullptr; }));
+    r.rig.click(u"variants-attribute-attr_talla"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variant-row-2"_s) != nullptr; }));
+    r.rig.click(u"variants-switch"_s);
+    r.rig.click(u"variants-switch"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variant-row-2"_s) != nullptr; }));
+    EXPECT_EQ(r.sent(u"/pos/attributes"_s).size(), 2);  // the failed load and "Try again"
+}
+
 TEST(ProductFormPage, DeletingAfterTheQuestionClosesTheFormAndTheProductIsGone) {
     CatalogRig r;
     const auto product = localProduct(r, u"p_pan"_s);
