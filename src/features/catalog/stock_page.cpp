@@ -35,6 +35,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -42,16 +45,17 @@ namespace texts = catalog_texts;
 
 namespace {
 
-constexpr int kStockRowHeight = 84;    // a row card: the icon tile and two lines of name
-constexpr int kStockRowGap = 10;       // between row cards
-constexpr int kStockIconTile = 40;     // the icon tile of a row
-constexpr int kStockIconSize = 22;     // the icon in it
-constexpr int kStockMoreSide = 44;     // the "more" button of a row
-constexpr int kStockWideWidth = 700;   // a wider window shows the header's buttons beside the title
-constexpr int kStockPillHeight = 28;   // the sold-out and low pills
-constexpr int kStockSheetButton = 72;  // the minus and plus circles of the adjust sheet
-constexpr int kStockSheetIcon = 34;    // their icons
-constexpr int kStockValueBox = 120;    // the value between them
+constexpr int kStockRowHeight = 84;     // a row card: the icon tile and two lines of name
+constexpr int kStockRowGap = 10;        // between row cards
+constexpr int kStockIconTile = 40;      // the icon tile of a row
+constexpr int kStockIconSize = 22;      // the icon in it
+constexpr int kStockMoreSide = 44;      // the "more" button of a row
+constexpr int kStockWideWidth = 700;    // a wider window shows the header's buttons beside the title
+constexpr int kStockPillHeight = 28;    // the sold-out and low pills
+constexpr int kStockSheetButton = 72;   // the minus and plus circles of the adjust sheet
+constexpr int kStockSheetIcon = 34;     // their icons
+constexpr int kStockValueBox = 120;     // the value between them
+constexpr int kStockLongPressMs = 500;  // a press held this long opens the row's menu
 const QString kCategoriesRoute = u"/settings/categories"_s;
 
 enum class StockMenuAction { edit, stock, remove };
@@ -105,6 +109,15 @@ StockPage::StockPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
             adjust(rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])]);
     });
     list_->viewport()->installEventFilter(this);
+    longPress_ = new QTimer(this);
+    longPress_->setSingleShot(true);
+    longPress_->setInterval(kStockLongPressMs);
+    connect(longPress_, &QTimer::timeout, this, [this] {
+        const int index = std::exchange(pressedRow_, -1);
+        longPressFired_ = true;
+        if (index >= 0 && index < static_cast<int>(shown_.size()) && canManage_())
+            openMenu(rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])], list_->viewport());
+    });
     faceHolder_ = new QWidget;
     auto *searchRow = rowWidget(Space::l, {grow(search_), onlyLowLabel_, onlyLow_});
     setLayout(
@@ -235,6 +248,14 @@ std::vector<const StockRow *> StockPage::shownRows() const {
     return out;
 }
 
+QRectF StockPage::editBox_(const QRectF &box) const {
+    if (width() < kStockWideWidth) return {};
+    const QRectF more = moreBox_(box);
+    const double labelWidth = textWidth(context_.texts().tr(texts::edit), textRoleStyle(TextRole::label));
+    const double boxWidth = labelWidth + 2 * Space::l;
+    return QRectF(more.left() - Space::s - boxWidth, box.center().y() - kStockMoreSide / 2.0, boxWidth, kStockMoreSide);
+}
+
 QRectF StockPage::moreBox_(const QRectF &box) const {
     return QRectF(box.right() - Space::m - kStockMoreSide, box.center().y() - kStockMoreSide / 2.0, kStockMoreSide,
                   kStockMoreSide);
@@ -267,6 +288,17 @@ void StockPage::paintRow_(QPainter &p, int index, const QRectF &box, const ItemS
         const QRectF more = moreBox_(box);
         paintIcon(p, more, u"more_vert"_s, AppColors::muted(), kStockIconSize);
         right = more.left() - Space::s;
+        // On a wide window an outlined "Edit" beside it.
+        if (const QRectF edit = editBox_(box); !edit.isEmpty()) {
+            QPainterPath editPath;
+            editPath.addRoundedRect(edit.adjusted(0.5, 0.5, -0.5, -0.5), Space::m, Space::m);
+            p.setPen(QPen(AppColors::line(), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(editPath);
+            paintText(p, edit, l10n.tr(texts::edit), textRoleStyle(TextRole::label), AppColors::ink(),
+                      {.alignment = Qt::AlignCenter});
+            right = edit.left() - Space::l;
+        }
     }
     QString trailing;
     switch (row.rank) {
@@ -305,15 +337,31 @@ void StockPage::paintRow_(QPainter &p, int index, const QRectF &box, const ItemS
 }
 
 bool StockPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        longPress_->stop();
+        pressedRow_ = -1;
+        // The release that ends a long press opens nothing more: the menu is already open.
+        if (std::exchange(longPressFired_, false)) return true;
+    }
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *press = static_cast<QMouseEvent *>(event);
         const int index = list_->indexAt(press->position().toPoint());
         if (index >= 0 && index < static_cast<int>(shown_.size()) && canManage_()) {
             const StockRow &row = rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])];
-            const bool onMore = moreBox_(list_->itemRectInViewport(index)).contains(press->position());
+            const QRectF box = list_->itemRectInViewport(index);
+            const bool onMore = moreBox_(box).contains(press->position());
             if (press->button() == Qt::RightButton || (press->button() == Qt::LeftButton && onMore)) {
                 openMenu(row, list_->viewport());
                 return true;
+            }
+            if (press->button() == Qt::LeftButton && editBox_(box).contains(press->position())) {
+                detach(openProductFormFor(this, context_, row.product->toProduct()), u"Product form"_s);
+                return true;
+            }
+            // A long press opens the menu as a right click does.
+            if (press->button() == Qt::LeftButton) {
+                pressedRow_ = index;
+                longPress_->start();
             }
         }
     }

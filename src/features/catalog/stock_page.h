@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
+
 namespace ovra {
 
 class AppButton;
@@ -46,6 +48,7 @@ private:
     void newProduct_();
     void paintRow_(QPainter &p, int index, const QRectF &box, const ItemState &state) const;
     [[nodiscard]] QRectF moreBox_(const QRectF &box) const;
+    [[nodiscard]] QRectF editBox_(const QRectF &box) const;  // empty on a narrow window
     [[nodiscard]] bool canManage_() const;
 
     ScreenContext context_;
@@ -62,6 +65,9 @@ private:
     std::vector<int> shown_;
     QString shownSearch_;
     bool shownOnlyLow_ = false;
+    QTimer *longPress_ = nullptr;
+    int pressedRow_ = -1;          // the row a press is holding, until its long press fires
+    bool longPressFired_ = false;  // until the release that ends it
 };
 
 // The adjust sheet of one row: minus, the value, plus, and "Save stock: <value>".

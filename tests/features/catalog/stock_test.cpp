@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 namespace ovra {
 namespace {
 
@@ -131,6 +133,20 @@ TEST(StockPage, AFailedSaveKeepsTheSheetWithItsValueAndMinusStopsAtZero) {
     EXPECT_EQ(r.rig.find<AppText>(u"stock-value"_s)->text(), u"1"_s);
     EXPECT_TRUE(r.rig.waitUntil([&] { return r.rig.find<AppButton>(u"stock-save"_s)->isEnabled(); }));
     EXPECT_EQ(page->shownRows().front()->stock, 0);  // nothing written locally
+}
+
+TEST(StockPage, TheRowsEditOpensTheProductFormOnItsProduct) {
+    CatalogRig r;
+    auto *page = r.rig.show(new StockPage(r.rig.context()));
+    ASSERT_TRUE(r.rig.waitUntil([&] { return !page->shownRows().empty(); }));
+    r.rig.settle();
+    // "Edit" stands left of the 44-px "more" button at the row's end.
+    const QRectF row = page->list()->itemRectInViewport(0);
+    const QPoint onEdit(static_cast<int>(row.right()) - 12 - 44 - 8 - 24, static_cast<int>(row.center().y()));
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, onEdit);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"product-form"_s) != nullptr; }));
+    EXPECT_EQ(r.rig.find<AppText>(u"product-form-title"_s)->text(), u"Aceite Crisol 1 L"_s);
+    EXPECT_EQ(r.rig.find(u"stock-save"_s), nullptr);  // no adjust sheet on the way
 }
 
 TEST(StockPage, OfflineTheSheetSaysWhyAndCannotSave) {
