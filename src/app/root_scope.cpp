@@ -10,6 +10,9 @@
 #include "core/state/settings/app_version.h"
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_totals.h"
+#include "features/catalog/product_form.h"
+#include "features/scan/scan_handling.h"
+#include "features/sell/sell_actions.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -49,6 +52,9 @@ std::vector<Override> rootOverrides(RootInputs inputs) {
         const Bootstrap &bootstrap = (*context)->bootstrap;
         return TicketTax{bootstrap.business.itbisRate, bootstrap.settings.pricesIncludeTax};
     }));
+    // The sell screen's ways into the product form: a scanned code nobody sells, and "Edit product".
+    overrides.push_back(overrideWithValue(productFormOpenerProvider, ProductFormOpener(openProductFormForCode)));
+    overrides.push_back(overrideWithValue(openProductFormProvider, ProductFormEditor(openProductFormFor)));
     // The version the update gate compares with the server's minimum.
     overrides.push_back(overrideWithValue(appVersionProvider, QStringLiteral(OVRA_VERSION)));
     return overrides;

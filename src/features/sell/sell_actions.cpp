@@ -387,6 +387,11 @@ private:
 
 }  // namespace
 
+const Cell<ProductFormEditor> openProductFormProvider{u"openProductFormProvider"_s, [](Ref &) -> ProductFormEditor {
+                                                          return [](QWidget *, ScreenContext,
+                                                                    CatalogProduct) -> QCoro::Task<> { co_return; };
+                                                      }};
+
 QString sellCurrency(const ScreenContext &context) {
     const auto pos = context.read(posContextProvider.notifier())->current();
     return pos ? pos->bootstrap.business.currencyCode : u"DOP"_s;

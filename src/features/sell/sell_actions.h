@@ -7,12 +7,14 @@
 
 #include "core/models/catalog.h"
 #include "core/models/sale.h"
+#include "core/state/cells/cells.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -60,6 +62,11 @@ QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, Scre
 [[nodiscard]] QWidget *makeWeightSheet(const ScreenContext &context, const QString &currency,
                                        const CatalogProduct &product);
 [[nodiscard]] QWidget *makeFreeAmountSheet(const ScreenContext &context, const QString &currency);
+
+// Opens the product form on `product` and completes when it closes: the product sheet's "Edit product". The
+// catalog screens put the form here; until they do, editing opens nothing.
+using ProductFormEditor = std::function<QCoro::Task<>(QWidget *screen, ScreenContext context, CatalogProduct product)>;
+extern const Cell<ProductFormEditor> openProductFormProvider;
 
 // The business currency of the session, "DOP" without one.
 [[nodiscard]] QString sellCurrency(const ScreenContext &context);

@@ -378,7 +378,13 @@ void SellPage::onProductLongPress_(int index) {
     afterSheet(this, showProductSheet(this, context_, sellCurrency(context_), product, true),
                [this, product](const auto &choice) {
                    if (!choice) return;
-                   if (choice->edit) return;  // the product form is not built yet: editing does nothing
+                   if (choice->edit) {
+                       const ProductFormEditor edit = context_.read(openProductFormProvider);
+                       startAction(this, [edit, screen = this, context = context_, product] {
+                           return edit(screen, context, product);
+                       });
+                       return;
+                   }
                    applyChoice(context_, product, *choice);
                    playAddedSound();
                });

@@ -52,6 +52,7 @@ TEST_F(AdminCellsTest, ScreensLoadTheirDataFromTheServer) {
     ASSERT_TRUE(team.hasValue());
     EXPECT_FALSE(team.value()->members.empty());
 
+    api.data().attributes.clear();  // the demo's own attributes
     api.data().attributes.push_back(
         {{"id", "attr_talla"}, {"name", "Talla"}, {"values", {{{"id", "v1"}, {"value", "S"}}}}});
     const auto attributes = load(variantAttributesProvider);

@@ -162,6 +162,11 @@ struct FakeData {
     // The uploaded logos by file name, served back at "<base>/files/logos/<name>".
     std::map<QString, QByteArray> logoFiles;
 
+    // Where uploaded product photos are served ("<base address>/files/products/", the demo server sets it): each is
+    // kept for the run by file name and its address is that base and the file. Unset: a made-up https address.
+    std::optional<QString> productPhotoBase;
+    std::map<QString, QByteArray> productPhotos;
+
     QString nextId(const QString &prefix);
     FakeEmployee *employee(const QString &id);
     Json *find(std::vector<Json> &list, const QString &id);

@@ -2,11 +2,34 @@
 
 #include "fake_api/fake_api_internal.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace ovra::test {
 
 using namespace fake;
+
+void fake::seedCatalogDemo(FakeData &d) {
+    d.attributes = {{{"id", "attr_talla"},
+                     {"name", "Talla"},
+                     {"values", Json::array({{{"id", "val_s"}, {"value", "S"}, {"color", nullptr}},
+                                             {{"id", "val_m"}, {"value", "M"}, {"color", nullptr}},
+                                             {{"id", "val_l"}, {"value", "L"}, {"color", nullptr}}})}},
+                    {{"id", "attr_color"},
+                     {"name", "Color"},
+                     {"values", Json::array({{{"id", "val_rojo"}, {"value", "Rojo"}, {"color", "#C0392B"}},
+                                             {{"id", "val_azul"}, {"value", "Azul"}, {"color", "#2E5C9A"}},
+                                             {{"id", "val_negro"}, {"value", "Negro"}, {"color", "#1B1C18"}}})}}};
+    // The shirt varies by size: its variants name the values they stand for.
+    for (Json &product : d.products) {
+        if (product["id"] != "p_camiseta") continue;
+        for (Json &variant : product["variants"]) {
+            const Json value = variant["id"] == "v_cam_s" ? Json("val_s") : Json("val_m");
+            variant["selections"] = Json::array({{{"attribute_id", "attr_talla"}, {"value_id", value}}});
+        }
+    }
+}
 
 void FakeApi::installCatalogRoutes() {
     addRoute("GET", "/pos/catalog", Guard::Device, [this](Call &c) {
@@ -32,44 +55,98 @@ void FakeApi::installCatalogRoutes() {
     auto savedProduct = [this](const Json &product) {
         return Json{{"product", product}, {"catalog_version", data_.catalogVersion}};
     };
-    addRoute("POST", "/pos/products", Guard::Pos, [this, bumpCatalog, savedProduct](Call &c) {
+    // The product other than `exceptId` that sells under `code` (its own barcode or one of its variants'), or null.
+    auto barcodeOwner = [this](const Json &code, const QString &exceptId) -> const Json * {
+        const QString wanted = str(code).trimmed();
+        if (!code.is_string() || wanted.isEmpty()) return nullptr;
+        for (const auto &p : data_.products) {
+            if (str(member(p, "id")) == exceptId) continue;
+            if (str(member(p, "barcode")) == wanted) return &p;
+            for (const auto &v : member(p, "variants"))
+                if (str(member(v, "barcode")) == wanted) return &p;
+        }
+        return nullptr;
+    };
+    auto takenBy = [this](const Json &owner, Json details = Json::object()) {
+        details["product_name"] = member(owner, "name");
+        return fail(409, "PRODUCT_BARCODE_TAKEN", details);
+    };
+    addRoute("POST", "/pos/products", Guard::Pos, [this, bumpCatalog, savedProduct, barcodeOwner, takenBy](Call &c) {
         Json product = c.body();
+        if (const Json *owner = barcodeOwner(member(product, "barcode"), QString())) return takenBy(*owner);
         if (!product.contains("id")) product["id"] = js(data_.nextId("prod"));
         if (!product.contains("variants")) product["variants"] = Json::array();
+        // A product made on the register counts its stock from the start.
+        if (!product.contains("track_stock")) product["track_stock"] = true;
         data_.products.push_back(product);
         bumpCatalog();
         return ok(savedProduct(product), 201);
     });
-    addRoute("PATCH", "/pos/products/:id", Guard::Pos, [this, bumpCatalog, savedProduct](Call &c) {
-        Json *product = data_.find(data_.products, c.param("id"));
-        if (!product) return fail(404, "PRODUCT_NOT_FOUND");
-        mergeInto(*product, c.body());
-        bumpCatalog();
-        return ok(savedProduct(*product));
-    });
-    addRoute("PUT", "/pos/products/:id/variants", Guard::Pos, [this, bumpCatalog, savedProduct](Call &c) {
-        Json *product = data_.find(data_.products, c.param("id"));
-        if (!product) return fail(404, "PRODUCT_NOT_FOUND");
-        Json variants = Json::array();
-        for (auto v : member(c.body(), "variants")) {
-            if (!v.contains("id")) v["id"] = js(data_.nextId("var"));
-            variants.push_back(v);
-        }
-        (*product)["variants"] = variants;
-        bumpCatalog();
-        return ok(savedProduct(*product));
-    });
+    addRoute("PATCH", "/pos/products/:id", Guard::Pos,
+             [this, bumpCatalog, savedProduct, barcodeOwner, takenBy](Call &c) {
+                 Json *product = data_.find(data_.products, c.param("id"));
+                 if (!product) return fail(404, "PRODUCT_NOT_FOUND");
+                 if (const Json *owner = barcodeOwner(member(c.body(), "barcode"), c.param("id")))
+                     return takenBy(*owner);
+                 mergeInto(*product, c.body());
+                 bumpCatalog();
+                 return ok(savedProduct(*product));
+             });
+    addRoute("PUT", "/pos/products/:id/variants", Guard::Pos,
+             [this, bumpCatalog, savedProduct, barcodeOwner, takenBy](Call &c) {
+                 Json *product = data_.find(data_.products, c.param("id"));
+                 if (!product) return fail(404, "PRODUCT_NOT_FOUND");
+                 int index = 0;
+                 for (const auto &v : member(c.body(), "variants")) {
+                     if (const Json *owner = barcodeOwner(member(v, "barcode"), c.param("id")))
+                         return takenBy(*owner, {{"index", index}});
+                     ++index;
+                 }
+                 Json variants = Json::array();
+                 for (auto v : member(c.body(), "variants")) {
+                     if (!v.contains("id")) v["id"] = js(data_.nextId("var"));
+                     // The name of a variant is its values' names, as the server writes it.
+                     QStringList names;
+                     for (const auto &s : member(v, "selections")) {
+                         const Json *attribute = data_.find(data_.attributes, str(member(s, "attribute_id")));
+                         if (!attribute) continue;
+                         for (const auto &value : member(*attribute, "values"))
+                             if (member(value, "id") == member(s, "value_id")) names << str(member(value, "value"));
+                     }
+                     v["label"] = js(names.join(QStringLiteral(" · ")));
+                     if (v["price_minor"].is_null()) v["price_minor"] = member(*product, "price_minor");
+                     variants.push_back(v);
+                 }
+                 (*product)["variants"] = variants;
+                 bumpCatalog();
+                 return ok(savedProduct(*product));
+             });
     addRoute("DELETE", "/pos/products/:id", Guard::Pos, [this, bumpCatalog](Call &c) {
         auto &list = data_.products;
         const auto it = std::find_if(list.begin(), list.end(),
                                      [&](const Json &p) { return str(member(p, "id")) == c.param("id"); });
         if (it == list.end()) return fail(404, "PRODUCT_NOT_FOUND");
+        // A product that was sold stays: the history needs it.
+        for (const auto &sale : data_.sales)
+            for (const auto &line : member(sale, "lines"))
+                if (str(member(line, "product_id")) == c.param("id")) return fail(409, "PRODUCT_HAS_SALES");
         list.erase(it);
         bumpCatalog();
         return ok({{"catalog_version", data_.catalogVersion}});
     });
-    addRoute("POST", "/pos/products/photo", Guard::Pos, [this](Call &) {
-        return ok({{"url", js(QStringLiteral("https://files.invalid/photos/") + data_.nextId("photo") + ".jpg")}}, 201);
+    // With a photo base (the demo server), an uploaded photo is kept for the run and served back, so the register
+    // shows it as it would a real one.
+    addRoute("POST", "/pos/products/photo", Guard::Pos, [this](Call &c) {
+        const QString file = data_.nextId("photo") + QStringLiteral(".jpg");
+        if (!data_.productPhotoBase)
+            return ok({{"url", js(QStringLiteral("https://files.invalid/photos/") + file)}}, 201);
+        data_.productPhotos[file] = QByteArray::fromBase64(str(member(c.body(), "data_base64")).toLatin1());
+        return ok({{"url", js(*data_.productPhotoBase + file)}}, 201);
+    });
+    addRoute("GET", "/files/products/:file", Guard::Open, [this](Call &c) {
+        const auto found = data_.productPhotos.find(c.param("file"));
+        if (found == data_.productPhotos.end()) return fail(404, "NOT_FOUND");
+        return Answer{200, found->second, "image/jpeg"};
     });
     addRoute("PATCH", "/pos/products/:id/stock", Guard::Pos, [this, bumpCatalog](Call &c) {
         Json *product = data_.find(data_.products, c.param("id"));
@@ -102,7 +179,15 @@ void FakeApi::installCatalogRoutes() {
         return ok({{"attribute", *attribute}});
     });
     addRoute("GET", "/pos/categories", Guard::Pos, [this](Call &) {
-        return ok({{"categories", listOf(data_.categories)}});
+        Json categories = Json::array();
+        for (Json category : data_.categories) {
+            int count = 0;
+            for (const auto &p : data_.products)
+                if (member(p, "category_id") == member(category, "id")) ++count;
+            category["product_count"] = count;
+            categories.push_back(category);
+        }
+        return ok({{"categories", categories}, {"supports_color", true}});
     });
     addRoute("POST", "/pos/categories", Guard::Pos, [this, bumpCatalog](Call &c) {
         Json category = {{"id", js(data_.nextId("cat"))},

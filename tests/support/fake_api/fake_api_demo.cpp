@@ -350,6 +350,7 @@ QString FakeApi::seedDemo() {
     d.ncfNext = {{QStringLiteral("B01"), 41}, {QStringLiteral("B02"), 1187}};
     seedCustomerBookDemo(d);
     seedTeamDemo(d);
+    fake::seedCatalogDemo(d);
     d.catalogVersion = 1;
     fake::seedReportsDemo(d);
     seedSettingsBusinessDemo();

@@ -93,6 +93,8 @@ Json recordCreditPayment(FakeData &data, Json &account, const Json &body);
 void advanceCreditPayment(FakeData &data, Json &payment);
 void settleCreditAccount(Json &account);
 void seedCreditDemo(FakeData &data);
+// The demo's variant attributes and the variants of its shirt (fake_api_catalog.cpp).
+void seedCatalogDemo(FakeData &d);
 
 }  // namespace fake
 

@@ -31,6 +31,7 @@ int main(int argc, char **argv) {
         ovra::test::fake::seedCreditDemo(api.data());  // credit customers who owe, are blocked, are near the limit
         ovra::test::addDemoCustomers(api.data(), 54);
         api.seedSettingsStaffDemo();
+        api.data().productPhotoBase = api.baseAddress() + QStringLiteral("/files/products/");
         // OVRA_DEMO_REQUIRE_SHIFT=1: the business requires an open shift, so every cashier opens the register
         // with a float before selling.
         const bool requireShift = qEnvironmentVariable("OVRA_DEMO_REQUIRE_SHIFT") == QLatin1String("1");

@@ -118,6 +118,17 @@ QCoro::Task<CatalogCategory> ProductService::createCategory(QString name) {
     co_return std::move(saved.category);
 }
 
+QCoro::Task<> ProductService::adjustStock(QString productId, std::optional<QString> variantId, std::int64_t stock) {
+    auto self = shared_from_this();
+    const auto api = scope_.ref().read(posApiProvider);
+    const auto db = scope_.ref().read(databaseProvider);
+    co_await api->patchStock(productId, stock, variantId);
+    std::vector<StockItem> items{StockItem{.productId = productId, .variantId = variantId, .stock = stock}};
+    co_await db->applyStock(std::move(items));
+    if (!scope_.live()) co_return;
+    bumpCatalogRevision(scope_.ref());
+}
+
 // ---- Variants ----
 
 Json VariantService::valuesBody(const VariantAttribute &attribute, const std::vector<QString> &newValues) {

@@ -22,6 +22,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ public:
     QCoro::Task<QString> uploadPhoto(QByteArray jpegBytes);
     // POST "/pos/categories"; the new category is stored locally.
     QCoro::Task<CatalogCategory> createCategory(QString name);
+    // PATCH "/pos/products/{id}/stock" with the units on hand of the product, or of one of its variants; the
+    // local stock follows and the catalog revision grows by 1 (no catalog refresh: nothing else changed).
+    QCoro::Task<> adjustStock(QString productId, std::optional<QString> variantId, std::int64_t stock);
 
 private:
     QCoro::Task<CatalogProduct> store_(CatalogProduct product);
