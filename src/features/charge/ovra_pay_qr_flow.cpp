@@ -12,8 +12,7 @@
 namespace ovra {
 
 QrPayFlow::~QrPayFlow() {
-    tickTimer_.cancel();
-    pollTimer_.cancel();
+    timers_.stop();
 }
 
 void QrPayFlow::begin(SaleOutcome outcome, std::chrono::milliseconds pollEvery) {
@@ -24,13 +23,8 @@ void QrPayFlow::begin(SaleOutcome outcome, std::chrono::milliseconds pollEvery) 
     s.expired = s.now >= s.expiresAt;
     s.outcome = std::move(outcome);
     setState(std::move(s));
-    std::weak_ptr<NotifierBase> weak = weak_from_this();
-    tickTimer_ = clock->repeating(std::chrono::seconds(1), nullptr, [this, weak] {
-        if (!weak.expired()) tick();
-    });
-    pollTimer_ = clock->repeating(pollEvery, nullptr, [this, weak] {
-        if (!weak.expired()) poll();
-    });
+    timers_.start(
+        clock, weak_from_this(), pollEvery, [this] { tick(); }, [this] { poll(); });
 }
 
 void QrPayFlow::tick() {
@@ -72,7 +66,7 @@ QCoro::Task<> QrPayFlow::check_() {
         co_return;
     }
     if (status->completed) {
-        pollTimer_.cancel();
+        timers_.stopPolling();
         ref().read(ticketProvider.notifier())->clear();
         ovra::detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
         next.paid = SaleOutcome{.sale = status->sale,
@@ -80,7 +74,7 @@ QCoro::Task<> QrPayFlow::check_() {
                                 .changeMinor = status->sale.changeMinor,
                                 .customerPhone = next.outcome.customerPhone};
     } else if (status->closed) {
-        pollTimer_.cancel();
+        timers_.stopPolling();
         next.answer = QStringLiteral("cancelled");
     }
     // Awaiting payment, refunded, or a status this register does not know: keep waiting.
@@ -130,7 +124,7 @@ QCoro::Task<std::optional<Sale>> QrPayFlow::cancelCharge(QString answer) {
         setState(std::move(next));
         co_return std::nullopt;
     }
-    pollTimer_.cancel();
+    timers_.stopPolling();
     next.answer = std::move(answer);
     setState(std::move(next));
     co_return cancelled;

@@ -16,6 +16,7 @@
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
 #include "core/state/sales/sale_service.h"
+#include "features/charge/qr_wait_timers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,8 +62,7 @@ public:
 private:
     QCoro::Task<> check_();
 
-    TimerHandle tickTimer_;
-    TimerHandle pollTimer_;
+    QrWaitTimers timers_;
 };
 
 // One per QR page.

@@ -12,6 +12,7 @@
 
 #include "core/async/clock.h"
 #include "features/charge/ovra_pay_qr_flow.h"
+#include "features/charge/qr_wait.h"
 #include "core/state/sales/sale_service.h"
 #include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/screen_context.h"
@@ -24,25 +25,13 @@
 
 namespace ovra {
 
-class AppButton;
-class AppText;
 class ScreenWatcher;
-class StatusPill;
-class QrRing;
 
 // What the charge page hands the QR page: the sale and where its answer goes.
 struct QrPageArgs {
     SaleOutcome outcome;
     OverlayResult<QString> result{};
 };
-
-// m:ss of what is left; 0:00 once it is over.
-[[nodiscard]] QString qrCountdownText(qint64 secondsLeft);
-// The ring's share of a fixed 10-minute scale, 0 .. 1.
-[[nodiscard]] double qrRingFraction(qint64 secondsLeft);
-// The code of `text` at error-correction level H, `side` pixels square, black on white, with the brand mark in
-// the middle. A null image when the text cannot be encoded.
-[[nodiscard]] QImage renderQrImage(const QString &text, int side);
 
 class OvraPayQrPage final : public QWidget {
     Q_OBJECT
@@ -71,18 +60,7 @@ private:
     bool leaving_ = false;
     ScreenWatcher *screen_ = nullptr;
 
-    AppText *title_;
-    AppText *amount_;
-    QrRing *ring_;
-    QWidget *live_;
-    AppText *waiting_;
-    AppText *countdown_;
-    AppButton *cancel_;
-    QWidget *expiredBox_;
-    StatusPill *expiredPill_;
-    AppButton *another_;
-    AppButton *changeMethod_;
-    AppText *noCharge_;
+    QrWaitFrame frame_;
 };
 
 }  // namespace ovra

@@ -19,8 +19,7 @@ CreditQrStatus creditQrStatusOf(const CreditPayment &payment) {
 }
 
 CreditQrFlow::~CreditQrFlow() {
-    tickTimer_.cancel();
-    pollTimer_.cancel();
+    timers_.stop();
 }
 
 void CreditQrFlow::begin(CreditPaymentOutcome outcome, std::chrono::milliseconds pollEvery) {
@@ -31,13 +30,8 @@ void CreditQrFlow::begin(CreditPaymentOutcome outcome, std::chrono::milliseconds
     s.expired = s.now >= s.expiresAt;
     s.outcome = std::move(outcome);
     setState(std::move(s));
-    std::weak_ptr<NotifierBase> weak = weak_from_this();
-    tickTimer_ = clock->repeating(std::chrono::seconds(1), nullptr, [this, weak] {
-        if (!weak.expired()) tick();
-    });
-    pollTimer_ = clock->repeating(pollEvery, nullptr, [this, weak] {
-        if (!weak.expired()) poll();
-    });
+    timers_.start(
+        clock, weak_from_this(), pollEvery, [this] { tick(); }, [this] { poll(); });
 }
 
 void CreditQrFlow::tick() {
@@ -78,7 +72,7 @@ QCoro::Task<> CreditQrFlow::check_() {
         setState(std::move(next));
         co_return;
     }
-    pollTimer_.cancel();
+    timers_.stopPolling();
     if (status == CreditQrStatus::cancelled) {
         next.answer = QStringLiteral("cancelled");
         setState(std::move(next));
@@ -138,7 +132,7 @@ QCoro::Task<bool> CreditQrFlow::cancelCharge(QString answer) {
         setState(std::move(next));
         co_return false;
     }
-    pollTimer_.cancel();
+    timers_.stopPolling();
     next.answer = std::move(answer);
     setState(std::move(next));
     co_return true;

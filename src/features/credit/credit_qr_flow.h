@@ -15,6 +15,7 @@
 #include "core/async/clock.h"
 #include "core/state/cells/cells.h"
 #include "core/state/customers/credit.h"
+#include "features/charge/qr_wait_timers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,8 +62,7 @@ public:
 private:
     QCoro::Task<> check_();
 
-    TimerHandle tickTimer_;
-    TimerHandle pollTimer_;
+    QrWaitTimers timers_;
 };
 
 // One per credit QR page.

@@ -7,6 +7,7 @@
 // Nothing is shown on the customer display.
 
 #include "core/state/customers/credit.h"
+#include "features/charge/qr_wait.h"
 #include "features/credit/credit_qr_flow.h"
 #include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/screen_context.h"
@@ -18,11 +19,7 @@
 
 namespace ovra {
 
-class AppButton;
-class AppText;
-class CreditQrRing;
 class ScreenWatcher;
-class StatusPill;
 
 // What the pay page hands the QR page: the recorded payment with its charge, and where the answer goes.
 struct CreditQrArgs {
@@ -50,18 +47,7 @@ private:
     CreditQrArgs args_;
     bool leaving_ = false;
     ScreenWatcher *screen_ = nullptr;
-    AppText *title_;
-    AppText *amount_;
-    CreditQrRing *ring_;
-    AppText *noCharge_;
-    QWidget *live_;
-    AppText *waiting_;
-    AppText *countdown_;
-    AppButton *cancel_;
-    QWidget *expiredBox_;
-    StatusPill *expiredPill_;
-    AppButton *another_;
-    AppButton *changeMethod_;
+    QrWaitFrame frame_;
 };
 
 }  // namespace ovra
