@@ -11,14 +11,13 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/pos_text_field.h"
-#include "widgets/navigation/overlay_result.h"
+#include "widgets/navigation/file_choice.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -63,16 +62,9 @@ ShrunkPhoto readAndShrinkPhoto(const QString &path) {
 
 QCoro::Task<std::optional<QByteArray>> pickPhotoFromFiles(QWidget *over, PhotoSource) {
     // The desktop has no camera roll: both sources open the file picker, without a nested event loop.
-    auto *dialog = new QFileDialog(over ? over->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(u"(*.jpg *.jpeg *.png *.webp *.bmp *.gif *.JPG *.JPEG *.PNG *.WEBP)"_s);
-    const OverlayResult<QString> result;
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [result](const QString &f) { result.complete(f); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [result] { result.complete(std::nullopt); });
-    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
-    dialog->open();
-    const std::optional<QString> chosen = co_await result;
+    QCoro::Task<std::optional<QString>> choosing = chooseExistingFile(
+        over ? over->window() : nullptr, u"(*.jpg *.jpeg *.png *.webp *.bmp *.gif *.JPG *.JPEG *.PNG *.WEBP)"_s);
+    const std::optional<QString> chosen = co_await std::move(choosing);
     if (!chosen) co_return std::nullopt;
     QFuture<ShrunkPhoto> working = QtConcurrent::run(readAndShrinkPhoto, *chosen);
     const ShrunkPhoto shrunk = co_await working;

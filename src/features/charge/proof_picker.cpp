@@ -1,16 +1,15 @@
 #include "features/charge/proof_picker.h"
 
-#include "widgets/navigation/overlay_result.h"
+#include "core/media/flat_jpeg.h"
+#include "widgets/navigation/file_choice.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
-#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,21 +40,11 @@ Reduced reduce(const QByteArray &bytes) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    QImage image = reader.read();
+    const QImage image = reader.read();
     if (image.isNull()) return Reduced{{}, true};
-    if (std::max(image.width(), image.height()) > kProofMaxSide)
-        image = image.scaled(kProofMaxSide, kProofMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter p(&flat);
-        p.drawImage(0, 0, image);
-    }
-    QByteArray out;
-    QBuffer sink(&out);
-    sink.open(QIODevice::WriteOnly);
-    if (!flat.save(&sink, "JPEG", 85)) return Reduced{{}, true};
-    return Reduced{out, false};
+    std::optional<QByteArray> jpeg = encodeFlatJpeg(image, kProofMaxSide, 85);
+    if (!jpeg) return Reduced{{}, true};
+    return Reduced{*std::move(jpeg), false};
 }
 
 struct ProofFileRead {
@@ -141,17 +130,9 @@ QCoro::Task<ProofFile> buildProofFile(QByteArray bytes, QString name, std::optio
 }
 
 QCoro::Task<std::optional<ProofFile>> SystemProofPicker::chooseFile(QWidget *parent) {
-    // The non-blocking dialog: no nested event loop. Closing or losing it any way gives none.
-    auto *dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(u"(*.jpg *.jpeg *.png *.webp *.pdf *.JPG *.JPEG *.PNG *.WEBP *.PDF)"_s);
-    const OverlayResult<QString> result;
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [result](const QString &f) { result.complete(f); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [result] { result.complete(std::nullopt); });
-    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
-    dialog->open();
-    const std::optional<QString> chosen = co_await result;
+    QCoro::Task<std::optional<QString>> choosing =
+        chooseExistingFile(parent, u"(*.jpg *.jpeg *.png *.webp *.pdf *.JPG *.JPEG *.PNG *.WEBP *.PDF)"_s);
+    const std::optional<QString> chosen = co_await std::move(choosing);
     if (!chosen) co_return std::nullopt;
     co_return co_await fromPath(*chosen);
 }

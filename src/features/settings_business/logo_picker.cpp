@@ -1,13 +1,12 @@
 #include "features/settings_business/logo_picker.h"
 
-#include "widgets/navigation/overlay_result.h"
+#include "core/media/flat_jpeg.h"
+#include "widgets/navigation/file_choice.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -32,21 +31,11 @@ QByteArray resizeLogoToJpeg(const QByteArray &bytes) {
     if (stored.isValid() && std::max(stored.width(), stored.height()) > kLogoMaxSide &&
         reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(stored.scaled(kLogoMaxSide, kLogoMaxSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    const QImage image = reader.read();
     if (image.isNull()) throw LogoImageError(LogoImageError::Kind::notAnImage);
-    if (std::max(image.width(), image.height()) > kLogoMaxSide)
-        image = image.scaled(kLogoMaxSide, kLogoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter p(&flat);
-        p.drawImage(0, 0, image);
-    }
-    QByteArray out;
-    QBuffer sink(&out);
-    sink.open(QIODevice::WriteOnly);
-    if (!flat.save(&sink, "JPEG", kLogoJpegQuality)) throw LogoImageError(LogoImageError::Kind::notAnImage);
-    return out;
+    std::optional<QByteArray> jpeg = encodeFlatJpeg(image, kLogoMaxSide, kLogoJpegQuality);
+    if (!jpeg) throw LogoImageError(LogoImageError::Kind::notAnImage);
+    return *std::move(jpeg);
 }
 
 namespace {
@@ -75,17 +64,9 @@ LogoShrunk readAndShrinkLogo(const QString &path) {
 }
 
 QCoro::Task<std::optional<QByteArray>> pickLogoOnDesktop(QWidget *over, PhotoSource) {
-    // The non-blocking dialog: no nested event loop. Closing or losing it any way gives none.
-    auto *dialog = new QFileDialog(over);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(u"(*.jpg *.jpeg *.png *.webp *.gif *.bmp *.JPG *.JPEG *.PNG *.WEBP *.GIF *.BMP)"_s);
-    const OverlayResult<QString> result;
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [result](const QString &f) { result.complete(f); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [result] { result.complete(std::nullopt); });
-    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
-    dialog->open();
-    const std::optional<QString> chosen = co_await result;
+    QCoro::Task<std::optional<QString>> choosing =
+        chooseExistingFile(over, u"(*.jpg *.jpeg *.png *.webp *.gif *.bmp *.JPG *.JPEG *.PNG *.WEBP *.GIF *.BMP)"_s);
+    const std::optional<QString> chosen = co_await std::move(choosing);
     if (!chosen) co_return std::nullopt;
     QFuture<LogoShrunk> working = QtConcurrent::run(readAndShrinkLogo, *chosen);
     LogoShrunk shrunk = co_await working;

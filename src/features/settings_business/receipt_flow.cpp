@@ -4,6 +4,7 @@
 #include "core/state/settings/pos_settings.h"
 #include "features/settings/tax_logic.h"
 #include "features/settings_business/business_form_kit.h"
+#include "features/settings_business/pos_settings_form.h"
 
 namespace ovra {
 
@@ -57,10 +58,7 @@ void ReceiptFlow::open(const PosSettingsSnapshot &baseline) {
 }
 
 void ReceiptFlow::change_(const std::function<void(ReceiptFormState &)> &edit) {
-    if (state().busy) return;
-    ReceiptFormState next = state();
-    edit(next);
-    setState(std::move(next));
+    editPosSettingsForm(*this, edit);
 }
 
 void ReceiptFlow::setHeader(const QString &text) {
@@ -80,27 +78,8 @@ void ReceiptFlow::setAutoPrint(bool on) {
 }
 
 QCoro::Task<> ReceiptFlow::save(Scope &scope) {
-    if (!state().canSave()) co_return;
-    auto self = shared_from_this();
-    const PosSettingsChanges changes = state().changes();
-    ReceiptFormState busy = state();
-    busy.busy = true;
-    setState(std::move(busy));
-    std::exception_ptr failure;
-    std::optional<PosSettingsSnapshot> reply;
-    try {
-        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(scope, changes);
-        reply = co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (mounted()) {
-        ReceiptFormState next = state();
-        next.busy = false;
-        if (reply) next.baseline = *reply;
-        setState(std::move(next));
-    }
-    if (failure) std::rethrow_exception(failure);
+    QCoro::Task<> saving = savePosSettingsForm(*this, scope);
+    co_await std::move(saving);
 }
 
 const Family<int, NotifierCell<ReceiptFlow>> receiptFlowProvider{

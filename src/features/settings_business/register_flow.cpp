@@ -2,6 +2,7 @@
 
 #include "core/state/settings/pos_settings.h"
 #include "features/settings/tax_logic.h"
+#include "features/settings_business/pos_settings_form.h"
 
 namespace ovra {
 
@@ -34,34 +35,12 @@ void RegisterFlow::open(const PosSettingsSnapshot &baseline) {
 }
 
 void RegisterFlow::edit(const std::function<void(RegisterFormState &)> &change) {
-    if (state().busy) return;
-    RegisterFormState next = state();
-    change(next);
-    setState(std::move(next));
+    editPosSettingsForm(*this, change);
 }
 
 QCoro::Task<> RegisterFlow::save(Scope &scope) {
-    if (!state().canSave()) co_return;
-    auto self = shared_from_this();
-    const PosSettingsChanges changes = state().changes();
-    RegisterFormState busy = state();
-    busy.busy = true;
-    setState(std::move(busy));
-    std::exception_ptr failure;
-    std::optional<PosSettingsSnapshot> reply;
-    try {
-        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(scope, changes);
-        reply = co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (mounted()) {
-        RegisterFormState next = state();
-        next.busy = false;
-        if (reply) next.baseline = *reply;
-        setState(std::move(next));
-    }
-    if (failure) std::rethrow_exception(failure);
+    QCoro::Task<> saving = savePosSettingsForm(*this, scope);
+    co_await std::move(saving);
 }
 
 const Family<int, NotifierCell<RegisterFlow>> registerFlowProvider{

@@ -4,6 +4,7 @@
 #include "core/state/preferences.h"
 #include "core/state/settings/pos_settings.h"
 #include "features/settings/tax_logic.h"
+#include "features/settings_business/pos_settings_form.h"
 
 namespace ovra {
 
@@ -54,10 +55,7 @@ void TaxFlow::open(const PosSettingsSnapshot &baseline, double lastRate) {
 }
 
 void TaxFlow::change_(const std::function<void(TaxFormState &)> &edit) {
-    if (state().busy) return;
-    TaxFormState next = state();
-    edit(next);
-    setState(std::move(next));
+    editPosSettingsForm(*this, edit);
 }
 
 void TaxFlow::setEnabled(bool enabled) {
@@ -85,31 +83,13 @@ void TaxFlow::setIncludes(bool includes) {
 
 QCoro::Task<> TaxFlow::save(Scope &scope) {
     if (!state().canSave()) co_return;
-    auto self = shared_from_this();
-    const std::optional<double> effective = state().effectiveRate();
-    const PosSettingsChanges changes = state().changes();
-    TaxFormState busy = state();
-    busy.busy = true;
-    setState(std::move(busy));
-    std::exception_ptr failure;
-    std::optional<PosSettingsSnapshot> reply;
-    try {
-        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(scope, changes);
-        reply = co_await std::move(sending);
-        if (*effective > 0) {
-            QCoro::Task<> remembering = scope.read(lastItbisRateProvider.notifier())->set(*effective);
-            co_await std::move(remembering);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (mounted()) {
-        TaxFormState next = state();
-        next.busy = false;
-        if (reply) next.baseline = *reply;
-        setState(std::move(next));
-    }
-    if (failure) std::rethrow_exception(failure);
+    const double effective = *state().effectiveRate();
+    // A positive rate becomes the device's last rate once the server took it.
+    std::function<QCoro::Task<>()> remember;
+    if (effective > 0)
+        remember = [&scope, effective] { return scope.read(lastItbisRateProvider.notifier())->set(effective); };
+    QCoro::Task<> saving = savePosSettingsForm(*this, scope, remember);
+    co_await std::move(saving);
 }
 
 const Family<int, NotifierCell<TaxFlow>> taxFlowProvider{QStringLiteral("taxFlowProvider"),
