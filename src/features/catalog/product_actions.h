@@ -5,6 +5,7 @@
 
 #include "core/models/catalog.h"
 #include "core/state/cells/cells.h"
+#include "widgets/navigation/file_choice.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@
 class QWidget;
 
 namespace ovra {
-
-enum class PhotoSource { camera, gallery };
 
 // Completes with the shrunk JPEG, or none when the user cancelled; a file that cannot be read or decoded, or one
 // too large, reaches the caller as PhotoError.

@@ -4,6 +4,7 @@
 // it), the chosen file read off the UI thread and bounded, then shrunk to a small JPEG on a worker thread.
 
 #include "core/state/cells/cells.h"
+#include "widgets/navigation/file_choice.h"
 
 #include <QByteArray>
 
@@ -16,8 +17,6 @@
 class QWidget;
 
 namespace ovra {
-
-enum class PhotoSource { camera, gallery };
 
 // Why a chosen logo cannot be used.
 class LogoImageError final : public std::exception {

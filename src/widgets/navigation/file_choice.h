@@ -15,6 +15,9 @@ class QWidget;
 
 namespace ovra {
 
+// Where a picture is taken from: the camera or a file the person picks.
+enum class PhotoSource { camera, gallery };
+
 // Opens the non-blocking dialog over `parent` (none: a window of its own) for one existing file that matches
 // `nameFilter`; the chosen path, or none when the dialog is closed, cancelled or lost any way.
 QCoro::Task<std::optional<QString>> chooseExistingFile(QWidget *parent, QString nameFilter);
