@@ -2,6 +2,7 @@
 
 #include "core/state/customers/credit.h"
 #include "core/ui_rules/phone_keys.h"
+#include "features/credit/account/credit_display.h"
 #include "features/customers/customers_texts.h"
 #include "l10n/app_localizations.h"
 
@@ -15,11 +16,9 @@ QString numberQueryText(const QString &digits) {
     return digits.size() > 10 ? digits : formatPhone(digits);
 }
 
+// Said the same way as on a credit account.
 QString customerAgoText(const AppLocalizations &l10n, const QDateTime &when, const QDateTime &now) {
-    const std::int64_t days = daysSince(when, now);
-    if (days == 0) return l10n.tr(texts::today);
-    if (days == 1) return l10n.tr(texts::yesterday);
-    return l10n.tr(texts::daysAgo).arg(days);
+    return creditAgoText(l10n, when, now);
 }
 
 QString customerMeta(const AppLocalizations &l10n, const CustomerRow &row, const QDateTime &now) {

@@ -42,9 +42,6 @@ inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
 inline constexpr Text spentCaption{u"spent", u"gastado"};
 inline constexpr Text numberTitle{u"Phone or tax ID", u"Teléfono o RNC"};
 inline constexpr Text searchNumber{u"Search %1", u"Buscar %1"};
-inline constexpr Text today{u"today", u"hoy"};
-inline constexpr Text yesterday{u"yesterday", u"ayer"};
-inline constexpr Text daysAgo{u"%1 days ago", u"hace %1 días"};
 
 // ---- Customer page ----
 inline constexpr Text taxIdLine{u"Tax ID %1", u"RNC %1"};

@@ -66,12 +66,7 @@ RegistersPage::RegistersPage(ScreenContext context, QWidget *parent) : AdminScre
 void RegistersPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     const bool may = canDo(context_.read(posContextProvider), kRight);
-    header()->setTitle(l10n.tr(texts::title));
-    header()->setSubtitle(l10n.tr(texts::subtitle));
-    notice()->setNotice(
-        may ? std::nullopt
-            : std::optional<SettingsNoticeSpec>(SettingsNoticeSpec{
-                  .icon = u"lock"_s, .text = l10n.tr(texts::noPermission), .iconColor = &AppColors::warning}));
+    setHeading(l10n.tr(texts::title), l10n.tr(texts::subtitle), may, l10n.tr(texts::noPermission));
     list_->setVisible(may);
     if (!may) {
         count_->setVisible(false);

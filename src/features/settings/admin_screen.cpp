@@ -81,6 +81,14 @@ void AdminScreen::setPreview(QWidget *preview) {
     split_->setPreview(preview);
 }
 
+void AdminScreen::setHeading(const QString &title, const QString &subtitle, bool may, const QString &lockedText) {
+    header_->setTitle(title);
+    header_->setSubtitle(subtitle);
+    notice_->setNotice(may ? std::nullopt
+                           : std::optional<SettingsNoticeSpec>(SettingsNoticeSpec{
+                                 .icon = u"lock"_s, .text = lockedText, .iconColor = &AppColors::warning}));
+}
+
 AdminLoading::AdminLoading(ScreenContext context, const QString &title, const QString &subtitle, QWidget *parent)
     : AdminScreen(context, parent) {
     header()->setTitle(title);

@@ -32,6 +32,8 @@ public:
     void setAction(AppButton *action);
     void setBody(QWidget *body);
     void setPreview(QWidget *preview);
+    // The header's title and subtitle, and the lock notice saying `lockedText` unless the person may use the page.
+    void setHeading(const QString &title, const QString &subtitle, bool may, const QString &lockedText);
 
 private:
     PageHeader *header_;

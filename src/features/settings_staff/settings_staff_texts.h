@@ -21,15 +21,6 @@ inline constexpr Text calcNote{u"Calculated without tax and after discounts. Tip
 inline constexpr Text sampleName{u"Miguel", u"Miguel"};
 inline constexpr Text example{u"E.g.: %1", u"Ej.: %1"};
 
-// ---- pay plans ----
-inline constexpr Text planCommission{u"Commission · %1% services · %2% products",
-                                     u"Comisión · %1 % servicios · %2 % productos"};
-inline constexpr Text planChairRent{u"Chair rent · %1 %2", u"Renta de silla · %1 %2"};
-inline constexpr Text planSalary{u"Salary %1 %2 + %3% services", u"Sueldo %1 %2 + %3 % servicios"};
-inline constexpr Text weekly{u"Weekly", u"Semanal"};
-inline constexpr Text biweekly{u"Biweekly", u"Quincenal"};
-inline constexpr Text monthly{u"Monthly", u"Mensual"};
-
 // ---- professionals ----
 inline constexpr Text staffTitle{u"Professionals and commissions", u"Profesionales y comisiones"};
 inline constexpr Text staffSubtitle{

@@ -139,9 +139,9 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
     fixed_->setObjectName(u"staff-fixed"_s);
     period_ = new PosSegmented<FixedPeriod>;
     period_->setObjectName(u"staff-period"_s);
-    period_->setSegments({{FixedPeriod::weekly, l10n.tr(texts::weekly)},
-                          {FixedPeriod::biweekly, l10n.tr(texts::biweekly)},
-                          {FixedPeriod::monthly, l10n.tr(texts::monthly)}});
+    period_->setSegments({{FixedPeriod::weekly, periodText(l10n, FixedPeriod::weekly)},
+                          {FixedPeriod::biweekly, periodText(l10n, FixedPeriod::biweekly)},
+                          {FixedPeriod::monthly, periodText(l10n, FixedPeriod::monthly)}});
     period_->onChanged = [this](const FixedPeriod &period) {
         if (locked_()) return;
         flow_()->edit([period](StaffDraft &d) { d.plan.fixedPeriod = period; });

@@ -3,6 +3,7 @@
 #include "core/models/json.h"
 #include "core/money/money.h"
 #include "core/ticket/tips.h"
+#include "features/reports/reports_rules.h"
 #include "features/settings_staff/settings_staff_texts.h"
 
 #include <QRegularExpression>
@@ -64,31 +65,13 @@ QString percentProblemText(const AppLocalizations &l10n, PercentProblem problem)
 
 // ---- pay plans ----
 
+// The reports area names pay periods and pay plans the same way, so both read from its rules.
 QString periodText(const AppLocalizations &l10n, FixedPeriod period) {
-    switch (period) {
-        case FixedPeriod::weekly:
-            return l10n.tr(texts::weekly);
-        case FixedPeriod::biweekly:
-            return l10n.tr(texts::biweekly);
-        case FixedPeriod::monthly:
-            return l10n.tr(texts::monthly);
-    }
-    return {};
+    return periodLabel(l10n, period);
 }
 
 QString staffPlanLine(const AppLocalizations &l10n, const StaffPlan &plan) {
-    switch (plan.payModel) {
-        case PayModel::commission:
-            return l10n.tr(texts::planCommission).arg(formatBp(plan.serviceShareBp), formatBp(plan.productShareBp));
-        case PayModel::chairRent:
-            return l10n.tr(texts::planChairRent)
-                .arg(formatMoney(plan.fixedAmountMinor), periodText(l10n, plan.fixedPeriod));
-        case PayModel::salaryCommission:
-            return l10n.tr(texts::planSalary)
-                .arg(formatMoney(plan.fixedAmountMinor), periodText(l10n, plan.fixedPeriod),
-                     formatBp(plan.serviceShareBp));
-    }
-    return {};
+    return planLabel(l10n, plan);
 }
 
 StaffPlan planOfTemplate(PlanTemplate value) {

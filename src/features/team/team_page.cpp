@@ -65,12 +65,7 @@ TeamPage::TeamPage(ScreenContext context, QWidget *parent) : AdminScreen(context
 void TeamPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     const bool may = canDo(context_.read(posContextProvider), kTeamPermission);
-    header()->setTitle(l10n.tr(texts::title));
-    header()->setSubtitle(l10n.tr(texts::subtitle));
-    notice()->setNotice(
-        may ? std::nullopt
-            : std::optional<SettingsNoticeSpec>(SettingsNoticeSpec{
-                  .icon = u"lock"_s, .text = l10n.tr(texts::noPermission), .iconColor = &AppColors::warning}));
+    setHeading(l10n.tr(texts::title), l10n.tr(texts::subtitle), may, l10n.tr(texts::noPermission));
     body_->setVisible(may);
     roles_->setVisible(may);
     if (!may) {
