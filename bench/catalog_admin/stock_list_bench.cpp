@@ -21,6 +21,7 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_context.h"
 
+#include "../bench_harness.h"
 #include "../db/generated_catalog.h"
 
 #include <QApplication>
@@ -37,40 +38,7 @@
 
 using namespace ovra;
 using namespace ovra::bench;
-
-namespace {
-
-class StillNav final : public RouterNav {
-public:
-    void go(const QString &, std::any) override {}
-    void push(const QString &, std::any) override {}
-    [[nodiscard]] bool canPop() const override { return false; }
-    void pop() override {}
-    [[nodiscard]] QString location() const override { return QStringLiteral("/stock"); }
-};
-
-class PaintSeen final : public QObject {
-public:
-    explicit PaintSeen(QWidget *viewport) { viewport->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-template <typename F>
-bool spinUntil(F done) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done()) {
-        if (bound.elapsed() > 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
-}  // namespace
+using namespace ovra::bench::road;
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -92,7 +60,7 @@ int main(int argc, char **argv) {
 
     auto db = std::make_shared<PosDatabase>(PosDatabase::Options{.path = path, .tempDirectory = {}, .now = {}});
     Scope scope({overrideWithValue(catalogStoreProvider, catalogStoreFor(db))});
-    StillNav nav;
+    StillNav nav(QStringLiteral("/stock"));
     RootNavigator navigator(lookupAppLocalizations(QStringLiteral("es")));
     navigator.resize(1366, 860);
     navigator.show();
@@ -157,29 +125,16 @@ int main(int argc, char **argv) {
         still.push_back(msSince(stillTimer));
     }
 
-    std::vector<double> store;
-    for (int round = 0; round < 3; ++round) {
-        for (const QString &query : searched) {
-            QElapsedTimer timer;
-            timer.start();
-            (void)QCoro::waitFor(db->searchProductList(query));
-            store.push_back(msSince(timer));
-        }
-    }
+    const std::vector<double> store =
+        timeEach(3, searched, [&](const QString &query) { (void)QCoro::waitFor(db->searchProductList(query)); });
 
     std::printf("\nCatalog of %zu products, %zu variants: %zu stock rows; first load %.0f ms\n", productCount,
                 variantCount, allRows, firstLoadMs);
-    std::printf(
-        "\n| measure                                    | p50        | p99        | worst      | goal       |\n");
-    std::printf("|--------------------------------------------|------------|------------|------------|------------|\n");
-    const auto row = [](const char *label, const std::vector<double> &v, const char *goal) {
-        std::printf("| %-42s | %7.2f ms | %7.2f ms | %7.2f ms | %-10s |\n", label, median(v), percentile(v, 0.99),
-                    percentile(v, 1.0), goal);
-    };
-    row("keystroke -> filtered rows painted", road, "p99 < 16");
-    row("scroll frame (move and paint)", scroll, "p99 < 16");
-    row("baseline: the store's search alone", store, "");
-    row("baseline: repaint without moving", still, "");
+    printPercentileHeader();
+    printPercentileRow("keystroke -> filtered rows painted", road, "p99 < 16");
+    printPercentileRow("scroll frame (move and paint)", scroll, "p99 < 16");
+    printPercentileRow("baseline: the store's search alone", store, "");
+    printPercentileRow("baseline: repaint without moving", still, "");
     std::printf("\nratio of the p99s, keystroke / store search: %.2f; scroll / still repaint: %.2f\n",
                 percentile(road, 0.99) / std::max(0.001, percentile(store, 0.99)),
                 percentile(scroll, 0.99) / std::max(0.001, percentile(still, 0.99)));

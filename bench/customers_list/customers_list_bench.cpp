@@ -15,6 +15,8 @@
 #include "widgets/base/app_theme_binding.h"
 #include "widgets/lists/list_section.h"
 
+#include "../bench_harness.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -27,6 +29,7 @@
 #include <vector>
 
 using namespace ovra;
+using namespace ovra::bench;
 
 namespace {
 
@@ -55,34 +58,8 @@ std::vector<CustomerRow> makeCustomers(int count) {
     return rows;
 }
 
-struct Figures {
-    double meanMs = 0;
-    double p95Ms = 0;
-};
-
-Figures summarise(std::vector<qint64> ns) {
-    std::sort(ns.begin(), ns.end());
-    double sum = 0;
-    for (qint64 n : ns) sum += static_cast<double>(n);
-    return {sum / static_cast<double>(ns.size()) / 1e6,
-            static_cast<double>(ns[static_cast<std::size_t>(0.95 * static_cast<double>(ns.size() - 1))]) / 1e6};
-}
-
-Figures timeFrames(int frames, const std::function<void(int)> &frame) {
-    for (int i = 0; i < 20; ++i) frame(i);  // warm the glyph and font caches
-    std::vector<qint64> ns;
-    ns.reserve(static_cast<std::size_t>(frames));
-    QElapsedTimer timer;
-    for (int i = 0; i < frames; ++i) {
-        timer.start();
-        frame(i);
-        ns.push_back(timer.nsecsElapsed());
-    }
-    return summarise(std::move(ns));
-}
-
 void print(const char *what, const Figures &f, const Figures &base) {
-    std::printf("%-52s %8.3f ms %8.3f ms   x%5.2f\n", what, f.meanMs, f.p95Ms, f.meanMs / base.meanMs);
+    printFigures(52, what, f, base);
 }
 
 void paintRow(QPainter &p, const CustomerRow &row, const QRectF &box, const ItemState &state) {

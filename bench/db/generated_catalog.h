@@ -1,9 +1,11 @@
 #pragma once
 
 // What the catalog benchmarks share: the generated catalog (the same rows in every run), the keystrokes typed into
-// the search, and small timing and memory helpers.
+// the search, and a memory figure (the timing helpers are the harness's).
 
 #include "core/models/catalog.h"
+
+#include "../bench_harness.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -95,21 +97,6 @@ inline std::vector<QString> keystrokes() {
         for (qsizetype n = 1; n <= text.size(); ++n) out.push_back(text.left(n));
     }
     return out;
-}
-
-inline double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return 0;
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(index, v.size() - 1)];
-}
-
-inline double median(std::vector<double> v) {
-    return percentile(std::move(v), 0.5);
-}
-
-inline double msSince(const QElapsedTimer &timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 // A figure of the process's memory from /proc/self/status in MB ("VmRSS" now, "VmHWM" the peak so far, "RssAnon"

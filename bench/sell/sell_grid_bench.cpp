@@ -24,6 +24,7 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_context.h"
 
+#include "../bench_harness.h"
 #include "../db/generated_catalog.h"
 
 #include <QApplication>
@@ -42,41 +43,9 @@
 
 using namespace ovra;
 using namespace ovra::bench;
+using namespace ovra::bench::road;
 
 namespace {
-
-class StillNav final : public RouterNav {
-public:
-    void go(const QString &, std::any) override {}
-    void push(const QString &, std::any) override {}
-    [[nodiscard]] bool canPop() const override { return false; }
-    void pop() override {}
-    [[nodiscard]] QString location() const override { return QStringLiteral("/sell"); }
-};
-
-// Notes when the viewport has painted (the event filter sees the paint before it runs; the loop returns after).
-class PaintSeen final : public QObject {
-public:
-    explicit PaintSeen(QWidget *viewport) { viewport->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-// Runs the event loop until `done` holds (without sleeping in between, so that no wake-up delay is measured); false
-// when it did not within 5 s.
-template <typename F>
-bool spinUntil(F done) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done()) {
-        if (bound.elapsed() > 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 // Eight small pictures on disk, the photos of every third product.
 std::vector<QString> writePictures(const QTemporaryDir &dir) {
@@ -117,7 +86,7 @@ int main(int argc, char **argv) {
 
     auto db = std::make_shared<PosDatabase>(PosDatabase::Options{.path = path, .tempDirectory = {}, .now = {}});
     Scope scope({overrideWithValue(catalogStoreProvider, catalogStoreFor(db))});
-    StillNav nav;
+    StillNav nav(QStringLiteral("/sell"));
     RootNavigator navigator(lookupAppLocalizations(QStringLiteral("es")));
     navigator.resize(1366, 860);
     const ScreenContext context(scope, nav, navigator);
@@ -232,31 +201,18 @@ int main(int argc, char **argv) {
     }
 
     // The baseline: the store alone asked for the same texts in the same order, through its worker, three times.
-    std::vector<double> store;
-    for (int round = 0; round < 3; ++round) {
-        for (const QString &query : searched) {
-            QElapsedTimer timer;
-            timer.start();
-            (void)QCoro::waitFor(db->searchProductList(query));
-            store.push_back(msSince(timer));
-        }
-    }
+    const std::vector<double> store =
+        timeEach(3, searched, [&](const QString &query) { (void)QCoro::waitFor(db->searchProductList(query)); });
 
     std::printf(
         "\nCatalog of %zu products, %zu variants (a third with photos); grid %d x %d, %d columns; first load "
         "%.0f ms\n",
         productCount, variantCount, grid->width(), grid->height(), grid->columns(), firstLoadMs);
-    std::printf(
-        "\n| measure                                    | p50        | p99        | worst      | goal       |\n");
-    std::printf("|--------------------------------------------|------------|------------|------------|------------|\n");
-    const auto row = [](const char *label, const std::vector<double> &v, const char *goal) {
-        std::printf("| %-42s | %7.2f ms | %7.2f ms | %7.2f ms | %-10s |\n", label, median(v), percentile(v, 0.99),
-                    percentile(v, 1.0), goal);
-    };
-    row("keystroke -> visible tiles painted", road, "p99 < 16");
-    row("  of which: the page's render to painted", afterCells, "");
-    row("repaint of the tiles on screen alone", repaints, "");
-    row("baseline: the store's search alone", store, "");
+    printPercentileHeader();
+    printPercentileRow("keystroke -> visible tiles painted", road, "p99 < 16");
+    printPercentileRow("  of which: the page's render to painted", afterCells, "");
+    printPercentileRow("repaint of the tiles on screen alone", repaints, "");
+    printPercentileRow("baseline: the store's search alone", store, "");
     std::printf("\nratio of the p99s, grid road / store search: %.2f\n",
                 percentile(road, 0.99) / percentile(store, 0.99));
     std::printf(

@@ -31,6 +31,7 @@
 #include "widgets/cards/cards.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/overlay/pos_menu.h"
+#include "support/screen_rig/rig_database.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/wait.h"
 #include "widgets/base/app_button.h"
@@ -51,21 +52,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-std::shared_ptr<PosDatabase> openSalesDatabase(const QTemporaryDir &dir) {
-    return std::make_shared<PosDatabase>(
-        PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
-}
-
-std::vector<Override> withDatabase(const std::shared_ptr<PosDatabase> &db, std::vector<Override> more) {
-    more.insert(more.begin(), overrideWithValue(databaseProvider, db));
-    return more;
-}
-
 // A paired register with its own database, signed in as the owner (every right) or as someone else.
 struct SalesDesk {
     explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s,
                        std::vector<Override> more = {})
-        : db(openSalesDatabase(dir)),
+        : db(openDatabase(dir)),
           rig({.paired = true, .overrides = withDatabase(db, std::move(more)), .seed = [](FakeApi &api) {
                    seedDemoSalesHistory(api.data());
                }}) {

@@ -20,7 +20,9 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace ovra::test {
 
@@ -30,6 +32,10 @@ struct SettingsRigOptions {
     // The staff member signed in (with the session context loaded); empty: nobody.
     QString employee = QStringLiteral("emp_owner");
     QString pin = QStringLiteral("2580");
+    // Further overrides of the page's cells (a picker the test answers, say).
+    std::vector<Override> overrides{};
+    // Runs on the fake API's data after it was seeded.
+    std::function<void(FakeApi &)> seed{};
 };
 
 class SettingsRig {
@@ -41,10 +47,12 @@ public:
           rig({.language = options.language,
                .size = options.size,
                .paired = true,
-               .overrides = {
-                   overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
-                   overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
-                   overrideWith(printerServiceProvider, makeConfiguredPrinterService)}}) {
+               .overrides = withExtra(
+                   {overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
+                    overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
+                    overrideWith(printerServiceProvider, makeConfiguredPrinterService)},
+                   options.overrides),
+               .seed = options.seed}) {
         AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
         test::waitFor(auth.restore());
         if (!options.employee.isEmpty()) {
@@ -75,6 +83,10 @@ public:
     }
 
 private:
+    static std::vector<Override> withExtra(std::vector<Override> base, const std::vector<Override> &extra) {
+        base.insert(base.end(), extra.begin(), extra.end());
+        return base;
+    }
     static std::shared_ptr<SharedPreferences> makePreferences(QTemporaryDir &dir) {
         return std::make_shared<SharedPreferences>(SharedPreferences::load(dir.filePath(QStringLiteral("prefs.json"))));
     }

@@ -1,83 +1,31 @@
 #pragma once
 
-// A register paired with the demo business on the screen rig for the business settings pages: a local store on a
-// fresh temporary file, device preferences in a temporary file, the configured printer service over an in-memory
-// Bluetooth link, the ticket's tax taken from the session context as the app takes it, and, when asked, a person
-// signed in with the session context loaded.
+// A register paired with the demo business on the screen rig for the business settings pages: the settings rig (a
+// local store on a fresh temporary file, device preferences in a temporary file, the configured printer service over
+// an in-memory Bluetooth link, and, when asked, a person signed in with the session context loaded) with the ticket's
+// tax taken from the session context as the app takes it.
 
-#include "core/db/pos_database.h"
-#include "core/hardware/printer/bluetooth_printer_link.h"
-#include "core/hardware/printer/configured_printer.h"
-#include "core/hardware/printer/printer_service.h"
-#include "core/prefs/shared_preferences.h"
-#include "core/state/preferences.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
-#include "core/theme/theme_state.h"
 #include "core/ticket/ticket_totals.h"
-#include "l10n/app_localizations.h"
-#include "printer/fake_bluetooth_printer_link.h"
-#include "support/screen_rig/screen_rig.h"
-#include "support/wait.h"
+#include "features/settings/settings_fixture.h"
 
-#include <QTemporaryDir>
-
-#include <memory>
+#include <optional>
+#include <utility>
 
 namespace ovra::test {
 
-struct BusinessRigOptions {
-    QString language = QStringLiteral("en");
-    QSize size{1366, 860};
-    // The staff member signed in (with the session context loaded); empty: nobody.
-    QString employee = QStringLiteral("emp_owner");
-    QString pin = QStringLiteral("2580");
-    // Further overrides of the page's cells (a picker the test answers, say).
-    std::vector<Override> overrides{};
-    // Runs on the fake API's data after it was seeded.
-    std::function<void(FakeApi &)> seed{};
-};
+using BusinessRigOptions = SettingsRigOptions;
 
-class BusinessRig {
+class BusinessRig : public SettingsRig {
 public:
-    explicit BusinessRig(BusinessRigOptions options = {})
-        : dir_(),
-          preferences(makePreferences(dir_)),
-          db(makeDatabase(dir_)),
-          rig({.language = options.language,
-               .size = options.size,
-               .paired = true,
-               .overrides = withExtra(
-                   {overrideWithValue(databaseProvider, db), overrideWithValue(sharedPreferencesProvider, preferences),
-                    overrideWithValue(bluetoothPrinterLinkProvider, std::shared_ptr<BluetoothPrinterLink>(bluetooth)),
-                    overrideWith(printerServiceProvider, makeConfiguredPrinterService),
-                    overrideWith(ticketTaxProvider, ticketTaxOfContext)},
-                   options.overrides),
-               .seed = options.seed}) {
-        AuthController &auth = rig.scope->read(authProvider.notifier())->controller();
-        test::waitFor(auth.restore());
-        if (!options.employee.isEmpty()) {
-            test::waitFor(auth.openSession(options.employee, options.pin));
-            auto keep = rig.scope->read(posContextProvider.notifier());
-            rig.waitUntil([keep] { return keep->current().has_value(); });
-        }
-        // As the app does: the chosen language and theme take effect at once.
-        watcher_ = std::make_unique<QObject>();
-        cells_ = new CellWatcher(watcher_.get());
-        cells_->watch(
-            *rig.scope, localeProvider, [this, fallback = options.language](const std::optional<AppLocale> &locale) {
-                rig.navigator->setLocalizations(lookupAppLocalizations(locale ? locale->languageCode : fallback));
-            });
-        cells_->watch(*rig.scope, appearanceProvider,
-                      [](const AppThemeMode &mode) { ThemeState::instance().setMode(mode); });
-    }
-
-    [[nodiscard]] AuthState auth() const { return rig.scope->read(authProvider); }
+    explicit BusinessRig(BusinessRigOptions options = {}) : SettingsRig(withTicketTax(std::move(options))) {}
 
 private:
-    static std::vector<Override> withExtra(std::vector<Override> base, const std::vector<Override> &extra) {
-        base.insert(base.end(), extra.begin(), extra.end());
-        return base;
+    // The ticket's tax right after the rig's own overrides, before the test's.
+    static BusinessRigOptions withTicketTax(BusinessRigOptions options) {
+        options.overrides.insert(options.overrides.begin(), overrideWith(ticketTaxProvider, ticketTaxOfContext));
+        return options;
     }
     static std::optional<TicketTax> ticketTaxOfContext(Ref &ref) {
         const PosContextValue &value = ref.watch(posContextProvider);
@@ -86,26 +34,6 @@ private:
         const Bootstrap &bootstrap = (*context)->bootstrap;
         return TicketTax{bootstrap.business.itbisRate, bootstrap.settings.pricesIncludeTax};
     }
-    static std::shared_ptr<SharedPreferences> makePreferences(QTemporaryDir &dir) {
-        return std::make_shared<SharedPreferences>(SharedPreferences::load(dir.filePath(QStringLiteral("prefs.json"))));
-    }
-    static std::shared_ptr<PosDatabase> makeDatabase(QTemporaryDir &dir) {
-        return std::make_shared<PosDatabase>(PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()),
-                                                                  .tempDirectory = dir.filePath(QStringLiteral("tmp")),
-                                                                  .now = {}});
-    }
-
-    QTemporaryDir dir_;
-
-public:
-    std::shared_ptr<SharedPreferences> preferences;
-    std::shared_ptr<PosDatabase> db;
-    std::shared_ptr<FakeBluetoothPrinterLink> bluetooth = std::make_shared<FakeBluetoothPrinterLink>();
-    ScreenRig rig;
-
-private:
-    std::unique_ptr<QObject> watcher_;
-    CellWatcher *cells_ = nullptr;
 };
 
 }  // namespace ovra::test

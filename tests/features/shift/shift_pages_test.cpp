@@ -16,6 +16,7 @@
 #include "features/shift/shift_flows.h"
 #include "features/shift/shift_page.h"
 #include "features/shift/shift_sheets.h"
+#include "support/screen_rig/rig_database.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/screenshots/screenshots.h"
 #include "support/wait.h"
@@ -39,16 +40,6 @@ namespace ovra::test {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-std::shared_ptr<PosDatabase> openDatabase(const QTemporaryDir &dir) {
-    return std::make_shared<PosDatabase>(
-        PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.filePath(u"tmp"_s)});
-}
-
-std::vector<Override> withDatabase(const std::shared_ptr<PosDatabase> &db, std::vector<Override> more) {
-    more.insert(more.begin(), overrideWithValue(databaseProvider, db));
-    return more;
-}
 
 // A printer whose drawer answers as told, and counts how often it was asked.
 class ScriptedDrawer final : public PrinterService {
