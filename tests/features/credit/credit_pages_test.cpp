@@ -109,6 +109,17 @@ public:
         s.rig.settle();
     }
 
+    // Sends what waits in the outbox, as the sync does once the server answers again. A flush that another one
+    // already running (or a late reachability change) turned away is asked for again, a bounded number of times.
+    void sendOutbox() {
+        for (int round = 0; round < 10; ++round) {
+            s.rig.scope->read(onlineProvider.notifier())->reportReachable();
+            (void)test::waitFor(s.rig.scope->read(syncControllerProvider.notifier())->flush());
+            drain();
+            if (test::waitFor(s.database->pendingCount()) == 0) return;
+        }
+    }
+
     std::shared_ptr<KeptPrinter> printer = std::make_shared<KeptPrinter>();
     SignedInRig s;
 };
@@ -189,11 +200,7 @@ TEST_F(CreditPay, OfflineThePaymentIsQueuedAndReachesTheServerOnce) {
 
     s.rig.api.clearFaults();
     s.rig.online->set(true);
-    s.rig.scope->read(onlineProvider.notifier())->reportReachable();
-    (void)test::waitFor(s.rig.scope->read(syncControllerProvider.notifier())->flush());
-    drain();
-    (void)test::waitFor(s.rig.scope->read(syncControllerProvider.notifier())->flush());
-    drain();
+    sendOutbox();
     EXPECT_EQ(test::waitFor(s.database->pendingCount()), 0);
     EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);
     EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 105000);
@@ -209,9 +216,7 @@ TEST_F(CreditPay, AnAnswerLostAfterTheServerTookItIsNeitherFailedNorPaidTwice) {
     EXPECT_TRUE(s.rig.toasts().isEmpty());  // nothing said failed
     EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 95000);
 
-    s.rig.scope->read(onlineProvider.notifier())->reportReachable();
-    (void)test::waitFor(s.rig.scope->read(syncControllerProvider.notifier())->flush());
-    drain();
+    sendOutbox();
     EXPECT_EQ(test::waitFor(s.database->pendingCount()), 0);
     EXPECT_EQ(paymentsTo(s.rig.api), 2);                    // the lost one and its repeat
     EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);  // one payment on the server

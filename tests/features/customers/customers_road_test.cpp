@@ -322,7 +322,8 @@ TEST(CustomerPage, AFailedShowMoreSaysSoInAToast) {
     s.rig.click(u"customer-purchases-more"_s);
     ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
     EXPECT_EQ(s.rig.toasts().front(), u"Could not load more purchases. Try again."_s);
-    EXPECT_NE(s.rig.find(u"customer-purchases-more"_s), nullptr);  // the rows and the button stay
+    // The rows and the button stay (the button comes back once the page renders the failed page).
+    EXPECT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-purchases-more"_s) != nullptr; }));
 }
 
 }  // namespace

@@ -207,7 +207,8 @@ TEST(BankAccountsPage, AnAccountTurnedOffStaysOffWhenItsSheetIsSavedWithoutChang
     // Turned off from its row menu (the same service the menu calls).
     const auto off = test::waitFor(saveBankAccount(*rig.scope, u"bank_1"_s, Json{{"active", false}}));
     ASSERT_TRUE(rig.waitUntil([&] { return !form->accounts().front().active; }));
-    EXPECT_EQ(rig.find<StatusPill>(u"bank-status"_s)->shownText(), u"0 ACTIVE ACCOUNTS"_s);
+    EXPECT_TRUE(
+        rig.waitUntil([&] { return rig.find<StatusPill>(u"bank-status"_s)->shownText() == u"0 ACTIVE ACCOUNTS"_s; }));
     rig.api.clearRequests();
 
     auto sheet = showBankAccountSheet(form, rig.context(), false, off.front());
