@@ -61,7 +61,10 @@ struct CreditCustomerFrame {
         // A menu closed before is gone first: a closing one still shows while it fades.
         settleAll(rig.app.get());
         if (!spinUntil([&] { return rig.find(u"pos-menu"_s) == nullptr; })) return false;
-        rig.click(rig.find(u"customer-more"_s));
+        // The action bar is rebuilt whenever the page's data changes: wait for the one on screen.
+        QWidget *more = nullptr;
+        if (!spinUntil([&] { return (more = rig.find(u"customer-more"_s)) != nullptr; }, 5000)) return false;
+        rig.click(more);
         ::ovra::detail::PosMenuRoute *menu = nullptr;
         if (!spinUntil([&] { return (menu = rig.find<::ovra::detail::PosMenuRoute>(u"pos-menu"_s)) != nullptr; }))
             return false;
