@@ -10,6 +10,7 @@
 #include "features/settings_staff/bank_accounts_page.h"
 #include "features/settings_staff/credit_settings_page.h"
 #include "features/settings_staff/services_settings_page.h"
+#include "features/settings_staff/settings_staff_flow.h"
 #include "features/settings_staff/staff_form_page.h"
 #include "features/settings_staff/staff_settings_page.h"
 #include "features/settings_staff/tips_settings_page.h"
@@ -65,6 +66,12 @@ void loadServices(ShotSession *bits) {
     bits->settle([bits] { return bits->scope->read(servicesCatalogProvider).hasValue(); }, 3000);
 }
 
+// The services page asks for the catalog again when it opens: it is shown once that answer is in.
+bool servicesShown(ShotSession *bits) {
+    const AsyncValue<ServicesCatalog> catalog = bits->scope->read(servicesCatalogProvider);
+    return catalog.hasValue() && !catalog.isLoading();
+}
+
 OVRA_PAGE_SCREENSHOT(settings_staff, "settings-staff") {
     auto *bits = ownerSession(scene.clock);
     loadServices(bits);
@@ -79,13 +86,14 @@ OVRA_PAGE_SCREENSHOT(settings_staff_form, "settings-staff-form") {
     StaffMember member = directory.staff.front();
     member.plan = StaffPlan{PayModel::salaryCommission, 2000, 500, 1500000, FixedPeriod::biweekly};
     showPage(scene, bits, new StaffFormPage(bits->context(scene.navigator), StaffFormArgs{member, directory}),
-             [] { return false; });
+             [bits] { return bits->scope->read(staffFormFlowProvider).started; });
 }
 
 OVRA_PAGE_SCREENSHOT(settings_tips, "settings-tips") {
     auto *bits = ownerSession(scene.clock);
     loadServices(bits);
-    showPage(scene, bits, new TipsSettingsPage(bits->context(scene.navigator)), [] { return false; });
+    showPage(scene, bits, new TipsSettingsPage(bits->context(scene.navigator)),
+             [bits] { return bits->scope->read(tipsFlowProvider).started; });
 }
 
 OVRA_PAGE_SCREENSHOT(settings_bank_accounts, "settings-bank-accounts") {
@@ -112,14 +120,15 @@ OVRA_PAGE_SCREENSHOT(settings_credit, "settings-credit") {
 OVRA_PAGE_SCREENSHOT(settings_services, "settings-services") {
     auto *bits = ownerSession(scene.clock);
     loadServices(bits);
-    showPage(scene, bits, new ServicesSettingsPage(bits->context(scene.navigator)), [] { return false; });
+    showPage(scene, bits, new ServicesSettingsPage(bits->context(scene.navigator)),
+             [bits] { return servicesShown(bits); });
 }
 
 OVRA_PAGE_SCREENSHOT(settings_service_form, "settings-service-form") {
     auto *bits = ownerSession(scene.clock);
     loadServices(bits);
-    QWidget *page =
-        showPage(scene, bits, new ServicesSettingsPage(bits->context(scene.navigator)), [] { return false; });
+    QWidget *page = showPage(scene, bits, new ServicesSettingsPage(bits->context(scene.navigator)),
+                             [bits] { return servicesShown(bits); });
     const auto catalog = bits->scope->read(servicesCatalogProvider);
     std::optional<PosService> service;
     if (catalog.value()) service = catalog.value()->serviceById(u"svc_tinte"_s);
