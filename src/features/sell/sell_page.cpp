@@ -560,7 +560,11 @@ void SellPage::render_() {
         barMotion_->start();
     }
     placeTicketBar_();
-    update();
+    // The page paints its own background and the ticket column's: only the layout changes that.
+    if (paintedWide_ != wide) {
+        paintedWide_ = wide;
+        update();
+    }
 }
 
 void SellPage::renderNoServices_() {
@@ -589,7 +593,9 @@ void SellPage::placeTrailing_() {
     trailing_->setGeometry(search_->width() - 12 - size.width(), (search_->height() - size.height()) / 2, size.width(),
                            size.height());
     trailing_->raise();
-    search_->lineEdit()->setTextMargins(0, 0, size.width() + 8, 0);
+    // A new margin lays the field out again: only when the trailing controls changed width.
+    const QMargins margins(0, 0, size.width() + 8, 0);
+    if (search_->lineEdit()->textMargins() != margins) search_->lineEdit()->setTextMargins(margins);
 }
 
 bool SellPage::eventFilter(QObject *watched, QEvent *event) {
