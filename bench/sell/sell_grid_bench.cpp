@@ -1,24 +1,34 @@
-// The sell grid's own road on a large catalog: a keystroke in the search field until the tiles on screen are laid out
-// and painted with the new results, beside the store's own search for the same keystrokes as the baseline.
+// The sell page's own road on a large catalog: the real SellPage in a scope made as the app makes it (its root
+// overrides over a local store already holding the catalog, so the sync controller finds it synced), shown in a
+// root navigator at 1366 x 860 (the wide layout, with the ticket column), and typed into with key events.
 //
-//   keystroke   a character typed into the search field (the field cleared between words, as a cashier does),
-//               the sell keyboard's reading of it (quantity prefix off) into searchQueryProvider
-//   cells       visibleProductsProvider settles with the new list (through the store's worker)
-//   grid        the page's render: ProductGridData for the new list and the ticket's quantities, ProductGrid::setData,
-//               then the grid's viewport paints its tiles (offscreen platform, a 1366 x 860 window less the ticket
-//               column); a third of the products carry a photo, so the photo path is painted too
+//   keystroke   a key event sent where the window sends it (the focused widget, else the window), a character
+//               of a text a cashier types, or Escape to clear the search before the next word; timed from the
+//               event until the search field has painted the new text, the visible-products cell has settled
+//               with the new list, and the grid's viewport has painted while holding that list (checked at the
+//               paint itself, so the timer never stops on an older paint); a keystroke whose list is the one
+//               already shown (nothing new for the tiles) stops at the field's paint and the settled cell
+//   first load  from the page pushed onto the navigator to the first paint of the grid with product tiles
+//               (reading and decoding the whole store included); a page that shows none within the bound is
+//               reported as a failure
+//   repaint     the grid's viewport repainted with nothing changed (the tiles of the full catalog, no search)
 //   baseline    PosDatabase::searchProductList for the same texts in the same order (the store alone), end to end
 //               through its worker
 //
-// Usage: bench_sell_grid [products] [variants]   (defaults 100000 and 50000)
+// A third of the products carry a photo, so the photo path is painted too.
+//
+// Usage: bench_sell_grid [products] [variants]   (defaults 100000 and 50000; 300000 150000 works too)
 
+#include "app/process_secret_store.h"
+#include "app/root_scope.h"
 #include "core/db/pos_database.h"
-#include "core/router/router_nav.h"
+#include "core/prefs/shared_preferences.h"
+#include "core/state/providers.h"
 #include "core/ticket/catalog_cells.h"
 #include "features/sell/product_grid.h"
-#include "features/sell/sell_cells.h"
-#include "features/sell/sell_rules.h"
+#include "features/sell/sell_page.h"
 #include "l10n/app_localizations.h"
+#include "widgets/base/app_theme_binding.h"
 #include "widgets/kit/image_cache.h"
 #include "widgets/lists/virtual_view.h"
 #include "widgets/navigation/root_navigator.h"
@@ -28,9 +38,8 @@
 #include "../db/generated_catalog.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -48,7 +57,7 @@ using namespace ovra::bench::road;
 namespace {
 
 // Eight small pictures on disk, the photos of every third product.
-std::vector<QString> writePictures(const QTemporaryDir &dir) {
+std::vector<QString> writeSellBenchPictures(const QTemporaryDir &dir) {
     std::vector<QString> out;
     for (int i = 0; i < 8; ++i) {
         QImage image(QSize(640, 480), QImage::Format_RGB32);
@@ -65,81 +74,97 @@ std::vector<QString> writePictures(const QTemporaryDir &dir) {
     return out;
 }
 
+// Counts the paints of the grid's viewport and notes, at the paint itself, whether the grid then holds what the
+// keystroke being timed asked for: the paint that puts its tiles on screen (never an older one).
+class GridPaintSeen final : public QObject {
+public:
+    GridPaintSeen(ProductGrid *grid) : grid_(grid) { grid->view()->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (wanted && wanted()) wantedPainted = true;
+        if (!grid_->data().products.empty()) productPaints = true;
+        return false;
+    }
+    ProductGrid *grid_;
+    std::function<bool()> wanted;
+    bool wantedPainted = false;
+    bool productPaints = false;
+};
+
+// A key as the keyboard sends it: its code and the text it types.
+struct SellBenchKey {
+    int key = 0;
+    QString text;
+};
+
+// The key a character is typed with (ASCII only: what the typed texts hold).
+SellBenchKey keyFor(QChar c) {
+    return {c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), QString(c)};
+}
+
+// Sends a press and a release where the window sends keys: the focused widget, else the window.
+void sendKey(QWidget *window, const SellBenchKey &key) {
+    QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, key.text);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier, key.text);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : window, &release);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bindApplicationTheme();
     const std::size_t productCount = argc > 1 ? std::stoul(argv[1]) : 100000;
     const std::size_t variantCount = argc > 2 ? std::stoul(argv[2]) : 50000;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("catalog.sqlite"));
-    const std::vector<QString> pictures = writePictures(dir);
+    const std::vector<QString> pictures = writeSellBenchPictures(dir);
 
+    // The register's data folder, its store holding the catalog as a finished sync leaves it.
     std::printf("Generating %zu products with %zu variants...\n", productCount, variantCount);
+    const QString dataDir = dir.filePath(QStringLiteral("data"));
     {
-        PosDatabase db({.path = path, .tempDirectory = {}, .now = {}});
+        QDir().mkpath(dataDir);
+        PosDatabase db({.path = QDir(dataDir).filePath(PosDatabase::fileName()), .tempDirectory = {}, .now = {}});
         CatalogDelta delta = generate(productCount, variantCount);
         for (std::size_t i = 0; i < delta.products.size(); i += 3) delta.products[i].photoUrl = pictures[i / 3 % 8];
         QCoro::waitFor(db.applyCatalog(std::move(delta)));
     }
 
-    auto db = std::make_shared<PosDatabase>(PosDatabase::Options{.path = path, .tempDirectory = {}, .now = {}});
-    Scope scope({overrideWithValue(catalogStoreProvider, catalogStoreFor(db))});
+    // The app's scope: its root overrides, a keychain in memory (no pairing: nothing talks to a server).
+    auto preferences =
+        std::make_shared<SharedPreferences>(SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
+    std::vector<Override> overrides = app::rootOverrides(
+        {.preferences = std::move(preferences), .config = AppConfig{}, .dataDirectory = dataDir, .now = {}});
+    overrides.push_back(overrideWithValue(secretStoreProvider, std::make_shared<ProcessSecretStore>()));
+    Scope scope(std::move(overrides));
     StillNav nav(QStringLiteral("/sell"));
     RootNavigator navigator(lookupAppLocalizations(QStringLiteral("es")));
     navigator.resize(1366, 860);
+    navigator.show();
+    QApplication::setActiveWindow(&navigator);
     const ScreenContext context(scope, nav, navigator);
 
-    // The sell page's centre: the search field above the grid, as wide as the page less its ticket column.
-    QWidget centre;
-    centre.resize(1366 - 400, 860);
-    auto *column = new QVBoxLayout(&centre);
-    auto *search = new QLineEdit;
-    column->addWidget(search);
-    auto *grid = new ProductGrid(context);
-    column->addWidget(grid, 1);
-    centre.show();
-    PaintSeen seen(grid->view()->viewport());
-
-    // The page's render of the grid, from the cells, on the next turn as its screen watcher does.
-    int rendered = 0;
-    bool renderChanged = false;
-    QElapsedTimer keystrokeTimer;
-    double renderAtMs = 0;  // when the page's render began, in the keystroke being timed
-    const auto render = [&] {
-        renderAtMs = keystrokeTimer.isValid() ? msSince(keystrokeTimer) : 0;
-        const AsyncValue<ProductList> visible = scope.read(visibleProductsProvider);
-        const AsyncValue<CatalogData> catalog = scope.read(catalogProvider);
-        ProductGridData data;
-        if (scope.read(searchQueryProvider).isEmpty()) {
-            data.fixed = {
-                {FixedTileKind::freeAmount, QStringLiteral("edit_note"), QStringLiteral("Monto libre"), 0, false},
-                {FixedTileKind::favorites, QStringLiteral("star"), QStringLiteral("Favoritos"), 0, false}};
-        }
-        data.products = visible.value().value_or(ProductList());
-        if (catalog.value()) data.categories = catalog.value()->categories;
-        data.highlight = scope.read(gridHighlightProvider);
-        data.language = QStringLiteral("es");
-        renderChanged = !(data == grid->data());
-        grid->setData(std::move(data));
-        ++rendered;
-    };
-    auto watchVisible = scope.listen(visibleProductsProvider, [&](const auto &, const auto &next) {
-        if (!next.isLoading() && next.hasValue()) QMetaObject::invokeMethod(&centre, render, Qt::QueuedConnection);
-    });
-    auto watchCatalog = scope.listen(catalogProvider, [&](const auto &, const auto &next) {
-        if (!next.isLoading() && next.hasValue()) QMetaObject::invokeMethod(&centre, render, Qt::QueuedConnection);
-    });
-    QObject::connect(search, &QLineEdit::textChanged, &centre, [&](const QString &text) {
-        scope.set(searchQueryProvider, parseQuantityEntry(text).text);
-        scope.set(gridHighlightProvider, std::optional<int>{});
-    });
-
+    // First load: the page pushed, until its grid paints product tiles.
     QElapsedTimer firstLoad;
     firstLoad.start();
-    spinUntil([&] { return rendered >= 1 && scope.read(catalogProvider).hasValue() && seen.paints > 0; });
+    auto *page = new SellPage(context);
+    navigator.push(page);
+    ProductGrid *grid = page->grid();
+    GridPaintSeen gridSeen(grid);
+    PaintSeen fieldSeen(page->searchLine());
+    constexpr qint64 kFirstLoadBoundMs = 120000;
+    while (!gridSeen.productPaints && firstLoad.elapsed() < kFirstLoadBoundMs) {
+        scope.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    const bool loaded = gridSeen.productPaints;
     const double firstLoadMs = msSince(firstLoad);
+    if (!loaded) {
+        std::printf("FAILED: the sell page painted no product tiles within %lld s\n", kFirstLoadBoundMs / 1000);
+        return 1;
+    }
     // The pictures of the first screen, in memory before anything is timed.
     spinUntil([&] {
         for (const QString &url : pictures)
@@ -147,50 +172,79 @@ int main(int argc, char **argv) {
         return true;
     });
 
-    // One keystroke: from the field's change to the viewport painted with the list it asked for.
-    std::vector<double> road, afterCells;
-    std::size_t shown = 0, lost = 0;
-    const auto keystroke = [&](const std::function<void()> &type) {
-        const int renderedBefore = rendered, paintsBefore = seen.paints;
+    // The settled lists of the visible-products cell, as the cell hands them out.
+    int settles = 0;
+    ProductList settled;
+    auto watchVisible = scope.listen(visibleProductsProvider, [&](const auto &, const auto &next) {
+        if (next.isLoading() || !next.hasValue()) return;
+        settled = *next.value();
+        ++settles;
+    });
+
+    // One keystroke: from the key event to the field and the grid painted with what it asked for.
+    std::vector<double> road;
+    std::size_t shown = 0, lost = 0, unchanged = 0;
+    QLineEdit *field = page->searchLine();
+    const auto keystroke = [&](const SellBenchKey &key) {
+        const int fieldPaints = fieldSeen.paints, settlesBefore = settles;
         const QString queryBefore = scope.read(searchQueryProvider);
-        QElapsedTimer &timer = keystrokeTimer;
+        const QString textBefore = field->text();
+        const ProductList productsBefore = grid->data().products;
+        const bool fixedBefore = !grid->data().fixed.empty();
+        // The grid holds the list the cell settled with for this keystroke, and the fixed tiles only without a search.
+        const auto holdsNew = [&] {
+            return settles > settlesBefore && grid->data().products == settled &&
+                   grid->data().fixed.empty() == !scope.read(searchQueryProvider).isEmpty();
+        };
+        gridSeen.wantedPainted = false;
+        gridSeen.wanted = holdsNew;
+        QElapsedTimer timer;
         timer.start();
-        type();
-        double cellsMs = 0;
-        // A keystroke that leaves the search as it was (a second space) changes nothing on screen.
+        sendKey(&navigator, key);
+        bool ok = field->text() == textBefore || spinUntil([&] { return fieldSeen.paints > fieldPaints; });
         if (scope.read(searchQueryProvider) != queryBefore) {
-            if (!spinUntil([&] { return rendered > renderedBefore; })) ++lost;
-            cellsMs = renderAtMs;
-            // Nothing new for the grid (no results again) repaints nothing.
-            if (renderChanged && !spinUntil([&] { return seen.paints > paintsBefore; })) ++lost;
+            ok = ok && spinUntil([&] { return settles > settlesBefore; });
+            const bool searching = !scope.read(searchQueryProvider).isEmpty();
+            if (settled == productsBefore && fixedBefore == !searching) {
+                ++unchanged;  // the same list and tiles as before the key: nothing new to paint
+            } else {
+                ok = ok && spinUntil([&] { return gridSeen.wantedPainted; });
+            }
         }
-        const double total = msSince(timer);
-        road.push_back(total);
-        afterCells.push_back(total - cellsMs);
+        road.push_back(msSince(timer));
+        gridSeen.wanted = nullptr;
+        if (!ok) ++lost;
+        // What the keystroke left queued (a second render, deferred deletions) runs before the next key.
+        scope.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shown += static_cast<std::size_t>(grid->view()->visibleItems().size());
     };
+    const auto typeChar = [&](QChar c) { keystroke(keyFor(c)); };
+    const auto escape = [&] { keystroke({Qt::Key_Escape, QString()}); };
+
     const auto typed = keystrokes();
     std::vector<QString> searched;  // what the keystrokes of a round asked the cells for, in order
     for (int round = 0; round < 4; ++round) {
         const bool warmUp = round == 0;
-        const std::size_t kept = road.size();
         searched.clear();
         for (const QString &query : typed) {
-            if (query.size() == 1 && !search->text().isEmpty()) {
-                keystroke([&] { search->clear(); });
+            if (query.size() == 1 && !field->text().isEmpty()) {
+                escape();
                 searched.push_back(scope.read(searchQueryProvider));
             }
-            keystroke([&] { search->insert(query.right(1)); });
+            typeChar(query.back());
             searched.push_back(scope.read(searchQueryProvider));
         }
         if (warmUp) {
-            road.resize(kept);
-            afterCells.resize(kept);
+            road.clear();
             shown = 0;
             lost = 0;
+            unchanged = 0;
         }
     }
-    keystroke([&] { search->clear(); });
+    escape();
+
     // The tiles on screen repainted with nothing changed (the full catalog and the fixed tiles, as after a clear).
     std::vector<double> repaints;
     for (int i = 0; i < 60; ++i) {
@@ -201,24 +255,24 @@ int main(int argc, char **argv) {
     }
 
     // The baseline: the store alone asked for the same texts in the same order, through its worker, three times.
+    auto db = scope.read(databaseProvider);
     const std::vector<double> store =
         timeEach(3, searched, [&](const QString &query) { (void)QCoro::waitFor(db->searchProductList(query)); });
 
     std::printf(
-        "\nCatalog of %zu products, %zu variants (a third with photos); grid %d x %d, %d columns; first load "
-        "%.0f ms\n",
+        "\nSellPage on a catalog of %zu products, %zu variants (a third with photos); window 1366 x 860, grid %d x "
+        "%d, %d columns; first load (page pushed to product tiles painted) %.0f ms\n",
         productCount, variantCount, grid->width(), grid->height(), grid->columns(), firstLoadMs);
     printPercentileHeader();
-    printPercentileRow("keystroke -> visible tiles painted", road, "p99 < 16");
-    printPercentileRow("  of which: the page's render to painted", afterCells, "");
+    printPercentileRow("keystroke -> field and new tiles painted", road, "p99 < 16");
     printPercentileRow("repaint of the tiles on screen alone", repaints, "");
     printPercentileRow("baseline: the store's search alone", store, "");
-    std::printf("\nratio of the p99s, grid road / store search: %.2f\n",
+    std::printf("\nratio of the p99s, page road / store search: %.2f\n",
                 percentile(road, 0.99) / percentile(store, 0.99));
     std::printf(
-        "%zu keystrokes timed (3 rounds of %zu texts typed, the field cleared between words); %.1f tiles on "
-        "screen on average\n",
-        road.size(), typed.size(), static_cast<double>(shown) / static_cast<double>(road.size()));
-    if (lost > 0) std::printf("WARNING: %zu keystrokes never reached the screen within 5 s\n", lost);
+        "%zu keystrokes timed (3 rounds of %zu texts typed, Escape between words; %zu left the grid's list as it "
+        "was); %.1f tiles on screen on average\n",
+        road.size(), typed.size(), unchanged, static_cast<double>(shown) / static_cast<double>(road.size()));
+    if (lost > 0) std::printf("FAILED: %zu keystrokes never reached the screen within 5 s\n", lost);
     return lost > 0 ? 1 : 0;
 }

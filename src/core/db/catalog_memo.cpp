@@ -366,19 +366,34 @@ ProductList ProductMemo::search(const QString &folded) {
     const std::vector<Slot> &candidates = narrowing ? lastRows_ : order_;
     std::vector<Slot> rows;
     rows.reserve(narrowing ? candidates.size() : candidates.size() / 4);
+    // A new list is made in the same pass, so that each row is read once; a narrower query makes its list
+    // afterwards, and only when it dropped rows.
+    const bool collect = !narrowing || !lastList_;
+    std::vector<const ProductRecord *> records;
+    if (collect) records.reserve(rows.capacity());
+    const auto keep = [&](Slot slot, const Entry &entry) {
+        rows.push_back(slot);
+        if (collect && entry.active) records.push_back(entry.record);
+    };
     if (candidates.size() > entries_.size() / 16 && !folded.contains(QChar::Null)) {
         // Many rows to check: one pass over the whole text buffer finds them faster than row by row.
         const auto marks = holding_(folded);
         for (const Slot slot : candidates) {
-            if (marks[slot] && entries_[slot].record) rows.push_back(slot);
+            if (!marks[slot]) continue;
+            const Entry &entry = entries_[slot];
+            if (entry.record) keep(slot, entry);
         }
     } else {
         for (const Slot slot : candidates) {
-            if (entries_[slot].record && matches_(slot, folded)) rows.push_back(slot);
+            const Entry &entry = entries_[slot];
+            if (entry.record && matches_(slot, folded)) keep(slot, entry);
         }
     }
     // A narrower query that kept every row (a code typed on) gives the very same list.
-    if (!narrowing || !lastList_ || rows.size() != lastRows_.size()) lastList_ = listOf_(rows);
+    if (collect)
+        lastList_ = ProductList(pool_, std::move(records));
+    else if (rows.size() != lastRows_.size())
+        lastList_ = listOf_(rows);
     lastQuery_ = folded;
     lastRows_ = std::move(rows);
     return *lastList_;

@@ -510,30 +510,35 @@ void SellPage::render_() {
         area_->setCurrentWidget(gridPage_);
     }
 
-    const ProductList products = gridProducts();
-    ProductGridData data;
-    if (query.isEmpty()) {
-        data.fixed.push_back({FixedTileKind::freeAmount, u"edit_note"_s, l10n.tr(texts::freeAmountTile), 0, false});
-        const AsyncValue<std::int64_t> parked = context_.read(parkedCountProvider);
-        const std::int64_t onHold = parked.value().value_or(0);
-        if (onHold >= 1)
-            data.fixed.push_back(
-                {FixedTileKind::onHold, u"pause"_s, l10n.tr(texts::onHold).arg(onHold), onHold, false});
-        data.fixed.push_back({FixedTileKind::favorites, u"star"_s, l10n.tr(texts::favorites), 0, favorites_});
+    // While the list for a new search or category is on its way the grid keeps showing the last one whole (its
+    // fixed tiles, highlight and "nothing found" with it), and changes once, when the new list is here.
+    const bool listComing = !favorites_ && visible.isLoading() && visible.hasValue();
+    if (!listComing) {
+        const ProductList products = gridProducts();
+        ProductGridData data;
+        if (query.isEmpty()) {
+            data.fixed.push_back({FixedTileKind::freeAmount, u"edit_note"_s, l10n.tr(texts::freeAmountTile), 0, false});
+            const AsyncValue<std::int64_t> parked = context_.read(parkedCountProvider);
+            const std::int64_t onHold = parked.value().value_or(0);
+            if (onHold >= 1)
+                data.fixed.push_back(
+                    {FixedTileKind::onHold, u"pause"_s, l10n.tr(texts::onHold).arg(onHold), onHold, false});
+            data.fixed.push_back({FixedTileKind::favorites, u"star"_s, l10n.tr(texts::favorites), 0, favorites_});
+        }
+        data.products = products;
+        data.quantities = context_.read(ticketQuantitiesProvider);
+        if (catalog.value()) data.categories = catalog.value()->categories;
+        data.highlight = context_.read(gridHighlightProvider);
+        data.currency = currency;
+        data.language = l10n.localeName();
+        data.bottomInset = wide ? 16 : static_cast<int>(capsuleScrollBottomInset(0)) + 72;
+        const bool nothing = products.empty() && (!query.isEmpty() || favorites_);
+        grid_->setData(std::move(data));
+        nothingFound_->setVisible(nothing);
+        nothingFound_->titleText()->setText(l10n.tr(texts::nothingFound));
+        nothingFound_->messageText()->setText(l10n.tr(texts::nothingFoundMessage));
+        grid_->setMaximumHeight(nothing ? grid_->fixedRowsHeight() : QWIDGETSIZE_MAX);
     }
-    data.products = products;
-    data.quantities = context_.read(ticketQuantitiesProvider);
-    if (catalog.value()) data.categories = catalog.value()->categories;
-    data.highlight = context_.read(gridHighlightProvider);
-    data.currency = currency;
-    data.language = l10n.localeName();
-    data.bottomInset = wide ? 16 : static_cast<int>(capsuleScrollBottomInset(0)) + 72;
-    const bool nothing = products.empty() && (!query.isEmpty() || favorites_);
-    grid_->setData(std::move(data));
-    nothingFound_->setVisible(nothing);
-    nothingFound_->titleText()->setText(l10n.tr(texts::nothingFound));
-    nothingFound_->messageText()->setText(l10n.tr(texts::nothingFoundMessage));
-    grid_->setMaximumHeight(nothing ? grid_->fixedRowsHeight() : QWIDGETSIZE_MAX);
 
     // Wide: the ticket column; narrow: the floating bar.
     ticketColumn_->setVisible(wide);
@@ -560,7 +565,11 @@ void SellPage::render_() {
         barMotion_->start();
     }
     placeTicketBar_();
-    update();
+    // The page paints its own background and the ticket column's: only the layout changes that.
+    if (paintedWide_ != wide) {
+        paintedWide_ = wide;
+        update();
+    }
 }
 
 void SellPage::renderNoServices_() {
@@ -589,7 +598,9 @@ void SellPage::placeTrailing_() {
     trailing_->setGeometry(search_->width() - 12 - size.width(), (search_->height() - size.height()) / 2, size.width(),
                            size.height());
     trailing_->raise();
-    search_->lineEdit()->setTextMargins(0, 0, size.width() + 8, 0);
+    // A new margin lays the field out again: only when the trailing controls changed width.
+    const QMargins margins(0, 0, size.width() + 8, 0);
+    if (search_->lineEdit()->textMargins() != margins) search_->lineEdit()->setTextMargins(margins);
 }
 
 bool SellPage::eventFilter(QObject *watched, QEvent *event) {

@@ -105,6 +105,7 @@ private:
         bool operator==(const ChipsShown &) const = default;
     };
     std::optional<ChipsShown> chipsShown_;
+    std::optional<bool> paintedWide_;  // the layout the page's background was last painted for
     std::int64_t scanCount_ = 0;
     std::optional<QString> category_;
 };
