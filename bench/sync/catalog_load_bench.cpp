@@ -12,6 +12,7 @@
 //     thread (p50, p99, worst), and the longest gap between two ticks of a 2 ms timer on the UI thread;
 //   - memory: resident after the load and after the refresh (VmRSS) and the peak (VmHWM), beside the bare window's.
 // Usage: bench_catalog_load [products] [variants]   (defaults 100000 and 50000)
+//        bench_catalog_load --serve [products] [variants]   (the server alone, to profile a child started by hand)
 
 #include "core/api/api_client.h"
 #include "core/data/pos_repository.h"
@@ -37,6 +38,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -51,6 +53,13 @@ using namespace ovra::bench;
 namespace {
 
 using LoadClock = std::chrono::steady_clock;
+
+// The CPU time this thread has used.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double msBetween(LoadClock::time_point from, LoadClock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -74,8 +83,13 @@ public:
         tick_.setInterval(2);
         QObject::connect(&tick_, &QTimer::timeout, this, [this] {
             const auto now = LoadClock::now();
-            if (lastTick_) stallMs_ = std::max(stallMs_, msBetween(*lastTick_, now));
+            const double cpuMs = threadCpuMs();
+            if (lastTick_) {
+                stallMs_ = std::max(stallMs_, msBetween(*lastTick_, now));
+                busyMs_ = std::max(busyMs_, cpuMs - lastCpuMs_);
+            }
             lastTick_ = now;
+            lastCpuMs_ = cpuMs;
         });
     }
     ~Heartbeat() override { stop(); }
@@ -83,6 +97,7 @@ public:
     void start() {
         answersMs_.clear();
         stallMs_ = 0;
+        busyMs_ = 0;
         lastTick_.reset();
         tick_.start();
         running_ = true;
@@ -111,6 +126,7 @@ public:
 
     [[nodiscard]] const std::vector<double> &answersMs() const { return answersMs_; }
     [[nodiscard]] double stallMs() const { return stallMs_; }
+    [[nodiscard]] double busyMs() const { return busyMs_; }
 
 private:
     QWidget *window_;
@@ -120,6 +136,8 @@ private:
     std::thread poster_;
     std::vector<double> answersMs_;
     double stallMs_ = 0;
+    double lastCpuMs_ = 0;
+    double busyMs_ = 0;  // the most CPU time the UI thread spent between two ticks
 };
 
 void printMemory(const char *label) {
@@ -128,15 +146,27 @@ void printMemory(const char *label) {
 }
 
 void printAnswers(const char *label, const Heartbeat &beat) {
-    std::printf("lat %s %zu %.2f %.2f %.2f %.2f\n", label, beat.answersMs().size(), median(beat.answersMs()),
-                percentile(beat.answersMs(), 0.99), percentile(beat.answersMs(), 1.0), beat.stallMs());
+    std::printf("lat %s %zu %.2f %.2f %.2f %.2f %.2f\n", label, beat.answersMs().size(), median(beat.answersMs()),
+                percentile(beat.answersMs(), 0.99), percentile(beat.answersMs(), 1.0), beat.stallMs(), beat.busyMs());
     std::fflush(stdout);
+}
+
+// Runs the event loop as an idle app does (waiting for events, not polling) until `done` holds, looked at every 5 ms.
+template <typename F>
+void idleUntil(F done) {
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    look.start(5);
+    if (!done()) loop.exec();
 }
 
 void spinFor(int ms) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    idleUntil([&] { return timer.elapsed() >= ms; });
 }
 
 int bareChild() {
@@ -206,8 +236,7 @@ int loadChild(const QString &address, const QString &device) {
         };
         beat.start();
         auto task = once();
-        while (!done || (version >= 0 && (visibleSize == 0 || catalogSize == 0)))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        idleUntil([&] { return done && (version < 0 || (visibleSize > 0 && catalogSize > 0)); });
         spinFor(200);
         beat.stop();
         printAnswers(label, beat);
@@ -235,8 +264,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const std::size_t productCount = argc > 1 ? std::stoul(argv[1]) : 100000;
-    const std::size_t variantCount = argc > 2 ? std::stoul(argv[2]) : 50000;
+    // --serve: only the server, for profiling a child started by hand with the address and device it prints.
+    const bool serveOnly = argc > 1 && std::string(argv[1]) == "--serve";
+    const int first = serveOnly ? 2 : 1;
+    const std::size_t productCount = argc > first ? std::stoul(argv[first]) : 100000;
+    const std::size_t variantCount = argc > first + 1 ? std::stoul(argv[first + 1]) : 50000;
 
     std::printf("Serving the demo business with %zu more products (%zu variants)...\n", productCount, variantCount);
     test::FakeApi api;
@@ -247,6 +279,12 @@ int main(int argc, char **argv) {
         auto &products = api.data().products;
         products.reserve(products.size() + extra.products.size());
         for (const auto &p : extra.products) products.push_back(p.toJson());
+    }
+
+    if (serveOnly) {
+        std::printf("serving: --child load %s %s\n", qPrintable(api.baseAddress()), qPrintable(device));
+        std::fflush(stdout);
+        return app.exec();
     }
 
     std::map<std::string, Memory> memory;
@@ -273,23 +311,26 @@ int main(int argc, char **argv) {
     lines.insert(lines.end(), loadLines.begin(), loadLines.end());
 
     std::printf(
-        "\nUI thread: a key posted every 12 ms, waited for (p50 / p99 / worst), and the longest gap of a 2 ms "
-        "timer\n");
-    std::printf("| %-34s | %6s | %9s | %9s | %9s | %11s | %-9s |\n", "while", "keys", "p50", "p99", "worst",
-                "longest gap", "goal");
+        "\nUI thread: a key posted every 12 ms, waited for (p50 / p99 / worst); the longest gap between two "
+        "ticks of a 2 ms timer, and the most CPU the UI thread spent between two ticks (what a loaded machine "
+        "does not add)\n");
+    std::printf("| %-30s | %5s | %9s | %9s | %9s | %9s | %9s | %-9s |\n", "while", "keys", "p50", "p99", "worst", "gap",
+                "busy", "goal");
     std::printf(
-        "|------------------------------------|--------|-----------|-----------|-----------|-------------|"
+        "|--------------------------------|-------|-----------|-----------|-----------|-----------|-----------|"
         "-----------|\n");
     for (const auto &line : lines) {
         char label[32];
         std::size_t keys = 0;
-        double p50 = 0, p99 = 0, worst = 0, stall = 0;
-        if (std::sscanf(line.c_str(), "lat %31s %zu %lf %lf %lf %lf", label, &keys, &p50, &p99, &worst, &stall) == 6) {
-            const std::string what = std::string(label) == "bare"   ? "a bare window idling (baseline)"
+        double p50 = 0, p99 = 0, worst = 0, stall = 0, busy = 0;
+        if (std::sscanf(line.c_str(), "lat %31s %zu %lf %lf %lf %lf %lf", label, &keys, &p50, &p99, &worst, &stall,
+                        &busy) == 7) {
+            const std::string what = std::string(label) == "bare"   ? "a bare window (baseline)"
                                      : std::string(label) == "load" ? "the first catalog load"
-                                                                    : "a forced refresh of the whole catalog";
-            std::printf("| %-34s | %6zu | %6.2f ms | %6.2f ms | %6.2f ms | %8.2f ms | %-9s |\n", what.c_str(), keys,
-                        p50, p99, worst, stall, std::string(label) == "bare" ? "" : "p99 <= 50");
+                                                                    : "a forced whole refresh";
+            std::printf("| %-30s | %5zu | %6.2f ms | %6.2f ms | %6.2f ms | %6.2f ms | %6.2f ms | %-9s |\n",
+                        what.c_str(), keys, p50, p99, worst, stall, busy,
+                        std::string(label) == "bare" ? "" : "p99 <= 50");
         }
         char m[32];
         Memory figures;
