@@ -36,6 +36,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -141,7 +145,13 @@ private:
 };
 
 void printMemory(const char *label) {
-    std::printf("mem %s %.1f %.1f\n", label, residentMb("VmRSS"), residentMb("VmHWM"));
+    std::printf("mem %s %.1f %.1f %.1f %.1f\n", label, residentMb("VmRSS"), residentMb("VmHWM"), residentMb("RssAnon"),
+                residentMb("RssFile"));
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("heap %s %.1f %.1f\n", label, static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
+                static_cast<double>(heap.fordblks) / 1048576.0);
+#endif
     std::fflush(stdout);
 }
 
@@ -243,6 +253,10 @@ int loadChild(const QString &address, const QString &device) {
         std::printf("listed %s %zu %zu\n", label, visibleSize, catalogSize);
         spinFor(500);
         printMemory(label);
+        if (qEnvironmentVariableIsSet("TRIMTEST")) {
+            malloc_trim(0);
+            printMemory("trimmed");
+        }
     };
     run(false, "load");
     run(true, "refresh");
@@ -250,7 +264,7 @@ int loadChild(const QString &address, const QString &device) {
 }
 
 struct Memory {
-    double rss = 0, hwm = 0;
+    double rss = 0, hwm = 0, anon = 0, file = 0;
 };
 
 }  // namespace
@@ -334,24 +348,29 @@ int main(int argc, char **argv) {
         }
         char m[32];
         Memory figures;
-        if (std::sscanf(line.c_str(), "mem %31s %lf %lf", m, &figures.rss, &figures.hwm) == 3) memory[m] = figures;
+        if (std::sscanf(line.c_str(), "mem %31s %lf %lf %lf %lf", m, &figures.rss, &figures.hwm, &figures.anon,
+                        &figures.file) == 5)
+            memory[m] = figures;
         std::size_t listedVisible = 0, listedCatalog = 0;
         if (std::sscanf(line.c_str(), "listed %31s %zu %zu", label, &listedVisible, &listedCatalog) == 3)
             std::printf("(%s: the sell grid's cells list %zu and %zu products)\n", label, listedVisible, listedCatalog);
     }
 
-    const double bare = memory["bare"].rss;
-    std::printf("\nMemory (MB), beside a bare shown window in its own process\n");
-    std::printf("| %-40s | %9s | %9s | %-16s |\n", "", "resident", "vs bare", "goal");
-    std::printf("|------------------------------------------|-----------|-----------|------------------|\n");
-    const auto row = [&](const char *what, double mb, const char *goal) {
-        std::printf("| %-40s | %9.1f | %+9.1f | %-16s |\n", what, mb, mb - bare, goal);
+    const Memory bare = memory["bare"];
+    std::printf("\nMemory (MB), beside a bare shown window in its own process (anonymous / file-backed parts)\n");
+    std::printf("| %-38s | %9s | %9s | %9s | %9s | %-13s |\n", "", "resident", "vs bare", "anon", "file", "goal");
+    std::printf(
+        "|----------------------------------------|-----------|-----------|-----------|-----------|"
+        "---------------|\n");
+    const auto row = [&](const char *what, double mb, const Memory &parts, const char *goal) {
+        std::printf("| %-38s | %9.1f | %+9.1f | %9.1f | %9.1f | %-13s |\n", what, mb, mb - bare.rss, parts.anon,
+                    parts.file, goal);
     };
-    row("bare window (baseline)", bare, "");
-    row("load child, window shown, before the load", memory["before"].rss, "");
-    row("after the load (VmRSS)", memory["load"].rss, "<= bare + 100");
-    row("after a forced refresh (VmRSS)", memory["refresh"].rss, "<= bare + 100");
-    row("peak through both (VmHWM)", memory["refresh"].hwm, "<= bare + 150");
+    row("bare window (baseline)", bare.rss, bare, "");
+    row("load child, window shown, before load", memory["before"].rss, memory["before"], "");
+    row("after the load (VmRSS)", memory["load"].rss, memory["load"], "<= bare + 100");
+    row("after a forced refresh (VmRSS)", memory["refresh"].rss, memory["refresh"], "<= bare + 100");
+    row("peak through both (VmHWM)", memory["refresh"].hwm, Memory{}, "<= bare + 150");
     const bool complete = memory.size() == 4;
     if (!complete) std::fprintf(stderr, "a child did not report all its figures\n");
     return complete ? 0 : 1;

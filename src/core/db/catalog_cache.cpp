@@ -54,9 +54,16 @@ void upsertProducts(SqlConnection &c, ProductMemo &memo, std::vector<CatalogProd
 // From this many products on, a catalog write is large enough to give back what it used.
 constexpr std::size_t kLargeCatalogWrite = 1000;
 
-// After a whole catalog was written: the pages SQLite cached or mapped for the write, and the heap the decoded answer
-// took, which the allocator would otherwise keep for the life of the process.
+// A large write goes through a small page cache: the pages it would cache are scattered among what the catalog keeps
+// in memory, and once freed the allocator could give little of them back.
+void narrowCacheForLargeWrite(SqlConnection &c) {
+    c.execScript("PRAGMA cache_size=-2048");
+}
+
+// After a whole catalog was written: the usual page cache again, the pages SQLite cached or mapped for the write, and
+// the heap the decoded answer took, which the allocator would otherwise keep for the life of the process.
 void releaseAfterLargeWrite(SqlConnection &c) {
+    c.execScript("PRAGMA cache_size=-32768");
     c.releaseReadMemory();
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -143,26 +150,35 @@ std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const 
 // ---- Applying server data ----
 
 QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
-    return worker_->transaction([memo = memo_, delta = std::move(delta)](SqlConnection &c) mutable {
-        const bool large = delta.full || delta.products.size() >= kLargeCatalogWrite;
-        memo->sync(c);
-        if (delta.full) {
-            c.exec(R"(DELETE FROM "catalog_products")");
-            c.exec(R"(DELETE FROM "catalog_variants")");
-            c.exec(R"(DELETE FROM "catalog_categories")");
-            memo->clear();
-        }
-        for (const auto &category : delta.categories) upsertCategory(c, category);
-        for (const auto &id : delta.removedProductIds) {
-            c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", id);
-            deleteVariantsOf(c, id);
-            memo->remove(id);
-        }
-        upsertProducts(c, *memo, delta.products);
-        store::setKv(c, QStringLiteral("catalog_version"), QString::number(delta.version));
-        memo->written(c);
-        if (large) releaseAfterLargeWrite(c);
-    });
+    const bool large = delta.full || delta.products.size() >= kLargeCatalogWrite;
+    QCoro::Task<> writing =
+        worker_->transaction([memo = memo_, delta = std::move(delta), large](SqlConnection &c) mutable {
+            if (large) narrowCacheForLargeWrite(c);
+            memo->sync(c);
+            if (delta.full) {
+                c.exec(R"(DELETE FROM "catalog_products")");
+                c.exec(R"(DELETE FROM "catalog_variants")");
+                c.exec(R"(DELETE FROM "catalog_categories")");
+                memo->clear();
+            }
+            for (const auto &category : delta.categories) upsertCategory(c, category);
+            for (const auto &id : delta.removedProductIds) {
+                c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", id);
+                deleteVariantsOf(c, id);
+                memo->remove(id);
+            }
+            upsertProducts(c, *memo, delta.products);
+            store::setKv(c, QStringLiteral("catalog_version"), QString::number(delta.version));
+            memo->written(c);
+        });
+    // Queued right behind the write, so it runs once the write has committed (the cache holds no dirty page then).
+    if (large) {
+        worker_->post([](SqlConnection *c, const std::exception_ptr &) -> std::function<void()> {
+            if (c) releaseAfterLargeWrite(*c);
+            return {};
+        });
+    }
+    return writing;
 }
 
 QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
