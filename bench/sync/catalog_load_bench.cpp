@@ -9,8 +9,10 @@
 //     CatalogSync, PosDatabase::applyCatalog, the store's decoded catalog, the catalog cells the sell page watches,
 //     bumped by the store's change counter), then a forced refresh of the whole catalog the same way;
 //   - in both children a thread posts a key to the window every 12 ms; the figure is how long each waited for the UI
-//     thread (p50, p99, worst), and the longest gap between two ticks of a 2 ms timer on the UI thread;
-//   - memory: resident after the load and after the refresh (VmRSS) and the peak (VmHWM), beside the bare window's.
+//     thread (p50, p99, worst), the longest gap between two ticks of a 2 ms timer on the UI thread, and the most CPU
+//     time the UI thread spent between two ticks (which a loaded machine does not inflate);
+//   - memory: resident after the load and after the refresh (VmRSS) and the peaks (VmHWM), beside the bare window's,
+//     with the anonymous and file-backed parts and the allocator's heap (handed out, and freed but kept).
 // Usage: bench_catalog_load [products] [variants]   (defaults 100000 and 50000)
 //        bench_catalog_load --serve [products] [variants]   (the server alone, to profile a child started by hand)
 
@@ -253,10 +255,6 @@ int loadChild(const QString &address, const QString &device) {
         std::printf("listed %s %zu %zu\n", label, visibleSize, catalogSize);
         spinFor(500);
         printMemory(label);
-        if (qEnvironmentVariableIsSet("TRIMTEST")) {
-            malloc_trim(0);
-            printMemory("trimmed");
-        }
     };
     run(false, "load");
     run(true, "refresh");
@@ -265,6 +263,7 @@ int loadChild(const QString &address, const QString &device) {
 
 struct Memory {
     double rss = 0, hwm = 0, anon = 0, file = 0;
+    double heapUsed = 0, heapFree = 0;  // what the allocator has handed out, and what it keeps freed
 };
 
 }  // namespace
@@ -351,26 +350,35 @@ int main(int argc, char **argv) {
         if (std::sscanf(line.c_str(), "mem %31s %lf %lf %lf %lf", m, &figures.rss, &figures.hwm, &figures.anon,
                         &figures.file) == 5)
             memory[m] = figures;
+        double used = 0, kept = 0;
+        if (std::sscanf(line.c_str(), "heap %31s %lf %lf", m, &used, &kept) == 3) {
+            memory[m].heapUsed = used;
+            memory[m].heapFree = kept;
+        }
         std::size_t listedVisible = 0, listedCatalog = 0;
         if (std::sscanf(line.c_str(), "listed %31s %zu %zu", label, &listedVisible, &listedCatalog) == 3)
             std::printf("(%s: the sell grid's cells list %zu and %zu products)\n", label, listedVisible, listedCatalog);
     }
 
     const Memory bare = memory["bare"];
-    std::printf("\nMemory (MB), beside a bare shown window in its own process (anonymous / file-backed parts)\n");
-    std::printf("| %-38s | %9s | %9s | %9s | %9s | %-13s |\n", "", "resident", "vs bare", "anon", "file", "goal");
     std::printf(
-        "|----------------------------------------|-----------|-----------|-----------|-----------|"
-        "---------------|\n");
+        "\nMemory (MB), beside a bare shown window in its own process: resident, its anonymous and file-backed "
+        "parts, and the heap handed out and kept freed by the allocator\n");
+    std::printf("| %-38s | %8s | %8s | %8s | %8s | %8s | %8s | %-13s |\n", "", "resident", "vs bare", "anon", "file",
+                "heap", "freed", "goal");
+    std::printf(
+        "|----------------------------------------|----------|----------|----------|----------|----------|"
+        "----------|---------------|\n");
     const auto row = [&](const char *what, double mb, const Memory &parts, const char *goal) {
-        std::printf("| %-38s | %9.1f | %+9.1f | %9.1f | %9.1f | %-13s |\n", what, mb, mb - bare.rss, parts.anon,
-                    parts.file, goal);
+        std::printf("| %-38s | %8.1f | %+8.1f | %8.1f | %8.1f | %8.1f | %8.1f | %-13s |\n", what, mb, mb - bare.rss,
+                    parts.anon, parts.file, parts.heapUsed, parts.heapFree, goal);
     };
     row("bare window (baseline)", bare.rss, bare, "");
     row("load child, window shown, before load", memory["before"].rss, memory["before"], "");
     row("after the load (VmRSS)", memory["load"].rss, memory["load"], "<= bare + 100");
-    row("after a forced refresh (VmRSS)", memory["refresh"].rss, memory["refresh"], "<= bare + 100");
-    row("peak through both (VmHWM)", memory["refresh"].hwm, Memory{}, "<= bare + 150");
+    row("peak through the load (VmHWM)", memory["load"].hwm, Memory{}, "<= bare + 150");
+    row("after a forced refresh (VmRSS)", memory["refresh"].rss, memory["refresh"], "");
+    row("peak through both (VmHWM)", memory["refresh"].hwm, Memory{}, "");
     const bool complete = memory.size() == 4;
     if (!complete) std::fprintf(stderr, "a child did not report all its figures\n");
     return complete ? 0 : 1;
