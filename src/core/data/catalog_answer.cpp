@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ public:
     }
     bool parse_error(std::size_t, const std::string &, const Json::exception &) { return false; }
 
+    // Room for about as many products as a body of this size holds: the list then rarely moves while it fills (a move
+    // holds the old and the new room at once). Room that is never filled is never touched, so it takes no memory.
+    void expectBody(std::size_t bytes) { expected_ = std::min<std::size_t>(bytes / kBytesPerProduct, kMostExpected); }
+
     [[nodiscard]] Json &envelope() { return envelope_.root(); }
     std::vector<CatalogProduct> takeProducts() { return std::move(products_); }
     [[nodiscard]] std::exception_ptr productError() const { return productError_; }
@@ -103,6 +108,7 @@ private:
         if (!object && dataOpen_ && envelope_.depth() == 2 && key_ == "products") {
             envelope_.put(Json::array());
             products_.clear();
+            products_.reserve(expected_);
             productError_ = nullptr;
             inItems_ = true;
             return true;
@@ -145,6 +151,9 @@ private:
     std::string key_;  // the last key of the envelope
     bool dataOpen_ = false;
     bool inItems_ = false;
+    static constexpr std::size_t kBytesPerProduct = 300;  // a little less than a product usually takes
+    static constexpr std::size_t kMostExpected = 1'000'000;
+    std::size_t expected_ = 0;
     std::vector<CatalogProduct> products_;
     std::exception_ptr productError_;
 };
@@ -154,6 +163,7 @@ private:
 std::optional<CatalogDelta> readCatalogAnswer(int status, QByteArray &body) {
     if (status >= 400 || body.isEmpty()) return std::nullopt;
     CatalogAnswerEvents events;
+    events.expectBody(static_cast<std::size_t>(body.size()));
     {
         const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
         if (!detail::jsonNestsWithin(text, kMaxJsonDepth)) return std::nullopt;
