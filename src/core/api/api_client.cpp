@@ -124,6 +124,29 @@ Json ApiClient::unwrap(int status, const QByteArray &body) const {
 }
 
 QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOptions options) {
+    const HttpResult result = co_await send_(std::move(method), std::move(path), std::move(options));
+    co_return read(result);
+}
+
+QCoro::Task<HttpResult> ApiClient::getAnswer(QString path, GetOptions options) {
+    RequestOptions options5;
+    options5.device = options.device;
+    options5.pos = options.pos;
+    options5.query = std::move(options.query);
+    co_return co_await send_(QStringLiteral("GET"), std::move(path), std::move(options5));
+}
+
+Json ApiClient::read(const HttpResult &result) const {
+    try {
+        return unwrap(result.status, result.body);
+    } catch (ApiException &e) {
+        // A server that is busy or down for a while may say when to come back.
+        if (result.status == 429 || result.status == 503) e.setRetryAfter(result.retryAfter);
+        throw;
+    }
+}
+
+QCoro::Task<HttpResult> ApiClient::send_(QString method, QString path, RequestOptions options) {
     if (unavailable_) {
         throw ApiException(QStringLiteral("OFFLINE"),
                            QStringLiteral("The staff API address was refused: it must be an https address."), 0);
@@ -150,7 +173,7 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
 
     const std::weak_ptr<int> alive = alive_;
     const std::uint64_t sequence = ++sent_;
-    const HttpResult result = co_await transport_->send(std::move(req));
+    HttpResult result = co_await transport_->send(std::move(req));
     if (!alive.expired()) ++returned_;
     if (!alive.expired() && sequence > reported_) {
         reported_ = sequence;
@@ -160,13 +183,7 @@ QCoro::Task<Json> ApiClient::request(QString method, QString path, RequestOption
         throw ApiException(QStringLiteral("OFFLINE"),
                            result.failure.isEmpty() ? QStringLiteral("No connection.") : result.failure, 0);
     }
-    try {
-        co_return unwrap(result.status, result.body);
-    } catch (ApiException &e) {
-        // A server that is busy or down for a while may say when to come back.
-        if (result.status == 429 || result.status == 503) e.setRetryAfter(result.retryAfter);
-        throw;
-    }
+    co_return result;
 }
 
 QCoro::Task<Json> ApiClient::getMap(QString path, GetOptions options) {

@@ -93,6 +93,11 @@ public:
     QCoro::Task<Json> getList(QString path, std::optional<QueryParams> query = std::nullopt);
     // DELETE whose data is returned unchanged.
     QCoro::Task<Json> del(QString path, bool pos = true);
+    // A GET whose answer comes back unread, for an answer large enough to be read away from this thread; `read` then
+    // reads it as every other answer is read. Fails as `request` does when no answer came.
+    QCoro::Task<HttpResult> getAnswer(QString path, GetOptions options = {});
+    // Reads an answer as `request` does: the "data" value, or the ApiException that it stands for.
+    [[nodiscard]] Json read(const HttpResult &result) const;
 
     // The headers a request with these flags carries now. An empty bearer counts as none.
     [[nodiscard]] std::vector<std::pair<QByteArray, QByteArray>> headers(const std::optional<QString> &bearer,
@@ -105,6 +110,9 @@ public:
     [[nodiscard]] bool unavailable() const { return unavailable_; }
 
 private:
+    // Sends one request and gives its answer, unread; raises "OFFLINE" when none came.
+    QCoro::Task<HttpResult> send_(QString method, QString path, RequestOptions options);
+
     QString baseUrl_;
     bool unavailable_ = false;
     std::unique_ptr<HttpTransport> transport_;

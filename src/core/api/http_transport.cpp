@@ -15,6 +15,17 @@
 namespace ovra {
 namespace {
 
+// Appends what the reply holds to `into`, copied once; room grows by doubling.
+void takeReplyBytes(QNetworkReply &reply, QByteArray &into) {
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0) return;
+    const qint64 had = into.size();
+    if (into.capacity() < had + available) into.reserve(std::max(had + available, 2 * into.capacity()));
+    into.resize(had + available);
+    const qint64 read = reply.read(into.data() + had, available);
+    into.resize(had + std::max<qint64>(read, 0));
+}
+
 // Errors of the connection itself (and of a proxy) mean no usable answer arrived, even when a status line did.
 bool isConnectionFailure(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
@@ -121,6 +132,19 @@ QCoro::Task<HttpResult> NetworkTransport::send(HttpRequest request) {
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [timer, receive] { timer->start(receive); });
     timer->start(timeouts_.connect);
 
+    // The answer is taken in piece by piece as it arrives, at most kReadPiece bytes waiting at a time, each piece
+    // copied once into room made for the whole answer when it says its length: reading a large answer in one go once it
+    // is complete would copy all of it at once on this thread.
+    constexpr qint64 kReadPiece = 256 * 1024;
+    reply->setReadBufferSize(kReadPiece);
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+        constexpr qint64 kMostReserved = qint64{256} * 1024 * 1024;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > received->capacity() && length <= kMostReserved) received->reserve(length);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeReplyBytes(*reply, *received); });
+
     if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
 
     HttpResult result;
@@ -142,7 +166,8 @@ QCoro::Task<HttpResult> NetworkTransport::send(HttpRequest request) {
     } else {
         result.answered = true;
         result.status = status.isValid() ? status.toInt() : 0;
-        result.body = reply->readAll();
+        takeReplyBytes(*reply, *received);
+        result.body = std::move(*received);
         if (reply->hasRawHeader("Retry-After"))
             result.retryAfter = retryAfterOf(reply->rawHeader("Retry-After"), reply->rawHeader("Date"));
     }

@@ -1,10 +1,17 @@
 #include "core/data/pos_repository.h"
 
+#include "core/data/catalog_answer.h"
 #include "core/money/denominations.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
+#include <exception>
+#include <memory>
 
 namespace ovra {
 namespace {
@@ -412,7 +419,30 @@ QCoro::Task<TodayReport> PosRepository::reportRange(QString from, QString to) {
 QCoro::Task<CatalogDelta> PosRepository::catalog(std::optional<std::int64_t> sinceVersion) {
     GetOptions options;
     if (sinceVersion) options.query = QueryParams{{QStringLiteral("since_version"), QString::number(*sinceVersion)}};
-    co_return CatalogDelta::fromJson(co_await client_.getMap(QStringLiteral("/pos/catalog"), options));
+    HttpResult answer = co_await client_.getAnswer(QStringLiteral("/pos/catalog"), options);
+    // A whole catalog is read on a thread of its own: reading it here would hold the UI thread for seconds.
+    struct Reading {
+        int status = 0;
+        QByteArray body;
+        std::optional<CatalogDelta> delta;
+        std::exception_ptr error;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->status = answer.status;
+    reading->body = std::move(answer.body);
+    QFuture<void> read = QtConcurrent::run([reading] {
+        try {
+            reading->delta = readCatalogAnswer(reading->status, reading->body);
+        } catch (...) {
+            reading->error = std::current_exception();
+        }
+    });
+    co_await read;
+    if (reading->error) std::rethrow_exception(reading->error);
+    if (reading->delta) co_return std::move(*reading->delta);
+    // Not a plain success: read as every other answer, which raises what it stands for.
+    answer.body = std::move(reading->body);
+    co_return CatalogDelta::fromJson(asMap(client_.read(answer)));
 }
 
 QCoro::Task<std::vector<StockItem>> PosRepository::stock(std::optional<QDateTime> since) {

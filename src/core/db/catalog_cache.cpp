@@ -10,6 +10,10 @@
 
 #include <QDebug>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <unordered_map>
 
 namespace ovra {
@@ -22,10 +26,11 @@ void deleteVariantsOf(SqlConnection &c, const QString &productId) {
     c.exec(R"(DELETE FROM "catalog_variants" WHERE "product_id" = ?1)", productId);
 }
 
-// Every write of a product first drops its variant rows, then stores the product and its current variants.
-void upsertProducts(SqlConnection &c, ProductMemo &memo, const std::vector<CatalogProduct> &products) {
+// Every write of a product first drops its variant rows, then stores the product and its current variants. Each
+// product is released once it is stored (the memo keeps its own packed copy), so a whole catalog is never held twice.
+void upsertProducts(SqlConnection &c, ProductMemo &memo, std::vector<CatalogProduct> &products) {
     for (const auto &product : products) deleteVariantsOf(c, product.id);
-    for (const auto &product : products) {
+    for (auto &product : products) {
         const QString nameNorm = normalizeText(product.name);
         c.exec(R"(INSERT INTO "catalog_products" ("id", "name", "name_norm", "category_id", "barcode", "sku", "json") )"
                R"(VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT ("id") DO UPDATE SET "name" = excluded."name", )"
@@ -33,16 +38,36 @@ void upsertProducts(SqlConnection &c, ProductMemo &memo, const std::vector<Catal
                R"("barcode" = excluded."barcode", "sku" = excluded."sku", "json" = excluded."json")",
                product.id, product.name, nameNorm, product.categoryId, product.barcode, product.sku,
                product.toJson().dump());
-        memo.put(product, nameNorm);
-    }
-    for (const auto &product : products) {
         for (const auto &variant : product.variants) {
             c.exec(R"(INSERT INTO "catalog_variants" ("id", "product_id", "barcode", "sku") VALUES (?1, ?2, ?3, ?4) )"
                    R"(ON CONFLICT ("id") DO UPDATE SET "product_id" = excluded."product_id", )"
                    R"("barcode" = excluded."barcode", "sku" = excluded."sku")",
                    variant.id, product.id, variant.barcode, variant.sku);
         }
+        memo.put(product, nameNorm);
+        product = CatalogProduct{};
     }
+    products.clear();
+    products.shrink_to_fit();
+}
+
+// From this many products on, a catalog write is large enough to give back what it used.
+constexpr std::size_t kLargeCatalogWrite = 1000;
+
+// A large write goes through a small page cache: the pages it would cache are scattered among what the catalog keeps
+// in memory, and once freed the allocator could give little of them back.
+void narrowCacheForLargeWrite(SqlConnection &c) {
+    c.execScript("PRAGMA cache_size=-2048");
+}
+
+// After a whole catalog was written: the usual page cache again, the pages SQLite cached or mapped for the write, and
+// the heap the decoded answer took, which the allocator would otherwise keep for the life of the process.
+void releaseAfterLargeWrite(SqlConnection &c) {
+    c.execScript("PRAGMA cache_size=-32768");
+    c.releaseReadMemory();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void upsertCategory(SqlConnection &c, const CatalogCategory &category) {
@@ -125,24 +150,35 @@ std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const 
 // ---- Applying server data ----
 
 QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
-    return worker_->transaction([memo = memo_, delta = std::move(delta)](SqlConnection &c) {
-        memo->sync(c);
-        if (delta.full) {
-            c.exec(R"(DELETE FROM "catalog_products")");
-            c.exec(R"(DELETE FROM "catalog_variants")");
-            c.exec(R"(DELETE FROM "catalog_categories")");
-            memo->clear();
-        }
-        for (const auto &category : delta.categories) upsertCategory(c, category);
-        for (const auto &id : delta.removedProductIds) {
-            c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", id);
-            deleteVariantsOf(c, id);
-            memo->remove(id);
-        }
-        upsertProducts(c, *memo, delta.products);
-        store::setKv(c, QStringLiteral("catalog_version"), QString::number(delta.version));
-        memo->written(c);
-    });
+    const bool large = delta.full || delta.products.size() >= kLargeCatalogWrite;
+    QCoro::Task<> writing =
+        worker_->transaction([memo = memo_, delta = std::move(delta), large](SqlConnection &c) mutable {
+            if (large) narrowCacheForLargeWrite(c);
+            memo->sync(c);
+            if (delta.full) {
+                c.exec(R"(DELETE FROM "catalog_products")");
+                c.exec(R"(DELETE FROM "catalog_variants")");
+                c.exec(R"(DELETE FROM "catalog_categories")");
+                memo->clear();
+            }
+            for (const auto &category : delta.categories) upsertCategory(c, category);
+            for (const auto &id : delta.removedProductIds) {
+                c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", id);
+                deleteVariantsOf(c, id);
+                memo->remove(id);
+            }
+            upsertProducts(c, *memo, delta.products);
+            store::setKv(c, QStringLiteral("catalog_version"), QString::number(delta.version));
+            memo->written(c);
+        });
+    // Queued right behind the write, so it runs once the write has committed (the cache holds no dirty page then).
+    if (large) {
+        worker_->post([](SqlConnection *c, const std::exception_ptr &) -> std::function<void()> {
+            if (c) releaseAfterLargeWrite(*c);
+            return {};
+        });
+    }
+    return writing;
 }
 
 QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
@@ -217,7 +253,7 @@ QCoro::Task<> PosDatabase::replaceCategories(std::vector<CatalogCategory> catego
 
 QCoro::Task<> PosDatabase::saveProduct(CatalogProduct product) {
     return worker_->transaction(
-        [memo = memo_, products = std::vector<CatalogProduct>{std::move(product)}](SqlConnection &c) {
+        [memo = memo_, products = std::vector<CatalogProduct>{std::move(product)}](SqlConnection &c) mutable {
             memo->sync(c);
             upsertProducts(c, *memo, products);
             memo->written(c);

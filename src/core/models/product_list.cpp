@@ -1,6 +1,12 @@
 #include "core/models/product_list.h"
 
+#include <QCoreApplication>
 #include <QHashFunctions>
+#include <QThreadPool>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -177,6 +183,20 @@ const char16_t *ProductPool::copyRun_(const char16_t *run, std::size_t count) {
     char16_t *copy = take_(units_, size, kTextChunk);
     std::memcpy(copy, run, size * sizeof(char16_t));
     return copy;
+}
+
+ProductPool::~ProductPool() {
+    constexpr std::size_t kLargePoolBytes = std::size_t{8} * 1024 * 1024;
+    const bool large = bytes_ >= kLargePoolBytes;
+    records_.chunks.clear();
+    variants_.chunks.clear();
+    units_.chunks.clear();
+#if defined(__GLIBC__)
+    // Away from the thread that let go of the pool (often the UI thread): giving back a large heap takes a while.
+    // Not once the application is gone: the process is ending.
+    QThreadPool *threads = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr;
+    if (large && threads) threads->start([] { malloc_trim(0); });
+#endif
 }
 
 const ProductRecord &ProductPool::add(const CatalogProduct &product) {

@@ -102,6 +102,8 @@ private:
 class ProductPool final {
 public:
     ProductPool() = default;
+    // A large pool (a whole catalog replaced by a newer one) has its heap given back to the system as it goes.
+    ~ProductPool();
     ProductPool(const ProductPool &) = delete;
     ProductPool &operator=(const ProductPool &) = delete;
 

@@ -36,6 +36,7 @@ SyncState SyncState::copyWith(const Changes &c) const {
     if (c.catalogVersion) next.catalogVersion = *c.catalogVersion;
     if (c.catalogReady) next.catalogReady = *c.catalogReady;
     if (c.catalogLocalError) next.catalogLocalError = *c.catalogLocalError;
+    if (c.catalogLoading) next.catalogLoading = *c.catalogLoading;
     return next;
 }
 
@@ -278,20 +279,34 @@ QCoro::Task<> SyncController::refreshCatalog(bool force) {
     auto self = shared_from_this();
     std::shared_ptr<CatalogSync> catalog;
     std::int64_t version = 0;
+    // The sell page says that the catalog is loading while any refresh runs.
+    ++catalogRefreshes_;
+    bool counted = true;
+    const auto stillLoading = [this, &counted] {
+        if (counted) --catalogRefreshes_;
+        counted = false;
+        return catalogRefreshes_ > 0;
+    };
+    update_({.catalogLoading = true});
     try {
         catalog = ref_->read(catalogSyncProvider);
         version = co_await catalog->sync(force);
+        const bool loading = stillLoading();
         if (mounted()) {
-            update_({.catalogVersion = version, .catalogReady = true, .catalogLocalError = false});
+            update_({.catalogVersion = version,
+                     .catalogReady = true,
+                     .catalogLocalError = false,
+                     .catalogLoading = loading});
             bumpCatalogRevision(*ref_);
         }
         if (canTalk_()) co_await refreshServices(force);
     } catch (const ApiException &e) {
         qWarning().noquote() << QStringLiteral("Catalog sync failed: %1").arg(e.code());
+        update_({.catalogLoading = stillLoading()});
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Catalog sync failed locally: %1\n(%2)")
                                     .arg(QString::fromUtf8(e.what()), QString::fromLatin1(typeid(e).name()));
-        update_({.catalogLocalError = true});
+        update_({.catalogLocalError = true, .catalogLoading = stillLoading()});
     }
 }
 

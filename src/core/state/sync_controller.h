@@ -35,6 +35,7 @@ struct SyncState {
     std::optional<std::int64_t> catalogVersion;
     bool catalogReady = false;       // a catalog is available locally
     bool catalogLocalError = false;  // the last catalog refresh failed on the device (not on the server)
+    bool catalogLoading = false;     // a catalog refresh is running (asking, reading or storing)
 
     struct Changes {
         std::optional<std::int64_t> pending{};
@@ -45,6 +46,7 @@ struct SyncState {
         std::optional<std::int64_t> catalogVersion{};
         std::optional<bool> catalogReady{};
         std::optional<bool> catalogLocalError{};
+        std::optional<bool> catalogLoading{};
     };
     // Given fields replace, absent ones stay (so the catalog version never goes back to nothing).
     [[nodiscard]] SyncState copyWith(const Changes &changes) const;
@@ -100,6 +102,7 @@ private:
     TimerHandle stockTimer_;
     TimerHandle probeTimer_;        // set while the server is believed unreachable
     std::int64_t probeMisses_ = 0;  // probes in a row that got no answer
+    int catalogRefreshes_ = 0;      // catalog refreshes running
 };
 
 // The one engine, with the sent hook that brings local copies in line with the server.

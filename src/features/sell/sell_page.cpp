@@ -254,10 +254,15 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     servicesPage_ = colWidget(Space::none, {grow(services_), grow(noServices_)},
                               {.margins = QMargins(kPageSide, Space::xs, kPageSide, 0)});  // the product grid's margins
     area_->addWidget(servicesPage_);
-    centre_->setLayout(col(Space::none,
-                           {row(Space::none, {search_}, {.margins = QMargins(kPageSide, 0, kPageSide, 0)}),
-                            gap(Space::s), chipsScroll_, gap(Space::s), grow(area_)},
-                           {.margins = QMargins(0, kPageSide, 0, 0)}));
+    catalogLoading_ = new AppText(QString(), TextRole::caption);
+    catalogLoading_->setObjectName(u"sell-catalog-loading"_s);
+    catalogLoading_->setVisible(false);
+    centre_->setLayout(
+        col(Space::none,
+            {row(Space::none, {search_}, {.margins = QMargins(kPageSide, 0, kPageSide, 0)}), gap(Space::s),
+             chipsScroll_, gap(Space::s),
+             row(Space::none, {catalogLoading_}, {.margins = QMargins(kPageSide, 0, kPageSide, 0)}), grow(area_)},
+            {.margins = QMargins(0, kPageSide, 0, 0)}));
 
     ticketColumn_ = new QWidget;
     ticketColumn_->setObjectName(u"sell-ticket-column"_s);
@@ -306,8 +311,9 @@ SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), co
     screen_->watch(gridHighlightProvider);
     screen_->watch(parkedCountProvider);
     screen_->watch(posContextProvider);
-    screen_->watch(syncControllerProvider,
-                   [](const SyncState &s) { return std::pair(s.catalogReady, s.catalogLocalError); });
+    screen_->watch(syncControllerProvider, [](const SyncState &s) {
+        return std::tuple(s.catalogReady, s.catalogLocalError, s.catalogLoading);
+    });
     screen_->watch(servicesOnProvider);
     screen_->watch(servicesCatalogProvider);
     screen_->watch(ticketProvider);
@@ -503,12 +509,21 @@ void SellPage::render_() {
     } else if (!sync.catalogReady && (!catalog.value() || catalog.value()->products.empty())) {
         area_->setCurrentWidget(catalogEmpty_);
         const bool local = sync.catalogLocalError;
-        catalogEmpty_->titleText()->setText(l10n.tr(local ? texts::notSavedTitle : texts::connectTitle));
-        catalogEmpty_->messageText()->setText(l10n.tr(local ? texts::notSavedMessage : texts::connectMessage));
+        if (sync.catalogLoading) {
+            catalogEmpty_->titleText()->setText(l10n.tr(texts::catalogLoadingTitle));
+            catalogEmpty_->messageText()->setText(l10n.tr(texts::catalogLoadingMessage));
+        } else {
+            catalogEmpty_->titleText()->setText(l10n.tr(local ? texts::notSavedTitle : texts::connectTitle));
+            catalogEmpty_->messageText()->setText(l10n.tr(local ? texts::notSavedMessage : texts::connectMessage));
+        }
+        retry_->setVisible(!sync.catalogLoading);
         retry_->setText(l10n.tr(texts::tryAgain));
     } else {
         area_->setCurrentWidget(gridPage_);
     }
+    // A refresh over the products already there: they stay usable, and a short line says the catalog is loading.
+    catalogLoading_->setVisible(sync.catalogLoading && area_->currentWidget() == gridPage_);
+    catalogLoading_->setText(l10n.tr(texts::catalogUpdating));
 
     // While the list for a new search or category is on its way the grid keeps showing the last one whole (its
     // fixed tiles, highlight and "nothing found" with it), and changes once, when the new list is here.

@@ -86,6 +86,7 @@ private:
     QWidget *skeleton_ = nullptr;
     EmptyState *catalogEmpty_ = nullptr;
     AppButton *retry_ = nullptr;
+    AppText *catalogLoading_ = nullptr;  // while a catalog refresh runs over the products already there
     QWidget *services_ = nullptr;
     QWidget *servicesPage_ = nullptr;  // the services grid and, with no active service, the empty state
     EmptyState *noServices_ = nullptr;

@@ -33,6 +33,10 @@ inline constexpr Text notSavedMessage{
     u"Your catalog arrived but the phone could not save it. Try again; if it persists, reinstall Ovra POS.",
     u"Tu catálogo llegó, pero el teléfono no pudo guardarlo. Vuelve a intentarlo; si sigue, reinstala Ovra POS."};
 inline constexpr Text tryAgain = common_texts::tryAgain;
+inline constexpr Text catalogLoadingTitle{u"Downloading your catalog", u"Descargando tu catálogo"};
+inline constexpr Text catalogLoadingMessage{u"Your products appear here as soon as they are saved on this device.",
+                                            u"Tus productos aparecen aquí en cuanto se guarden en este dispositivo."};
+inline constexpr Text catalogUpdating{u"Updating the catalog…", u"Actualizando el catálogo…"};
 
 // Tiles
 inline constexpr Text left{u"%1 left", u"Quedan %1"};

@@ -105,6 +105,19 @@ TEST(Transport, WriteBodiesArriveWholeAndEmptyOnesAsEmpty) {
     EXPECT_EQ(api.requests()[1].header("Content-Length"), "0");
 }
 
+// An answer many times the piece the transport takes in at a time arrives whole and in order.
+TEST(Transport, ALargeAnswerArrivesWhole) {
+    FakeApi api;
+    NetworkTransport transport;
+    QByteArray large(3 * 1024 * 1024 + 17, 'x');
+    for (int i = 0; i < large.size(); i += 1000) large[i] = static_cast<char>('a' + (i / 1000) % 26);
+    api.failNext(FakeFault::raw(200, large, "application/json"));
+    const HttpResult result = test::waitFor(transport.send(requestTo(api, "GET", "/pos/catalog", std::nullopt)));
+    ASSERT_TRUE(result.answered);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_TRUE(result.body == large);
+}
+
 // ---- Reachability as the client tells it ----
 
 struct Reports {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ovra {
 namespace {
 
@@ -175,7 +177,12 @@ TEST_F(ShiftTest, OpensOnlineAndClosesWithACount) {
     EXPECT_EQ(shift(), opened);
     const ClosedShift closed = test::waitFor(shifts()->close(62000, Json::array(), QStringLiteral("ok")));
     EXPECT_FALSE(closed.shift.isOpen);
-    EXPECT_EQ(api.lastRequest().body.at("close_note"), "ok");
+    // The close itself: a background refresh may have asked something since.
+    const auto close = std::find_if(api.requests().rbegin(), api.requests().rend(), [](const test::FakeRequest &r) {
+        return r.path.endsWith(QLatin1String("/close"));
+    });
+    ASSERT_NE(close, api.requests().rend());
+    EXPECT_EQ(close->body.at("close_note"), "ok");
     EXPECT_FALSE(shift().has_value());
     EXPECT_FALSE(test::waitFor(db->openShift()).has_value());
     EXPECT_EQ(test::waitFor(shifts()->suggestedFloat()), 62000);

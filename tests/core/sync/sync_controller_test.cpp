@@ -77,7 +77,7 @@ TEST_F(SyncControllerTest, NothingIsSentBeforeSignInAndSignInRefreshesThenFlushe
 
 TEST_F(SyncControllerTest, NetworkStopGoesOfflineAndRetriesAfterTheBackoff) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
     queueSale("A");
     queueSale("B");
     queueSale("C");
@@ -107,7 +107,7 @@ TEST_F(SyncControllerTest, NetworkStopGoesOfflineAndRetriesAfterTheBackoff) {
 // too long is cut to 300 s.
 TEST_F(SyncControllerTest, ABusyServersRetryAfterIsHonouredWithinBounds) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
     queueSale("A");
     const QByteArray envelope = R"({"error": {"code": "RATE_LIMITED", "message": "Slow down"}})";
     FakeFault busy = FakeFault::raw(429, envelope, "application/json").on("POST", "/pos/sales");
@@ -131,7 +131,7 @@ TEST_F(SyncControllerTest, ABusyServersRetryAfterIsHonouredWithinBounds) {
 
 TEST_F(SyncControllerTest, RefusedSaleNeverShowsEverythingSynced) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
     queueSale("A");
     queueSale("B");
     api.failNext(FakeFault::error("VALIDATION", 422).on("POST", "/pos/sales"));
@@ -153,7 +153,7 @@ TEST_F(SyncControllerTest, RefusedSaleNeverShowsEverythingSynced) {
 
 TEST_F(SyncControllerTest, RetryOfAFailedItemSendsItAgain) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
     queueSale("A");
     api.failNext(FakeFault::error("VALIDATION", 422).on("POST", "/pos/sales"));
     (void)test::waitFor(sync()->flush());
@@ -167,7 +167,7 @@ TEST_F(SyncControllerTest, RetryOfAFailedItemSendsItAgain) {
 
 TEST_F(SyncControllerTest, StoreErrorDuringAFlushClearsTheSyncingFlag) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
     queueSale("A");
     sql("ALTER TABLE outbox RENAME TO outbox_away;");
     EXPECT_ANY_THROW(test::waitFor(sync()->flush()));
@@ -178,7 +178,7 @@ TEST_F(SyncControllerTest, StoreErrorDuringAFlushClearsTheSyncingFlag) {
 
 TEST_F(SyncControllerTest, TwoTriggersAtOnceSendOnce) {
     signIn();
-    settleUntil([&] { return !syncState().syncing; });
+    landSignInWork();
     api.clearRequests();
     queueSale("A");
     auto first = sync()->flush();

@@ -6,6 +6,8 @@
 
 #include "core/state/scan_cells.h"
 #include "core/state/services_state.h"
+#include "core/state/sync_controller.h"
+#include "core/async/detach.h"
 #include "l10n/app_localizations.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/sell/sell_actions.h"
@@ -472,6 +474,47 @@ TEST(SellPage, TheCameraButtonBesideTheSearchOpensTheScanner) {
     EXPECT_EQ(camera->toolTip(), u"Escanear con la cámara"_s);
     f.rig->click(camera);
     EXPECT_EQ(f.rig->nav.log(), QStringList{u"push /scan"_s});
+}
+
+// A catalog refresh held by the server: the page says the catalog is loading, over the products it already has (which
+// stay on the grid), or in the empty state of a register that has none yet, and stops saying it once the refresh ends.
+TEST(SellPage, SaysTheCatalogIsLoadingWhileARefreshRuns) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "no catalog yet" : "a catalog on the device");
+        // The server holds the first catalog answer: that of the refresh the register makes by itself once paired, or
+        // of the one asked for here when it made none.
+        ScreenRigOptions options{.paired = true};
+        options.seed = [](FakeApi &api) { api.failNext(FakeFault::hang().on(u"GET"_s, u"/pos/catalog"_s)); };
+        SellFixture f(std::move(options), empty ? CatalogDelta{} : sellCatalog());
+        f.page = f.rig->show(new SellPage(f.rig->context()));
+        ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->scope->read(authProvider).phase == AuthPhase::roster; }));
+        f.rig->settle();
+        auto sync = f.rig->scope->read(syncControllerProvider.notifier());
+        if (!sync->state().catalogLoading) detach(sync->refreshCatalog(true), u"catalog refresh"_s);
+        ASSERT_TRUE(f.rig->waitUntil([&] { return sync->state().catalogLoading; }));
+        f.rig->settle();
+        if (empty) {
+            auto *state = f.rig->find<EmptyState>(u"sell-catalog-empty"_s);
+            ASSERT_NE(state, nullptr);
+            EXPECT_EQ(state->titleText()->text(), u"Downloading your catalog"_s);
+            EXPECT_EQ(f.rig->find(u"sell-catalog-retry"_s), nullptr);
+            EXPECT_EQ(f.rig->find(u"sell-catalog-loading"_s), nullptr);
+        } else {
+            auto *line = f.rig->find<AppText>(u"sell-catalog-loading"_s);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(), u"Updating the catalog…"_s);
+            EXPECT_FALSE(f.page->gridProducts().empty());  // still there to sell
+        }
+
+        f.rig->api.dropHungConnections();
+        ASSERT_TRUE(f.rig->waitUntil([&] { return !sync->state().catalogLoading; }));
+        f.rig->settle();
+        EXPECT_EQ(f.rig->find(u"sell-catalog-loading"_s), nullptr);
+        if (auto *state = f.rig->find<EmptyState>(u"sell-catalog-empty"_s)) {
+            EXPECT_EQ(state->titleText()->text(), u"Connect to download your catalog"_s);
+            EXPECT_NE(f.rig->find(u"sell-catalog-retry"_s), nullptr);
+        }
+    }
 }
 
 }  // namespace

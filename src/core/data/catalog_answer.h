@@ -1,0 +1,23 @@
+#pragma once
+
+// The answer of a catalog refresh read straight from its body, away from the UI thread. A large shop's answer holds
+// tens of thousands of products: decoding the whole answer into JSON values first and only then into products would
+// hold the text, the JSON values and the products at once, several hundred bytes of JSON values per product. Here each
+// product is decoded as soon as its JSON has been read, and its JSON dropped; the rest of the answer (settings,
+// categories, version) is read as before.
+
+#include "core/models/catalog.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace ovra {
+
+// The catalog that a success answer (status below 400, an object without an "error" object) holds in its "data"
+// object, read exactly as CatalogDelta::fromJson reads it and throwing what it throws. Nothing when the body is
+// anything else: the caller then reads it as every other answer (ApiClient::read), which raises what it stands for.
+// The body is released once it has been read, unless nothing is given. Safe on any thread.
+[[nodiscard]] std::optional<CatalogDelta> readCatalogAnswer(int status, QByteArray &body);
+
+}  // namespace ovra
