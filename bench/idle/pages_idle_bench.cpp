@@ -3,7 +3,7 @@
 // API seeded with the demo business, offscreen, at 1366 x 860, without the brand intro (bench_intro_idle measures it).
 //
 // Each page is opened through the router (or the person's own road: the roster tile, the PIN, the charge), left
-// 1 s to settle (loading, entrance animations), then idles:
+// 1.5 s to settle (loading, entrance animations), then idles:
 //   - the unpaired first page and the sell page for the whole [seconds] (default 60);
 //   - every other page for [seconds] / 30 (2 s by default, at least 1 s);
 // its CPU time (user and system, getrusage) is given per minute of idling, so every row reads against the 10 ms
@@ -32,21 +32,18 @@
 #include "widgets/navigation/screen_context.h"
 
 #include "../bench_harness.h"
+#include "idle_cpu.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <qcorotask.h>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,32 +53,11 @@
 #include <vector>
 
 using namespace ovra;
+using namespace ovra::bench::idle;
 
 namespace {
 
 constexpr double kTickMs = 10.0;
-
-double idleCpuNowMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double residentKb() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2) return 0;
-    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
-
-void runLoopMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A readable name for an object: its class and name, with its nearest named ancestor for a timer or an
 // animation that has none of its own.
@@ -119,25 +95,32 @@ struct Idle {
     double spanS = 0;
     double cpuPerMinuteMs = 0;
     double rssGrowthKb = 0;
+    double wakesPerMinute = 0;  // timer and paint events of the main thread, the measuring loop's own left out
     std::string note;
     std::vector<std::string> census;
 };
 
-// Idles `seconds` and gives the CPU per minute and the resident growth; the census is kept when over the tick.
+// Idles `seconds` and gives the CPU per minute, the wake-ups and the resident growth, with the census of what ran.
 Idle measureIdle(const std::string &page, double seconds, EventCensus &census, QWidget *root) {
     census.counts.clear();
     census.on = true;
     const double kbBefore = residentKb();
-    const double cpuBefore = idleCpuNowMs();
+    const double cpuBefore = cpuMs();
     runLoopMs(static_cast<int>(seconds * 1000));
-    const double cpu = idleCpuNowMs() - cpuBefore;
+    const double cpu = cpuMs() - cpuBefore;
     const double kbAfter = residentKb();
     census.on = false;
     Idle idle{
         .page = page, .spanS = seconds, .cpuPerMinuteMs = cpu * 60.0 / seconds, .rssGrowthKb = kbAfter - kbBefore};
     {
         std::vector<std::pair<int, QString>> sorted;
-        for (const auto &[what, n] : census.counts) sorted.emplace_back(n, what);
+        int wakes = 0;
+        for (const auto &[what, n] : census.counts) {
+            if (what.contains(QStringLiteral("QSingleShotTimer in QPAEventDispatcher"))) continue;  // the span's end
+            sorted.emplace_back(n, what);
+            wakes += n;
+        }
+        idle.wakesPerMinute = wakes * 60.0 / seconds;
         std::sort(sorted.rbegin(), sorted.rend());
         for (std::size_t i = 0; i < sorted.size() && i < 8; ++i)
             idle.census.push_back(
@@ -223,7 +206,7 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::stoi(argv[1])) : 60;
     const double shortSpan = std::max(1.0, seconds / 30.0);
-    constexpr int kSettleMs = 1000;
+    constexpr int kSettleMs = 1500;
     EventCensus census;
     std::vector<Idle> rows;
 
@@ -326,22 +309,24 @@ int main(int argc, char **argv) {
     std::printf(
         "Idle CPU per minute (getrusage, user + system, every thread) and resident growth over the span, "
         "offscreen, 1366 x 860. The first page and the sell page idle %d s, the others %.0f s, each after "
-        "1 s to settle; \"over bare\" is the page's figure less the bare window's over the same span.\n",
+        "1.5 s to settle; \"over bare\" is the page's figure less the bare window's over the same span; "
+        "\"wakes / min\" counts the timer and paint events of the UI thread.\n",
         seconds, shortSpan);
-    std::printf("| %-36s | %6s | %12s | %12s | %13s | %-22s |\n", "page", "span s", "CPU ms / min", "over bare",
-                "RSS growth KB", "note");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(14, '-').c_str(), std::string(14, '-').c_str(), std::string(15, '-').c_str(),
-                std::string(24, '-').c_str());
+    std::printf("| %-36s | %6s | %12s | %12s | %11s | %13s | %-22s |\n", "page", "span s", "CPU ms / min", "over bare",
+                "wakes / min", "RSS growth KB", "note");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(8, '-').c_str(),
+                std::string(14, '-').c_str(), std::string(14, '-').c_str(), std::string(13, '-').c_str(),
+                std::string(15, '-').c_str(), std::string(24, '-').c_str());
     std::vector<const Idle *> over;
     for (const Idle &r : rows) {
         const bool baseline = r.page.rfind("baseline", 0) == 0;
         const double extra = r.cpuPerMinuteMs - (r.spanS == seconds ? bareLong : bareShort);
         if (!baseline && extra > kTickMs) over.push_back(&r);
-        const std::string note =
-            (!baseline && extra > kTickMs ? std::string("over the tick ") : std::string()) + r.note;
-        std::printf("| %-36s | %6.0f | %12.1f | %12.1f | %13.0f | %-22s |\n", r.page.c_str(), r.spanS, r.cpuPerMinuteMs,
-                    baseline ? 0.0 : extra, r.rssGrowthKb, note.c_str());
+        std::string note = r.note;
+        if (!baseline && extra > kTickMs)
+            note = std::string(r.wakesPerMinute > 0 ? "over the tick " : "over the tick, no UI wake ") + note;
+        std::printf("| %-36s | %6.0f | %12.1f | %12.1f | %11.0f | %13.0f | %-22s |\n", r.page.c_str(), r.spanS,
+                    r.cpuPerMinuteMs, baseline ? 0.0 : extra, r.wakesPerMinute, r.rssGrowthKb, note.c_str());
     }
     std::printf("%zu page(s) over the bare window by more than the %.0f ms tick per minute\n", over.size(), kTickMs);
     for (const Idle *r : over) {
