@@ -37,6 +37,8 @@
 #include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,14 +102,29 @@ struct Idle {
     std::vector<std::string> census;
 };
 
+// The CPU time each thread of the process has used so far (its name and nanoseconds, by thread id).
+std::map<QString, std::pair<QString, double>> threadCpuNs() {
+    std::map<QString, std::pair<QString, double>> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly)) continue;
+        out[tid] = {QString::fromUtf8(comm.readAll()).trimmed(), sched.readAll().split(' ').value(0).toDouble()};
+    }
+    return out;
+}
+
 // Idles `seconds` and gives the CPU per minute, the wake-ups and the resident growth, with the census of what ran.
 Idle measureIdle(const std::string &page, double seconds, EventCensus &census, QWidget *root) {
     census.counts.clear();
     census.on = true;
     const double kbBefore = residentKb();
+    const auto threadsBefore = threadCpuNs();
     const double cpuBefore = cpuMs();
     runLoopMs(static_cast<int>(seconds * 1000));
     const double cpu = cpuMs() - cpuBefore;
+    const auto threadsAfter = threadCpuNs();
     const double kbAfter = residentKb();
     census.on = false;
     Idle idle{
@@ -125,6 +142,13 @@ Idle measureIdle(const std::string &page, double seconds, EventCensus &census, Q
         for (std::size_t i = 0; i < sorted.size() && i < 8; ++i)
             idle.census.push_back(
                 QStringLiteral("%1 x %2").arg(sorted[i].first, 5).arg(sorted[i].second).toStdString());
+        for (const auto &[tid, after] : threadsAfter) {
+            const auto before = threadsBefore.find(tid);
+            const double ms = (after.second - (before == threadsBefore.end() ? 0.0 : before->second.second)) / 1e6;
+            if (ms >= 0.05)
+                idle.census.push_back(
+                    QStringLiteral("thread %1: %2 ms").arg(after.first).arg(ms, 0, 'f', 2).toStdString());
+        }
         if (root)
             for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
                 if (a->state() == QAbstractAnimation::Running)
