@@ -9,9 +9,10 @@
 // its CPU time (user and system, getrusage) is given per minute of idling, so every row reads against the 10 ms
 // tick over 60 s, with the growth of the resident set over its span. The bare window idles both spans after its
 // first paint, and each page is judged against the bare window over the same span (the event loop's own cost over
-// a short span weighs more per minute). Pages over the tick are listed after the table with what ran there: the timer
-// events per receiver, the paint events per widget and the animations running at the end. Usage: bench_pages_idle
-// [seconds]
+// a short span weighs more per minute). Pages over the tick are listed after the table with what ran there: the
+// timer and paint events per receiver and the other events of the UI thread (the wake-ups), the CPU each thread
+// used, and the animations running at the end.
+// Usage: bench_pages_idle [seconds]
 
 #include "app/app_router.h"
 #include "app/frame_services.h"
@@ -83,13 +84,17 @@ class EventCensus final : public QObject {
 public:
     EventCensus() { qApp->installEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (on && (event->type() == QEvent::Timer || event->type() == QEvent::Paint))
+        if (!on) return false;
+        if (event->type() == QEvent::Timer || event->type() == QEvent::Paint)
             ++counts[(event->type() == QEvent::Timer ? QStringLiteral("timer  ") : QStringLiteral("paint  ")) +
                      idleNameOf(watched)];
+        else
+            ++others[QStringLiteral("event %1 to %2").arg(int(event->type())).arg(idleNameOf(watched))];
         return false;
     }
     bool on = false;
     std::map<QString, int> counts;
+    std::map<QString, int> others;  // every other event, by type and receiver
 };
 
 struct Idle {
@@ -118,6 +123,7 @@ std::map<QString, std::pair<QString, double>> threadCpuNs() {
 // Idles `seconds` and gives the CPU per minute, the wake-ups and the resident growth, with the census of what ran.
 Idle measureIdle(const std::string &page, double seconds, EventCensus &census, QWidget *root) {
     census.counts.clear();
+    census.others.clear();
     census.on = true;
     const double kbBefore = residentKb();
     const auto threadsBefore = threadCpuNs();
@@ -138,6 +144,7 @@ Idle measureIdle(const std::string &page, double seconds, EventCensus &census, Q
             wakes += n;
         }
         idle.wakesPerMinute = wakes * 60.0 / seconds;
+        for (const auto &[what, n] : census.others) sorted.emplace_back(n, what);
         std::sort(sorted.rbegin(), sorted.rend());
         for (std::size_t i = 0; i < sorted.size() && i < 8; ++i)
             idle.census.push_back(
