@@ -50,6 +50,8 @@ PairCodePage::PairCodePage(ScreenContext context, std::optional<QString> initial
     field_->lineEdit()->setValidator(new PairingCodeFormatter(field_->lineEdit()));
     field_->setGeometry(20, 20, 1, 1);  // inside the first box, under its fill
     field_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Nobody sees the field: its caret's blink must not repaint the page behind the boxes twice a second.
+    field_->setUpdatesEnabled(false);
     field_->lineEdit()->installEventFilter(this);
     field_->setText(flow->state().code);
     boxes_ = new CodeBoxes(CodeBoxes::Options{.value = flow->state().code,

@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+#include <QTimer>
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ namespace ovra {
 
 namespace {
 
-constexpr int kBlinkMs = 530;
+constexpr int kBlinkMs = 500;
 constexpr double kBoxRadius = 12;
 constexpr double kBoxPadX = 16;
 constexpr double kBoxHeight = 64;
@@ -32,25 +32,25 @@ constexpr double kCaretGap = 2;
 // The number box paints chip, text and caret together so they shrink together to fit its width.
 class PhonePadField::NumberBox final : public QWidget {
 public:
-    NumberBox(bool phone, QWidget *parent) : QWidget(parent), phone_(phone), blink_(new QVariantAnimation(this)) {
+    NumberBox(bool phone, QWidget *parent) : QWidget(parent), phone_(phone), blink_(new QTimer(this)) {
         setObjectName(QStringLiteral("phone-text"));
         setFixedHeight(static_cast<int>(kBoxHeight));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        blink_->setStartValue(0.0);
-        blink_->setEndValue(1.0);
-        blink_->setDuration(kBlinkMs);
-        connect(blink_, &QVariantAnimation::valueChanged, this, [this](const QVariant &) { update(); });
-        // Forward then reverse, endlessly.
-        connect(blink_, &QVariantAnimation::finished, this, [this] {
-            blink_->setDirection(blink_->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                    : QAbstractAnimation::Forward);
-            blink_->start();
+        // The caret shows and hides every 500 ms while the box is shown: a toggle, not a running animation.
+        blink_->setInterval(kBlinkMs);
+        connect(blink_, &QTimer::timeout, this, [this] {
+            caretShown_ = !caretShown_;
+            update();
         });
     }
 
     void setContent(const QString &text, bool hint) {
         text_ = text;
         hint_ = hint;
+        if (blink_->isActive()) {  // a change shows the caret afresh
+            caretShown_ = true;
+            blink_->start();
+        }
         update();
     }
     [[nodiscard]] QString text() const { return text_; }
@@ -58,7 +58,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *) override {
-        if (!ThemeState::instance().reducedMotion() && blink_->state() != QAbstractAnimation::Running) blink_->start();
+        if (!ThemeState::instance().reducedMotion() && !blink_->isActive()) {
+            caretShown_ = true;
+            blink_->start();
+        }
     }
     void hideEvent(QHideEvent *) override { blink_->stop(); }
 
@@ -71,8 +74,7 @@ protected:
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
 
         if (ThemeState::instance().reducedMotion()) blink_->stop();  // the caret stays hidden
-        const double caretOpacity =
-            blink_->state() == QAbstractAnimation::Running ? blink_->currentValue().toDouble() : 0.0;
+        const double caretOpacity = blink_->isActive() && caretShown_ ? 1.0 : 0.0;
 
         const TextStyle chipStyle = PosType::money(16, 700);
         const TextStyle textStyle = PosType::money(28, 600);
@@ -114,7 +116,8 @@ private:
     bool phone_;
     QString text_;
     bool hint_ = true;
-    QVariantAnimation *blink_;
+    bool caretShown_ = true;
+    QTimer *blink_;
 };
 
 PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions &options, QWidget *parent)

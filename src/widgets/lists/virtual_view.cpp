@@ -160,14 +160,29 @@ void VirtualView::setHasMore(bool hasMore) {
     checkEnd_();
 }
 
-void VirtualView::setLoadingMore(bool loading) {
-    if (loading == loadingMore_) return;
-    loadingMore_ = loading;
-    if (loading && motionDuration(kTurnMs) > 0) {
-        spin_.start();
+void VirtualView::syncSpin_() {
+    // A hidden list (a page not on top, a section left) keeps no timer running for a row nobody sees.
+    if (loadingMore_ && isVisible() && motionDuration(kTurnMs) > 0) {
+        if (spin_.state() != QAbstractAnimation::Running) spin_.start();
     } else {
         spin_.stop();
     }
+}
+
+void VirtualView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    syncSpin_();
+}
+
+void VirtualView::hideEvent(QHideEvent *event) {
+    QAbstractScrollArea::hideEvent(event);
+    syncSpin_();
+}
+
+void VirtualView::setLoadingMore(bool loading) {
+    if (loading == loadingMore_) return;
+    loadingMore_ = loading;
+    syncSpin_();
     updateRange_();
     viewport()->update();
 }

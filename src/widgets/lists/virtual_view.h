@@ -63,6 +63,8 @@ public:
     // A row with the kit's spinner after the last item while the next page loads.
     void setLoadingMore(bool loading);
     [[nodiscard]] bool loadingMore() const { return loadingMore_; }
+    // The spinner row turns only while it loads and the view is shown.
+    [[nodiscard]] bool footerSpinning() const { return spin_.state() == QAbstractAnimation::Running; }
 
     // The items on screen now, and where they are in the viewport.
     [[nodiscard]] IndexRange visibleItems() const;
@@ -93,12 +95,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     [[nodiscard]] double footerHeight_() const;
     [[nodiscard]] QRectF footerRect_() const;
     void updateRange_();
     void checkEnd_();
+    void syncSpin_();
     void setHovered_(int index);
     void repaintItem_(int index);
 

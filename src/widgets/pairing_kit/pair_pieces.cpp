@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScrollArea>
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kTopBarHeight = 48;
-constexpr int kBlinkMs = 530;
+constexpr int kBlinkMs = 500;
 constexpr int kBorderMs = 140;
 constexpr int kMarkEnterMs = 420;
 constexpr double kBoxGap = 8;
@@ -298,15 +299,11 @@ CodeBoxes::CodeBoxes(Options options, QWidget *parent) : QWidget(parent), o_(std
     setAccessibleName(o_.label);
     setAccessibleDescription(o_.value);
 
-    blinkAnimation_ = new QVariantAnimation(this);
-    blinkAnimation_->setDuration(kBlinkMs);
-    blinkAnimation_->setKeyValueAt(0, 0.0);
-    blinkAnimation_->setKeyValueAt(0.5, 1.0);
-    blinkAnimation_->setKeyValueAt(1, 0.0);
-    blinkAnimation_->setLoopCount(-1);
-    connect(blinkAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        blink_ = v.toDouble();
-        // Only the caret's box changes: repainting the row (and the page behind it) every frame is idle CPU.
+    // The caret shows and hides every 500 ms: a toggle, repainting only the caret's box, never a running animation.
+    blinkTimer_ = new QTimer(this);
+    blinkTimer_->setInterval(kBlinkMs);
+    connect(blinkTimer_, &QTimer::timeout, this, [this] {
+        blink_ = blink_ > 0 ? 0.0 : 1.0;
         if (const auto index = caretIndex(); index && *index < boxRects().size())
             update(boxRects().at(*index).toAlignedRect());
     });
@@ -393,7 +390,7 @@ QList<QRectF> CodeBoxes::boxRects() const {
 }
 
 bool CodeBoxes::blinking() const {
-    return blinkAnimation_->state() == QAbstractAnimation::Running;
+    return blinkTimer_->isActive();
 }
 
 QSize CodeBoxes::sizeHint() const {
@@ -432,16 +429,14 @@ void CodeBoxes::changed_() {
 }
 
 void CodeBoxes::syncBlink_() {
-    // Under reduced motion the blink stands where it is; otherwise it runs while a caret is drawn on screen, and
-    // rests (no timer, no repaint) while the row is hidden or has no caret.
+    // The caret is drawn steady under reduced motion; otherwise it blinks while it is drawn on screen, and rests
+    // (no timer, no repaint) while the row is hidden or has no caret. Each change shows it afresh.
+    blink_ = 1;
     if (ThemeState::instance().reducedMotion() || !isVisible() || !caretIndex()) {
-        if (blinkAnimation_->state() == QAbstractAnimation::Running) blinkAnimation_->pause();
+        blinkTimer_->stop();
         return;
     }
-    if (blinkAnimation_->state() == QAbstractAnimation::Paused)
-        blinkAnimation_->resume();
-    else if (blinkAnimation_->state() == QAbstractAnimation::Stopped)
-        blinkAnimation_->start();
+    blinkTimer_->start();
 }
 
 void CodeBoxes::showEvent(QShowEvent *event) {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -158,7 +159,7 @@ public:
     [[nodiscard]] BoxLook look(int index) const;
     // The box rectangles, left to right.
     [[nodiscard]] QList<QRectF> boxRects() const;
-    // The caret's current opacity (follows the blink).
+    // The caret's current opacity: 1 shown, 0 hidden (it toggles every 500 ms while it blinks).
     [[nodiscard]] double caretOpacity() const { return blink_; }
     [[nodiscard]] bool blinking() const;
 
@@ -177,8 +178,8 @@ private:
     void syncBlink_();
 
     Options o_;
-    double blink_ = 0;
-    QVariantAnimation *blinkAnimation_;
+    double blink_ = 1;
+    QTimer *blinkTimer_;
     // Border of each box: the look it moves to and how far it got (0..1 over 140 ms).
     std::vector<BoxLook> from_;
     std::vector<BoxLook> to_;

@@ -103,11 +103,17 @@ TEST_F(VirtualViews, LoadMoreIsAskedOnceAtTheEndUntilTheNextPageArrives) {
     bar->setValue(bar->maximum());
     EXPECT_EQ(more.count(), 1);
     list->setLoadingMore(true);  // the screen starts loading; the spinner row goes under the last item
+    EXPECT_TRUE(list->footerSpinning());
+    list->hide();  // another page covers the list: its spinner rests until it is shown again
+    EXPECT_FALSE(list->footerSpinning());
+    list->show();
+    EXPECT_TRUE(list->footerSpinning());
     bar->setValue(bar->maximum() - 100);
     bar->setValue(bar->maximum());
     EXPECT_EQ(more.count(), 1);
     list->setCount(200);  // the next page
     list->setLoadingMore(false);
+    EXPECT_FALSE(list->footerSpinning());
     EXPECT_EQ(more.count(), 1);
     bar->setValue(bar->maximum());
     EXPECT_EQ(more.count(), 2);

@@ -8,6 +8,8 @@
 #include "core/async/clock.h"
 #include "features/intro/brand_intro.h"
 
+#include "idle_cpu.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,30 +17,13 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <string>
 
 using namespace ovra;
+using ovra::bench::idle::idleCpuMs;
 
 namespace {
-
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Runs the event loop for `seconds` and gives the CPU time it took.
-double idleCpuMs(int seconds) {
-    const double before = cpuMs();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return cpuMs() - before;
-}
 
 // A top-level window of the register's size holding the intro over an empty page.
 struct Window {
