@@ -176,6 +176,9 @@ struct Frame {
     void click(QWidget *w) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        // Pages a click replaced go as they would in the app's running event loop (this loop runs outside one,
+        // where deleteLater would keep them).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void addLines() const {
         ticket()->addFree(u"Arroz selecto 5 lb"_s, 32500, false);
