@@ -67,8 +67,17 @@ void AppRouter::show_(const RouteMatch &match, const std::any &extra, bool asPus
     if (match.route->kind == RouteKind::shellSection) {
         // The shell stays in place when only its section changes.
         const bool shellShown = shellPage_ && stack_.size() == 1 && stack_.front().page.data() == shellPage_.data();
+        // The shell kept beneath the sale done page comes back as it was when its section is asked again.
+        if (!shellShown && shellPage_ && shellSection_ == match.path) {
+            stack_.clear();
+            stack_.push_back({match.path, QPointer<QWidget>(shellPage_.data())});
+            navigator_->replaceAll(shellPage_);
+            emit locationChanged(match.path);
+            return;
+        }
         if (!shellShown || stack_.front().location != match.path) {
             QWidget *section = pages_(match, extra);
+            shellSection_ = match.path;
             if (!shellShown) {
                 shellPage_ = shell_();
                 dynamic_cast<SectionHost &>(*shellPage_).setSection(section, match.path);
@@ -87,6 +96,13 @@ void AppRouter::show_(const RouteMatch &match, const std::any &extra, bool asPus
     if (asPush && !stack_.empty()) {
         stack_.push_back({full, page});
         navigator_->push(page);
+    } else if (match.route->id == RouteId::done && shellPage_ && !stack_.empty() &&
+               stack_.front().page.data() == shellPage_.data()) {
+        // A sale ends on its done page and the next one starts on the shell's section it came from: the shell
+        // waits hidden beneath instead of being built again for every sale.
+        stack_.clear();
+        stack_.push_back({full, page});
+        navigator_->replaceAllKeeping(shellPage_, page);
     } else {
         stack_.clear();
         stack_.push_back({full, page});

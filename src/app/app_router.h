@@ -69,6 +69,7 @@ private:
     ShellFactory shell_;
     std::vector<Entry> stack_;
     QPointer<QWidget> shellPage_;
+    QString shellSection_;  // the section the shell shows
 };
 
 }  // namespace ovra

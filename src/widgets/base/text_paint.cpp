@@ -1,5 +1,6 @@
 #include "widgets/base/text_paint.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -115,13 +116,22 @@ QStringList layoutTextLines(const QString &text, const TextStyle &style, double 
 
 QSizeF measureText(const QString &text, const TextStyle &style, double maxWidth, const TextLayoutOptions &options) {
     const QFont font = style.font();
+    // Pages ask the same texts again every time they are built or laid out (a sale's charge and done pages, the
+    // ticket): the size of a text depends only on what is in this key, so it is shaped once.
+    thread_local QCache<QString, QSizeF> measuredTexts(4096);
+    const QString key = font.key() + QLatin1Char('|') + QString::number(style.lineHeightPx()) + QLatin1Char('|') +
+                        QString::number(maxWidth) + QLatin1Char('|') + QString::number(options.maxLines) +
+                        QLatin1Char('|') + QString::number(static_cast<int>(options.fit)) + QLatin1Char('|') + text;
+    if (const QSizeF *known = measuredTexts.object(key)) return *known;
     const QFontMetricsF fm(font);
     const Laid laid = layout(text, fm, font, maxWidth, options);
     double width = 0;
     for (const QString &line : laid.lines) width = std::max(width, fm.horizontalAdvance(line));
     if (maxWidth > 0 && options.fit != TextFit::clip) width = std::min(width, maxWidth);
     const double lh = std::max(style.lineHeightPx(), fm.height());
-    return {std::ceil(width), std::ceil(lh * static_cast<double>(std::max<qsizetype>(1, laid.lines.size())))};
+    const QSizeF size(std::ceil(width), std::ceil(lh * static_cast<double>(std::max<qsizetype>(1, laid.lines.size()))));
+    measuredTexts.insert(key, new QSizeF(size));
+    return size;
 }
 
 double paintText(QPainter &painter, const QRectF &box, const QString &text, const TextStyle &style,

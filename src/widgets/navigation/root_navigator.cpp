@@ -62,6 +62,27 @@ void RootNavigator::replaceAll(QWidget *page) {
             old->hide();
             old->deleteLater();
         }
+    if (kept_ && kept_ != page) {
+        kept_->hide();
+        kept_->deleteLater();
+    }
+    kept_ = nullptr;
+    pages_.clear();
+    push(page);
+}
+
+void RootNavigator::replaceAllKeeping(QWidget *kept, QWidget *page) {
+    for (auto &old : pages_)
+        if (old && old != page && old != kept) {
+            old->hide();
+            old->deleteLater();
+        }
+    if (kept_ && kept_ != page && kept_ != kept) {
+        kept_->hide();
+        kept_->deleteLater();
+    }
+    kept_ = kept != page ? kept : nullptr;
+    if (kept_) kept_->hide();
     pages_.clear();
     push(page);
 }

@@ -45,6 +45,9 @@ public:
     bool pop();
     // Drops every page and shows `page` alone.
     void replaceAll(QWidget *page);
+    // Drops every page and shows `page` alone, keeping `kept` hidden and out of the pages until a replaceAll
+    // shows it again (or drops it with the rest).
+    void replaceAllKeeping(QWidget *kept, QWidget *page);
     [[nodiscard]] QWidget *currentPage() const;
     [[nodiscard]] int depth() const { return static_cast<int>(pages_.size()); }
 
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<const AppLocalizations> localizations_;
     Clock *clock_;
     std::vector<QPointer<QWidget>> pages_;
+    QPointer<QWidget> kept_;  // see replaceAllKeeping
     std::vector<QPointer<OverlayEntry>> entries_;
 };
 

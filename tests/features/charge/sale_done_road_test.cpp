@@ -159,6 +159,33 @@ TEST_F(SaleDoneRoad, AfterTheCountdownAClickWhereNewSaleStoodTheRegisterSectionA
     EXPECT_EQ(rig.location(), u"/shift"_s);
 }
 
+TEST_F(SaleDoneRoad, NewSaleComesBackToTheSameSellScreenAndSigningOutFromTheDonePageDropsIt) {
+    QPointer<QWidget> sell = rig.find(u"sell-page"_s);
+    ASSERT_NE(sell, nullptr);
+    for (int sale = 0; sale < 2; ++sale) {
+        sellWithTheTwoHundredBill();
+        deleteReplaced();
+        // The sell screen waits hidden beneath the done page, which stands alone.
+        ASSERT_FALSE(sell.isNull());
+        EXPECT_FALSE(sell->isVisible());
+        EXPECT_EQ(rig.app->navigator()->depth(), 1);
+        EXPECT_FALSE(rig.app->router()->canPop());
+        rig.click(rig.find(u"done-new-sale"_s));
+        ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/sell"_s && rig.find(u"sell-page"_s) != nullptr; }));
+        deleteReplaced();
+        EXPECT_EQ(rig.find(u"sell-page"_s), sell.data());
+        EXPECT_EQ(rig.find(u"done-page"_s), nullptr);
+        EXPECT_TRUE(ticket()->state().isEmpty());
+    }
+
+    // The shift ends while the done page shows: the sell screen kept for the next sale goes with it.
+    sellWithTheTwoHundredBill();
+    test::waitFor(rig.auth().endShift());
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/roster"_s; })) << rig.location().toStdString();
+    deleteReplaced();
+    EXPECT_TRUE(sell.isNull());
+}
+
 TEST_F(SaleDoneRoad, ThePrinterPageOverTheDonePageStopsTheCountAndAClickRightAfterTheReturnIsDropped) {
     sellWithTheTwoHundredBill();
     // No printer yet: Print opens its settings over the page, and the page waits however long they take.

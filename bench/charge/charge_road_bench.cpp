@@ -1,0 +1,328 @@
+// Sales one after the other through the real frame (root scope, services, router, pages) against the in-process
+// fake API, signed in as the demo cashier, with a network printer that takes the receipts (a local socket that
+// reads and drops the bytes), beside the work of the sale itself measured in the same run.
+//
+//   road       three lines on the ticket, the charge page opened by the charge gate, the exact cash bill tapped,
+//              F9, the sale done page painted, its receipt printed and the drawer asked for (a printer without one),
+//              "New sale" back to the sell page
+//   F9         the part of the road from the F9 key until the sale done page has painted
+//   baseline   the same sale without pages: SaleService::submit (the body, the send through the API client to the
+//              same server, the local copy) and PrinterService::printSale (the receipt's ESC/POS bytes to the same
+//              printer), awaited one after the other
+//
+// CPU time is read with getrusage, for the process (the fake server and the store's worker included) and for the
+// UI thread alone.
+//
+// Usage: bench_charge_road [sales]   (default 500)
+
+#include "app/app_router.h"
+#include "app/frame_services.h"
+#include "app/pos_app.h"
+#include "app/root_scope.h"
+#include "core/async/detach.h"
+#include "core/auth/auth_controller.h"
+#include "core/hardware/printer/printer_service.h"
+#include "core/platform/connectivity_watcher.h"
+#include "core/platform/online_state.h"
+#include "core/state/preferences.h"
+#include "core/state/providers.h"
+#include "core/state/sales/sale_service.h"
+#include "core/state/session_context.h"
+#include "core/ticket/charge_plan.h"
+#include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
+#include "features/charge/go_to_charge.h"
+#include "widgets/base/app_theme_binding.h"
+#include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_context.h"
+
+#include "../bench_harness.h"
+#include "fake_api/fake_api.h"
+#include "fake_api/memory_secret_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ovra;
+using namespace ovra::bench;
+using namespace ovra::bench::road;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// CPU seconds used so far by the process, and by the calling thread.
+struct CpuNow {
+    double process = 0;
+    double thread = 0;
+};
+
+double secondsOf(const rusage &u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+CpuNow cpuNow() {
+    rusage self{};
+    rusage thread{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_THREAD, &thread);
+    return {secondsOf(self), secondsOf(thread)};
+}
+
+// A network printer that reads every job to its end and closes after the register does.
+class DroppingPrinter final : public QObject {
+public:
+    DroppingPrinter() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { bytes += socket->readAll().size(); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    bytes += socket->readAll().size();
+                    ++jobs;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    [[nodiscard]] int port() const { return server_.serverPort(); }
+    int jobs = 0;
+    qint64 bytes = 0;
+
+private:
+    QTcpServer server_;
+};
+
+// The link is always up.
+class AlwaysOnline final : public ConnectivityWatcher {
+public:
+    QCoro::Task<bool> isOnline() override { co_return true; }
+};
+
+template <typename T>
+T awaitTask(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+struct Frame {
+    QTemporaryDir dir;
+    test::FakeApi api;
+    DroppingPrinter printer;
+    std::shared_ptr<SharedPreferences> preferences;
+    std::unique_ptr<Scope> scope;
+    std::unique_ptr<FrameServices> services;
+    std::unique_ptr<PosApp> app;
+
+    Frame() {
+        bindApplicationTheme();
+        const QString code = api.seedDemo();
+        api.data().settings["auto_print"] = true;  // the receipt and the drawer follow every cash sale
+        preferences = std::make_shared<SharedPreferences>(
+            SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
+        QCoro::Task<> language = preferences->setString(PreferenceKeys::locale, QStringLiteral("es"));
+        QCoro::waitFor(std::move(language));
+        const Json printerJson{{"kind", "network"}, {"address", "127.0.0.1"}, {"port", printer.port()}};
+        QCoro::Task<> storing =
+            preferences->setString(PreferenceKeys::printerConfig, QString::fromStdString(printerJson.dump()));
+        QCoro::waitFor(std::move(storing));
+        AppConfig config;
+        config.apiBaseUrl = api.baseAddress();
+        std::vector<Override> overrides = app::rootOverrides(
+            {.preferences = preferences, .config = config, .dataDirectory = dir.filePath(QStringLiteral("data"))});
+        overrides.push_back(overrideWithValue(
+            secretStoreProvider, std::shared_ptr<SecretStore>(std::make_shared<test::MemorySecretStore>())));
+        overrides.push_back(overrideWithValue(connectivityProvider,
+                                              std::shared_ptr<ConnectivityWatcher>(std::make_shared<AlwaysOnline>())));
+        scope = std::make_unique<Scope>(std::move(overrides));
+        services = std::make_unique<FrameServices>(*scope, FrameOptions{.demoPairingCode = code});
+        app = std::make_unique<PosApp>(*services, PosAppOptions{.intro = false});
+        app->resize(1366, 860);
+        app->setAttribute(Qt::WA_DontShowOnScreen);
+        app->show();
+        QApplication::setActiveWindow(app.get());
+        app->start();
+        detach(services->start(), QStringLiteral("restore"));
+    }
+    ~Frame() {
+        app.reset();
+        services.reset();
+        scope.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    [[nodiscard]] QString location() const { return app->router()->location(); }
+    template <typename T = QWidget>
+    T *find(const QString &name) const {
+        for (T *w : app->findChildren<T *>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    std::shared_ptr<TicketNotifier> ticket() const { return scope->read(ticketProvider.notifier()); }
+    void click(QWidget *w) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        // Pages a click replaced go as they would in the app's running event loop (this loop runs outside one,
+        // where deleteLater would keep them).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void addLines() const {
+        ticket()->addFree(u"Arroz selecto 5 lb"_s, 32500, false);
+        ticket()->addFree(u"Aceite de soya"_s, 18900, false);
+        ticket()->addFree(u"Pan sobao"_s, 4500, true);
+    }
+};
+
+bool fail(const char *what, const Frame &frame) {
+    std::fprintf(stderr, "bench_charge_road: %s (at %s)\n", what, qPrintable(frame.location()));
+    return false;
+}
+
+// One sale through the pages; the F9 part's wall time in `f9Ms`.
+bool saleThroughPages(Frame &frame, double &f9Ms) {
+    frame.addLines();
+    const std::int64_t total = frame.scope->read(ticketTotalsProvider).totals.totalMinor;
+    ScreenContext context(*frame.scope, *frame.app->router(), *frame.app->navigator());
+    detach(goToCharge(frame.app->navigator()->currentPage(), context), u"Charge"_s);
+    if (!spinUntil([&] { return frame.find(u"charge-page"_s) != nullptr; })) return fail("no charge page", frame);
+    QWidget *exact = nullptr;
+    if (!spinUntil([&] { return (exact = frame.find(u"charge-tender-%1"_s.arg(total))) != nullptr; }))
+        return fail("no exact bill", frame);
+    frame.click(exact);
+    const int printed = frame.printer.jobs;
+
+    QElapsedTimer timer;
+    timer.start();
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.app.get();
+    QTest::keyClick(target, Qt::Key_F9);
+    QWidget *done = nullptr;
+    if (!spinUntil([&] { return frame.location().startsWith(u"/done/"_s) && (done = frame.find(u"done-page"_s)); }))
+        return fail("no sale done page", frame);
+    PaintSeen painted(done);
+    if (!spinUntil([&] { return painted.paints > 0; })) return fail("the sale done page did not paint", frame);
+    f9Ms = msSince(timer);
+
+    if (!spinUntil([&] { return frame.printer.jobs > printed; })) return fail("no receipt printed", frame);
+    QWidget *next = frame.find(u"done-new-sale"_s);
+    if (!next) return fail("no new sale button", frame);
+    frame.click(next);
+    if (!spinUntil([&] { return frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr; }))
+        return fail("not back on the sell page", frame);
+    return true;
+}
+
+// The same sale without pages: the sale service, then the printer service.
+bool saleAlone(Frame &frame, const TicketState &ticket, const PosTotals &totals) {
+    SaleSubmission submission;
+    submission.clientSaleId = newClientId();
+    submission.receiptToken = generateReceiptToken();
+    submission.ticket = ticket;
+    submission.totals = totals;
+    submission.plan =
+        ChargePlan::start(ticket, totals.totalMinor, 0)
+            .add(PaymentDraft{
+                .method = PayMethod::cash, .amountMinor = totals.totalMinor, .cashReceivedMinor = totals.totalMinor});
+    const auto sales = frame.scope->read(saleServiceProvider);
+    const int printed = frame.printer.jobs;
+    const SaleOutcome outcome = awaitTask(sales->submit(std::move(submission)));
+    const auto printer = frame.scope->read(printerServiceProvider);
+    const PrintOutcome print = awaitTask(printer->printSale(outcome.sale));
+    const PrintOutcome drawer = awaitTask(printer->openDrawer());
+    if (outcome.queued || print != PrintOutcome::ok || drawer != PrintOutcome::ok)
+        return fail("the sale alone was queued or not printed", frame);
+    return spinUntil([&] { return frame.printer.jobs > printed; });
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int sales = argc > 1 ? std::max(1, std::stoi(argv[1])) : 500;
+    const int warmUp = 5;
+
+    Frame frame;
+    if (!spinUntil([&] { return frame.location() == u"/roster"_s; })) return fail("no roster", frame), 1;
+    QCoro::Task<> signingIn =
+        frame.scope->read(authProvider.notifier())->controller().openSession(u"emp_cashier"_s, u"4826"_s);
+    QCoro::waitFor(std::move(signingIn));
+    if (!spinUntil([&] {
+            return frame.scope->read(posContextProvider.notifier())->current().has_value() &&
+                   frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr;
+        }))
+        return fail("not signed in", frame), 1;
+
+    std::printf("Charge road: %d sales through the pages, %d without them (+%d warm-up each)\n", sales, sales, warmUp);
+
+    // The road.
+    double f9Ms = 0;
+    for (int i = 0; i < warmUp; ++i)
+        if (!saleThroughPages(frame, f9Ms)) return 1;
+    std::vector<double> f9;
+    std::vector<double> cycle;
+    const CpuNow roadStart = cpuNow();
+    QElapsedTimer roadWall;
+    roadWall.start();
+    for (int i = 0; i < sales; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!saleThroughPages(frame, f9Ms)) return 1;
+        cycle.push_back(msSince(timer));
+        f9.push_back(f9Ms);
+    }
+    const double roadWallS = msSince(roadWall) / 1e3;
+    const CpuNow roadEnd = cpuNow();
+
+    // The sale alone, with the same lines, the frame resting on the sell page.
+    frame.addLines();
+    const TicketState ticket = frame.scope->read(ticketProvider);
+    const PosTotals totals = frame.scope->read(ticketTotalsProvider).totals;
+    frame.ticket()->clear();
+    for (int i = 0; i < warmUp; ++i)
+        if (!saleAlone(frame, ticket, totals)) return 1;
+    std::vector<double> alone;
+    const CpuNow aloneStart = cpuNow();
+    for (int i = 0; i < sales; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!saleAlone(frame, ticket, totals)) return 1;
+        alone.push_back(msSince(timer));
+    }
+    const CpuNow aloneEnd = cpuNow();
+
+    const double n = sales;
+    const double roadProcessMs = (roadEnd.process - roadStart.process) * 1e3 / n;
+    const double roadThreadMs = (roadEnd.thread - roadStart.thread) * 1e3 / n;
+    const double aloneProcessMs = (aloneEnd.process - aloneStart.process) * 1e3 / n;
+    const double aloneThreadMs = (aloneEnd.thread - aloneStart.thread) * 1e3 / n;
+
+    printPercentileHeader();
+    printPercentileRow("F9 -> sale done page painted", f9, "");
+    printPercentileRow("whole sale (ticket to sell page again)", cycle, "");
+    printPercentileRow("baseline: the sale alone (send+copy+print)", alone, "");
+
+    std::printf("\n| CPU per sale             | process     | UI thread   |\n");
+    std::printf("|--------------------------|-------------|-------------|\n");
+    std::printf("| road                     | %8.2f ms | %8.2f ms |\n", roadProcessMs, roadThreadMs);
+    std::printf("| baseline: the sale alone | %8.2f ms | %8.2f ms |\n", aloneProcessMs, aloneThreadMs);
+    std::printf("| road / baseline          | x%9.2f  | x%9.2f  |   goal: x3 or less\n", roadProcessMs / aloneProcessMs,
+                roadThreadMs / aloneThreadMs);
+    std::printf("\nroad: %.1f s wall for %d sales; %d receipts printed (%lld bytes); %zu sales on the server\n",
+                roadWallS, sales, frame.printer.jobs, static_cast<long long>(frame.printer.bytes),
+                frame.api.data().sales.size());
+    return 0;
+}
