@@ -181,8 +181,8 @@ QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
     return writing;
 }
 
-QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
-    return worker_->transaction([memo = memo_, items = std::move(items)](SqlConnection &c) {
+QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) {
+    return worker_->transaction([memo = memo_, items = std::move(items)](SqlConnection &c) -> std::int64_t {
         memo->sync(c);
         // Grouped by product, in the order product ids first appear.
         std::vector<QString> order;
@@ -192,6 +192,7 @@ QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
             if (added) order.push_back(item.productId);
             it->second.push_back(&item);
         }
+        std::int64_t changedProducts = 0;
         for (const auto &productId : order) {
             std::optional<Json> json;
             {
@@ -202,9 +203,15 @@ QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
             if (!json) continue;
             std::optional<std::int64_t> stock;
             std::vector<std::pair<QString, std::int64_t>> variantStock;
+            bool changed = false;
+            // Sets `field` to the level; notes whether it held another value.
+            auto level = [&changed](Json &field, std::int64_t value) {
+                if (!field.is_number_integer() || field.get<std::int64_t>() != value) changed = true;
+                field = value;
+            };
             for (const StockItem *item : groups[productId]) {
                 if (!item->variantId) {
-                    (*json)["stock"] = item->stock;
+                    level((*json)["stock"], item->stock);
                     stock = item->stock;
                     continue;
                 }
@@ -215,14 +222,18 @@ QCoro::Task<> PosDatabase::applyStock(std::vector<StockItem> items) {
                     if (!variant.is_object()) continue;
                     const auto id = variant.find("id");
                     if (id != variant.end() && id->is_string() && toQString(*id) == *item->variantId) {
-                        variant["stock"] = item->stock;
+                        level(variant["stock"], item->stock);
                     }
                 }
             }
+            // A level the store already holds (a refresh that sends every level again) writes nothing.
+            if (!changed) continue;
             c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
             memo->restock(productId, stock, variantStock);
+            ++changedProducts;
         }
         memo->written(c);
+        return changedProducts;
     });
 }
 

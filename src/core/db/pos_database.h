@@ -194,8 +194,9 @@ public:
     // ---- Catalog cache ----
     // A catalog refresh: a full one replaces products, variants and categories; then the version is stored.
     QCoro::Task<> applyCatalog(CatalogDelta delta);
-    // Stock levels written into the stored products (a product's own stock, or one variant's).
-    QCoro::Task<> applyStock(std::vector<StockItem> items);
+    // Stock levels written into the stored products (a product's own stock, or one variant's); gives how many
+    // products now hold another level than before.
+    QCoro::Task<std::int64_t> applyStock(std::vector<StockItem> items);
     // Replaces the services, professionals and the services version and categories.
     QCoro::Task<> applyServices(ServicesCatalog catalog);
     QCoro::Task<> replaceCategories(std::vector<CatalogCategory> categories);

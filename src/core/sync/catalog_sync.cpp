@@ -25,10 +25,10 @@ StockSync::StockSync(PosApi &api, PosDatabase &db, Clock &clock) : api_(api), db
 QCoro::Task<std::int64_t> StockSync::sync() {
     const QDateTime asked = clock_.nowUtc();
     std::vector<StockItem> items = co_await api_.stock(since_);
-    const auto count = static_cast<std::int64_t>(items.size());
-    if (!items.empty()) co_await db_.applyStock(std::move(items));
+    std::int64_t changed = 0;
+    if (!items.empty()) changed = co_await db_.applyStock(std::move(items));
     since_ = asked;
-    co_return count;
+    co_return changed;
 }
 
 }  // namespace ovra

@@ -41,7 +41,7 @@ public:
     StockSync(PosApi &api, PosDatabase &db, Clock &clock);
 
     // Asks for the stock levels changed since the last successful call (all of them the first time), stores
-    // them and gives how many came. A failure keeps the point to ask from.
+    // them and gives how many products now hold another level. A failure keeps the point to ask from.
     QCoro::Task<std::int64_t> sync();
 
     [[nodiscard]] const std::optional<QDateTime> &since() const { return since_; }

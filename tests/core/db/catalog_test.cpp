@@ -398,8 +398,11 @@ TEST_F(CatalogTest, SavingAProductThatLostAVariantDropsItsRow) {
 }
 
 TEST_F(CatalogTest, StockLevelsGoIntoTheProductJson) {
-    await(db->applyStock({StockItem{"p1", std::nullopt, 12}, StockItem{"missing", std::nullopt, 3},
-                          StockItem{"p2", QString("v2"), 4}, StockItem{"p2", QString("v9"), 5}}));
+    const std::vector<StockItem> levels{StockItem{"p1", std::nullopt, 12}, StockItem{"missing", std::nullopt, 3},
+                                        StockItem{"p2", QString("v2"), 4}, StockItem{"p2", QString("v9"), 5}};
+    EXPECT_EQ(await(db->applyStock(levels)), 2);
+    // The same levels sent again change nothing, so nothing has to be redrawn.
+    EXPECT_EQ(await(db->applyStock(levels)), 0);
     const auto all = await(db->allProducts());
     auto byId = [&](const QString &id) {
         return *std::find_if(all.begin(), all.end(), [&](auto &p) { return p.id == id; });
