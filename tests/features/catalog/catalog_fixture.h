@@ -9,6 +9,7 @@
 #include "core/db/pos_database.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
+#include "core/state/sync_controller.h"
 #include "core/ticket/catalog_cells.h"
 #include "support/fake_api/fake_api.h"
 #include "support/screen_rig/screen_rig.h"
@@ -43,6 +44,12 @@ struct CatalogRig {
         EXPECT_TRUE(rig.waitUntil([&] {
             const PosContextValue ctx = rig.scope->read(posContextProvider);
             return ctx.value() && ctx.value()->has_value();
+        }));
+        // The catalog refresh the sign-in starts has landed: one still on its way would later store the server's
+        // catalog as it was when asked, over what a test saved since.
+        EXPECT_TRUE(rig.waitUntil([&] {
+            const SyncState sync = rig.scope->read(syncControllerProvider);
+            return sync.catalogReady && !sync.catalogLoading;
         }));
         // The server's catalog in the local store, as a catalog refresh leaves it.
         const auto client = rig.scope->read(apiClientProvider);
