@@ -36,6 +36,7 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_context.h"
 
+#include "../bench_frame.h"
 #include "../bench_harness.h"
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
@@ -118,68 +119,36 @@ T awaitTask(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
 }
 
-struct Frame {
-    QTemporaryDir dir;
-    test::FakeApi api;
+// The printer the receipts go to, made before the frame that is told its port.
+struct ReceiptPrinter {
     DroppingPrinter printer;
-    std::shared_ptr<SharedPreferences> preferences;
-    std::unique_ptr<Scope> scope;
-    std::unique_ptr<FrameServices> services;
-    std::unique_ptr<PosApp> app;
+};
 
-    Frame() {
-        bindApplicationTheme();
-        const QString code = api.seedDemo();
-        api.data().settings["auto_print"] = true;  // the receipt and the drawer follow every cash sale
-        preferences = std::make_shared<SharedPreferences>(
-            SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
-        QCoro::Task<> language = preferences->setString(PreferenceKeys::locale, QStringLiteral("es"));
-        QCoro::waitFor(std::move(language));
-        const Json printerJson{{"kind", "network"}, {"address", "127.0.0.1"}, {"port", printer.port()}};
-        QCoro::Task<> storing =
-            preferences->setString(PreferenceKeys::printerConfig, QString::fromStdString(printerJson.dump()));
-        QCoro::waitFor(std::move(storing));
-        AppConfig config;
-        config.apiBaseUrl = api.baseAddress();
-        std::vector<Override> overrides = app::rootOverrides(
-            {.preferences = preferences, .config = config, .dataDirectory = dir.filePath(QStringLiteral("data"))});
-        overrides.push_back(overrideWithValue(
-            secretStoreProvider, std::shared_ptr<SecretStore>(std::make_shared<test::MemorySecretStore>())));
-        overrides.push_back(overrideWithValue(connectivityProvider,
-                                              std::shared_ptr<ConnectivityWatcher>(std::make_shared<AlwaysOnline>())));
-        scope = std::make_unique<Scope>(std::move(overrides));
-        services = std::make_unique<FrameServices>(*scope, FrameOptions{.demoPairingCode = code});
-        app = std::make_unique<PosApp>(*services, PosAppOptions{.intro = false});
-        app->resize(1366, 860);
-        app->setAttribute(Qt::WA_DontShowOnScreen);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        app->start();
-        detach(services->start(), QStringLiteral("restore"));
-    }
-    ~Frame() {
-        app.reset();
-        services.reset();
-        scope.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+struct Frame : ReceiptPrinter, bench::AppFrame {
+    Frame()
+        : AppFrame(
+              {.offScreen = true,
+               .prepare =
+                   [this](test::FakeApi &api, SharedPreferences &preferences) {
+                       api.data().settings["auto_print"] = true;  // the receipt and the drawer follow every cash sale
+                       QCoro::Task<> language = preferences.setString(PreferenceKeys::locale, QStringLiteral("es"));
+                       QCoro::waitFor(std::move(language));
+                       const Json printerJson{{"kind", "network"}, {"address", "127.0.0.1"}, {"port", printer.port()}};
+                       QCoro::Task<> storing = preferences.setString(PreferenceKeys::printerConfig,
+                                                                     QString::fromStdString(printerJson.dump()));
+                       QCoro::waitFor(std::move(storing));
+                   },
+               .more =
+                   [](std::vector<Override> &overrides) {
+                       overrides.push_back(overrideWithValue(
+                           secretStoreProvider,
+                           std::shared_ptr<SecretStore>(std::make_shared<test::MemorySecretStore>())));
+                       overrides.push_back(
+                           overrideWithValue(connectivityProvider,
+                                             std::shared_ptr<ConnectivityWatcher>(std::make_shared<AlwaysOnline>())));
+                   }}) {}
 
-    [[nodiscard]] QString location() const { return app->router()->location(); }
-    template <typename T = QWidget>
-    T *find(const QString &name) const {
-        for (T *w : app->findChildren<T *>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
     std::shared_ptr<TicketNotifier> ticket() const { return scope->read(ticketProvider.notifier()); }
-    void click(QWidget *w) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        // Pages a click replaced go as they would in the app's running event loop (this loop runs outside one,
-        // where deleteLater would keep them).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     void addLines() const {
         ticket()->addFree(u"Arroz selecto 5 lb"_s, 32500, false);
         ticket()->addFree(u"Aceite de soya"_s, 18900, false);

@@ -32,6 +32,7 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_context.h"
 
+#include "../bench_frame.h"
 #include "../bench_harness.h"
 #include "idle_cpu.h"
 
@@ -165,46 +166,12 @@ Idle measureIdle(const std::string &page, double seconds, EventCensus &census, Q
 }
 
 // The register's frame against the in-process fake API, as the demo run makes it (the pairing kept in memory).
-struct IdleFrame {
-    explicit IdleFrame(bool pair) {
-        bindApplicationTheme();
-        code = api.seedDemo();
-        preferences = std::make_shared<SharedPreferences>(
-            SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
-        AppConfig config;
-        config.apiBaseUrl = api.baseAddress();
-        std::vector<Override> overrides = app::rootOverrides({.preferences = preferences,
-                                                              .config = config,
-                                                              .dataDirectory = dir.filePath(QStringLiteral("data")),
-                                                              .now = {}});
-        overrides.push_back(overrideWithValue(secretStoreProvider,
-                                              std::shared_ptr<SecretStore>(std::make_shared<ProcessSecretStore>())));
-        scope = std::make_unique<Scope>(std::move(overrides));
-        services = std::make_unique<FrameServices>(
-            *scope, FrameOptions{.demoPairingCode = pair ? std::optional<QString>(code) : std::nullopt});
-        app = std::make_unique<PosApp>(*services, PosAppOptions{.intro = false});
-        app->resize(1366, 860);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        app->start();
-        // The pairing with the demo code, when asked: its road is awaited through the pages.
-        detach(services->start(), QStringLiteral("Demo pairing"));
-    }
-    ~IdleFrame() {
-        for (OverlayEntry *e : app->navigator()->entries()) e->removeNow();
-        app.reset();
-        services.reset();
-        scope.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    [[nodiscard]] QString location() const { return app->router()->location(); }
-    template <typename T = QWidget>
-    T *find(const QString &name) const {
-        for (T *w : app->findChildren<T *>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
+struct IdleFrame : bench::AppFrame {
+    explicit IdleFrame(bool pair)
+        : AppFrame({.pair = pair, .more = [](std::vector<Override> &overrides) {
+                        overrides.push_back(overrideWithValue(
+                            secretStoreProvider, std::shared_ptr<SecretStore>(std::make_shared<ProcessSecretStore>())));
+                    }}) {}
     bool waitFor(const std::function<bool()> &done) {
         QElapsedTimer bound;
         bound.start();
@@ -215,19 +182,6 @@ struct IdleFrame {
         }
         return true;
     }
-    void click(QWidget *w) {
-        if (!w) return;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-
-    QTemporaryDir dir;
-    test::FakeApi api;
-    QString code;
-    std::shared_ptr<SharedPreferences> preferences;
-    std::unique_ptr<Scope> scope;
-    std::unique_ptr<FrameServices> services;
-    std::unique_ptr<PosApp> app;
 };
 
 }  // namespace
