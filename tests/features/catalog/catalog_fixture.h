@@ -47,15 +47,18 @@ struct CatalogRig {
         }));
         // The catalog refresh the sign-in starts has landed: one still on its way would later store the server's
         // catalog as it was when asked, over what a test saved since.
-        EXPECT_TRUE(rig.waitUntil([&] {
-            const SyncState sync = rig.scope->read(syncControllerProvider);
-            return sync.catalogReady && !sync.catalogLoading;
-        }));
+        EXPECT_TRUE(rig.waitUntil([&] { return rig.scope->read(syncControllerProvider).catalogReady; }));
+        landCatalogRefreshes();
         // The server's catalog in the local store, as a catalog refresh leaves it.
         const auto client = rig.scope->read(apiClientProvider);
         PosRepository repository(*client);
         test::waitFor(db->applyCatalog(test::waitFor(repository.catalog(std::nullopt))));
         rig.api.clearRequests();
+    }
+
+    // Waits for the catalog refreshes running now (the sign-in's, or the one a saved change starts) to be stored.
+    void landCatalogRefreshes() {
+        EXPECT_TRUE(rig.waitUntil([&] { return !rig.scope->read(syncControllerProvider).catalogLoading; }));
     }
 
     // The requests sent so far whose path starts with `prefix`, as "METHOD path".

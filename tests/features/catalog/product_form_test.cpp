@@ -191,7 +191,9 @@ TEST(ProductFormFlow, AVariantsFailureAfterACreateLeavesAnEditThatSavesOnlyTheVa
     EXPECT_EQ(variants.rows()[1].takenBy, u"Queso de freír"_s);
     EXPECT_FALSE(variants.rows()[0].takenBy);
     EXPECT_EQ(form.flow->state().barcodeTakenBy, std::nullopt);  // the product's own field is untouched
-    // The retry changes the created product: no second create.
+    // The retry changes the created product: no second create. (The refresh the create started is stored first: one
+    // answered after the retry would bring back the product as the server had it before.)
+    r.landCatalogRefreshes();
     variants.setRowBarcode(1, QString());
     r.rig.api.clearRequests();
     const SaveOutcome second = form.save();

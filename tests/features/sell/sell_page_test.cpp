@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 namespace ovra::test {
 namespace {
 using namespace Qt::StringLiterals;
@@ -481,10 +483,10 @@ TEST(SellPage, TheCameraButtonBesideTheSearchOpensTheScanner) {
 TEST(SellPage, SaysTheCatalogIsLoadingWhileARefreshRuns) {
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "no catalog yet" : "a catalog on the device");
-        // The server holds the first catalog answer: that of the refresh the register makes by itself once paired, or
-        // of the one asked for here when it made none.
+        // The server holds the catalog answers: that of the refresh the register makes by itself once paired and that
+        // of the one asked for here when it made none yet (on a busy machine its own may still come after).
         ScreenRigOptions options{.paired = true};
-        options.seed = [](FakeApi &api) { api.failNext(FakeFault::hang().on(u"GET"_s, u"/pos/catalog"_s)); };
+        options.seed = [](FakeApi &api) { api.failNext(FakeFault::hang().on(u"GET"_s, u"/pos/catalog"_s), 2); };
         SellFixture f(std::move(options), empty ? CatalogDelta{} : sellCatalog());
         f.page = f.rig->show(new SellPage(f.rig->context()));
         ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->scope->read(authProvider).phase == AuthPhase::roster; }));
@@ -506,6 +508,13 @@ TEST(SellPage, SaysTheCatalogIsLoadingWhileARefreshRuns) {
             EXPECT_FALSE(f.page->gridProducts().empty());  // still there to sell
         }
 
+        // The held request has reached the server (the refresh says it is loading before it asks).
+        ASSERT_TRUE(f.rig->waitUntil([&] {
+            const auto &sent = f.rig->api.requests();
+            return std::any_of(sent.begin(), sent.end(),
+                               [](const FakeRequest &r) { return r.path == u"/pos/catalog"_s; });
+        }));
+        f.rig->api.clearFaults();  // a refresh asking from now on is answered
         f.rig->api.dropHungConnections();
         ASSERT_TRUE(f.rig->waitUntil([&] { return !sync->state().catalogLoading; }));
         f.rig->settle();
