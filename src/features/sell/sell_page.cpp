@@ -162,6 +162,8 @@ KitIconButton *iconButton(const QString &icon, const QString &name) {
 
 SellPage::SellPage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"sell-page"_s);
+    // The paint fills the whole page (paper, the ticket column): nothing beneath it is painted again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     centre_ = new QWidget;
 
     // The search field, with its trailing controls inside it.

@@ -24,6 +24,8 @@
 namespace ovra {
 PosShell::PosShell(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("pos-shell"));
+    // The paint fills the whole shell with paper: the navigator beneath it is not painted again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     body_ = new QWidget(this);
     banner_ = new ConnectionBanner(context_);
     bodyLayout_ = col(Space::none, {banner_});

@@ -14,6 +14,9 @@ RootNavigator::RootNavigator(std::shared_ptr<const AppLocalizations> localizatio
     : QWidget(parent), localizations_(std::move(localizations)), clock_(&systemClock()) {
     if (!localizations_) localizations_ = lookupAppLocalizations(QStringLiteral("en"));
     setObjectName(QStringLiteral("root-navigator"));
+    // Every paint fills the whole navigator with paper (an opaque colour in both themes), so nothing beneath it (the
+    // window and the start-up covers that hold it) is painted again whenever a page changes.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&ThemeState::instance(), &ThemeState::brightnessChanged, this, [this] { repaintTree(this); });
 }
 
