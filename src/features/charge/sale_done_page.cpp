@@ -60,7 +60,9 @@ public:
     static constexpr int kRingSide = 26;  // fits the button's right padding
     CountdownButtonRing() { setFixedSize(kRingSide, kRingSide); }
     void setLeft(double left) {
-        left_ = std::clamp(left, 0.0, 1.0);
+        left = std::clamp(left, 0.0, 1.0);
+        if (left == left_) return;  // the count waiting at its start draws nothing new
+        left_ = left;
         update();
     }
 
