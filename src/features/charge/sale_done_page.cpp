@@ -9,6 +9,7 @@
 #include "core/state/session_context.h"
 #include "core/theme/motion.h"
 #include "core/theme/spacing.h"
+#include "core/theme/theme_state.h"
 #include "core/theme/type_scale.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
@@ -59,7 +60,9 @@ public:
     static constexpr int kRingSide = 26;  // fits the button's right padding
     CountdownButtonRing() { setFixedSize(kRingSide, kRingSide); }
     void setLeft(double left) {
-        left_ = std::clamp(left, 0.0, 1.0);
+        left = std::clamp(left, 0.0, 1.0);
+        if (left == left_) return;  // the count waiting at its start draws nothing new
+        left_ = left;
         update();
     }
 
@@ -100,15 +103,22 @@ constexpr int kDoneCreditIcon = 22;
 
 // Draws its widget shifted up by a share of its height and clipped to its own box (the receipt coming out of
 // the slot), or faded and scaled about its centre (the stamp landing). At rest it draws the widget as it is.
+// While it moves, the widget's picture is taken once and drawn again on every frame: neither the receipt nor
+// the stamp changes during the entrance, and a new size or a theme change takes the picture again.
 class EntranceEffect final : public QGraphicsEffect {
 public:
     static constexpr double kMaxScale = 1.15;
+
+    EntranceEffect() {
+        connect(&ThemeState::instance(), &ThemeState::brightnessChanged, this, [this] { dropPicture_(); });
+    }
 
     void set(double shift, double opacity, double scale) {
         if (shift == shift_ && opacity == opacity_ && scale == scale_) return;
         shift_ = shift;
         opacity_ = opacity;
         scale_ = scale;
+        if (atRest_()) dropPicture_();
         update();
     }
     [[nodiscard]] double shift() const { return shift_; }
@@ -121,15 +131,20 @@ protected:
         const double dy = rect.height() * (kMaxScale - 1) / 2;
         return rect.adjusted(-dx, -dy, dx, dy);
     }
+    void sourceChanged(ChangeFlags) override { dropPicture_(); }
     void draw(QPainter *painter) override {
-        if (shift_ <= 0 && opacity_ >= 1 && scale_ == 1) {
+        if (atRest_()) {
             drawSource(painter);
             return;
         }
         if (opacity_ <= 0 || shift_ >= 1) return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        if (picture_.isNull() || box != pictureBox_ || ratio != pictureRatio_) {
+            picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::NoPad);
+            pictureBox_ = box;
+            pictureRatio_ = ratio;
+        }
         painter->save();
         if (shift_ > 0) painter->setClipRect(box);
         painter->setOpacity(opacity_);
@@ -137,14 +152,21 @@ protected:
         painter->translate(centre);
         painter->scale(scale_, scale_);
         painter->translate(-centre);
-        painter->drawPixmap(QPointF(offset) + QPointF(0, -shift_ * box.height()), pixmap);
+        painter->drawPixmap(QPointF(pictureOffset_) + QPointF(0, -shift_ * box.height()), picture_);
         painter->restore();
     }
 
 private:
+    [[nodiscard]] bool atRest_() const { return shift_ <= 0 && opacity_ >= 1 && scale_ == 1; }
+    void dropPicture_() { picture_ = QPixmap(); }
+
     double shift_ = 0;
     double opacity_ = 1;
     double scale_ = 1;
+    QPixmap picture_;  // the widget as it was last drawn while moving
+    QPoint pictureOffset_;
+    QRectF pictureBox_;
+    qreal pictureRatio_ = 0;
 };
 
 // The dark slot the receipt comes out of.
@@ -250,6 +272,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
                            QWidget *parent)
     : QWidget(parent), context_(context), outcome_(std::move(outcome)), newSaleAfter_(newSaleAfter) {
     setObjectName(u"done-page"_s);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // paper over the whole page: nothing under it is drawn again
     const AppLocalizations &l10n = context_.texts();
     const Sale &sale = outcome_.sale;
     const QString currency = sale.currencyCode;
@@ -263,6 +286,11 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     auto *content = new QWidget;
     QVBoxLayout *v = col(Space::s, {}, {.margins = Space::hv(Space::xl, Space::m)});
     content->setLayout(v);
+    // In the scroll area while still empty: taking a widget in, the scroll area works out its sizes, which for
+    // the whole receipt would be done again once the page is laid out.
+    auto *holder = new CenteredColumn(content, kDoneColumn);
+    holder->setAutoFillBackground(false);
+    scroll->setWidget(holder);
 
     // The printer slot and the receipt under it.
     auto *slot = new PrinterSlot;
@@ -369,6 +397,8 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     v->addWidget(receiptHolder);
     stamps->setParent(receiptHolder);
     stamps->raise();
+    receipt_ = receipt;
+    stamps_ = stamps;
     receiptEffect_ = new EntranceEffect;
     receipt->setGraphicsEffect(receiptEffect_);
     stampEffect_ = new EntranceEffect;
@@ -471,10 +501,6 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     v->addWidget(printFailed_);
     v->addStretch(1);
 
-    auto *holder = new CenteredColumn(content, kDoneColumn);
-    holder->setAutoFillBackground(false);
-    scroll->setWidget(holder);
-
     // The bottom block.
     newSaleButton_ = new AppButton(l10n.tr(texts::newSale), kFilledButton);
     newSaleButton_->setObjectName(u"done-new-sale"_s);
@@ -496,7 +522,6 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     root->addWidget(centredColumn(bottom, kDoneColumn));
 
     sharePair_ = pair;
-    receipt_ = receipt;
     qApp->installEventFilter(this);
     countdownStartMs_ = context_.clock().monotonicMs();
     ringTick_ = context_.clock().repeating(kCountdownTick, this, [this] { tick_(); });
@@ -518,6 +543,15 @@ SaleDonePage::~SaleDonePage() {
 }
 
 void SaleDonePage::showEntrance_(double t) {
+    if (!receiptEffect_) return;
+    if (t >= 1) {
+        // In place: the receipt and the stamp are drawn as they are, with no effect left in their way.
+        receipt_->setGraphicsEffect(nullptr);
+        stamps_->setGraphicsEffect(nullptr);
+        receiptEffect_ = nullptr;
+        stampEffect_ = nullptr;
+        return;
+    }
     // The receipt slides out of the slot during the first 62 %; the stamp lands from 52 % to 70 %.
     const double slide = curves::easeOutQuint(std::clamp(t / 0.62, 0.0, 1.0));
     static_cast<EntranceEffect *>(receiptEffect_)->set(1 - slide, 1, 1);

@@ -78,6 +78,7 @@ private:
     AppButton *retry_;
     QWidget *sharePair_ = nullptr;
     QWidget *receipt_ = nullptr;
+    QWidget *stamps_ = nullptr;  // the stamp over the receipt's corner
     QGraphicsEffect *receiptEffect_ = nullptr;
     QGraphicsEffect *stampEffect_ = nullptr;
     QVariantAnimation *enter_ = nullptr;  // the receipt's slide and the stamp, one second

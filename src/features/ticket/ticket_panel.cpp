@@ -657,6 +657,12 @@ public:
         scroll_->setPalette(clear);
         scroll_->viewport()->setPalette(clear);
         applyKitScrollBars(scroll_);
+        list_ = new QWidget;
+        list_->setAutoFillBackground(false);
+        column_ = col(Space::none, {}, {.margins = QMargins(0, 0, 0, kUnderUndoBar)});
+        list_->setLayout(column_);
+        column_->addStretch(1);
+        scroll_->setWidget(list_);
         stack_->addWidget(scroll_);
         undo_ = new UndoBar(this);
         undo_->hide();
@@ -669,23 +675,43 @@ public:
         empty_->titleText()->setText(l10n.tr(ticket_texts::emptyTitle));
         empty_->messageText()->setText(l10n.tr(ticket_texts::emptyMessage));
         stack_->setCurrentWidget(tiles.empty() ? static_cast<QWidget *>(empty_) : scroll_);
-        // Tiles are made again only when what they show changed.
+        // Tiles are made again only when what they show changed: the leading tiles that still show the same
+        // stay, the ones from the first change on are made again (all of them when the language changed).
         std::vector<QString> key;
         for (const auto &t : tiles) key.push_back(tileKey(t));
-        key.push_back(l10n.tr(ticket_texts::total));
-        if (key != shown_) {
-            shown_ = key;
-            auto *list = new QWidget;
-            list->setAutoFillBackground(false);
-            QVBoxLayout *column = col(Space::none, {}, {.margins = QMargins(0, 0, 0, kUnderUndoBar)});
-            list->setLayout(column);
-            for (std::size_t i = 0; i < tiles.size(); ++i) {
-                if (i > 0) column->addWidget(new Hairline);
-                column->addWidget(new LineTile(panel_, tiles[i], l10n));
+        const QString language = l10n.tr(ticket_texts::total);
+        if (key != shown_ || language != shownLanguage_) {
+            std::size_t keep = 0;
+            if (language == shownLanguage_)
+                while (keep < key.size() && keep < shown_.size() && key[keep] == shown_[keep]) ++keep;
+            for (std::size_t i = keep; i < shownTiles_.size(); ++i) {
+                for (QWidget *gone : {shownTiles_[i].hairline, shownTiles_[i].tile}) {
+                    if (!gone) continue;
+                    column_->removeWidget(gone);
+                    gone->setParent(nullptr);
+                    gone->deleteLater();  // a tile may be the one whose button asked for this change
+                }
             }
-            column->addStretch(1);
-            if (QWidget *old = scroll_->takeWidget()) old->deleteLater();
-            scroll_->setWidget(list);
+            shownTiles_.resize(keep);
+            delete column_->takeAt(column_->count() - 1);  // the stretch, added again under the new tiles
+            for (std::size_t i = keep; i < tiles.size(); ++i) {
+                ShownTile shown;
+                if (i > 0) {
+                    shown.hairline = new Hairline;
+                    column_->addWidget(shown.hairline);
+                }
+                shown.tile = new LineTile(panel_, tiles[i], l10n);
+                column_->addWidget(shown.tile);
+                shownTiles_.push_back(shown);
+            }
+            column_->addStretch(1);
+            // Shown now, as the lines they stand for are, not once the layout gets to it.
+            for (std::size_t i = keep; i < shownTiles_.size(); ++i) {
+                if (shownTiles_[i].hairline) shownTiles_[i].hairline->show();
+                shownTiles_[i].tile->show();
+            }
+            shown_ = std::move(key);
+            shownLanguage_ = language;
         }
         renderUndo_(removed, l10n);
     }
@@ -737,8 +763,16 @@ private:
     QStackedLayout *stack_;
     EmptyState *empty_;
     QScrollArea *scroll_;
+    QWidget *list_;
+    QVBoxLayout *column_;
     UndoBar *undo_;
+    struct ShownTile {
+        QWidget *hairline = nullptr;  // the line above the tile, on every tile but the first
+        QWidget *tile = nullptr;
+    };
+    std::vector<ShownTile> shownTiles_;
     std::vector<QString> shown_;
+    QString shownLanguage_;
     QString undoKey_;
     TimerHandle timer_;
 };

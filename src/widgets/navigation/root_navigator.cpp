@@ -42,7 +42,12 @@ void RootNavigator::setLocalizations(std::shared_ptr<const AppLocalizations> loc
 }
 
 void RootNavigator::push(QWidget *page) {
-    page->setParent(this);
+    // A page kept beneath another is already here: it only goes back on top of the navigator's children, where
+    // taking it in again would put it, without settling its fonts, palette and focus once more.
+    if (page->parentWidget() == this)
+        page->raise();
+    else
+        page->setParent(this);
     pages_.emplace_back(page);
     showTop_();
 }

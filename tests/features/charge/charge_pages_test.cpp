@@ -625,6 +625,29 @@ TEST(SaleDonePage, TheReceiptComesOutOfTheSlotAndStopsWhenHiddenOrAtOnceWithMoti
     ThemeState::instance().reset();
 }
 
+TEST(SaleDonePage, OnceInPlaceTheReceiptAndItsStampAreDrawnWithoutTheEntrancesEffects) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S9"_s;
+    sale.totalMinor = 10000;
+    for (const bool hiddenMidway : {false, true}) {
+        auto *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+        QWidget *receipt = page->findChild<QWidget *>(u"done-receipt"_s);
+        QWidget *stamp = page->findChild<QWidget *>(u"done-stamp"_s);
+        ASSERT_TRUE(receipt && stamp);
+        EXPECT_NE(receipt->graphicsEffect(), nullptr);
+        EXPECT_NE(stamp->graphicsEffect(), nullptr);
+        if (hiddenMidway)
+            page->hide();
+        else
+            rig.finishAnimations();
+        EXPECT_EQ(page->entranceProgress(), 1.0) << hiddenMidway;
+        EXPECT_EQ(receipt->graphicsEffect(), nullptr) << hiddenMidway;
+        EXPECT_EQ(stamp->graphicsEffect(), nullptr) << hiddenMidway;
+        EXPECT_FALSE(page->grab().isNull());
+    }
+}
+
 // What the receipt on the page says: the sale's own figures, as the paper has them.
 Sale discountedSale() {
     // 20 % off the dye (RD$125.00 -> RD$100.00), then 15 % off the ticket: RD$932.87 charged, ITBIS included.

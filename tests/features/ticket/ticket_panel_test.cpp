@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,49 @@ TEST(TicketPanel, StepperRemoveAndUndoChangeTheLinesAndTotals) {
     p.rig.settle();
     EXPECT_FALSE(p.ticket()->state().removed.has_value());
     EXPECT_EQ(p.rig.find(u"ticket-undo"_s), nullptr);
+}
+
+TEST(TicketPanel, ALineAddedKeepsTheTilesAboveItAndAChangedLineIsMadeAgainInItsPlace) {
+    PanelRig p;
+    fillTicket(*p.rig.scope);
+    p.show();
+    const QString rice = p.line(0).key;
+    const QString oil = p.line(1).key;
+    const QString coffee = p.line(2).key;
+    const QPointer<QWidget> riceTile = p.tile(rice);
+    const QPointer<QWidget> oilTile = p.tile(oil);
+    const QPointer<QWidget> coffeeTile = p.tile(coffee);
+    ASSERT_TRUE(riceTile && oilTile && coffeeTile);
+
+    p.ticket()->addFree(u"Pan sobao"_s, 4500, true);
+    const QString bread = p.line(3).key;
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.tile(bread) != nullptr; }));
+    EXPECT_EQ(p.tile(rice), riceTile.data());
+    EXPECT_EQ(p.tile(oil), oilTile.data());
+    EXPECT_EQ(p.tile(coffee), coffeeTile.data());
+
+    // A new quantity on the second line: that tile and the ones under it are made again, the first stays.
+    p.ticket()->setQuantity(oil, 5);
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.tile(oil) != nullptr && p.tile(oil) != oilTile.data(); }));
+    EXPECT_EQ(p.tile(rice), riceTile.data());
+    EXPECT_EQ(p.tile(oil)->findChild<Stepper2 *>()->value(), 5);
+    p.rig.settle();
+    // Every line once, in the ticket's order.
+    int above = -1;
+    for (const QString &key : {rice, oil, coffee, bread}) {
+        EXPECT_EQ(p.rig.findAll(u"ticket-line-"_s + key).size(), 1) << key.toStdString();
+        QWidget *tile = p.tile(key);
+        EXPECT_TRUE(tile->isVisible());
+        EXPECT_GT(tile->y(), above);
+        above = tile->y();
+    }
+
+    // Emptied, the ticket shows its start state; the next line is a tile of its own again.
+    p.ticket()->clear();
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.tile(rice) == nullptr; }));
+    p.ticket()->addFree(u"Pan sobao"_s, 4500, true);
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.tile(p.line(0).key) != nullptr; }));
+    EXPECT_TRUE(p.tile(p.line(0).key)->isVisible());
 }
 
 void drag(QWidget *w, QPoint from, QPoint to) {
