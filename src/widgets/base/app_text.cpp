@@ -19,6 +19,7 @@ AppText::AppText(QString text, const TextStyle &style, ColorRole colour, QWidget
 
 void AppText::forgetSizes_() {
     sizeHint_ = QSize();
+    lineHeight_ = -1;
     measuredWidth_ = -1;
 }
 
@@ -99,7 +100,8 @@ QSize AppText::sizeHint() const {
 }
 
 QSize AppText::minimumSizeHint() const {
-    return {0, static_cast<int>(std::ceil(lineHeight(style_)))};
+    if (lineHeight_ < 0) lineHeight_ = static_cast<int>(std::ceil(lineHeight(style_)));
+    return {0, lineHeight_};
 }
 
 int AppText::heightForWidth(int width) const {

@@ -59,6 +59,7 @@ private:
     // Layouts ask for the same sizes many times while nothing changed: the last answers are kept until the
     // text, its style or its layout options change.
     mutable QSize sizeHint_;
+    mutable int lineHeight_ = -1;
     mutable int measuredWidth_ = -1;
     mutable int measuredHeight_ = 0;
 };
