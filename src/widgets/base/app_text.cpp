@@ -17,7 +17,14 @@ AppText::AppText(QString text, const TextStyle &style, ColorRole colour, QWidget
     relayout_();
 }
 
+void AppText::forgetSizes_() {
+    sizeHint_ = QSize();
+    lineHeight_ = -1;
+    measuredWidth_ = -1;
+}
+
 void AppText::relayout_() {
+    forgetSizes_();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(options_.maxLines != 1);
     setSizePolicy(policy);
@@ -28,6 +35,7 @@ void AppText::relayout_() {
 void AppText::setText(const QString &text) {
     if (text == text_) return;
     text_ = text;
+    forgetSizes_();
     updateGeometry();
     update();
 }
@@ -39,6 +47,7 @@ void AppText::setRole(TextRole role) {
 void AppText::setStyle(const TextStyle &style, ColorRole colour) {
     style_ = style;
     colour_ = colour ? colour : &AppColors::ink;
+    forgetSizes_();
     updateGeometry();
     update();
 }
@@ -64,6 +73,7 @@ void AppText::setMaxLines(int lines) {
 
 void AppText::setFit(TextFit fit) {
     options_.fit = fit;
+    forgetSizes_();
     update();
 }
 
@@ -82,17 +92,24 @@ QStringList AppText::shownLines() const {
 }
 
 QSize AppText::sizeHint() const {
+    if (sizeHint_.isValid()) return sizeHint_;
     // The natural width: every paragraph on one line of its own.
     const QSizeF s = measureText(text_, style_, 0, options_);
-    return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
+    sizeHint_ = {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
+    return sizeHint_;
 }
 
 QSize AppText::minimumSizeHint() const {
-    return {0, static_cast<int>(std::ceil(lineHeight(style_)))};
+    if (lineHeight_ < 0) lineHeight_ = static_cast<int>(std::ceil(lineHeight(style_)));
+    return {0, lineHeight_};
 }
 
 int AppText::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(measureText(text_, style_, width, options_).height()));
+    if (width != measuredWidth_) {
+        measuredHeight_ = static_cast<int>(std::ceil(measureText(text_, style_, width, options_).height()));
+        measuredWidth_ = width;
+    }
+    return measuredHeight_;
 }
 
 void AppText::paintEvent(QPaintEvent *) {

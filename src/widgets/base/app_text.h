@@ -49,12 +49,19 @@ protected:
 
 private:
     void relayout_();
+    void forgetSizes_();
 
     QString text_;
     TextStyle style_;
     ColorRole colour_ = &AppColors::ink;
     TextLayoutOptions options_;
     double opacity_ = 1;
+    // Layouts ask for the same sizes many times while nothing changed: the last answers are kept until the
+    // text, its style or its layout options change.
+    mutable QSize sizeHint_;
+    mutable int lineHeight_ = -1;
+    mutable int measuredWidth_ = -1;
+    mutable int measuredHeight_ = 0;
 };
 
 }  // namespace ovra

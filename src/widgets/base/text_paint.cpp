@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -98,6 +99,61 @@ Laid layout(const QString &text, const QFontMetricsF &fm, const QFont &font, dou
     return out;
 }
 
+// What a text's laid lines depend on; equal keys give the same lines. The font is compared as a font, so two
+// fonts that differ in anything the font itself tells apart (family, size, weight, spacing, hinting) never meet.
+struct TextLayoutKey {
+    QFont font;
+    double lineHeightPx = 0;
+    double maxWidth = 0;
+    int maxLines = 1;
+    TextFit fit = TextFit::elide;
+    QString text;
+
+    bool operator==(const TextLayoutKey &other) const {
+        return lineHeightPx == other.lineHeightPx && maxWidth == other.maxWidth && maxLines == other.maxLines &&
+               fit == other.fit && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const TextLayoutKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.font, key.lineHeightPx, key.maxWidth, key.maxLines, static_cast<int>(key.fit),
+                      key.text);
+}
+
+// A text laid out once: its lines with each line's natural width, and the font's line metrics.
+struct LaidText {
+    QStringList lines;
+    QList<double> advances;
+    double widest = 0;
+    double lineHeight = 0;  // the line box: the style's line height or the font's height when taller
+    double fontHeight = 0;
+    double ascent = 0;
+};
+
+// Pages ask for the same texts again every time they are built, laid out or painted (a sale's charge and done
+// pages, the ticket): a text's lines depend only on its key, so it is shaped once while it stays in here.
+LaidText laidText(const QString &text, const TextStyle &style, const QFont &font, double maxWidth,
+                  const TextLayoutOptions &options) {
+    thread_local QCache<TextLayoutKey, LaidText> laidTexts(4096);
+    TextLayoutKey key{font, style.lineHeightPx(), maxWidth, options.maxLines, options.fit, text};
+    if (const LaidText *known = laidTexts.object(key)) return *known;  // a copy shares the lists
+    const QFontMetricsF fm(font);
+    auto *laid = new LaidText;
+    laid->lines = layout(text, fm, font, maxWidth, options).lines;
+    laid->advances.reserve(laid->lines.size());
+    for (const QString &line : laid->lines) {
+        const double advance = fm.horizontalAdvance(line);
+        laid->advances << advance;
+        laid->widest = std::max(laid->widest, advance);
+    }
+    laid->fontHeight = fm.height();
+    laid->lineHeight = std::max(style.lineHeightPx(), laid->fontHeight);
+    laid->ascent = fm.ascent();
+    LaidText result = *laid;
+    laidTexts.insert(std::move(key), laid);
+    return result;
+}
+
 }  // namespace
 
 double textWidth(const QString &text, const TextStyle &style) {
@@ -110,39 +166,25 @@ double lineHeight(const TextStyle &style) {
 
 QStringList layoutTextLines(const QString &text, const TextStyle &style, double maxWidth,
                             const TextLayoutOptions &options) {
-    const QFont font = style.font();
-    return layout(text, QFontMetricsF(font), font, maxWidth, options).lines;
+    return laidText(text, style, style.font(), maxWidth, options).lines;
 }
 
 QSizeF measureText(const QString &text, const TextStyle &style, double maxWidth, const TextLayoutOptions &options) {
-    const QFont font = style.font();
-    // Pages ask the same texts again every time they are built or laid out (a sale's charge and done pages, the
-    // ticket): the size of a text depends only on what is in this key, so it is shaped once.
-    thread_local QCache<QString, QSizeF> measuredTexts(4096);
-    const QString key = font.key() + QLatin1Char('|') + QString::number(style.lineHeightPx()) + QLatin1Char('|') +
-                        QString::number(maxWidth) + QLatin1Char('|') + QString::number(options.maxLines) +
-                        QLatin1Char('|') + QString::number(static_cast<int>(options.fit)) + QLatin1Char('|') + text;
-    if (const QSizeF *known = measuredTexts.object(key)) return *known;
-    const QFontMetricsF fm(font);
-    const Laid laid = layout(text, fm, font, maxWidth, options);
-    double width = 0;
-    for (const QString &line : laid.lines) width = std::max(width, fm.horizontalAdvance(line));
+    const LaidText laid = laidText(text, style, style.font(), maxWidth, options);
+    double width = laid.widest;
     if (maxWidth > 0 && options.fit != TextFit::clip) width = std::min(width, maxWidth);
-    const double lh = std::max(style.lineHeightPx(), fm.height());
-    const QSizeF size(std::ceil(width), std::ceil(lh * static_cast<double>(std::max<qsizetype>(1, laid.lines.size()))));
-    measuredTexts.insert(key, new QSizeF(size));
-    return size;
+    return {std::ceil(width),
+            std::ceil(laid.lineHeight * static_cast<double>(std::max<qsizetype>(1, laid.lines.size())))};
 }
 
 double paintText(QPainter &painter, const QRectF &box, const QString &text, const TextStyle &style,
                  const QColor &colour, const TextLayoutOptions &options) {
     if (text.isEmpty()) return 0;
     const QFont font = style.font();
-    const QFontMetricsF fm(font);
     const bool oneLine = options.maxLines == 1;
     const bool shrink = oneLine && options.fit == TextFit::shrink;
-    const Laid laid = layout(text, fm, font, shrink ? 0 : box.width(), options);
-    const double lh = std::max(style.lineHeightPx(), fm.height());
+    const LaidText laid = laidText(text, style, font, shrink ? 0 : box.width(), options);
+    const double lh = laid.lineHeight;
     const double total = lh * static_cast<double>(laid.lines.size());
     const Qt::Alignment align = options.alignment;
     double y = box.top();
@@ -153,9 +195,10 @@ double paintText(QPainter &painter, const QRectF &box, const QString &text, cons
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);
-    const double glyphTop = (lh - fm.height()) / 2;
-    for (const QString &line : laid.lines) {
-        const double natural = fm.horizontalAdvance(line);
+    const double glyphTop = (lh - laid.fontHeight) / 2;
+    for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+        const QString &line = laid.lines.at(i);
+        const double natural = laid.advances.at(i);
         double width = natural;
         double scale = 1;
         if (shrink && natural > box.width() && natural > 0) {
@@ -169,7 +212,7 @@ double paintText(QPainter &painter, const QRectF &box, const QString &text, cons
             x = box.left() + (box.width() - width) / 2;
         else if (align & Qt::AlignRight)
             x = box.right() - width;
-        const QPointF baseline(x, y + glyphTop + fm.ascent());
+        const QPointF baseline(x, y + glyphTop + laid.ascent);
         if (scale < 1) {
             // Scaled around the line's vertical centre, so the shrunk text keeps its place.
             painter.save();

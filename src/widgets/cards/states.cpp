@@ -60,7 +60,6 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     applyKitScrollBars(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
     auto *body = new QWidget;
     body->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 #include "widgets/base/text_paint.h"
 #include "widgets/widget_fixture.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -111,6 +112,127 @@ TEST_F(Text, PaintsInTheColourRoleOfTheBrightnessAtPaintTime) {
     EXPECT_EQ(inked(), AppColors::accent());
     ThemeState::instance().setMode(AppThemeMode::dark);
     EXPECT_EQ(inked(), AppColors::of(AppColors::Token::accent, Brightness::dark));
+}
+
+// Texts measured and painted again come from what was laid out before: every part of what a text's lines depend
+// on must tell two requests apart. Each case differs from another in one thing only (the font's spacing, weight
+// or size, the line height, the box width, the line count, the fit), and each is checked against what the font
+// itself says, then asked again and painted twice, where nothing may change.
+struct NearKeyCase {
+    const char *name;
+    TextStyle style;
+    double width;
+    TextLayoutOptions options;
+};
+
+QImage paintedText(const QString &text, const NearKeyCase &c) {
+    QImage image(360, 120, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintText(p, QRectF(0, 0, c.width > 0 ? c.width : 360, 120), text, c.style, Qt::black, c.options);
+    return image;
+}
+
+TEST_F(Text, MeasuresAndPaintsEachNearlyEqualRequestAsItsOwn) {
+    // A text no other test lays out, so each case below is shaped the first time it is asked here.
+    const QString text = u"Pica pollo con tostones y ensalada verde"_s;
+    const TextStyle body = PosType::text(15);
+    TextStyle spaced = body;
+    spaced.letterSpacing = 1;
+    TextStyle taller = body;
+    taller.height = 1.9;
+    const double narrow = textWidth(u"Pica pollo con"_s, body) + 2;
+    const std::vector<NearKeyCase> cases{
+        {"natural", body, 0, {}},
+        {"letter_spaced", spaced, 0, {}},
+        {"bold", body.withWeight(700), 0, {}},
+        {"larger", body.withSize(16), 0, {}},
+        {"taller_line", taller, 0, {}},
+        {"elided", body, narrow, {}},
+        {"elided_a_pixel_wider", body, narrow + 1, {}},
+        {"clipped", body, narrow, {.fit = TextFit::clip}},
+        {"shrunk", body, narrow, {.fit = TextFit::shrink}},
+        {"wrapped", body, narrow, {.maxLines = 0}},
+        {"wrapped_spaced", spaced, narrow, {.maxLines = 0}},
+        {"clamped", body, narrow, {.maxLines = 2}},
+        {"clamped_clipped", body, narrow, {.maxLines = 2, .fit = TextFit::clip}},
+        {"paragraphs", body, narrow, {.maxLines = 0}},
+    };
+    std::vector<QSizeF> sizes;
+    std::vector<QStringList> lines;
+    std::vector<QImage> images;
+    for (const NearKeyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = std::string_view(c.name) == "paragraphs" ? u"Pica pollo\n\nverde"_s : text;
+        const QFontMetricsF fm(c.style.font());
+        const double lh = std::max(c.style.lineHeightPx(), fm.height());
+        const QSizeF size = measureText(shown, c.style, c.width, c.options);
+        const QStringList laid = layoutTextLines(shown, c.style, c.width, c.options);
+        double widest = 0;
+        for (const QString &line : laid) widest = std::max(widest, fm.horizontalAdvance(line));
+        if (c.width > 0 && c.options.fit != TextFit::clip) widest = std::min(widest, c.width);
+        EXPECT_EQ(size, QSizeF(std::ceil(widest), std::ceil(lh * laid.size())));
+        if (c.width == 0) EXPECT_EQ(laid, QStringList{shown});
+        if (c.width > 0 && c.options.maxLines == 1) {
+            const bool elides = c.options.fit == TextFit::elide;
+            EXPECT_EQ(laid, QStringList{elides ? fm.elidedText(shown, Qt::ElideRight, c.width) : shown});
+        }
+        if (c.options.maxLines == 0) {
+            EXPECT_GT(laid.size(), 1);
+            EXPECT_EQ(laid.join(u' ').simplified(), QString(shown).replace(u'\n', u' ').simplified());
+            for (const QString &line : laid) EXPECT_LE(fm.horizontalAdvance(line), c.width + 0.5) << line.toStdString();
+        }
+        if (c.options.maxLines == 2) {
+            EXPECT_EQ(laid.size(), 2);
+            EXPECT_EQ(laid.last().endsWith(kEllipsis), c.options.fit == TextFit::elide);
+        }
+        sizes.push_back(size);
+        lines.push_back(laid);
+        images.push_back(paintedText(shown, c));
+    }
+    // No two cases shared an answer where the font says they differ.
+    for (std::size_t i = 1; i < 5; ++i) EXPECT_NE(sizes[i], sizes[0]) << cases[i].name;
+    EXPECT_NE(lines[5], lines[7]);
+    EXPECT_NE(lines[9], lines[11]);
+    EXPECT_NE(images[5], images[7]);
+    EXPECT_NE(images[7], images[8]);
+    EXPECT_NE(images[11], images[12]);
+    // Asked again in the other order, from what was kept: the same sizes, lines and pixels.
+    for (std::size_t i = cases.size(); i-- > 0;) {
+        const NearKeyCase &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString shown = std::string_view(c.name) == "paragraphs" ? u"Pica pollo\n\nverde"_s : text;
+        EXPECT_EQ(measureText(shown, c.style, c.width, c.options), sizes[i]);
+        EXPECT_EQ(layoutTextLines(shown, c.style, c.width, c.options), lines[i]);
+        EXPECT_EQ(paintedText(shown, c), images[i]);
+    }
+}
+
+TEST_F(Text, EmptyTextTakesOneLineAndPaintsNothing) {
+    const TextStyle body = PosType::text(15);
+    EXPECT_EQ(measureText(QString(), body, 0), QSizeF(0, std::ceil(lineHeight(body))));
+    EXPECT_EQ(measureText(QString(), body, 120, {.maxLines = 0}), QSizeF(0, std::ceil(lineHeight(body))));
+    EXPECT_EQ(paintedText(QString(), {"empty", body, 120, {}}), paintedText(u" "_s, {"blank", body, 120, {}}));
+}
+
+TEST_F(Text, AppTextSizesFollowItsTextStyleAndOptions) {
+    auto *text = new AppText(u"Pica pollo con tostones"_s, PosType::text(15), &AppColors::ink, page);
+    text->setMaxLines(0);
+    const int narrow = static_cast<int>(textWidth(u"Pica pollo"_s, PosType::text(15))) + 2;
+    const int oneLine = text->heightForWidth(1000);
+    const int wrapped = text->heightForWidth(narrow);
+    EXPECT_GT(wrapped, oneLine);
+    EXPECT_EQ(text->heightForWidth(1000), oneLine);
+    const QSize natural = text->sizeHint();
+    text->setText(u"Pica pollo con tostones y ensalada"_s);
+    EXPECT_GT(text->sizeHint().width(), natural.width());
+    EXPECT_GT(text->heightForWidth(narrow), wrapped);
+    text->setStyle(PosType::text(15).withHeight(2));
+    EXPECT_GT(text->sizeHint().height(), natural.height());
+    text->setMaxLines(2);
+    EXPECT_EQ(text->heightForWidth(narrow), static_cast<int>(std::ceil(2 * lineHeight(text->style()))));
+    text->setMaxLines(0);
+    EXPECT_GT(text->heightForWidth(narrow), static_cast<int>(std::ceil(2 * lineHeight(text->style()))));
 }
 
 }  // namespace
