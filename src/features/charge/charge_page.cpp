@@ -59,6 +59,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <array>
+
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = charge_texts;
@@ -138,16 +141,6 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     stack_ = new QStackedWidget;
     setLayout(col(Space::none, {header, grow(stack_)}));
 
-    auto *back = new AppButton(QString(), kSecondaryButton);
-    back->setObjectName(u"charge-back"_s);
-    connect(back, &QAbstractButton::clicked, this, [this] { close_(); });
-    paused_ = new EmptyState(u"wifi_off"_s, QString(), QString(), back);
-    paused_->setObjectName(u"charge-paused"_s);
-    stack_->addWidget(paused_);
-    empty_ = new EmptyState(u"receipt_long"_s, QString(), QString());
-    empty_->setObjectName(u"charge-empty"_s);
-    stack_->addWidget(empty_);
-
     scroll_ = kitScrollArea();
     left_ = col(Space::l, {});
     right_ = col(Space::l, {});
@@ -210,79 +203,8 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     methods_->setControlHeight(kMethodsHeight);
     methods_->onChanged = [this](const PayMethod &m) { selectMethod_(m); };
 
-    // The method entry.
-    qrHintText_ = text(PosType::text(TypeSize::label, 500), &AppColors::ink);
-    qrHintText_->setMaxLines(3);
-    qrHint_ = new AppCard(rowWidget(Space::m, {new IconBox(u"qr_code_2"_s, kQrHintIcon), grow(qrHintText_)}),
-                          Space::hv(Space::l, Space::m));
-    qrHint_->setObjectName(u"charge-qr-hint"_s);
-
-    splitCaption_ = text(PosType::caps(), &AppColors::muted);
-    splitAmount_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-split-amount"_s);
-    splitLeft_ = text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"charge-left"_s);
-    splitPad_ = new AmountKeypad(AmountKeypadOptions{}, kSplitKey);
-    splitPad_->setObjectName(u"charge-split-pad"_s);
-    connect(splitPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
-        flow()->splitKey(k);
-        screen_->renderNow();
-    });
-    splitCard_ = new AppCard(colWidget(Space::s, {splitCaption_, splitAmount_, splitLeft_, splitPad_}),
-                             Space::hv(Space::l, Space::m));
-    splitCard_->setObjectName(u"charge-split-card"_s);
-
-    tenders_ = rowWidget(Space::s, {});
-    tenders_->setObjectName(u"charge-tenders"_s);
-    auto *tenderScroll = new QScrollArea;
-    tenderScroll->setFrameShape(QFrame::NoFrame);
-    tenderScroll->setWidgetResizable(true);
-    tenderScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tenderScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tenderScroll->viewport()->setAutoFillBackground(false);
-    tenderScroll->setAutoFillBackground(false);
-    applyKitScrollBars(tenderScroll);
-    tenderScroll->setWidget(tenders_);
-    tenderScroll->setFixedHeight(kTenderStrip);
-    tenderScroll->setObjectName(u"charge-tender-strip"_s);
-    tenderStrip_ = tenderScroll;
-    receivedCaption_ = text(PosType::caps(), &AppColors::muted);
-    received_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-received"_s);
-    auto *receivedBox = new AppCard(colWidget(Space::xs, {receivedCaption_, received_}), Space::hv(Space::l, Space::m),
-                                    AppCardOptions{.color = &AppColors::sunken});
-    changeHolder_ = colWidget(Space::none, {});
-    changeHolder_->setObjectName(u"charge-change"_s);
-    cashHint_ = text(PosType::text(TypeSize::label, 500), &AppColors::muted, u"charge-cash-hint"_s);
-    cashHint_->setAlignment(Qt::AlignCenter);
-    cashPad_ = new AmountKeypad(AmountKeypadOptions{}, kCashKey);
-    cashPad_->setObjectName(u"charge-cash-pad"_s);
-    connect(cashPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
-        flow()->cashKey(k);
-        screen_->renderNow();
-    });
-    cashBlock_ = colWidget(Space::m, {tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_});
-
-    banksCaption_ = text(PosType::caps(), &AppColors::muted);
-    bankCards_ = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
-    bankCards_->setObjectName(u"charge-banks"_s);
-    banks_ = colWidget(Space::s, {banksCaption_, bankCards_});
-    reference_ = new PosTextField(PosTextFieldOptions{.onChanged =
-                                                          [this](const QString &t) {
-                                                              flow()->setReference(t);
-                                                              screen_->schedule();
-                                                          },
-                                                      .maxLength = 40});
-    reference_->setObjectName(u"charge-reference"_s);
-    addBanks_ = new AppButton(u"account_balance"_s, QString(), kTextButton);
-    addBanks_->setObjectName(u"charge-add-banks"_s);
-    connect(addBanks_, &QAbstractButton::clicked, this, [this] { context_.nav().push(u"/settings/bank-accounts"_s); });
-    proof_ = new ProofAttachField(context_);
-    cardBlock_ = colWidget(Space::m, {banks_, reference_, addBanks_, proof_});
-
-    credit_ = new CreditEntry;
-    credit_->onRetry = [this] {
-        if (const auto customer = context_.read(ticketProvider).customer)
-            context_.scope().invalidate(creditAccountProvider(customer->id));
-    };
-    entry_ = colWidget(Space::l, {qrHint_, splitCard_, cashBlock_, cardBlock_, credit_, stretch()});
+    // The method entry: its blocks are built when a render first shows them (buildQrHint_ ... buildCredit_).
+    entry_ = colWidget(Space::l, {stretch()});
 
     ncfLabel_ = text(PosType::caps(), &AppColors::muted);
     ncfSelector_ = new PosSegmented<NcfType>;
@@ -334,6 +256,164 @@ ChargePage::~ChargePage() {
     qApp->removeEventFilter(this);
     // The customer stops seeing the account once the page is gone.
     if (transferShown_) context_.read(chargeDisplayProvider).clearTransfer();
+}
+
+EmptyState *ChargePage::pausedState_() {
+    if (paused_) return paused_;
+    auto *back = new AppButton(QString(), kSecondaryButton);
+    back->setObjectName(u"charge-back"_s);
+    connect(back, &QAbstractButton::clicked, this, [this] { close_(); });
+    paused_ = new EmptyState(u"wifi_off"_s, QString(), QString(), back);
+    paused_->setObjectName(u"charge-paused"_s);
+    stack_->insertWidget(0, paused_);
+    keepTabOrder_(paused_, stack_, {});
+    return paused_;
+}
+
+EmptyState *ChargePage::emptyState_() {
+    if (empty_) return empty_;
+    empty_ = new EmptyState(u"receipt_long"_s, QString(), QString());
+    empty_->setObjectName(u"charge-empty"_s);
+    stack_->insertWidget(paused_ ? 1 : 0, empty_);
+    keepTabOrder_(empty_, stack_, {paused_});
+    return empty_;
+}
+
+// The blocks of the method entry, in their order down the column.
+enum ChargeEntryPlace { kQrHintPlace, kSplitCardPlace, kCashBlockPlace, kCardBlockPlace, kCreditPlace };
+
+void ChargePage::addEntryBlock_(QWidget *block, int place) {
+    const std::array<QWidget *, 5> blocks{qrHint_, splitCard_, cashBlock_, cardBlock_, credit_};
+    int index = 0;
+    std::vector<QWidget *> before;
+    for (int i = 0; i < place; ++i)
+        if (blocks[static_cast<std::size_t>(i)]) {
+            ++index;
+            before.push_back(blocks[static_cast<std::size_t>(i)]);
+        }
+    static_cast<QBoxLayout *>(entry_->layout())->insertWidget(index, block);
+    QWidget *last = before.empty() ? nullptr : before.back();
+    keepTabOrder_(block, entry_, {last});
+}
+
+void ChargePage::buildQrHint_() {
+    if (qrHint_) return;
+    qrHintText_ = text(PosType::text(TypeSize::label, 500), &AppColors::ink);
+    qrHintText_->setMaxLines(3);
+    qrHint_ = new AppCard(rowWidget(Space::m, {new IconBox(u"qr_code_2"_s, kQrHintIcon), grow(qrHintText_)}),
+                          Space::hv(Space::l, Space::m));
+    qrHint_->setObjectName(u"charge-qr-hint"_s);
+    addEntryBlock_(qrHint_, kQrHintPlace);
+}
+
+void ChargePage::buildSplitCard_() {
+    if (splitCard_) return;
+    splitCaption_ = text(PosType::caps(), &AppColors::muted);
+    splitAmount_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-split-amount"_s);
+    splitLeft_ = text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"charge-left"_s);
+    splitPad_ = new AmountKeypad(AmountKeypadOptions{}, kSplitKey);
+    splitPad_->setObjectName(u"charge-split-pad"_s);
+    connect(splitPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
+        flow()->splitKey(k);
+        screen_->renderNow();
+    });
+    splitCard_ = new AppCard(colWidget(Space::s, {splitCaption_, splitAmount_, splitLeft_, splitPad_}),
+                             Space::hv(Space::l, Space::m));
+    splitCard_->setObjectName(u"charge-split-card"_s);
+    fitBlock_(splitCard_);
+    addEntryBlock_(splitCard_, kSplitCardPlace);
+}
+
+void ChargePage::buildCashBlock_() {
+    if (cashBlock_) return;
+    tenders_ = rowWidget(Space::s, {});
+    tenders_->setObjectName(u"charge-tenders"_s);
+    auto *tenderScroll = new QScrollArea;
+    tenderScroll->setFrameShape(QFrame::NoFrame);
+    tenderScroll->setWidgetResizable(true);
+    tenderScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tenderScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tenderScroll->viewport()->setAutoFillBackground(false);
+    tenderScroll->setAutoFillBackground(false);
+    applyKitScrollBars(tenderScroll);
+    tenderScroll->setWidget(tenders_);
+    tenderScroll->setFixedHeight(kTenderStrip);
+    tenderScroll->setObjectName(u"charge-tender-strip"_s);
+    tenderStrip_ = tenderScroll;
+    receivedCaption_ = text(PosType::caps(), &AppColors::muted);
+    received_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-received"_s);
+    auto *receivedBox = new AppCard(colWidget(Space::xs, {receivedCaption_, received_}), Space::hv(Space::l, Space::m),
+                                    AppCardOptions{.color = &AppColors::sunken});
+    changeHolder_ = colWidget(Space::none, {});
+    changeHolder_->setObjectName(u"charge-change"_s);
+    cashHint_ = text(PosType::text(TypeSize::label, 500), &AppColors::muted, u"charge-cash-hint"_s);
+    cashHint_->setAlignment(Qt::AlignCenter);
+    cashPad_ = new AmountKeypad(AmountKeypadOptions{}, kCashKey);
+    cashPad_->setObjectName(u"charge-cash-pad"_s);
+    connect(cashPad_, &AmountKeypad::keyPressed, this, [this](const QString &k) {
+        flow()->cashKey(k);
+        screen_->renderNow();
+    });
+    cashBlock_ = colWidget(Space::m, {tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_});
+    fitBlock_(cashBlock_);
+    addEntryBlock_(cashBlock_, kCashBlockPlace);
+}
+
+void ChargePage::buildCardBlock_() {
+    if (cardBlock_) return;
+    banksCaption_ = text(PosType::caps(), &AppColors::muted);
+    bankCards_ = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
+    bankCards_->setObjectName(u"charge-banks"_s);
+    banks_ = colWidget(Space::s, {banksCaption_, bankCards_});
+    reference_ = new PosTextField(PosTextFieldOptions{.onChanged =
+                                                          [this](const QString &t) {
+                                                              flow()->setReference(t);
+                                                              screen_->schedule();
+                                                          },
+                                                      .maxLength = 40});
+    reference_->setObjectName(u"charge-reference"_s);
+    addBanks_ = new AppButton(u"account_balance"_s, QString(), kTextButton);
+    addBanks_->setObjectName(u"charge-add-banks"_s);
+    connect(addBanks_, &QAbstractButton::clicked, this, [this] { context_.nav().push(u"/settings/bank-accounts"_s); });
+    proof_ = new ProofAttachField(context_);
+    cardBlock_ = colWidget(Space::m, {banks_, reference_, addBanks_, proof_});
+    addEntryBlock_(cardBlock_, kCardBlockPlace);
+}
+
+void ChargePage::buildCredit_() {
+    if (credit_) return;
+    credit_ = new CreditEntry;
+    credit_->onRetry = [this] {
+        if (const auto customer = context_.read(ticketProvider).customer)
+            context_.scope().invalidate(creditAccountProvider(customer->id));
+    };
+    addEntryBlock_(credit_, kCreditPlace);
+}
+
+void ChargePage::keepTabOrder_(QWidget *part, QWidget *container, std::initializer_list<QWidget *> before) {
+    // A widget joined to a built page goes to the end of its window's Tab chain.
+    const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
+    QWidget *anchor = nullptr;
+    std::vector<QWidget *> moved;
+    bool pastContainer = false;
+    QWidget *w = this;
+    do {
+        if (w == container) pastContainer = true;
+        if (takesTab(w) && isAncestorOf(w)) {
+            if (part->isAncestorOf(w) || w == part) {
+                moved.push_back(w);
+            } else if (!pastContainer ||
+                       std::any_of(before.begin(), before.end(), [w](QWidget *b) { return b && b->isAncestorOf(w); })) {
+                anchor = w;
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != this);
+    if (!anchor) return;
+    for (QWidget *m : moved) {
+        QWidget::setTabOrder(anchor, m);
+        anchor = m;
+    }
 }
 
 std::shared_ptr<ChargeFlow> ChargePage::flow() const {
@@ -402,19 +482,19 @@ void ChargePage::render_() {
 
     switch (view.screen) {
         case ChargeScreen::blank:
-            stack_->setCurrentWidget(empty_);
+            stack_->setCurrentWidget(emptyState_());
             empty_->titleText()->setText(QString());
             empty_->messageText()->setText(QString());
             return;
         case ChargeScreen::paused:
-            stack_->setCurrentWidget(paused_);
+            stack_->setCurrentWidget(pausedState_());
             paused_->titleText()->setText(l10n.tr(texts::pausedTitle));
             paused_->messageText()->setText(l10n.tr(texts::pausedMessage));
             findChild<AppButton *>(u"charge-back"_s)->setText(l10n.tr(texts::backToTicket));
             syncDisplay_(std::nullopt);
             return;
         case ChargeScreen::empty:
-            stack_->setCurrentWidget(empty_);
+            stack_->setCurrentWidget(emptyState_());
             empty_->titleText()->setText(l10n.tr(texts::emptyTitle));
             empty_->messageText()->setText(l10n.tr(texts::emptyMessage));
             syncDisplay_(std::nullopt);
@@ -578,18 +658,23 @@ void ChargePage::renderEntry_(const ChargeView &view) {
     const PayMethod m = view.method;
     const auto context = context_.read(posContextProvider.notifier())->current();
 
-    qrHint_->setVisible(m == PayMethod::ovraPay);
-    qrHintText_->setText(l10n.tr(texts::qrHint));
+    if (m == PayMethod::ovraPay) buildQrHint_();
+    if (qrHint_) {
+        qrHint_->setVisible(m == PayMethod::ovraPay);
+        qrHintText_->setText(l10n.tr(texts::qrHint));
+    }
 
     const bool splitCard = entry.split && m != PayMethod::ovraPay && m != PayMethod::credit;
-    splitCard_->setVisible(splitCard);
+    if (splitCard) buildSplitCard_();
+    if (splitCard_) splitCard_->setVisible(splitCard);
     if (splitCard) {
         splitCaption_->setText(l10n.tr(texts::amountOfThisPayment).toUpper());
         splitAmount_->setText(formatMoney(view.amountMinor, view.currency));
         splitLeft_->setText(l10n.tr(texts::leftToPay).arg(formatMoney(view.remainingMinor, view.currency)));
     }
 
-    cashBlock_->setVisible(m == PayMethod::cash);
+    if (m == PayMethod::cash) buildCashBlock_();
+    if (cashBlock_) cashBlock_->setVisible(m == PayMethod::cash);
     if (m == PayMethod::cash) {
         const std::pair<std::int64_t, std::int64_t> tenders{view.amountMinor, view.cashReceivedMinor};
         if (shownTenders_ != tenders) {
@@ -631,7 +716,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
     }
 
     const bool cardOrTransfer = m == PayMethod::card || m == PayMethod::transfer;
-    cardBlock_->setVisible(cardOrTransfer);
+    if (cardOrTransfer) buildCardBlock_();
+    if (cardBlock_) cardBlock_->setVisible(cardOrTransfer);
     if (cardOrTransfer) {
         const std::vector<BankAccount> accounts =
             context ? context->bootstrap.bankAccounts : std::vector<BankAccount>{};
@@ -661,7 +747,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         proof_->setVisible(m == PayMethod::transfer);
     }
 
-    credit_->setVisible(m == PayMethod::credit);
+    if (m == PayMethod::credit) buildCredit_();
+    if (credit_) credit_->setVisible(m == PayMethod::credit);
     if (m == PayMethod::credit) {
         credit_->onOpenAccount = nullptr;
         if (context_.read(creditAccountSheetProvider))
@@ -954,6 +1041,19 @@ void ChargePage::resizeEvent(QResizeEvent *event) {
     if (screen_) screen_->schedule();
 }
 
+namespace {
+
+void fitChargeKeypad(AmountKeypad *pad, int keyHeight) {
+    for (auto *key : pad->findChildren<AmountKeypadKey *>(QString(), Qt::FindDirectChildrenOnly))
+        key->setFixedHeight(keyHeight);
+    auto *grid = static_cast<QGridLayout *>(pad->layout());
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
+    pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
+}
+
+}  // namespace
+
 void ChargePage::fitHeight_() {
     // A short window (1024 x 680) keeps the whole cash keypad above the charge bar: smaller keys, method buttons
     // and gaps. Taller windows keep the full sizes.
@@ -961,23 +1061,24 @@ void ChargePage::fitHeight_() {
     if (heightFitted_ && compact == compact_) return;
     heightFitted_ = true;
     compact_ = compact;
-    const auto fitPad = [](AmountKeypad *pad, int keyHeight) {
-        for (auto *key : pad->findChildren<AmountKeypadKey *>(QString(), Qt::FindDirectChildrenOnly))
-            key->setFixedHeight(keyHeight);
-        auto *grid = static_cast<QGridLayout *>(pad->layout());
-        for (int row = 0; row < grid->rowCount(); ++row)
-            if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
-        pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
-    };
-    fitPad(cashPad_, compact ? kCompactKey : kCashKey);
-    fitPad(splitPad_, compact ? kCompactKey : kSplitKey);
+    if (cashBlock_) fitBlock_(cashBlock_);
+    if (splitCard_) fitBlock_(splitCard_);
     methods_->setControlHeight(compact ? kMethodsCompact : kMethodsHeight);
-    tenderStrip_->setFixedHeight(compact ? kTenderStripCompact : kTenderStrip);
-    static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact ? Space::s : Space::m);
     columns_->layout()->setContentsMargins(Space::xl, Space::xs, Space::xl, compact ? Space::s : Space::xl);
     if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s))
         bottom->layout()->setContentsMargins(Space::xl, compact ? Space::s : Space::m, Space::xl,
                                              compact ? Space::s : Space::l);
+}
+
+void ChargePage::fitBlock_(QWidget *block) {
+    if (!heightFitted_) return;  // built at the full sizes; the first fit sizes it
+    if (block == cashBlock_) {
+        fitChargeKeypad(cashPad_, compact_ ? kCompactKey : kCashKey);
+        tenderStrip_->setFixedHeight(compact_ ? kTenderStripCompact : kTenderStrip);
+        static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact_ ? Space::s : Space::m);
+    } else if (block == splitCard_) {
+        fitChargeKeypad(splitPad_, compact_ ? kCompactKey : kSplitKey);
+    }
 }
 
 }  // namespace ovra

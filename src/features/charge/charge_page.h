@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QBoxLayout;
@@ -88,6 +89,21 @@ private:
     void openAccount_(const PosCustomer &customer, bool revertOnCancel = false);
     void openShortcuts_();
     void fadeIn_(QWidget *widget);
+    // The parts a sale may never need are built the first time a render shows them.
+    EmptyState *pausedState_();
+    EmptyState *emptyState_();
+    void buildQrHint_();
+    void buildSplitCard_();
+    void buildCashBlock_();
+    void buildCardBlock_();
+    void buildCredit_();
+    // Puts a block built late into the method entry at its place in the reading order.
+    void addEntryBlock_(QWidget *block, int place);
+    // Sizes a block built after the page fitted its height the way fitHeight_ sized the others.
+    void fitBlock_(QWidget *block);
+    // Puts the focusable widgets of a part built late back where the page's reading order has them in the Tab
+    // chain: after the last focusable widget before `container`, or in one of the `before` parts.
+    void keepTabOrder_(QWidget *part, QWidget *container, std::initializer_list<QWidget *> before);
 
     ScreenContext context_;
     ScreenWatcher *screen_ = nullptr;
@@ -95,8 +111,8 @@ private:
 
     AppText *title_;
     QStackedWidget *stack_;
-    EmptyState *paused_;
-    EmptyState *empty_;
+    EmptyState *paused_ = nullptr;
+    EmptyState *empty_ = nullptr;
     QWidget *body_;
     QScrollArea *scroll_;
     QWidget *columns_;
@@ -131,29 +147,29 @@ private:
     AppButton *splitToggle_;
 
     // The method entry.
-    QWidget *qrHint_;
-    AppText *qrHintText_;
-    QWidget *splitCard_;
-    AppText *splitCaption_;
-    AppText *splitAmount_;
-    AppText *splitLeft_;
-    AmountKeypad *splitPad_;
-    QWidget *cashBlock_;
-    QWidget *tenders_;
+    QWidget *qrHint_ = nullptr;
+    AppText *qrHintText_ = nullptr;
+    QWidget *splitCard_ = nullptr;
+    AppText *splitCaption_ = nullptr;
+    AppText *splitAmount_ = nullptr;
+    AppText *splitLeft_ = nullptr;
+    AmountKeypad *splitPad_ = nullptr;
+    QWidget *cashBlock_ = nullptr;
+    QWidget *tenders_ = nullptr;
     QWidget *tenderStrip_ = nullptr;
-    AppText *receivedCaption_;
-    AppText *received_;
-    QWidget *changeHolder_;
-    AppText *cashHint_;
-    AmountKeypad *cashPad_;
-    QWidget *cardBlock_;
-    QWidget *banks_;
-    AppText *banksCaption_;
-    WrapRow *bankCards_;
-    PosTextField *reference_;
-    AppButton *addBanks_;
-    ProofAttachField *proof_;
-    CreditEntry *credit_;
+    AppText *receivedCaption_ = nullptr;
+    AppText *received_ = nullptr;
+    QWidget *changeHolder_ = nullptr;
+    AppText *cashHint_ = nullptr;
+    AmountKeypad *cashPad_ = nullptr;
+    QWidget *cardBlock_ = nullptr;
+    QWidget *banks_ = nullptr;
+    AppText *banksCaption_ = nullptr;
+    WrapRow *bankCards_ = nullptr;
+    PosTextField *reference_ = nullptr;
+    AppButton *addBanks_ = nullptr;
+    ProofAttachField *proof_ = nullptr;
+    CreditEntry *credit_ = nullptr;
 
     // Bottom bar.
     AppText *missing_;
