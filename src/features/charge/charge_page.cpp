@@ -123,6 +123,14 @@ private:
     double fraction_ = 0;
 };
 
+template <typename T>
+bool sameSegments(const std::vector<PosSegment<T>> &a, const std::vector<PosSegment<T>> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PosSegment<T> &x, const PosSegment<T> &y) {
+        return x.value == y.value && x.label == y.label && x.icon == y.icon && x.enabled == y.enabled &&
+               x.keyHint == y.keyHint;
+    });
+}
+
 }  // namespace
 
 ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
@@ -477,8 +485,8 @@ void ChargePage::render_() {
     followCredit_(view);
     const ChargeEntry &entry = flow()->state();
     title_->setText(l10n.tr(texts::title));
-    enterChip_->setLabel(
-        l10n.tr(texts::enterKey));  // the keyboard's own name of the key, as the shortcuts sheet says it
+    // The keyboard's own name of the key, as the shortcuts sheet says it.
+    if (const QString enter = l10n.tr(texts::enterKey); enterChip_->label() != enter) enterChip_->setLabel(enter);
 
     switch (view.screen) {
         case ChargeScreen::blank:
@@ -528,8 +536,13 @@ void ChargePage::render_() {
     for (std::size_t i = 0; i < view.offered.size(); ++i)
         segments.push_back({view.offered[i], payMethodLabel(view.offered[i], l10n, true),
                             payMethodIcon(view.offered[i]), !entry.busy, mod + u" "_s + QString::number(i + 1)});
-    methods_->setSegments(std::move(segments));
-    methods_->setValue(view.method);
+    // The selectors repaint when set: set them when what they show changed.
+    if (!sameSegments(segments, shownMethods_) || shownMethod_ != view.method) {
+        shownMethods_ = segments;
+        shownMethod_ = view.method;
+        methods_->setSegments(std::move(segments));
+        methods_->setValue(view.method);
+    }
 
     renderEntry_(view);
 
@@ -539,8 +552,12 @@ void ChargePage::render_() {
     for (NcfType t : view.ncfTypes)
         ncfs.push_back(
             {t, t == NcfType::b01 ? u"B01"_s : u"B02"_s, {}, t != NcfType::b01 || context_.read(onlineProvider)});
-    ncfSelector_->setSegments(std::move(ncfs));
-    ncfSelector_->setValue(view.ncf);
+    if (!sameSegments(ncfs, shownNcfs_) || shownNcf_ != view.ncf) {
+        shownNcfs_ = ncfs;
+        shownNcf_ = view.ncf;
+        ncfSelector_->setSegments(std::move(ncfs));
+        ncfSelector_->setValue(view.ncf);
+    }
     const bool b01Offline = !context_.read(onlineProvider) &&
                             std::find(view.ncfTypes.begin(), view.ncfTypes.end(), NcfType::b01) != view.ncfTypes.end();
     ncfNote_->setVisible(b01Offline);
@@ -607,13 +624,13 @@ void ChargePage::renderCustomer_() {
     const AppLocalizations &l10n = context_.texts();
     const TicketState ticket = context_.read(ticketProvider);
     auto *icon = customerRow_->findChild<AppIcon *>();
+    if (const QString name = ticket.customer ? u"how_to_reg"_s : u"person_add"_s; icon->name() != name)
+        icon->setName(name);
     if (ticket.customer) {
-        icon->setName(u"how_to_reg"_s);
         customerText_->setText(l10n.tr(texts::customerIs).arg(ticket.customer->name));
         customerTaxId_->setVisible(ticket.customer->taxId.has_value() && !ticket.customer->taxId->isEmpty());
         customerTaxId_->setText(l10n.tr(texts::taxId).arg(ticket.customer->taxId.value_or(QString())));
     } else {
-        icon->setName(u"person_add"_s);
         customerText_->setText(l10n.tr(texts::finalConsumer));
         customerTaxId_->setVisible(false);
     }
@@ -884,6 +901,7 @@ void ChargePage::pickNcf_(NcfType type) {
     }
     const CustomerPicker pick = context_.read(customerPickerProvider);
     ncfSelector_->setValue(last_.ncf);
+    shownNcf_ = last_.ncf;
     afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
         if (!choice) return;
         assignCustomer(context_, *choice);

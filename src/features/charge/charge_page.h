@@ -18,6 +18,7 @@
 #include "core/models/bank.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_seams.h"
+#include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QPointer>
@@ -46,8 +47,6 @@ class ProofAttachField;
 class ScreenWatcher;
 class TipSection;
 class WrapRow;
-template <typename T>
-class PosSegmented;
 
 class ChargePage final : public QWidget {
     Q_OBJECT
@@ -188,6 +187,10 @@ private:
         bool operator==(const BanksShown &) const = default;
     };
     std::optional<BanksShown> shownBanks_;
+    std::vector<PosSegment<PayMethod>> shownMethods_;
+    std::optional<PayMethod> shownMethod_;
+    std::vector<PosSegment<NcfType>> shownNcfs_;
+    std::optional<NcfType> shownNcf_;
     std::optional<DisplayTransferInfo> shownTransfer_;
     bool transferShown_ = false;
     ChargeView last_{};
