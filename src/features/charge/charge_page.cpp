@@ -177,8 +177,9 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     auto *remove = new CloseCircleButton([this] { assignCustomer(context_, std::nullopt); }, kRowCloseSide);
     remove->setObjectName(u"charge-customer-remove"_s);
     customerRemove_ = remove;
-    auto *customerInner = rowWidget(Space::m, {new AppIcon(u"person_add"_s, kRowIcon, &AppColors::accent),
-                                               grow(colWidget(Space::xxs, {customerText_, customerTaxId_})), remove});
+    customerIcon_ = new AppIcon(u"person_add"_s, kRowIcon, &AppColors::accent);
+    auto *customerInner =
+        rowWidget(Space::m, {customerIcon_, grow(colWidget(Space::xxs, {customerText_, customerTaxId_})), remove});
     auto *customerCard = new AppCard(customerInner, QMargins(Space::m, Space::s, Space::s, Space::s),
                                      AppCardOptions{.onTap = [this] { pickCustomer_(); }});
     customerCard->setMinimumHeight(kCustomerRowHeight);
@@ -241,11 +242,11 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     connect(primary_, &QAbstractButton::clicked, this, [this] { runPrimary_(); });
     enterChip_ = new KeyChip(QString());
     enterChip_->setObjectName(u"charge-enter-key"_s);
-    auto *bottom = colWidget(Space::s, {missing_, slowNote_, rowWidget(Space::s, {grow(primary_), enterChip_})},
-                             {.margins = QMargins(Space::xl, Space::m, Space::xl, Space::l)});
-    bottom->setObjectName(u"charge-bottom"_s);
+    bottom_ = colWidget(Space::s, {missing_, slowNote_, rowWidget(Space::s, {grow(primary_), enterChip_})},
+                        {.margins = QMargins(Space::xl, Space::m, Space::xl, Space::l)});
+    bottom_->setObjectName(u"charge-bottom"_s);
 
-    body_ = colWidget(Space::none, {grow(scroll_), bottom});
+    body_ = colWidget(Space::none, {grow(scroll_), bottom_});
     stack_->addWidget(body_);
 
     qApp->installEventFilter(this);
@@ -623,9 +624,8 @@ void ChargePage::renderReceipt_(const ChargeView &view) {
 void ChargePage::renderCustomer_() {
     const AppLocalizations &l10n = context_.texts();
     const TicketState ticket = context_.read(ticketProvider);
-    auto *icon = customerRow_->findChild<AppIcon *>();
-    if (const QString name = ticket.customer ? u"how_to_reg"_s : u"person_add"_s; icon->name() != name)
-        icon->setName(name);
+    if (const QString name = ticket.customer ? u"how_to_reg"_s : u"person_add"_s; customerIcon_->name() != name)
+        customerIcon_->setName(name);
     if (ticket.customer) {
         customerText_->setText(l10n.tr(texts::customerIs).arg(ticket.customer->name));
         customerTaxId_->setVisible(ticket.customer->taxId.has_value() && !ticket.customer->taxId->isEmpty());
@@ -1046,8 +1046,8 @@ bool ChargePage::eventFilter(QObject *watched, QEvent *event) {
 void ChargePage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
-    if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s); bottom && bottom->isVisible()) {
-        const QRect r(bottom->mapTo(this, QPoint(0, 0)), bottom->size());
+    if (bottom_->isVisible()) {
+        const QRect r(bottom_->mapTo(this, QPoint(0, 0)), bottom_->size());
         p.fillRect(r, AppColors::surfaceRaised());
         p.fillRect(QRect(r.left(), r.top(), r.width(), 1), AppColors::line());
     }
@@ -1083,9 +1083,8 @@ void ChargePage::fitHeight_() {
     if (splitCard_) fitBlock_(splitCard_);
     methods_->setControlHeight(compact ? kMethodsCompact : kMethodsHeight);
     columns_->layout()->setContentsMargins(Space::xl, Space::xs, Space::xl, compact ? Space::s : Space::xl);
-    if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s))
-        bottom->layout()->setContentsMargins(Space::xl, compact ? Space::s : Space::m, Space::xl,
-                                             compact ? Space::s : Space::l);
+    bottom_->layout()->setContentsMargins(Space::xl, compact ? Space::s : Space::m, Space::xl,
+                                          compact ? Space::s : Space::l);
 }
 
 void ChargePage::fitBlock_(QWidget *block) {

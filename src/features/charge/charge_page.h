@@ -39,6 +39,7 @@ class CellWatcher;
 class CreditEntry;
 class CustomerFlash;
 class AppButton;
+class AppIcon;
 class KeyChip;
 class AppText;
 class EmptyState;
@@ -132,6 +133,7 @@ private:
     AppText *progressText_;
     QWidget *customerRow_;
     CustomerFlash *customerFlash_;
+    AppIcon *customerIcon_;
     AppText *customerText_;
     AppText *customerTaxId_;
     QWidget *customerRemove_;
@@ -175,6 +177,7 @@ private:
     AppText *slowNote_;
     AppButton *primary_;
     KeyChip *enterChip_;
+    QWidget *bottom_;
 
     // What the rebuilt parts show now.
     std::optional<std::pair<std::int64_t, std::int64_t>> shownTenders_;  // amount, received
