@@ -59,6 +59,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <array>
+
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = charge_texts;
@@ -120,6 +123,14 @@ private:
     double fraction_ = 0;
 };
 
+template <typename T>
+bool sameSegments(const std::vector<PosSegment<T>> &a, const std::vector<PosSegment<T>> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PosSegment<T> &x, const PosSegment<T> &y) {
+        return x.value == y.value && x.label == y.label && x.icon == y.icon && x.enabled == y.enabled &&
+               x.keyHint == y.keyHint;
+    });
+}
+
 }  // namespace
 
 ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
@@ -137,16 +148,6 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
     stack_ = new QStackedWidget;
     setLayout(col(Space::none, {header, grow(stack_)}));
-
-    auto *back = new AppButton(QString(), kSecondaryButton);
-    back->setObjectName(u"charge-back"_s);
-    connect(back, &QAbstractButton::clicked, this, [this] { close_(); });
-    paused_ = new EmptyState(u"wifi_off"_s, QString(), QString(), back);
-    paused_->setObjectName(u"charge-paused"_s);
-    stack_->addWidget(paused_);
-    empty_ = new EmptyState(u"receipt_long"_s, QString(), QString());
-    empty_->setObjectName(u"charge-empty"_s);
-    stack_->addWidget(empty_);
 
     scroll_ = kitScrollArea();
     left_ = col(Space::l, {});
@@ -176,8 +177,9 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     auto *remove = new CloseCircleButton([this] { assignCustomer(context_, std::nullopt); }, kRowCloseSide);
     remove->setObjectName(u"charge-customer-remove"_s);
     customerRemove_ = remove;
-    auto *customerInner = rowWidget(Space::m, {new AppIcon(u"person_add"_s, kRowIcon, &AppColors::accent),
-                                               grow(colWidget(Space::xxs, {customerText_, customerTaxId_})), remove});
+    customerIcon_ = new AppIcon(u"person_add"_s, kRowIcon, &AppColors::accent);
+    auto *customerInner =
+        rowWidget(Space::m, {customerIcon_, grow(colWidget(Space::xxs, {customerText_, customerTaxId_})), remove});
     auto *customerCard = new AppCard(customerInner, QMargins(Space::m, Space::s, Space::s, Space::s),
                                      AppCardOptions{.onTap = [this] { pickCustomer_(); }});
     customerCard->setMinimumHeight(kCustomerRowHeight);
@@ -210,13 +212,111 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     methods_->setControlHeight(kMethodsHeight);
     methods_->onChanged = [this](const PayMethod &m) { selectMethod_(m); };
 
-    // The method entry.
+    // The method entry: its blocks are built when a render first shows them (buildQrHint_ ... buildCredit_).
+    entry_ = colWidget(Space::l, {stretch()});
+
+    ncfLabel_ = text(PosType::caps(), &AppColors::muted);
+    ncfSelector_ = new PosSegmented<NcfType>;
+    ncfSelector_->setObjectName(u"charge-ncf"_s);
+    ncfSelector_->setControlHeight(kNcfHeight);
+    ncfSelector_->onChanged = [this](const NcfType &t) { pickNcf_(t); };
+    ncfNote_ = text(PosType::text(TypeSize::small, 600), &AppColors::warning);
+    ncfNote_->setMaxLines(2);
+    ncf_ = colWidget(Space::s, {ncfLabel_, ncfSelector_, ncfNote_});
+
+    splitToggle_ = new AppButton(u"call_split"_s, QString(), kTextButton);
+    splitToggle_->setObjectName(u"charge-split-toggle"_s);
+    connect(splitToggle_, &QAbstractButton::clicked, this, [this] {
+        flow()->toggleSplit();
+        screen_->renderNow();
+    });
+
+    // Bottom bar.
+    missing_ = text(PosType::text(TypeSize::label, 700), &AppColors::danger, u"charge-missing"_s);
+    missing_->setAlignment(Qt::AlignCenter);
+    slowNote_ = text(PosType::text(TypeSize::small, 600), &AppColors::warning, u"charge-slow-server"_s);
+    slowNote_->setAlignment(Qt::AlignCenter);
+    slowNote_->setMaxLines(2);
+    primary_ = new AppButton(QString(), kFilledButton);
+    primary_->setObjectName(u"charge-primary"_s);
+    connect(primary_, &QAbstractButton::clicked, this, [this] { runPrimary_(); });
+    enterChip_ = new KeyChip(QString());
+    enterChip_->setObjectName(u"charge-enter-key"_s);
+    bottom_ = colWidget(Space::s, {missing_, slowNote_, rowWidget(Space::s, {grow(primary_), enterChip_})},
+                        {.margins = QMargins(Space::xl, Space::m, Space::xl, Space::l)});
+    bottom_->setObjectName(u"charge-bottom"_s);
+
+    body_ = colWidget(Space::none, {grow(scroll_), bottom_});
+    stack_->addWidget(body_);
+
+    qApp->installEventFilter(this);
+
+    creditWatch_ = new CellWatcher(this);
+    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
+    screen_->watch(chargeFlowProvider);
+    screen_->watch(posContextProvider);
+    screen_->watch(ticketProvider);
+    screen_->watch(ticketTotalsProvider);
+    screen_->watch(onlineProvider);
+    screen_->start();
+}
+
+ChargePage::~ChargePage() {
+    qApp->removeEventFilter(this);
+    // The customer stops seeing the account once the page is gone.
+    if (transferShown_) context_.read(chargeDisplayProvider).clearTransfer();
+}
+
+EmptyState *ChargePage::pausedState_() {
+    if (paused_) return paused_;
+    auto *back = new AppButton(QString(), kSecondaryButton);
+    back->setObjectName(u"charge-back"_s);
+    connect(back, &QAbstractButton::clicked, this, [this] { close_(); });
+    paused_ = new EmptyState(u"wifi_off"_s, QString(), QString(), back);
+    paused_->setObjectName(u"charge-paused"_s);
+    stack_->insertWidget(0, paused_);
+    keepTabOrder_(paused_, stack_, {});
+    return paused_;
+}
+
+EmptyState *ChargePage::emptyState_() {
+    if (empty_) return empty_;
+    empty_ = new EmptyState(u"receipt_long"_s, QString(), QString());
+    empty_->setObjectName(u"charge-empty"_s);
+    stack_->insertWidget(paused_ ? 1 : 0, empty_);
+    keepTabOrder_(empty_, stack_, {paused_});
+    return empty_;
+}
+
+// The blocks of the method entry, in their order down the column.
+enum ChargeEntryPlace { kQrHintPlace, kSplitCardPlace, kCashBlockPlace, kCardBlockPlace, kCreditPlace };
+
+void ChargePage::addEntryBlock_(QWidget *block, int place) {
+    const std::array<QWidget *, 5> blocks{qrHint_, splitCard_, cashBlock_, cardBlock_, credit_};
+    int index = 0;
+    std::vector<QWidget *> before;
+    for (int i = 0; i < place; ++i)
+        if (blocks[static_cast<std::size_t>(i)]) {
+            ++index;
+            before.push_back(blocks[static_cast<std::size_t>(i)]);
+        }
+    static_cast<QBoxLayout *>(entry_->layout())->insertWidget(index, block);
+    QWidget *last = before.empty() ? nullptr : before.back();
+    keepTabOrder_(block, entry_, {last});
+}
+
+void ChargePage::buildQrHint_() {
+    if (qrHint_) return;
     qrHintText_ = text(PosType::text(TypeSize::label, 500), &AppColors::ink);
     qrHintText_->setMaxLines(3);
     qrHint_ = new AppCard(rowWidget(Space::m, {new IconBox(u"qr_code_2"_s, kQrHintIcon), grow(qrHintText_)}),
                           Space::hv(Space::l, Space::m));
     qrHint_->setObjectName(u"charge-qr-hint"_s);
+    addEntryBlock_(qrHint_, kQrHintPlace);
+}
 
+void ChargePage::buildSplitCard_() {
+    if (splitCard_) return;
     splitCaption_ = text(PosType::caps(), &AppColors::muted);
     splitAmount_ = text(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"charge-split-amount"_s);
     splitLeft_ = text(PosType::text(TypeSize::caption, 500), &AppColors::muted, u"charge-left"_s);
@@ -229,7 +329,12 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     splitCard_ = new AppCard(colWidget(Space::s, {splitCaption_, splitAmount_, splitLeft_, splitPad_}),
                              Space::hv(Space::l, Space::m));
     splitCard_->setObjectName(u"charge-split-card"_s);
+    fitBlock_(splitCard_);
+    addEntryBlock_(splitCard_, kSplitCardPlace);
+}
 
+void ChargePage::buildCashBlock_() {
+    if (cashBlock_) return;
     tenders_ = rowWidget(Space::s, {});
     tenders_->setObjectName(u"charge-tenders"_s);
     auto *tenderScroll = new QScrollArea;
@@ -259,7 +364,12 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
         screen_->renderNow();
     });
     cashBlock_ = colWidget(Space::m, {tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_});
+    fitBlock_(cashBlock_);
+    addEntryBlock_(cashBlock_, kCashBlockPlace);
+}
 
+void ChargePage::buildCardBlock_() {
+    if (cardBlock_) return;
     banksCaption_ = text(PosType::caps(), &AppColors::muted);
     bankCards_ = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
     bankCards_->setObjectName(u"charge-banks"_s);
@@ -276,64 +386,43 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     connect(addBanks_, &QAbstractButton::clicked, this, [this] { context_.nav().push(u"/settings/bank-accounts"_s); });
     proof_ = new ProofAttachField(context_);
     cardBlock_ = colWidget(Space::m, {banks_, reference_, addBanks_, proof_});
+    addEntryBlock_(cardBlock_, kCardBlockPlace);
+}
 
+void ChargePage::buildCredit_() {
+    if (credit_) return;
     credit_ = new CreditEntry;
     credit_->onRetry = [this] {
         if (const auto customer = context_.read(ticketProvider).customer)
             context_.scope().invalidate(creditAccountProvider(customer->id));
     };
-    entry_ = colWidget(Space::l, {qrHint_, splitCard_, cashBlock_, cardBlock_, credit_, stretch()});
-
-    ncfLabel_ = text(PosType::caps(), &AppColors::muted);
-    ncfSelector_ = new PosSegmented<NcfType>;
-    ncfSelector_->setObjectName(u"charge-ncf"_s);
-    ncfSelector_->setControlHeight(kNcfHeight);
-    ncfSelector_->onChanged = [this](const NcfType &t) { pickNcf_(t); };
-    ncfNote_ = text(PosType::text(TypeSize::small, 600), &AppColors::warning);
-    ncfNote_->setMaxLines(2);
-    ncf_ = colWidget(Space::s, {ncfLabel_, ncfSelector_, ncfNote_});
-
-    splitToggle_ = new AppButton(u"call_split"_s, QString(), kTextButton);
-    splitToggle_->setObjectName(u"charge-split-toggle"_s);
-    connect(splitToggle_, &QAbstractButton::clicked, this, [this] {
-        flow()->toggleSplit();
-        screen_->renderNow();
-    });
-
-    // Bottom bar.
-    missing_ = text(PosType::text(TypeSize::label, 700), &AppColors::danger, u"charge-missing"_s);
-    missing_->setAlignment(Qt::AlignCenter);
-    slowNote_ = text(PosType::text(TypeSize::small, 600), &AppColors::warning, u"charge-slow-server"_s);
-    slowNote_->setAlignment(Qt::AlignCenter);
-    slowNote_->setMaxLines(2);
-    primary_ = new AppButton(QString(), kFilledButton);
-    primary_->setObjectName(u"charge-primary"_s);
-    connect(primary_, &QAbstractButton::clicked, this, [this] { runPrimary_(); });
-    enterChip_ = new KeyChip(QString());
-    enterChip_->setObjectName(u"charge-enter-key"_s);
-    auto *bottom = colWidget(Space::s, {missing_, slowNote_, rowWidget(Space::s, {grow(primary_), enterChip_})},
-                             {.margins = QMargins(Space::xl, Space::m, Space::xl, Space::l)});
-    bottom->setObjectName(u"charge-bottom"_s);
-
-    body_ = colWidget(Space::none, {grow(scroll_), bottom});
-    stack_->addWidget(body_);
-
-    qApp->installEventFilter(this);
-
-    creditWatch_ = new CellWatcher(this);
-    screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(chargeFlowProvider);
-    screen_->watch(posContextProvider);
-    screen_->watch(ticketProvider);
-    screen_->watch(ticketTotalsProvider);
-    screen_->watch(onlineProvider);
-    screen_->start();
+    addEntryBlock_(credit_, kCreditPlace);
 }
 
-ChargePage::~ChargePage() {
-    qApp->removeEventFilter(this);
-    // The customer stops seeing the account once the page is gone.
-    if (transferShown_) context_.read(chargeDisplayProvider).clearTransfer();
+void ChargePage::keepTabOrder_(QWidget *part, QWidget *container, std::initializer_list<QWidget *> before) {
+    // A widget joined to a built page goes to the end of its window's Tab chain.
+    const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
+    QWidget *anchor = nullptr;
+    std::vector<QWidget *> moved;
+    bool pastContainer = false;
+    QWidget *w = this;
+    do {
+        if (w == container) pastContainer = true;
+        if (takesTab(w) && isAncestorOf(w)) {
+            if (part->isAncestorOf(w) || w == part) {
+                moved.push_back(w);
+            } else if (!pastContainer ||
+                       std::any_of(before.begin(), before.end(), [w](QWidget *b) { return b && b->isAncestorOf(w); })) {
+                anchor = w;
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != this);
+    if (!anchor) return;
+    for (QWidget *m : moved) {
+        QWidget::setTabOrder(anchor, m);
+        anchor = m;
+    }
 }
 
 std::shared_ptr<ChargeFlow> ChargePage::flow() const {
@@ -397,24 +486,24 @@ void ChargePage::render_() {
     followCredit_(view);
     const ChargeEntry &entry = flow()->state();
     title_->setText(l10n.tr(texts::title));
-    enterChip_->setLabel(
-        l10n.tr(texts::enterKey));  // the keyboard's own name of the key, as the shortcuts sheet says it
+    // The keyboard's own name of the key, as the shortcuts sheet says it.
+    if (const QString enter = l10n.tr(texts::enterKey); enterChip_->label() != enter) enterChip_->setLabel(enter);
 
     switch (view.screen) {
         case ChargeScreen::blank:
-            stack_->setCurrentWidget(empty_);
+            stack_->setCurrentWidget(emptyState_());
             empty_->titleText()->setText(QString());
             empty_->messageText()->setText(QString());
             return;
         case ChargeScreen::paused:
-            stack_->setCurrentWidget(paused_);
+            stack_->setCurrentWidget(pausedState_());
             paused_->titleText()->setText(l10n.tr(texts::pausedTitle));
             paused_->messageText()->setText(l10n.tr(texts::pausedMessage));
             findChild<AppButton *>(u"charge-back"_s)->setText(l10n.tr(texts::backToTicket));
             syncDisplay_(std::nullopt);
             return;
         case ChargeScreen::empty:
-            stack_->setCurrentWidget(empty_);
+            stack_->setCurrentWidget(emptyState_());
             empty_->titleText()->setText(l10n.tr(texts::emptyTitle));
             empty_->messageText()->setText(l10n.tr(texts::emptyMessage));
             syncDisplay_(std::nullopt);
@@ -448,8 +537,13 @@ void ChargePage::render_() {
     for (std::size_t i = 0; i < view.offered.size(); ++i)
         segments.push_back({view.offered[i], payMethodLabel(view.offered[i], l10n, true),
                             payMethodIcon(view.offered[i]), !entry.busy, mod + u" "_s + QString::number(i + 1)});
-    methods_->setSegments(std::move(segments));
-    methods_->setValue(view.method);
+    // The selectors repaint when set: set them when what they show changed.
+    if (!sameSegments(segments, shownMethods_) || shownMethod_ != view.method) {
+        shownMethods_ = segments;
+        shownMethod_ = view.method;
+        methods_->setSegments(std::move(segments));
+        methods_->setValue(view.method);
+    }
 
     renderEntry_(view);
 
@@ -459,8 +553,12 @@ void ChargePage::render_() {
     for (NcfType t : view.ncfTypes)
         ncfs.push_back(
             {t, t == NcfType::b01 ? u"B01"_s : u"B02"_s, {}, t != NcfType::b01 || context_.read(onlineProvider)});
-    ncfSelector_->setSegments(std::move(ncfs));
-    ncfSelector_->setValue(view.ncf);
+    if (!sameSegments(ncfs, shownNcfs_) || shownNcf_ != view.ncf) {
+        shownNcfs_ = ncfs;
+        shownNcf_ = view.ncf;
+        ncfSelector_->setSegments(std::move(ncfs));
+        ncfSelector_->setValue(view.ncf);
+    }
     const bool b01Offline = !context_.read(onlineProvider) &&
                             std::find(view.ncfTypes.begin(), view.ncfTypes.end(), NcfType::b01) != view.ncfTypes.end();
     ncfNote_->setVisible(b01Offline);
@@ -526,14 +624,13 @@ void ChargePage::renderReceipt_(const ChargeView &view) {
 void ChargePage::renderCustomer_() {
     const AppLocalizations &l10n = context_.texts();
     const TicketState ticket = context_.read(ticketProvider);
-    auto *icon = customerRow_->findChild<AppIcon *>();
+    if (const QString name = ticket.customer ? u"how_to_reg"_s : u"person_add"_s; customerIcon_->name() != name)
+        customerIcon_->setName(name);
     if (ticket.customer) {
-        icon->setName(u"how_to_reg"_s);
         customerText_->setText(l10n.tr(texts::customerIs).arg(ticket.customer->name));
         customerTaxId_->setVisible(ticket.customer->taxId.has_value() && !ticket.customer->taxId->isEmpty());
         customerTaxId_->setText(l10n.tr(texts::taxId).arg(ticket.customer->taxId.value_or(QString())));
     } else {
-        icon->setName(u"person_add"_s);
         customerText_->setText(l10n.tr(texts::finalConsumer));
         customerTaxId_->setVisible(false);
     }
@@ -578,18 +675,23 @@ void ChargePage::renderEntry_(const ChargeView &view) {
     const PayMethod m = view.method;
     const auto context = context_.read(posContextProvider.notifier())->current();
 
-    qrHint_->setVisible(m == PayMethod::ovraPay);
-    qrHintText_->setText(l10n.tr(texts::qrHint));
+    if (m == PayMethod::ovraPay) buildQrHint_();
+    if (qrHint_) {
+        qrHint_->setVisible(m == PayMethod::ovraPay);
+        qrHintText_->setText(l10n.tr(texts::qrHint));
+    }
 
     const bool splitCard = entry.split && m != PayMethod::ovraPay && m != PayMethod::credit;
-    splitCard_->setVisible(splitCard);
+    if (splitCard) buildSplitCard_();
+    if (splitCard_) splitCard_->setVisible(splitCard);
     if (splitCard) {
         splitCaption_->setText(l10n.tr(texts::amountOfThisPayment).toUpper());
         splitAmount_->setText(formatMoney(view.amountMinor, view.currency));
         splitLeft_->setText(l10n.tr(texts::leftToPay).arg(formatMoney(view.remainingMinor, view.currency)));
     }
 
-    cashBlock_->setVisible(m == PayMethod::cash);
+    if (m == PayMethod::cash) buildCashBlock_();
+    if (cashBlock_) cashBlock_->setVisible(m == PayMethod::cash);
     if (m == PayMethod::cash) {
         const std::pair<std::int64_t, std::int64_t> tenders{view.amountMinor, view.cashReceivedMinor};
         if (shownTenders_ != tenders) {
@@ -631,7 +733,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
     }
 
     const bool cardOrTransfer = m == PayMethod::card || m == PayMethod::transfer;
-    cardBlock_->setVisible(cardOrTransfer);
+    if (cardOrTransfer) buildCardBlock_();
+    if (cardBlock_) cardBlock_->setVisible(cardOrTransfer);
     if (cardOrTransfer) {
         const std::vector<BankAccount> accounts =
             context ? context->bootstrap.bankAccounts : std::vector<BankAccount>{};
@@ -661,7 +764,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
         proof_->setVisible(m == PayMethod::transfer);
     }
 
-    credit_->setVisible(m == PayMethod::credit);
+    if (m == PayMethod::credit) buildCredit_();
+    if (credit_) credit_->setVisible(m == PayMethod::credit);
     if (m == PayMethod::credit) {
         credit_->onOpenAccount = nullptr;
         if (context_.read(creditAccountSheetProvider))
@@ -797,6 +901,7 @@ void ChargePage::pickNcf_(NcfType type) {
     }
     const CustomerPicker pick = context_.read(customerPickerProvider);
     ncfSelector_->setValue(last_.ncf);
+    shownNcf_ = last_.ncf;
     afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
         if (!choice) return;
         assignCustomer(context_, *choice);
@@ -941,8 +1046,8 @@ bool ChargePage::eventFilter(QObject *watched, QEvent *event) {
 void ChargePage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
-    if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s); bottom && bottom->isVisible()) {
-        const QRect r(bottom->mapTo(this, QPoint(0, 0)), bottom->size());
+    if (bottom_->isVisible()) {
+        const QRect r(bottom_->mapTo(this, QPoint(0, 0)), bottom_->size());
         p.fillRect(r, AppColors::surfaceRaised());
         p.fillRect(QRect(r.left(), r.top(), r.width(), 1), AppColors::line());
     }
@@ -954,6 +1059,19 @@ void ChargePage::resizeEvent(QResizeEvent *event) {
     if (screen_) screen_->schedule();
 }
 
+namespace {
+
+void fitChargeKeypad(AmountKeypad *pad, int keyHeight) {
+    for (auto *key : pad->findChildren<AmountKeypadKey *>(QString(), Qt::FindDirectChildrenOnly))
+        key->setFixedHeight(keyHeight);
+    auto *grid = static_cast<QGridLayout *>(pad->layout());
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
+    pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
+}
+
+}  // namespace
+
 void ChargePage::fitHeight_() {
     // A short window (1024 x 680) keeps the whole cash keypad above the charge bar: smaller keys, method buttons
     // and gaps. Taller windows keep the full sizes.
@@ -961,23 +1079,23 @@ void ChargePage::fitHeight_() {
     if (heightFitted_ && compact == compact_) return;
     heightFitted_ = true;
     compact_ = compact;
-    const auto fitPad = [](AmountKeypad *pad, int keyHeight) {
-        for (auto *key : pad->findChildren<AmountKeypadKey *>(QString(), Qt::FindDirectChildrenOnly))
-            key->setFixedHeight(keyHeight);
-        auto *grid = static_cast<QGridLayout *>(pad->layout());
-        for (int row = 0; row < grid->rowCount(); ++row)
-            if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
-        pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
-    };
-    fitPad(cashPad_, compact ? kCompactKey : kCashKey);
-    fitPad(splitPad_, compact ? kCompactKey : kSplitKey);
+    if (cashBlock_) fitBlock_(cashBlock_);
+    if (splitCard_) fitBlock_(splitCard_);
     methods_->setControlHeight(compact ? kMethodsCompact : kMethodsHeight);
-    tenderStrip_->setFixedHeight(compact ? kTenderStripCompact : kTenderStrip);
-    static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact ? Space::s : Space::m);
     columns_->layout()->setContentsMargins(Space::xl, Space::xs, Space::xl, compact ? Space::s : Space::xl);
-    if (auto *bottom = findChild<QWidget *>(u"charge-bottom"_s))
-        bottom->layout()->setContentsMargins(Space::xl, compact ? Space::s : Space::m, Space::xl,
-                                             compact ? Space::s : Space::l);
+    bottom_->layout()->setContentsMargins(Space::xl, compact ? Space::s : Space::m, Space::xl,
+                                          compact ? Space::s : Space::l);
+}
+
+void ChargePage::fitBlock_(QWidget *block) {
+    if (!heightFitted_) return;  // built at the full sizes; the first fit sizes it
+    if (block == cashBlock_) {
+        fitChargeKeypad(cashPad_, compact_ ? kCompactKey : kCashKey);
+        tenderStrip_->setFixedHeight(compact_ ? kTenderStripCompact : kTenderStrip);
+        static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact_ ? Space::s : Space::m);
+    } else if (block == splitCard_) {
+        fitChargeKeypad(splitPad_, compact_ ? kCompactKey : kSplitKey);
+    }
 }
 
 }  // namespace ovra

@@ -18,12 +18,14 @@
 #include "core/models/bank.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_seams.h"
+#include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QBoxLayout;
@@ -37,6 +39,7 @@ class CellWatcher;
 class CreditEntry;
 class CustomerFlash;
 class AppButton;
+class AppIcon;
 class KeyChip;
 class AppText;
 class EmptyState;
@@ -45,8 +48,6 @@ class ProofAttachField;
 class ScreenWatcher;
 class TipSection;
 class WrapRow;
-template <typename T>
-class PosSegmented;
 
 class ChargePage final : public QWidget {
     Q_OBJECT
@@ -88,6 +89,21 @@ private:
     void openAccount_(const PosCustomer &customer, bool revertOnCancel = false);
     void openShortcuts_();
     void fadeIn_(QWidget *widget);
+    // The parts a sale may never need are built the first time a render shows them.
+    EmptyState *pausedState_();
+    EmptyState *emptyState_();
+    void buildQrHint_();
+    void buildSplitCard_();
+    void buildCashBlock_();
+    void buildCardBlock_();
+    void buildCredit_();
+    // Puts a block built late into the method entry at its place in the reading order.
+    void addEntryBlock_(QWidget *block, int place);
+    // Sizes a block built after the page fitted its height the way fitHeight_ sized the others.
+    void fitBlock_(QWidget *block);
+    // Puts the focusable widgets of a part built late back where the page's reading order has them in the Tab
+    // chain: after the last focusable widget before `container`, or in one of the `before` parts.
+    void keepTabOrder_(QWidget *part, QWidget *container, std::initializer_list<QWidget *> before);
 
     ScreenContext context_;
     ScreenWatcher *screen_ = nullptr;
@@ -95,8 +111,8 @@ private:
 
     AppText *title_;
     QStackedWidget *stack_;
-    EmptyState *paused_;
-    EmptyState *empty_;
+    EmptyState *paused_ = nullptr;
+    EmptyState *empty_ = nullptr;
     QWidget *body_;
     QScrollArea *scroll_;
     QWidget *columns_;
@@ -117,6 +133,7 @@ private:
     AppText *progressText_;
     QWidget *customerRow_;
     CustomerFlash *customerFlash_;
+    AppIcon *customerIcon_;
     AppText *customerText_;
     AppText *customerTaxId_;
     QWidget *customerRemove_;
@@ -131,35 +148,36 @@ private:
     AppButton *splitToggle_;
 
     // The method entry.
-    QWidget *qrHint_;
-    AppText *qrHintText_;
-    QWidget *splitCard_;
-    AppText *splitCaption_;
-    AppText *splitAmount_;
-    AppText *splitLeft_;
-    AmountKeypad *splitPad_;
-    QWidget *cashBlock_;
-    QWidget *tenders_;
+    QWidget *qrHint_ = nullptr;
+    AppText *qrHintText_ = nullptr;
+    QWidget *splitCard_ = nullptr;
+    AppText *splitCaption_ = nullptr;
+    AppText *splitAmount_ = nullptr;
+    AppText *splitLeft_ = nullptr;
+    AmountKeypad *splitPad_ = nullptr;
+    QWidget *cashBlock_ = nullptr;
+    QWidget *tenders_ = nullptr;
     QWidget *tenderStrip_ = nullptr;
-    AppText *receivedCaption_;
-    AppText *received_;
-    QWidget *changeHolder_;
-    AppText *cashHint_;
-    AmountKeypad *cashPad_;
-    QWidget *cardBlock_;
-    QWidget *banks_;
-    AppText *banksCaption_;
-    WrapRow *bankCards_;
-    PosTextField *reference_;
-    AppButton *addBanks_;
-    ProofAttachField *proof_;
-    CreditEntry *credit_;
+    AppText *receivedCaption_ = nullptr;
+    AppText *received_ = nullptr;
+    QWidget *changeHolder_ = nullptr;
+    AppText *cashHint_ = nullptr;
+    AmountKeypad *cashPad_ = nullptr;
+    QWidget *cardBlock_ = nullptr;
+    QWidget *banks_ = nullptr;
+    AppText *banksCaption_ = nullptr;
+    WrapRow *bankCards_ = nullptr;
+    PosTextField *reference_ = nullptr;
+    AppButton *addBanks_ = nullptr;
+    ProofAttachField *proof_ = nullptr;
+    CreditEntry *credit_ = nullptr;
 
     // Bottom bar.
     AppText *missing_;
     AppText *slowNote_;
     AppButton *primary_;
     KeyChip *enterChip_;
+    QWidget *bottom_;
 
     // What the rebuilt parts show now.
     std::optional<std::pair<std::int64_t, std::int64_t>> shownTenders_;  // amount, received
@@ -172,6 +190,10 @@ private:
         bool operator==(const BanksShown &) const = default;
     };
     std::optional<BanksShown> shownBanks_;
+    std::vector<PosSegment<PayMethod>> shownMethods_;
+    std::optional<PayMethod> shownMethod_;
+    std::vector<PosSegment<NcfType>> shownNcfs_;
+    std::optional<NcfType> shownNcf_;
     std::optional<DisplayTransferInfo> shownTransfer_;
     bool transferShown_ = false;
     ChargeView last_{};
