@@ -1,15 +1,16 @@
 #pragma once
 
 // Waiting until a page has taken in everything it asked for, for pictures of pages at rest: no cell pass pending,
-// no request to the server waiting for its answer, nothing queued on the local store's worker, no queued call or
-// event left to deliver, no single-shot timer or finite animation under the page still running. Each round drains what
-// was queued when it began; the wait ends after rounds in which nothing further happened. The bound only keeps a broken
-// test from hanging; it is no timing.
+// no request to the server waiting for its answer, nothing queued on the local store's worker or running on the thread
+// pool, no queued call or event left to deliver, no single-shot timer or finite animation under the page still running.
+// Each round drains what was queued when it began; the wait ends after rounds in which nothing further happened. The
+// bound only keeps a broken test from hanging; it is no timing.
 
 #include "core/api/http_transport.h"
 #include "core/async/detach.h"
 #include "core/db/pos_database.h"
 #include "core/state/cells/cells.h"
+#include "core/state/providers.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,6 +50,14 @@ private:
     std::shared_ptr<int> waiting_;
     NetworkTransport inner_;
 };
+
+// The scope's API client over a CountingTransport, at the configured address.
+inline Override countingApiClient(std::shared_ptr<int> waiting) {
+    return overrideWith(apiClientProvider, [waiting](Ref &ref) {
+        return std::make_shared<ApiClient>(ref.watch(appConfigProvider).apiBaseUrl,
+                                           std::make_unique<CountingTransport>(waiting));
+    });
+}
 
 // What the wait looks at besides the scope; each part may be left out.
 struct RestProbes {
@@ -135,8 +145,9 @@ inline bool settleUntilAtRest(Scope &scope, const RestProbes &probes = {}, int b
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        const bool waiting =
-            (probes.requestsWaiting && *probes.requestsWaiting > 0) || detail::motionPendingBelow(probes.root.data());
+        const bool waiting = (probes.requestsWaiting && *probes.requestsWaiting > 0) ||
+                             QThreadPool::globalInstance()->activeThreadCount() > 0 ||
+                             detail::motionPendingBelow(probes.root.data());
         const bool otherStoreWork = count.storeAnswers > static_cast<int>(probes.stores.size());
         if (count.delivered == 0 && !otherStoreWork && !waiting && reached && *storesLeft == 0) {
             ++quietRounds;
