@@ -8,6 +8,7 @@
 #include "features/settings/printer_setup_page.h"
 #include "features/settings/scanner_test_page.h"
 #include "features/settings/settings_page.h"
+#include "support/at_rest.h"
 #include "support/screenshots/screenshots.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QBoxLayout>
 #include <QFileInfo>
 #include <QScrollArea>
@@ -28,7 +28,9 @@ namespace {
 // when the next shot starts.
 class ShotRig final {
 public:
-    explicit ShotRig(ScreenshotScene &scene) : settings({.language = scene.l10n.localeName()}) {
+    explicit ShotRig(ScreenshotScene &scene)
+        : settings({.language = scene.l10n.localeName(), .overrides = {countingApiClient(requestsWaiting)}}),
+          shown(&scene.navigator) {
         // The rig starts from the light look; the shot's brightness is the device's chosen theme.
         const AppThemeMode mode = scene.brightness == Brightness::dark ? AppThemeMode::dark : AppThemeMode::light;
         test::waitFor(settings.rig.scope->read(appearanceProvider.notifier())->set(mode));
@@ -37,15 +39,15 @@ public:
     [[nodiscard]] ScreenContext context(RootNavigator &navigator) {
         return ScreenContext(*settings.rig.scope, settings.rig.nav, navigator);
     }
+    // Until the page is at rest.
     void settle() {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 250) {
-            settings.rig.scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        if (!settleUntilAtRest(*settings.rig.scope,
+                               {.requestsWaiting = requestsWaiting, .stores = {settings.db}, .root = shown}))
+            ADD_FAILURE() << "the page never came to rest";
     }
+    std::shared_ptr<int> requestsWaiting = std::make_shared<int>(0);
     SettingsRig settings;
+    QPointer<QWidget> shown;
 };
 
 std::unique_ptr<ShotRig> &currentRig() {

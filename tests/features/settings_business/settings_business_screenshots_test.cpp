@@ -9,6 +9,7 @@
 #include "features/settings_business/receipt_settings_page.h"
 #include "features/settings_business/register_settings_page.h"
 #include "features/settings_business/tax_settings_page.h"
+#include "support/at_rest.h"
 #include "support/screenshots/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@ namespace {
 class BusinessShotRig final {
 public:
     explicit BusinessShotRig(ScreenshotScene &scene, std::function<void(FakeApi &)> seed = {})
-        : business({.language = scene.l10n.localeName(), .seed = std::move(seed)}) {
+        : business({.language = scene.l10n.localeName(),
+                    .overrides = {countingApiClient(requestsWaiting)},
+                    .seed = std::move(seed)}) {
         const AppThemeMode mode = scene.brightness == Brightness::dark ? AppThemeMode::dark : AppThemeMode::light;
         test::waitFor(business.rig.scope->read(appearanceProvider.notifier())->set(mode));
         ThemeState::instance().setMode(mode);
@@ -31,7 +34,7 @@ public:
     [[nodiscard]] ScreenContext context(RootNavigator &navigator) {
         return ScreenContext(*business.rig.scope, business.rig.nav, navigator);
     }
-    // Until the page built from the server's answer is there (bounded), then a little longer for its layout.
+    // Until the page built from the server's answer is there (bounded), then until it is at rest.
     template <typename Form>
     void settleOn(RootNavigator &navigator) {
         QElapsedTimer waited;
@@ -40,12 +43,11 @@ public:
             business.rig.scope->flush();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        waited.restart();
-        while (waited.elapsed() < 250) {
-            business.rig.scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        if (!settleUntilAtRest(*business.rig.scope,
+                               {.requestsWaiting = requestsWaiting, .stores = {business.db}, .root = &navigator}))
+            ADD_FAILURE() << "the page never came to rest";
     }
+    std::shared_ptr<int> requestsWaiting = std::make_shared<int>(0);
     BusinessRig business;
 };
 

@@ -11,6 +11,7 @@
 #include "core/state/session_context.h"
 #include "core/platform/online_state.h"
 #include "core/state/sync_links.h"
+#include "support/at_rest.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/spin.h"
 #include "support/wait.h"
@@ -83,7 +84,10 @@ public:
              overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
              overrideWithValue(connectivityProvider, std::shared_ptr<ConnectivityWatcher>(online)),
              overrideWithValue(clockProvider, &clock), overrideWithValue(sharedPreferencesProvider, preferences),
-             overrideWithValue(databaseProvider, database)},
+             overrideWithValue(databaseProvider, database),
+             overrideWithValue(
+                 apiClientProvider,
+                 std::make_shared<ApiClient>(api.baseAddress(), std::make_unique<CountingTransport>(requestsWaiting)))},
             std::move(more)));
         AuthController &auth = scope->read(authProvider.notifier())->controller();
         settleScopeUntil(*scope, [&] { return auth.state().phase == AuthPhase::roster; });
@@ -91,16 +95,23 @@ public:
         keep = scope->listen(posContextProvider, [](const auto &, const auto &) {});
         settleScopeUntil(*scope, [&] { return scope->read(posContextProvider.notifier())->current().has_value(); });
     }
-    void settle(
-        const std::function<bool()> &done = [] { return false; }, int boundMs = 1500) {
-        settleScopeUntil(*scope, done, boundMs);
+    // Until `done` holds; without a condition, until everything is at rest.
+    void settle(const std::function<bool()> &done = {}, int boundMs = 1500) {
+        if (done)
+            settleScopeUntil(*scope, done, boundMs);
+        else
+            idle();
     }
-    // Lets the page take in what its cells hold, for a fixed short while.
-    void idle(int ms = 300) {
-        settleScopeUntil(
-            *scope, [] { return false; }, ms);
+    // Lets the page take in what its cells hold: until no pass, request, store job, queued call, single-shot timer or
+    // finite animation of the page is left.
+    void idle() {
+        if (!settleUntilAtRest(*scope, {.requestsWaiting = requestsWaiting, .stores = {database}, .root = shown}))
+            ADD_FAILURE() << "the page never came to rest";
     }
-    ScreenContext context(RootNavigator &navigator) { return ScreenContext(*scope, nav, navigator); }
+    ScreenContext context(RootNavigator &navigator) {
+        shown = &navigator;
+        return ScreenContext(*scope, nav, navigator);
+    }
 
     QTemporaryDir dir;
     FakeApi api;
@@ -110,9 +121,11 @@ public:
         std::make_shared<SharedPreferences>(SharedPreferences::load(dir.filePath(QStringLiteral("preferences.json"))));
     std::shared_ptr<PosDatabase> database = std::make_shared<PosDatabase>(
         PosDatabase::Options{.path = dir.filePath(QStringLiteral("pos.sqlite")), .tempDirectory = {}, .now = {}});
+    std::shared_ptr<int> requestsWaiting = std::make_shared<int>(0);
     std::unique_ptr<Scope> scope;
     Subscription keep;
     RecordingNav nav;
+    QPointer<QWidget> shown;
 };
 
 }  // namespace ovra::test

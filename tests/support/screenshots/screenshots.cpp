@@ -95,6 +95,8 @@ std::vector<QString> renderRegisteredScreenshots() {
                     // Routes and toasts finish on the next turns; clear them before the navigator goes.
                     for (OverlayEntry *e : navigator.entries()) e->removeNow();
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    // What waited on them (a sheet's opener) ends now, while the page and its scope are still there.
+                    QCoreApplication::sendPostedEvents();
                 }
             }
     }
