@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
@@ -137,6 +138,22 @@ bool spinUntil(F done) {
     while (!done()) {
         if (bound.elapsed() > 5000) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+// Runs the event loop until `done` holds, sleeping while no event is due, so that a run's CPU time is the work the
+// events did and not the polling of an idle loop (a 10 ms timer wakes the loop to look again in any case); false when
+// it did not hold within 5 s. For CPU figures; latencies are timed with spinUntil, which never sleeps.
+template <typename F>
+bool waitUntil(F done) {
+    QElapsedTimer bound;
+    bound.start();
+    QTimer look;
+    look.start(10);
+    while (!done()) {
+        if (bound.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -167,9 +167,9 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     const std::int64_t total = frame.scope->read(ticketTotalsProvider).totals.totalMinor;
     ScreenContext context(*frame.scope, *frame.app->router(), *frame.app->navigator());
     detach(goToCharge(frame.app->navigator()->currentPage(), context), u"Charge"_s);
-    if (!spinUntil([&] { return frame.find(u"charge-page"_s) != nullptr; })) return fail("no charge page", frame);
+    if (!waitUntil([&] { return frame.find(u"charge-page"_s) != nullptr; })) return fail("no charge page", frame);
     QWidget *exact = nullptr;
-    if (!spinUntil([&] { return (exact = frame.find(u"charge-tender-%1"_s.arg(total))) != nullptr; }))
+    if (!waitUntil([&] { return (exact = frame.find(u"charge-tender-%1"_s.arg(total))) != nullptr; }))
         return fail("no exact bill", frame);
     frame.click(exact);
     const int printed = frame.printer.jobs;
@@ -179,17 +179,17 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.app.get();
     QTest::keyClick(target, Qt::Key_F9);
     QWidget *done = nullptr;
-    if (!spinUntil([&] { return frame.location().startsWith(u"/done/"_s) && (done = frame.find(u"done-page"_s)); }))
+    if (!waitUntil([&] { return frame.location().startsWith(u"/done/"_s) && (done = frame.find(u"done-page"_s)); }))
         return fail("no sale done page", frame);
     PaintSeen painted(done);
-    if (!spinUntil([&] { return painted.paints > 0; })) return fail("the sale done page did not paint", frame);
+    if (!waitUntil([&] { return painted.paints > 0; })) return fail("the sale done page did not paint", frame);
     f9Ms = msSince(timer);
 
-    if (!spinUntil([&] { return frame.printer.jobs > printed; })) return fail("no receipt printed", frame);
+    if (!waitUntil([&] { return frame.printer.jobs > printed; })) return fail("no receipt printed", frame);
     QWidget *next = frame.find(u"done-new-sale"_s);
     if (!next) return fail("no new sale button", frame);
     frame.click(next);
-    if (!spinUntil([&] { return frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr; }))
+    if (!waitUntil([&] { return frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr; }))
         return fail("not back on the sell page", frame);
     return true;
 }
@@ -213,7 +213,7 @@ bool saleAlone(Frame &frame, const TicketState &ticket, const PosTotals &totals)
     const PrintOutcome drawer = awaitTask(printer->openDrawer());
     if (outcome.queued || print != PrintOutcome::ok || drawer != PrintOutcome::ok)
         return fail("the sale alone was queued or not printed", frame);
-    return spinUntil([&] { return frame.printer.jobs > printed; });
+    return waitUntil([&] { return frame.printer.jobs > printed; });
 }
 
 }  // namespace
@@ -225,11 +225,11 @@ int main(int argc, char **argv) {
     const int warmUp = 5;
 
     Frame frame;
-    if (!spinUntil([&] { return frame.location() == u"/roster"_s; })) return fail("no roster", frame), 1;
+    if (!waitUntil([&] { return frame.location() == u"/roster"_s; })) return fail("no roster", frame), 1;
     QCoro::Task<> signingIn =
         frame.scope->read(authProvider.notifier())->controller().openSession(u"emp_cashier"_s, u"4826"_s);
     QCoro::waitFor(std::move(signingIn));
-    if (!spinUntil([&] {
+    if (!waitUntil([&] {
             return frame.scope->read(posContextProvider.notifier())->current().has_value() &&
                    frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr;
         }))
