@@ -11,7 +11,8 @@
 //              printer), awaited one after the other
 //
 // CPU time is read with getrusage, for the process (the fake server and the store's worker included) and for the
-// UI thread alone.
+// UI thread alone. Both roads wait for what they need (a page, the server, the printer) in an event loop that sleeps
+// while nothing is due, so only the work the events do is counted.
 //
 // Usage: bench_charge_road [sales]   (default 500)
 
