@@ -344,8 +344,9 @@ TEST(SellPage, TheOnHoldTileMovesNoProduct) {
         SellFixture f({.size = size});
         f.showPage();
         f.rig->settle();
+        // The grid's page in its stack is laid out by a queued layout pass, which a busy machine may run late.
+        ASSERT_TRUE(f.rig->waitUntil([&] { return f.page->grid()->columns() >= 3; })) << size.width();
         const int columns = f.page->grid()->columns();
-        ASSERT_GE(columns, 3);
         const QRectF before = f.page->grid()->productRect(0);
         const QRectF fixedFirst = f.page->grid()->fixedRect(0);
         EXPECT_GT(before.top(), fixedFirst.bottom());  // the products begin on the row after the fixed tiles
