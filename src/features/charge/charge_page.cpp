@@ -294,14 +294,13 @@ enum ChargeEntryPlace { kQrHintPlace, kSplitCardPlace, kCashBlockPlace, kCardBlo
 void ChargePage::addEntryBlock_(QWidget *block, int place) {
     const std::array<QWidget *, 5> blocks{qrHint_, splitCard_, cashBlock_, cardBlock_, credit_};
     int index = 0;
-    std::vector<QWidget *> before;
+    QWidget *last = nullptr;  // the nearest block above, already built
     for (int i = 0; i < place; ++i)
-        if (blocks[static_cast<std::size_t>(i)]) {
+        if (QWidget *built = blocks[static_cast<std::size_t>(i)]) {
             ++index;
-            before.push_back(blocks[static_cast<std::size_t>(i)]);
+            last = built;
         }
     static_cast<QBoxLayout *>(entry_->layout())->insertWidget(index, block);
-    QWidget *last = before.empty() ? nullptr : before.back();
     keepTabOrder_(block, entry_, {last});
 }
 
