@@ -1,10 +1,14 @@
 #include "core/theme/app_fonts.h"
 
+#include "core/theme/shaped_text.h"
+
+#include <QCache>
 #include <QColor>
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPair>
 #include <QRectF>
 
 #include <cmath>
@@ -65,10 +69,24 @@ QFont iconFont(double pixelSize) {
 
 void paintIcon(QPainter &painter, const QRectF &box, const QString &name, const QColor &colour, double pixelSize) {
     if (name.isEmpty() || !gIconsLoaded) return;
+    // An icon is a ligature: the font's whole substitution table runs to find its one glyph, so each name and size
+    // is shaped once.
+    const int pixels = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    thread_local QCache<QPair<QString, int>, ShapedLine> icons(1024);
+    const QPair<QString, int> key(name, pixels);
+    ShapedLine shaped;
+    if (const ShapedLine *known = icons.object(key)) {
+        shaped = *known;
+    } else {
+        shaped = shapedLine(iconFont(pixelSize), name);
+        icons.insert(key, new ShapedLine(shaped));
+    }
     painter.save();
-    painter.setFont(iconFont(pixelSize));
     painter.setPen(colour);
-    painter.drawText(box, Qt::AlignCenter, name);
+    if (!drawShapedLineCentred(painter, box, shaped)) {
+        painter.setFont(iconFont(pixelSize));
+        painter.drawText(box, Qt::AlignCenter, name);
+    }
     painter.restore();
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/base/text_paint.h"
 
+#include "core/theme/shaped_text.h"
+
 #include <QCache>
 #include <QFontMetricsF>
 #include <QHashFunctions>
@@ -193,7 +195,6 @@ double paintText(QPainter &painter, const QRectF &box, const QString &text, cons
     else if (align & Qt::AlignBottom)
         y = box.bottom() - total;
     painter.save();
-    painter.setFont(font);
     painter.setPen(colour);
     const double glyphTop = (lh - laid.fontHeight) / 2;
     for (qsizetype i = 0; i < laid.lines.size(); ++i) {
@@ -220,10 +221,11 @@ double paintText(QPainter &painter, const QRectF &box, const QString &text, cons
             painter.translate(anchor);
             painter.scale(scale, scale);
             painter.translate(-anchor);
+            painter.setFont(font);
             painter.drawText(baseline, line);
             painter.restore();
         } else {
-            painter.drawText(baseline, line);
+            drawShapedLine(painter, baseline, shapedLine(font, line));
         }
         y += lh;
     }

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "core/theme/shaped_text.h"
 #include "core/theme/theme_state.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,112 @@ TEST_F(Theme, BundledFontsRenderWhenPresent) {
     for (int w = 400; w <= 800; w += 100) {
         EXPECT_EQ(QFontInfo(PosType::text(16, w).font()).weight(), w) << w;
         EXPECT_EQ(QFontInfo(PosType::title(16, w).font()).weight(), w) << w;
+    }
+}
+
+// Lines and icons are drawn from glyphs shaped once and kept. What reaches the pixels must be what the painter's own
+// text drawing gives: each family's font (letter spacing, tabular figures, weights), a glyph from a fallback font,
+// accents, icons (ligatures) in boxes that fit them loosely, tightly or not at all, fractional origins, a 2× device,
+// and a second draw from what was kept.
+TEST_F(Theme, ShapedTextPaintsThePixelsOfThePaintersOwnText) {
+    if (!loadAppFonts()) GTEST_SKIP() << "built without the bundled fonts";
+    struct Line {
+        TextStyle style;
+        QString text;
+    };
+    const std::vector<Line> lines{
+        {PosType::text(15, 500), QStringLiteral("Total a cobrar · Consumidor final")},
+        {PosType::text(12, {.weight = 600, .letterSpacing = 1.4}), QStringLiteral("ITBIS INCLUIDO 18%")},
+        {PosType::title(26), QStringLiteral("Ñame, ají y plátano maduro…")},
+        {PosType::money(28, 800), QStringLiteral("RD$ 1,234,567.90")},
+        {PosType::text(14), QStringLiteral("Cliente → 日本")},  // glyphs the family lacks come from a fallback font
+    };
+    const QColor ink(20, 30, 40);
+    auto image = [](double dpr) {
+        QImage picture(static_cast<int>(420 * dpr), static_cast<int>(70 * dpr), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::white);
+        return picture;
+    };
+    for (const double dpr : {1.0, 2.0}) {
+        for (const QPointF &origin : {QPointF(0, 40), QPointF(12.3, 40.5), QPointF(7.75, 33.25)}) {
+            for (const Line &line : lines) {
+                const QFont font = line.style.font();
+                QImage expected = image(dpr);
+                {
+                    QPainter p(&expected);
+                    p.setFont(font);
+                    p.setPen(ink);
+                    p.drawText(origin, line.text);
+                }
+                for (int round = 0; round < 2; ++round) {
+                    QImage drawn = image(dpr);
+                    QPainter p(&drawn);
+                    p.setPen(ink);
+                    drawShapedLine(p, origin, shapedLine(font, line.text));
+                    p.end();
+                    EXPECT_EQ(drawn, expected) << line.text.toStdString() << " at " << origin.x() << "," << origin.y()
+                                               << " ×" << dpr << " round " << round;
+                }
+            }
+        }
+    }
+    // A line centred in a box as the painter centres a text in a rectangle (whole pixels of room beside it, as an
+    // icon has); in a box as wide as its advance, clipped to it, which cuts what its first and last letters draw
+    // outside it.
+    for (const double dpr : {1.0, 2.0}) {
+        for (const Line &line : {Line{PosType::title(26), QStringLiteral("jefe fijó")},
+                                 Line{PosType::text(15, 500), QStringLiteral("Consumidor final")}}) {
+            const QFont font = line.style.font();
+            const ShapedLine shaped = shapedLine(font, line.text);
+            for (const QRectF &box : {QRectF(4.5, 3.25, shaped.advance, shaped.height + 1.5),
+                                      QRectF(10, 10.5, shaped.advance, shaped.height + 20.3),
+                                      QRectF(0.3, 2, shaped.advance + 42, shaped.height + 3)}) {
+                QImage expected = image(dpr);
+                {
+                    QPainter p(&expected);
+                    p.setFont(font);
+                    p.setPen(ink);
+                    p.drawText(box, Qt::AlignCenter, line.text);
+                }
+                QImage drawn = image(dpr);
+                QPainter p(&drawn);
+                p.setPen(ink);
+                EXPECT_TRUE(drawShapedLineCentred(p, box, shaped));
+                p.end();
+                EXPECT_EQ(drawn, expected) << line.text.toStdString() << " in " << box.width() << "×" << box.height();
+            }
+        }
+    }
+    // Icons centred in their box as the painter centres a text in a rectangle, clipped to it.
+    struct IconCase {
+        QString name;
+        double pixelSize;
+        QRectF box;
+    };
+    const std::vector<IconCase> icons{
+        {QStringLiteral("close"), 20, QRectF(3.5, 2.25, 40, 40)},        // loose
+        {QStringLiteral("person_add"), 24, QRectF(10, 10, 24, 24)},      // the icon's own size
+        {QStringLiteral("check_circle"), 32, QRectF(0.4, 0.6, 30, 26)},  // smaller than the icon
+        {QStringLiteral("shopping_cart"), 18, QRectF(100.25, 5, 18.5, 60)},
+    };
+    for (const double dpr : {1.0, 2.0}) {
+        for (const IconCase &icon : icons) {
+            QImage expected = image(dpr);
+            {
+                QPainter p(&expected);
+                p.setFont(iconFont(icon.pixelSize));
+                p.setPen(ink);
+                p.drawText(icon.box, Qt::AlignCenter, icon.name);
+            }
+            for (int round = 0; round < 2; ++round) {
+                QImage drawn = image(dpr);
+                QPainter p(&drawn);
+                paintIcon(p, icon.box, icon.name, ink, icon.pixelSize);
+                p.end();
+                EXPECT_EQ(drawn, expected) << icon.name.toStdString() << " ×" << dpr << " round " << round;
+            }
+        }
     }
 }
 
