@@ -159,7 +159,9 @@ LaidText laidText(const QString &text, const TextStyle &style, const QFont &font
 }  // namespace
 
 double textWidth(const QString &text, const TextStyle &style) {
-    return QFontMetricsF(style.font()).horizontalAdvance(text);
+    // One line without a limit is laid out as the text itself, measured by the font's own metrics.
+    if (text.contains(QLatin1Char('\n'))) return QFontMetricsF(style.font()).horizontalAdvance(text);
+    return laidText(text, style, style.font(), 0, {}).widest;
 }
 
 double lineHeight(const TextStyle &style) {
