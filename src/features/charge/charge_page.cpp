@@ -258,6 +258,9 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     screen_->watch(ticketProvider);
     screen_->watch(ticketTotalsProvider);
     screen_->watch(onlineProvider);
+    // The page fills the navigator: taking its size before the first render arranges the columns for it, so the
+    // first frame already has them where they stay.
+    resize(context_.navigator().size());
     screen_->start();
 }
 

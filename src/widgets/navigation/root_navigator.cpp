@@ -5,6 +5,7 @@
 #include "core/theme/theme_state.h"
 #include "widgets/base/app_theme_binding.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 
@@ -109,6 +110,11 @@ void RootNavigator::showTop_() {
     if (top) {
         top->setGeometry(rect());
         top->show();
+        // A page built hidden has layout requests waiting (texts set, parts shown or hidden by its first render),
+        // and each of its widgets asked to be drawn once shown: settling both now gives its first frame the
+        // geometry it keeps and draws the page once, instead of painting it again on the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     }
     restack_();
     emit currentPageChanged(top);

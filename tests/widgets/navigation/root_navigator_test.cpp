@@ -3,6 +3,8 @@
 #include "widgets/widget_fixture.h"
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace ovra {
 namespace {
@@ -50,6 +52,61 @@ TEST_F(Navigator, PagesStackAndTheRootPageStays) {
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(navigator->currentPage(), fresh);
     EXPECT_TRUE(old.isNull());
+}
+
+// A page pushed by an event handler while the window already waits to be painted (the usual case: a tap changed
+// something, then opened the next page) is drawn once, at the geometry its layouts give it: no first frame of its
+// widgets at their unsettled places, no second full paint on the next turn of the loop.
+TEST_F(Navigator, APushedPageIsPaintedOnceWhereItsLayoutPutsIt) {
+    flush();
+    struct Counted : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent *) override { paints.push_back(geometry()); }
+        std::vector<QRect> paints;
+    };
+    // A page as pages are built: a scrolling column over a bar, filled while hidden.
+    auto *next = new QWidget;
+    auto *outer = new QVBoxLayout(next);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *top = new Counted;
+    auto *late = new Counted;  // shown by the page's own first render, after it was built hidden
+    top->setMinimumHeight(80);
+    late->setMinimumHeight(120);
+    late->hide();
+    column->addWidget(top);
+    column->addWidget(late);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    auto *bar = new QWidget;
+    auto *barColumn = new QVBoxLayout(bar);
+    auto *note = new Counted;  // hidden by the first render
+    note->setMinimumHeight(40);
+    auto *button = new Counted;
+    button->setFixedHeight(60);
+    barColumn->addWidget(note);
+    barColumn->addWidget(button);
+    outer->addWidget(bar);
+    next->resize(navigator->size());
+    QCoreApplication::sendPostedEvents();  // built, then rendered on a later turn
+    late->show();
+    note->hide();
+    page->update();  // the window waits to be painted
+    QMetaObject::invokeMethod(
+        navigator.get(), [&] { navigator->push(next); }, Qt::QueuedConnection);
+    flush();
+    ASSERT_EQ(navigator->currentPage(), next);
+    ASSERT_EQ(late->paints.size(), 1U);
+    EXPECT_EQ(top->paints.size(), 1U);
+    EXPECT_EQ(button->paints.size(), 1U);
+    EXPECT_EQ(button->paints.front(), button->geometry());
+    EXPECT_EQ(scroll->geometry().bottom() + 1 + outer->spacing(), bar->geometry().top());
+    EXPECT_EQ(late->paints.front(), late->geometry());
+    EXPECT_EQ(late->geometry().top(), top->geometry().bottom() + 1 + column->spacing());
+    EXPECT_EQ(content->width(), scroll->viewport()->width());
 }
 
 TEST_F(Navigator, ToastsStayAboveRoutesInsertedAfterThem) {
