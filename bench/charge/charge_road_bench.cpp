@@ -56,6 +56,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,16 +163,34 @@ bool fail(const char *what, const Frame &frame) {
     return false;
 }
 
+// Notes when a widget with this name has painted: it may be made, shown and painted within one turn of the loop.
+class NamedPaintSeen final : public QObject {
+public:
+    explicit NamedPaintSeen(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == name_) ++paints;
+        return false;
+    }
+    int paints = 0;
+
+private:
+    QString name_;
+};
+
 // One sale through the pages; the F9 part's wall time in `f9Ms`.
 bool saleThroughPages(Frame &frame, double &f9Ms) {
     frame.addLines();
     const std::int64_t total = frame.scope->read(ticketTotalsProvider).totals.totalMinor;
     ScreenContext context(*frame.scope, *frame.app->router(), *frame.app->navigator());
+    const QString exactName = u"charge-tender-%1"_s.arg(total);
+    std::optional<NamedPaintSeen> exactShown(std::in_place, exactName);
     detach(goToCharge(frame.app->navigator()->currentPage(), context), u"Charge"_s);
     if (!waitUntil([&] { return frame.find(u"charge-page"_s) != nullptr; })) return fail("no charge page", frame);
+    // The cashier taps the bill once it is on the screen.
     QWidget *exact = nullptr;
-    if (!waitUntil([&] { return (exact = frame.find(u"charge-tender-%1"_s.arg(total))) != nullptr; }))
+    if (!waitUntil([&] { return exactShown->paints > 0 && (exact = frame.find(exactName)) != nullptr; }))
         return fail("no exact bill", frame);
+    exactShown.reset();
     frame.click(exact);
     const int printed = frame.printer.jobs;
 
