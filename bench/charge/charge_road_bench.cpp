@@ -177,6 +177,13 @@ private:
     QString name_;
 };
 
+// The page the navigator shows, when it is the one with this name (no search through the whole window: the
+// benchmark's own looking is counted with the road's work).
+QWidget *shownPage(const Frame &frame, const QString &name) {
+    QWidget *page = frame.app->navigator()->currentPage();
+    return page && page->isVisible() && page->objectName() == name ? page : nullptr;
+}
+
 // One sale through the pages; the F9 part's wall time in `f9Ms`.
 bool saleThroughPages(Frame &frame, double &f9Ms) {
     frame.addLines();
@@ -185,10 +192,12 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     const QString exactName = u"charge-tender-%1"_s.arg(total);
     std::optional<NamedPaintSeen> exactShown(std::in_place, exactName);
     detach(goToCharge(frame.app->navigator()->currentPage(), context), u"Charge"_s);
-    if (!waitUntil([&] { return frame.find(u"charge-page"_s) != nullptr; })) return fail("no charge page", frame);
+    QWidget *charge = nullptr;
+    if (!waitUntil([&] { return (charge = shownPage(frame, u"charge-page"_s)) != nullptr; }))
+        return fail("no charge page", frame);
     // The cashier taps the bill once it is on the screen.
     QWidget *exact = nullptr;
-    if (!waitUntil([&] { return exactShown->paints > 0 && (exact = frame.find(exactName)) != nullptr; }))
+    if (!waitUntil([&] { return exactShown->paints > 0 && (exact = charge->findChild<QWidget *>(exactName)); }))
         return fail("no exact bill", frame);
     exactShown.reset();
     frame.click(exact);
@@ -206,7 +215,7 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     f9Ms = msSince(timer);
 
     if (!waitUntil([&] { return frame.printer.jobs > printed; })) return fail("no receipt printed", frame);
-    QWidget *next = frame.find(u"done-new-sale"_s);
+    auto *next = done->findChild<QWidget *>(u"done-new-sale"_s);
     if (!next) return fail("no new sale button", frame);
     frame.click(next);
     if (!waitUntil([&] { return frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr; }))
