@@ -110,14 +110,18 @@ void RootNavigator::showTop_() {
     if (top) {
         top->setGeometry(rect());
         top->show();
-        // A page built hidden has layout requests waiting (texts set, parts shown or hidden by its first render),
-        // and each of its widgets asked to be drawn once shown: settling both now gives its first frame the
-        // geometry it keeps and draws the page once, instead of painting it again on the next turn.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        settleShown_();
     }
     restack_();
     emit currentPageChanged(top);
+}
+
+void RootNavigator::settleShown_() {
+    // A page or entry built hidden has layout requests waiting (texts set, parts shown or hidden by its first
+    // render), and each of its widgets asked to be drawn once shown: settling both now gives its first frame the
+    // geometry it keeps and draws it once, instead of painting it again on the next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void RootNavigator::insertEntry(OverlayEntry *entry) {
@@ -130,6 +134,7 @@ void RootNavigator::insertEntry(OverlayEntry *entry) {
     entry->place(rect());
     if (QWidget *b = entry->backdrop()) b->show();
     entry->show();
+    settleShown_();
     restack_();
 }
 

@@ -69,6 +69,7 @@ protected:
 private:
     void showTop_();
     void restack_();
+    void settleShown_();
 
     std::shared_ptr<const AppLocalizations> localizations_;
     Clock *clock_;

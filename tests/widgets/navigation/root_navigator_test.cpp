@@ -54,16 +54,18 @@ TEST_F(Navigator, PagesStackAndTheRootPageStays) {
     EXPECT_TRUE(old.isNull());
 }
 
+// Notes where it stood each time it painted.
+struct Counted : QWidget {
+    using QWidget::QWidget;
+    void paintEvent(QPaintEvent *) override { paints.push_back(geometry()); }
+    std::vector<QRect> paints;
+};
+
 // A page pushed by an event handler while the window already waits to be painted (the usual case: a tap changed
 // something, then opened the next page) is drawn once, at the geometry its layouts give it: no first frame of its
 // widgets at their unsettled places, no second full paint on the next turn of the loop.
 TEST_F(Navigator, APushedPageIsPaintedOnceWhereItsLayoutPutsIt) {
     flush();
-    struct Counted : QWidget {
-        using QWidget::QWidget;
-        void paintEvent(QPaintEvent *) override { paints.push_back(geometry()); }
-        std::vector<QRect> paints;
-    };
     // A page as pages are built: a scrolling column over a bar, filled while hidden.
     auto *next = new QWidget;
     auto *outer = new QVBoxLayout(next);
@@ -107,6 +109,21 @@ TEST_F(Navigator, APushedPageIsPaintedOnceWhereItsLayoutPutsIt) {
     EXPECT_EQ(late->paints.front(), late->geometry());
     EXPECT_EQ(late->geometry().top(), top->geometry().bottom() + 1 + column->spacing());
     EXPECT_EQ(content->width(), scroll->viewport()->width());
+}
+
+// The same for a sheet or a toast put above the pages.
+TEST_F(Navigator, AnEntryInsertedFromAHandlerIsPaintedOnce) {
+    flush();
+    auto *entry = new OverlayEntry(OverlayEntry::Kind::route);
+    auto *column = new QVBoxLayout(entry);
+    auto *inside = new Counted;
+    inside->setMinimumHeight(80);
+    column->addWidget(inside);
+    page->update();
+    QMetaObject::invokeMethod(
+        navigator.get(), [&] { navigator->insertEntry(entry); }, Qt::QueuedConnection);
+    flush();
+    EXPECT_EQ(inside->paints.size(), 1U);
 }
 
 TEST_F(Navigator, ToastsStayAboveRoutesInsertedAfterThem) {
