@@ -67,7 +67,9 @@ public:
     }
     SellPage *showPage() {
         page = rig->show(new SellPage(rig->context()));
-        rig->waitUntil([this] { return !page->gridProducts().empty(); });
+        // The grid has its products, and shows them: the catalog itself may still be loading on a busy machine,
+        // and until it is the page shows its loading state over the grid.
+        rig->waitUntil([this] { return !page->gridProducts().empty() && page->grid()->isVisible(); });
         rig->finishAnimations();
         return page;
     }
