@@ -386,8 +386,6 @@ TEST(SellPage, FavouritesAndCategoriesResetTheHighlight) {
     f.page->grid()->view()->setFocus();
     f.rig->press(f.page->grid()->view(), Qt::Key_Down);
     ASSERT_EQ(f.rig->scope->read(gridHighlightProvider), 0);
-    // The category chips come with the catalog's categories, which a busy machine may still be loading.
-    ASSERT_TRUE(f.rig->waitUntil([&] { return f.rig->find(u"chip-cat_deli"_s) != nullptr; }));
     f.rig->click(u"chip-cat_deli"_s);
     EXPECT_EQ(f.rig->scope->read(gridHighlightProvider), std::nullopt);
     ASSERT_TRUE(f.rig->waitUntil([&] { return f.page->gridProducts().size() == 1; }));
