@@ -695,7 +695,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
     if (m == PayMethod::cash) buildCashBlock_();
     if (cashBlock_) cashBlock_->setVisible(m == PayMethod::cash);
     if (m == PayMethod::cash) {
-        const std::pair<std::int64_t, std::int64_t> tenders{view.amountMinor, view.cashReceivedMinor};
+        // The bills follow the amount; a tap or a key only moves the selection (the tapped bill keeps the focus).
+        const std::tuple<std::int64_t, QString, QString> tenders{view.amountMinor, view.currency, l10n.localeName()};
         if (shownTenders_ != tenders) {
             shownTenders_ = tenders;
             clearLayout(tenders_->layout());
@@ -703,7 +704,6 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                 auto *bill = new TenderBill(formatMoney(amount, view.currency), amount,
                                             amount == view.amountMinor ? l10n.tr(texts::exact) : QString());
                 bill->setObjectName(u"charge-tender-%1"_s.arg(amount));
-                bill->setSelected(amount == view.cashReceivedMinor);
                 connect(bill, &QAbstractButton::clicked, this, [this, amount] {
                     flow()->tenderTap(amount);
                     screen_->renderNow();
@@ -712,6 +712,8 @@ void ChargePage::renderEntry_(const ChargeView &view) {
             }
             static_cast<QHBoxLayout *>(tenders_->layout())->addStretch(1);
         }
+        for (TenderBill *bill : tenders_->findChildren<TenderBill *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!bill->isHidden()) bill->setSelected(bill->value() == view.cashReceivedMinor);
         receivedCaption_->setText(l10n.tr(texts::received).toUpper());
         received_->setText(formatMoney(view.cashReceivedMinor, view.currency));
         const bool showChange = view.cashReceivedMinor >= view.amountMinor && view.cashReceivedMinor > 0;
@@ -732,6 +734,7 @@ void ChargePage::renderEntry_(const ChargeView &view) {
             changeHolder_->layout()->addWidget(panel);
             panel->show();
         }
+        fitCashPad_();
     }
 
     const bool cardOrTransfer = m == PayMethod::card || m == PayMethod::transfer;
@@ -1035,6 +1038,9 @@ bool ChargePage::onKey_(QKeyEvent *event) {
 }
 
 bool ChargePage::eventFilter(QObject *watched, QEvent *event) {
+    if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) &&
+        (watched == columns_ || watched == scroll_))
+        fitCashPad_();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         // A key event is offered to the focused widget first (the window when nothing has focus), then to its
         // parents: answer it once, at the first of them.
@@ -1092,12 +1098,43 @@ void ChargePage::fitHeight_() {
 void ChargePage::fitBlock_(QWidget *block) {
     if (!heightFitted_) return;  // built at the full sizes; the first fit sizes it
     if (block == cashBlock_) {
-        fitChargeKeypad(cashPad_, compact_ ? kCompactKey : kCashKey);
+        cashKey_ = compact_ ? kCompactKey : kCashKey;
+        fitChargeKeypad(cashPad_, cashKey_);
+        fitCashPad_();
         tenderStrip_->setFixedHeight(compact_ ? kTenderStripCompact : kTenderStrip);
         static_cast<QBoxLayout *>(cashBlock_->layout())->setSpacing(compact_ ? Space::s : Space::m);
     } else if (block == splitCard_) {
         fitChargeKeypad(splitPad_, compact_ ? kCompactKey : kSplitKey);
     }
+}
+
+// The change panel can make the cash column taller than the room above the charge bar (at 1366 x 860 the last row
+// of keys went under it, behind a scroll bar that narrowed the whole page). The keys then give up height, down to
+// a short window's keys, before the page has to scroll.
+void ChargePage::fitCashPad_() {
+    if (!cashPad_ || !heightFitted_) return;
+    // The column's parts settle their sizes now, up to the columns, so the scrolled area never sees the column at
+    // its old keys' height (it would bring its scroll bar in and out, and paint the whole page for it).
+    const auto settle = [this] {
+        for (QWidget *w = cashPad_; w && w != columns_; w = w->parentWidget())
+            if (w->layout()) w->layout()->activate();
+    };
+    settle();
+    const int full = compact_ ? kCompactKey : kCashKey;
+    int key = full;
+    if (wide_ && cashBlock_->isVisibleTo(this)) {
+        const QMargins margins = columns_->layout()->contentsMargins();
+        const int width = right_->geometry().width();
+        const int column =
+            right_->hasHeightForWidth() && width > 0 ? right_->heightForWidth(width) : right_->sizeHint().height();
+        const int over =
+            column + margins.top() + margins.bottom() + 4 * (full - cashKey_) - scroll_->maximumViewportSize().height();
+        if (over > 0) key = std::max(kCompactKey, full - (over + 3) / 4);
+    }
+    if (key == cashKey_) return;
+    cashKey_ = key;
+    fitChargeKeypad(cashPad_, key);
+    settle();
 }
 
 }  // namespace ovra

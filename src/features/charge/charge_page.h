@@ -27,6 +27,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 
 class QBoxLayout;
 class QScrollArea;
@@ -101,6 +102,7 @@ private:
     void addEntryBlock_(QWidget *block, int place);
     // Sizes a block built after the page fitted its height the way fitHeight_ sized the others.
     void fitBlock_(QWidget *block);
+    void fitCashPad_();
     // Puts the focusable widgets of a part built late back where the page's reading order has them in the Tab
     // chain: after the last focusable widget before `container`, or in one of the `before` parts.
     void keepTabOrder_(QWidget *part, QWidget *container, std::initializer_list<QWidget *> before);
@@ -122,6 +124,7 @@ private:
     bool arranged_ = false;
     bool compact_ = false;
     bool heightFitted_ = false;
+    int cashKey_ = 0;  // the cash keypad's key height now
 
     // Sections, in the narrow order.
     QWidget *receiptCard_;
@@ -180,7 +183,7 @@ private:
     QWidget *bottom_;
 
     // What the rebuilt parts show now.
-    std::optional<std::pair<std::int64_t, std::int64_t>> shownTenders_;  // amount, received
+    std::optional<std::tuple<std::int64_t, QString, QString>> shownTenders_;  // amount, currency, language
     std::optional<std::int64_t> shownChange_;
     std::optional<ChargePlan> shownPlan_;
     struct BanksShown {

@@ -373,6 +373,13 @@ QSize ChangePanel::sizeHint() const {
     return {360, heightForWidth(360)};
 }
 
+void ChangePanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // A column that does not ask for the height at a width (a scrolled one) still makes room for the chips' rows
+    // when the panel comes out narrower than its owner guessed.
+    setMinimumHeight(heightForWidth(width()));
+}
+
 void ChangePanel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -42,6 +42,7 @@ public:
                QWidget *parent = nullptr);
     void setSelected(bool selected);
     [[nodiscard]] bool isSelected() const { return selected_; }
+    [[nodiscard]] std::int64_t value() const { return valueMinor_; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -107,6 +108,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     double layoutChips_(double width, QPainter *p, double top) const;

@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace ovra::test {
 namespace {
@@ -264,6 +265,34 @@ TEST_F(ChargeRoad, AtTheSmallestWindowTheCashPadFitsAboveTheChargeBarAndScrollsI
             const QRect inView(key->mapTo(scroll->viewport(), QPoint(0, 0)), key->size());
             EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
                 << key->objectName().toStdString() << " change " << withChange;
+        }
+    }
+}
+
+TEST_F(ChargeRoad, AtTheUsualWindowTheCashPadStaysWholeInSightWithTheChangeShown) {
+    rig.app->resize(1366, 860);
+    settleAll(rig.app.get());
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    QWidget *pad = rig.find(u"charge-cash-pad"_s);
+    ASSERT_NE(pad, nullptr);
+    QScrollArea *scroll = nullptr;
+    for (QScrollArea *s : page->findChildren<QScrollArea *>())
+        if (s->widget() && s->widget()->isAncestorOf(pad)) scroll = s;
+    ASSERT_NE(scroll, nullptr);
+    const int fullKey = rig.find(u"keypad-key-1"_s)->height();
+    // Without the change, with the change (the panel takes room the keys give up), and in a taller window again.
+    for (const int step : {0, 1, 2}) {
+        if (step == 1) rig.click(rig.find(u"charge-tender-100000"_s));
+        if (step == 2) rig.app->resize(1366, 1000);
+        settleAll(rig.app.get());
+        ASSERT_EQ(rig.find(u"charge-change-panel"_s) != nullptr, step > 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "step " << step;
+        const int barTop = rig.find(u"charge-bottom"_s)->mapTo(page, QPoint(0, 0)).y();
+        for (QAbstractButton *key : pad->findChildren<QAbstractButton *>()) {
+            const QRect shown(key->mapTo(page, QPoint(0, 0)), key->size());
+            EXPECT_LE(shown.bottom(), barTop) << key->objectName().toStdString() << " step " << step;
+            if (step != 1) EXPECT_EQ(key->height(), fullKey) << key->objectName().toStdString() << " step " << step;
         }
     }
 }

@@ -25,6 +25,17 @@ TEST(ChangePanel, ShowsTheAmountAndItsNotesAndCoins) {
     EXPECT_TRUE(none.chips().empty());
 }
 
+TEST(ChangePanel, TakesTheHeightOfTheChipsRowsAtTheWidthItIsGiven) {
+    ChangePanel panel(kEs, 123456, defaultDenominations());
+    ASSERT_GT(panel.heightForWidth(200), panel.heightForWidth(600));  // five chips: one row wide, more narrow
+    panel.setMinimumHeight(panel.heightForWidth(600));                // the owner's guess at a wide column
+    panel.resize(600, panel.heightForWidth(600));
+    panel.show();
+    panel.resize(200, panel.height());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(panel.minimumHeight(), panel.heightForWidth(200));
+}
+
 TEST(BillChip, ShowsACountOnlyWhenGiven) {
     EXPECT_EQ(BillChip(2500).countText(), QString());
     EXPECT_EQ(BillChip(2500, 0).countText(), QStringLiteral("\u00D70"));
