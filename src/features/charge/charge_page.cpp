@@ -56,6 +56,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -579,6 +580,7 @@ void ChargePage::render_() {
     slowNote_->setText(entry.slow == SlowServer::qrWaits        ? l10n.tr(texts::serverSlowQr)
                        : entry.slow == SlowServer::saleKeptHere ? l10n.tr(texts::serverSlowKeptHere)
                                                                 : QString());
+    fitCashPad_();
 
     // The customer sees the account while a transfer to one they may see is in effect.
     std::optional<DisplayTransferInfo> transfer;
@@ -734,7 +736,6 @@ void ChargePage::renderEntry_(const ChargeView &view) {
             changeHolder_->layout()->addWidget(panel);
             panel->show();
         }
-        fitCashPad_();
     }
 
     const bool cardOrTransfer = m == PayMethod::card || m == PayMethod::transfer;
@@ -1112,11 +1113,14 @@ void ChargePage::fitBlock_(QWidget *block) {
 // of keys went under it, behind a scroll bar that narrowed the whole page). The keys then give up height, down to
 // a short window's keys, before the page has to scroll.
 void ChargePage::fitCashPad_() {
-    if (!cashPad_ || !heightFitted_) return;
-    // The column's parts settle their sizes now, up to the columns, so the scrolled area never sees the column at
-    // its old keys' height (it would bring its scroll bar in and out, and paint the whole page for it).
+    if (!cashPad_ || !heightFitted_ || fittingPad_) return;
+    const QScopedValueRollback fitting(fittingPad_, true);
+    // The page's parts settle their sizes first (what this render showed or hid waits for its layout pass): the
+    // key height is chosen once for the room the bar leaves, and the scrolled area never sees the column at the
+    // old keys' height (it would bring its scroll bar in and out, and paint the whole page for it).
     const auto settle = [this] {
-        for (QWidget *w = cashPad_; w && w != columns_; w = w->parentWidget())
+        bottom_->layout()->activate();
+        for (QWidget *w = cashPad_; w && w != this; w = w->parentWidget())
             if (w->layout()) w->layout()->activate();
     };
     settle();

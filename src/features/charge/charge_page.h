@@ -125,6 +125,7 @@ private:
     bool compact_ = false;
     bool heightFitted_ = false;
     int cashKey_ = 0;  // the cash keypad's key height now
+    bool fittingPad_ = false;
 
     // Sections, in the narrow order.
     QWidget *receiptCard_;
