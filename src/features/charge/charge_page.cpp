@@ -136,6 +136,7 @@ bool sameSegments(const std::vector<PosSegment<T>> &a, const std::vector<PosSegm
 
 ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"charge-page"_s);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // paper over the whole page: nothing under it is drawn again
     keep_ = flow();
     keep_->adoptTicketSaleId(context_.read(ticketProvider).saleId);
 
@@ -156,6 +157,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     columns_ = rowWidget(Space::xxl, {grow(left_, 4), grow(right_, 6)},
                          {.margins = QMargins(Space::xl, Space::xs, Space::xl, Space::xl)});
     scroll_->setWidget(columns_);
+    columns_->setAutoFillBackground(false);  // the scroll area fills what it holds; the page's paper is under it
 
     // Receipt card.
     receiptCaption_ = text(PosType::caps(), &AppColors::muted);
@@ -349,6 +351,7 @@ void ChargePage::buildCashBlock_() {
     tenderScroll->setAutoFillBackground(false);
     applyKitScrollBars(tenderScroll);
     tenderScroll->setWidget(tenders_);
+    tenders_->setAutoFillBackground(false);
     tenderScroll->setFixedHeight(kTenderStrip);
     tenderScroll->setObjectName(u"charge-tender-strip"_s);
     tenderStrip_ = tenderScroll;

@@ -289,8 +289,8 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     // In the scroll area while still empty: taking a widget in, the scroll area works out its sizes, which for
     // the whole receipt would be done again once the page is laid out.
     auto *holder = new CenteredColumn(content, kDoneColumn);
-    holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);  // the scroll area fills what it holds; the page's paper is under it
 
     // The printer slot and the receipt under it.
     auto *slot = new PrinterSlot;
