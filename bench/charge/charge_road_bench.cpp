@@ -184,6 +184,15 @@ QWidget *shownPage(const Frame &frame, const QString &name) {
     return page && page->isVisible() && page->objectName() == name ? page : nullptr;
 }
 
+// The sell page is shown (in the shell the navigator shows).
+bool sellShown(const Frame &frame) {
+    QWidget *page = frame.app->navigator()->currentPage();
+    if (!page || !page->isVisible()) return false;
+    if (page->objectName() == u"sell-page"_s) return true;
+    const QWidget *sell = page->findChild<QWidget *>(u"sell-page"_s);
+    return sell && sell->isVisible();
+}
+
 // One sale through the pages; the F9 part's wall time in `f9Ms`.
 bool saleThroughPages(Frame &frame, double &f9Ms) {
     frame.addLines();
@@ -208,7 +217,7 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.app.get();
     QTest::keyClick(target, Qt::Key_F9);
     QWidget *done = nullptr;
-    if (!waitUntil([&] { return frame.location().startsWith(u"/done/"_s) && (done = frame.find(u"done-page"_s)); }))
+    if (!waitUntil([&] { return (done = shownPage(frame, u"done-page"_s)) != nullptr; }))
         return fail("no sale done page", frame);
     PaintSeen painted(done);
     if (!waitUntil([&] { return painted.paints > 0; })) return fail("the sale done page did not paint", frame);
@@ -218,8 +227,7 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     auto *next = done->findChild<QWidget *>(u"done-new-sale"_s);
     if (!next) return fail("no new sale button", frame);
     frame.click(next);
-    if (!waitUntil([&] { return frame.location() == u"/sell"_s && frame.find(u"sell-page"_s) != nullptr; }))
-        return fail("not back on the sell page", frame);
+    if (!waitUntil([&] { return sellShown(frame); })) return fail("not back on the sell page", frame);
     return true;
 }
 
