@@ -35,6 +35,7 @@
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -67,20 +68,35 @@ public:
     }
 
 protected:
+    // The ring is drawn once for each step of the count and kept: the button under it repaints on every hover and
+    // press, and stroking the antialiased ring is the dearest part of its paint.
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        QColor faint = AppColors::onAccent();
-        faint.setAlphaF(0.3);
-        p.setPen(QPen(faint, 3));
-        p.drawEllipse(r);
-        p.setPen(QPen(AppColors::onAccent(), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, 90 * 16, static_cast<int>(left_ * 360 * 16));
+        const QColor colour = AppColors::onAccent();
+        const qreal dpr = devicePixelRatioF();
+        if (drawn_.isNull() || drawnLeft_ != left_ || drawnColour_ != colour || drawn_.devicePixelRatio() != dpr) {
+            drawn_ = QPixmap(size() * dpr);
+            drawn_.setDevicePixelRatio(dpr);
+            drawn_.fill(Qt::transparent);
+            QPainter p(&drawn_);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+            QColor faint = colour;
+            faint.setAlphaF(0.3);
+            p.setPen(QPen(faint, 3));
+            p.drawEllipse(r);
+            p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(r, 90 * 16, static_cast<int>(left_ * 360 * 16));
+            drawnLeft_ = left_;
+            drawnColour_ = colour;
+        }
+        QPainter(this).drawPixmap(0, 0, drawn_);
     }
 
 private:
     double left_ = 1;
+    QPixmap drawn_;
+    double drawnLeft_ = -1;
+    QColor drawnColour_;
 };
 
 namespace {
