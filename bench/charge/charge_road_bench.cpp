@@ -4,7 +4,7 @@
 //
 //   road       three lines on the ticket, the charge page opened by the charge gate, the exact cash bill tapped,
 //              F9, the sale done page painted, its receipt printed and the drawer asked for (a printer without one),
-//              "New sale" back to the sell page
+//              "New sale" back to the sell page, painted
 //   F9         the part of the road from the F9 key until the sale done page has painted
 //   baseline   the same sale without pages: SaleService::submit (the body, the send through the API client to the
 //              same server, the local copy) and PrinterService::printSale (the receipt's ESC/POS bytes to the same
@@ -226,8 +226,11 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     if (!waitUntil([&] { return frame.printer.jobs > printed; })) return fail("no receipt printed", frame);
     auto *next = done->findChild<QWidget *>(u"done-new-sale"_s);
     if (!next) return fail("no new sale button", frame);
+    // The cashier goes on from the sell page once it is on the screen again.
+    const NamedPaintSeen sellPainted(u"sell-page"_s);
     frame.click(next);
-    if (!waitUntil([&] { return sellShown(frame); })) return fail("not back on the sell page", frame);
+    if (!waitUntil([&] { return sellShown(frame) && sellPainted.paints > 0; }))
+        return fail("not back on the sell page", frame);
     return true;
 }
 

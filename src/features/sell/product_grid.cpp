@@ -296,11 +296,19 @@ void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const
             QPainter ip(&image);
             paintProductBody_(ip, product, QRectF(QPointF(0, 0), box.size()), inTicket, highlighted);
         }
+        // Luma weights 0.2126, 0.7152 and 0.0722 in 16-bit fixed point (they sum to 65536): whole numbers on every
+        // pixel of every sold-out tile on each repaint of the grid.
+        constexpr std::uint32_t kRed = 13933;
+        constexpr std::uint32_t kGreen = 46871;
+        constexpr std::uint32_t kBlue = 4732;
         for (int y = 0; y < image.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb c = line[x];
-                const int g = qRound(0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c));
+                const auto g = static_cast<int>((kRed * static_cast<std::uint32_t>(qRed(c)) +
+                                                 kGreen * static_cast<std::uint32_t>(qGreen(c)) +
+                                                 kBlue * static_cast<std::uint32_t>(qBlue(c)) + 32768) >>
+                                                16);
                 line[x] = qRgba(g, g, g, qAlpha(c));
             }
         }
