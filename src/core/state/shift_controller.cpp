@@ -134,18 +134,25 @@ QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift, bool fresh
     const auto db = ref_->read(databaseProvider);
     const auto api = ref_->read(posApiProvider);
     if (openShift) {
-        // Start-up data read before this register closed that shift.
+        // Start-up data read before this register closed that shift. A close made here while it is being stored wins
+        // too: its shift is neither kept nor shown again.
         if (closedHere_ == openShift->id) co_return;
         co_await db->clearShifts();
+        if (closedHere_ == openShift->id) co_return;
         co_await db->saveShift(*openShift);
         co_await db->setKv(kNumberHint, QString::number(openShift->number));
+        if (closedHere_ == openShift->id) {
+            const std::optional<Shift> kept = co_await db->openShift();
+            if (kept && kept->id == openShift->id) co_await db->clearShifts();
+            co_return;
+        }
         setState(openShift);
         co_return;
     }
     const std::optional<Shift> local = co_await db->openShift();
     if (!local) co_return;
     if (!fresh) {
-        setState(local);
+        if (closedHere_ != local->id) setState(local);
         co_return;
     }
 
