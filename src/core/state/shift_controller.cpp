@@ -134,25 +134,15 @@ QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift, bool fresh
     const auto db = ref_->read(databaseProvider);
     const auto api = ref_->read(posApiProvider);
     if (openShift) {
-        // Start-up data read before this register closed that shift. A close made here while it is being stored wins
-        // too: its shift is neither kept nor shown again.
-        if (closedHere_ == openShift->id) co_return;
-        co_await db->clearShifts();
-        if (closedHere_ == openShift->id) co_return;
-        co_await db->saveShift(*openShift);
-        co_await db->setKv(kNumberHint, QString::number(openShift->number));
-        if (closedHere_ == openShift->id) {
-            const std::optional<Shift> kept = co_await db->openShift();
-            if (kept && kept->id == openShift->id) co_await db->clearShifts();
-            co_return;
-        }
-        setState(openShift);
+        // Start-up data read before this register closed that shift, or while it is closing it.
+        if (closeOwns_(openShift->id)) co_return;
+        co_await store_(*openShift);
         co_return;
     }
     const std::optional<Shift> local = co_await db->openShift();
     if (!local) co_return;
     if (!fresh) {
-        if (closedHere_ != local->id) setState(local);
+        if (!closeOwns_(local->id)) setState(local);
         co_return;
     }
 
@@ -173,11 +163,12 @@ QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift, bool fresh
         }
     }
     if (!answered) {
-        if (closedHere_ != local->id) setState(local);
+        if (!closeOwns_(local->id)) setState(local);
         co_return;
     }
-    // A close made here while the server was being asked wins over the server's older answer.
-    if (closedHere_ == local->id || (current && closedHere_ == current->id)) co_return;
+    // A close made here while the server was being asked wins over the server's older answer, and so does one still
+    // under way (it ends with the shift closed here, or open for the cashier to try again).
+    if (closeOwns_(local->id) || (current && closeOwns_(current->id))) co_return;
     if (current) {
         co_await store_(*current);
         co_return;
@@ -185,7 +176,7 @@ QCoro::Task<> ShiftController::adopt_(std::optional<Shift> openShift, bool fresh
     qWarning().noquote()
         << QStringLiteral("The server no longer has shift %1 open; the register lets it go.").arg(local->id);
     co_await db->clearShifts();
-    if (state() && state()->id == local->id) setState(std::nullopt);
+    if (!closeOwns_(local->id) && state() && state()->id == local->id) setState(std::nullopt);
 }
 
 QCoro::Task<> ShiftController::store_(Shift shift) {
@@ -193,6 +184,13 @@ QCoro::Task<> ShiftController::store_(Shift shift) {
     co_await db->clearShifts();
     co_await db->saveShift(shift);
     co_await db->setKv(kNumberHint, QString::number(shift.number));
+    // A close made here while the shift was being stored wins: it is neither kept nor shown again (the copy goes only
+    // while it is still that shift's, so one opened right after is kept).
+    if (closeOwns_(shift.id)) {
+        const std::optional<Shift> kept = co_await db->openShift();
+        if (kept && kept->id == shift.id && closedHere_ == shift.id) co_await db->clearShifts();
+        co_return;
+    }
     setState(std::move(shift));
 }
 
@@ -260,6 +258,12 @@ QCoro::Task<ClosedShift> ShiftController::close(std::int64_t countedMinor, Json 
     auto self = shared_from_this();
     const Shift open = *state();
     const QString shiftId = open.id;
+    // While the close works, the start-up data and the server's answers about this shift wait for its outcome.
+    struct Closing {
+        std::optional<QString> &slot;
+        ~Closing() { slot.reset(); }
+    } closing{closingHere_};
+    closingHere_ = shiftId;
     const auto api = ref_->read(posApiProvider);
     const auto db = ref_->read(databaseProvider);
     const auto sync = ref_->read(syncControllerProvider.notifier());

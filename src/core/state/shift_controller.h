@@ -80,9 +80,14 @@ private:
     // `fresh`: the context's start-up data came from the server now (not from the device's cache).
     QCoro::Task<> adopt_(std::optional<Shift> openShift, bool fresh);
     QCoro::Task<> store_(Shift shift);
+    // The shift is being closed here, or was: what the start-up data or the server says of it no longer counts.
+    [[nodiscard]] bool closeOwns_(const QString &shiftId) const {
+        return closedHere_ == shiftId || closingHere_ == shiftId;
+    }
 
     Ref *ref_ = nullptr;
-    std::optional<QString> closedHere_;  // the last shift this controller closed
+    std::optional<QString> closedHere_;   // the last shift this controller closed
+    std::optional<QString> closingHere_;  // the shift a close of this controller is working on
 };
 
 extern const NotifierCell<ShiftController> shiftProvider;
