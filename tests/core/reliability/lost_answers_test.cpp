@@ -335,6 +335,32 @@ TEST_F(ShiftKnowledge, ShiftTheServerClosedIsLetGoAtTheNextSignIn) {
     EXPECT_EQ(shift.id, api.data().shifts.back().at("id").get<std::string>().c_str());
 }
 
+TEST_F(ShiftKnowledge, AShiftUnderACloseIsNotLetGoWhileTheCloseAsksAgain) {
+    const Shift shift = test::waitFor(shifts()->open(50000));
+    drain();
+    // The close's first send loses its answer (the server did close the shift); its second ask hangs.
+    api.failNext(FakeFault::dropAfterCommit().on("POST", "/pos/shifts/"));
+    api.failNext(FakeFault::hang().on("POST", "/pos/shifts/"));
+    QCoro::Task<ClosedShift> closing = shifts()->close(50000, Json::array(), std::nullopt);
+    const auto closeAsks = [&] {
+        int n = 0;
+        for (const auto &r : api.requests()) n += r.method == "POST" && r.path.endsWith("/close") ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(settleUntil([&] { return closeAsks() == 2; }));
+    // The start-up data comes again meanwhile, and the server has no open shift for the register now.
+    test::waitFor(context()->load());
+    settle();
+    ASSERT_EQ(lastRequestTo("/pos/shifts/current").method, "GET");
+    EXPECT_TRUE(scope->read(shiftProvider).has_value());  // the close still owns it
+    api.dropHungConnections();
+    EXPECT_EQ(failureCode(std::move(closing)), "OFFLINE");
+    // Neither answer came: the shift stays open here for the cashier to close again.
+    ASSERT_TRUE(scope->read(shiftProvider).has_value());
+    EXPECT_EQ(scope->read(shiftProvider)->id, shift.id);
+    api.clearFaults();
+}
+
 TEST_F(ShiftKnowledge, ShiftOpenedOnTheDeviceIsKeptWhileItsOpeningWaits) {
     api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/shifts"), 50);
     const Shift local = test::waitFor(shifts()->open(50000));
