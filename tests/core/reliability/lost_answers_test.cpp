@@ -51,6 +51,9 @@ void reopenPort(test::FakeApi &api) {
 
 enum class Fault { none, answerLost, serverError, unavailable, deadPort };
 
+// How many connections to one server the register's network layer keeps open at most.
+constexpr int kHeldConnections = 6;
+
 struct TransportFault {
     const char *name;
     Fault fault;
@@ -283,7 +286,17 @@ TEST_P(LostAnswers, ServerHoldsTheWriteOnceAndTheCashierEndsWithItDone) {
         // server already has it.
         EXPECT_NE(fault.fault, Fault::none) << refused->toString().toStdString();
         EXPECT_TRUE(refused->isTransient()) << refused->toString().toStdString();
-        shown = write.act(*this);  // the cashier tries again: the same form, the same key
+        // The cashier tries again: the same form, the same key. A connection the register held before the port went
+        // dead may not have heard of it yet (its network thread runs on its own time on a busy machine): a try sent
+        // on it is refused as offline with nothing reaching the server, and the cashier tries once more.
+        for (int tries = 1;; ++tries) {
+            try {
+                shown = write.act(*this);
+                break;
+            } catch (const ApiException &again) {
+                if (fault.fault != Fault::deadPort || !again.isTransient() || tries == kHeldConnections) throw;
+            }
+        }
     }
     sendQueued();
     ASSERT_TRUE(shown.has_value());
