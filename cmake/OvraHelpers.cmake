@@ -1,6 +1,6 @@
 # Build helpers shared by every area of the register.
 #
-# The App library is put together from one static library per area. Each area names its layer:
+# The App library is put together from one static library per area (a shared one with OVRA_SHARED_AREAS). Each area names its layer:
 #   core      - no QtWidgets (models, money, api, db, sync, state, ...)
 #   widgets   - the UI kit and theme; may use core
 #   features  - screens; may use widgets and core
