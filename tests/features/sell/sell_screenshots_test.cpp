@@ -14,15 +14,16 @@
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
 #include "features/shortcuts/shortcuts_sheet.h"
+#include "support/at_rest.h"
 #include "support/clock/fake_clock.h"
 #include "support/screenshots/screenshots.h"
 #include "widgets/overlay/app_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 #include <QLineEdit>
 
@@ -52,7 +53,7 @@ CatalogDelta photographedCatalog(const QTemporaryDir &dir) {
 // scene's navigator.
 class SellShot final : public QObject {
 public:
-    SellShot(QObject *owner, FakeClock &clock, std::vector<Override> more = {}) : QObject(owner) {
+    SellShot(QWidget *owner, FakeClock &clock, std::vector<Override> more = {}) : QObject(owner), shown(owner) {
         db = std::make_shared<PosDatabase>(
             PosDatabase::Options{.path = dir.filePath(PosDatabase::fileName()), .tempDirectory = dir.path()});
         catalog = photographedCatalog(dir);
@@ -69,7 +70,8 @@ public:
                                         overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(secrets)),
                                         overrideWithValue(clockProvider, static_cast<Clock *>(&clock)),
                                         overrideWithValue(databaseProvider, db),
-                                        overrideWithValue(catalogStoreProvider, catalogStoreFor(db))};
+                                        overrideWithValue(catalogStoreProvider, catalogStoreFor(db)),
+                                        countingApiClient(requestsWaiting)};
         for (auto &o : more) overrides.push_back(std::move(o));
         scope = std::make_unique<Scope>(std::move(overrides));
         AuthController &auth = scope->read(authProvider.notifier())->controller();
@@ -77,13 +79,10 @@ public:
         ovra::test::waitFor(auth.openSession(u"emp_owner"_s, u"2580"_s));
     }
     [[nodiscard]] ScreenContext context(RootNavigator &navigator) { return ScreenContext(*scope, nav, navigator); }
+    // Until the page is at rest: the catalog's refresh answered, the photos read, the grid laid out.
     void settle() {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 300) {
-            scope->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        if (!settleUntilAtRest(*scope, {.requestsWaiting = requestsWaiting, .stores = {db}, .root = shown}))
+            ADD_FAILURE() << "the page never came to rest";
     }
     // A few lines, so tiles show their bubbles and the ticket has a total.
     void fillTicket() {
@@ -93,6 +92,8 @@ public:
         ticket->addWeighed(catalog.products[3], 1.25);                 // cheese
     }
 
+    std::shared_ptr<int> requestsWaiting = std::make_shared<int>(0);
+    QPointer<QWidget> shown;
     QTemporaryDir dir;
     CatalogDelta catalog;
     std::shared_ptr<PosDatabase> db;
