@@ -90,6 +90,7 @@ constexpr int kNcfHeight = 52;
 constexpr int kCashKey = 60;
 constexpr int kSplitKey = 52;
 constexpr int kCompactKey = 44;
+constexpr int kKeypadRows = 4;     // the amount keypads' rows of keys
 constexpr int kTenderStrip = 104;  // a bill tile and the strip's scroll bar under it
 constexpr int kTenderStripCompact = 92;
 
@@ -1079,7 +1080,7 @@ void fitChargeKeypad(AmountKeypad *pad, int keyHeight) {
     auto *grid = static_cast<QGridLayout *>(pad->layout());
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->rowMinimumHeight(row) > 0) grid->setRowMinimumHeight(row, keyHeight);
-    pad->setFixedHeight(4 * keyHeight + 3 * grid->verticalSpacing());
+    pad->setFixedHeight(kKeypadRows * keyHeight + (kKeypadRows - 1) * grid->verticalSpacing());
 }
 
 }  // namespace
@@ -1134,9 +1135,9 @@ void ChargePage::fitCashPad_() {
         const int width = right_->geometry().width();
         const int column =
             right_->hasHeightForWidth() && width > 0 ? right_->heightForWidth(width) : right_->sizeHint().height();
-        const int over =
-            column + margins.top() + margins.bottom() + 4 * (full - cashKey_) - scroll_->maximumViewportSize().height();
-        if (over > 0) key = std::max(kCompactKey, full - (over + 3) / 4);
+        const int over = column + margins.top() + margins.bottom() + kKeypadRows * (full - cashKey_) -
+                         scroll_->maximumViewportSize().height();
+        if (over > 0) key = std::max(kCompactKey, full - (over + kKeypadRows - 1) / kKeypadRows);
     }
     if (key == cashKey_) return;
     cashKey_ = key;
