@@ -285,41 +285,106 @@ void ProductGrid::paintFixed_(QPainter &p, const GridFixedTile &tile, const QRec
 void ProductGrid::paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &box, bool hovered,
                                 bool pressed, bool highlighted) {
     const std::int64_t inTicket = quantityOf_(product);
-    const TileStock stock = tileStock(product, inTicket);
-    if (stock.mark == TileStock::Mark::soldOut) {
-        // Painted aside and turned grey as a whole, emoji included.
+    const bool soldOut = tileStock(product, inTicket).mark == TileStock::Mark::soldOut;
+    const bool bubbled = bubbleLookOf_(product, inTicket).opacity > 0;
+    // A sold-out tile is painted aside and turned grey as a whole, emoji and bubble included. A tile at rest is
+    // painted aside once per look and copied on every later paint (the sell page is painted again after each
+    // sale, and scrolling brings the same tiles back): its text, emoji and badges cost far more than the copy.
+    const bool keep = restingSize_(box) && !(soldOut && bubbled) && p.transform().type() <= QTransform::TxTranslate;
+    if (!keep && !soldOut) {
+        paintProductBody_(p, product, box, inTicket, highlighted);
+        paintBubble_(p, product, inTicket, box);
+    } else {
+        // Painted at the tile's own fraction of a pixel, so the copy lands where the tile would have been drawn.
+        const QPointF origin = p.transform().map(box.topLeft());
+        const QPointF offset =
+            keep ? QPointF(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y())) : QPointF();
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        QImage image((box.size() * dpr).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        {
-            QPainter ip(&image);
-            paintProductBody_(ip, product, QRectF(QPointF(0, 0), box.size()), inTicket, highlighted);
-        }
-        // Luma weights 0.2126, 0.7152 and 0.0722 in 16-bit fixed point (they sum to 65536): whole numbers on every
-        // pixel of every sold-out tile on each repaint of the grid.
-        constexpr std::uint32_t kRed = 13933;
-        constexpr std::uint32_t kGreen = 46871;
-        constexpr std::uint32_t kBlue = 4732;
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb c = line[x];
-                const auto g = static_cast<int>((kRed * static_cast<std::uint32_t>(qRed(c)) +
-                                                 kGreen * static_cast<std::uint32_t>(qGreen(c)) +
-                                                 kBlue * static_cast<std::uint32_t>(qBlue(c)) + 32768) >>
-                                                16);
-                line[x] = qRgba(g, g, g, qAlpha(c));
+        const QString key = keep ? tileKey_(product, box.size(), offset, dpr, inTicket, highlighted) : QString();
+        const QImage *kept = keep ? tiles_.object(key) : nullptr;
+        if (kept) {
+            p.drawImage(box.topLeft() - offset, *kept);
+        } else {
+            QImage image = paintAside_(product, box.size(), offset, dpr, inTicket, highlighted, soldOut);
+            p.drawImage(box.topLeft() - offset, image);
+            if (keep) {
+                const auto cost = static_cast<int>(std::max<qint64>(1, image.sizeInBytes() / 1024));
+                tiles_.insert(key, new QImage(std::move(image)), cost);
             }
         }
-        p.drawImage(box.topLeft(), image);
-    } else {
-        paintProductBody_(p, product, box, inTicket, highlighted);
+        if (!soldOut) paintBubble_(p, product, inTicket, box);
     }
     ItemState state;
     state.hovered = hovered;
     state.pressed = pressed;
     paintItemFeedback(p, box, kRadius, state);
+}
+
+QImage ProductGrid::paintAside_(const ProductRecord &product, const QSizeF &size, const QPointF &offset, double dpr,
+                                std::int64_t inTicket, bool highlighted, bool soldOut) {
+    QImage image(((size + QSizeF(offset.x(), offset.y())) * dpr).toSize() + QSize(2, 2),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter ip(&image);
+        const QRectF at(offset, size);
+        paintProductBody_(ip, product, at, inTicket, highlighted);
+        if (soldOut) paintBubble_(ip, product, inTicket, at);
+    }
+    if (!soldOut) return image;
+    // Luma weights 0.2126, 0.7152 and 0.0722 in 16-bit fixed point (they sum to 65536): whole numbers on every
+    // pixel.
+    constexpr std::uint32_t kRed = 13933;
+    constexpr std::uint32_t kGreen = 46871;
+    constexpr std::uint32_t kBlue = 4732;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            const auto g = static_cast<int>((kRed * static_cast<std::uint32_t>(qRed(c)) +
+                                             kGreen * static_cast<std::uint32_t>(qGreen(c)) +
+                                             kBlue * static_cast<std::uint32_t>(qBlue(c)) + 32768) >>
+                                            16);
+            line[x] = qRgba(g, g, g, qAlpha(c));
+        }
+    }
+    return image;
+}
+
+QString ProductGrid::tileKey_(const ProductRecord &product, const QSizeF &size, const QPointF &offset, double dpr,
+                              std::int64_t inTicket, bool highlighted) const {
+    // Everything the tile's picture shows or is drawn with: the product's name, price, category look, photo and
+    // whether it is here yet, its stock mark, the highlight, the size and place within a pixel, the brightness and
+    // the language of the marks.
+    const CategoryLook look = lookOf_(product);
+    const QString photo = photoOf_(product);
+    const TileStock stock = tileStock(product, inTicket);
+    const int photoState = photo.isEmpty() ? -1 : static_cast<int>(ImageCache::instance().status(photo));
+    // Text parts go with their lengths: no name or price can read as another's.
+    QString key;
+    key.reserve(128);
+    const auto text = [&key](const QString &part) { key += QString::number(part.size()) + u':' + part; };
+    const auto whole = [&key](qint64 value) { key += QString::number(value) + u' '; };
+    const auto number = [&key](double value) { key += QString::number(value, 'g', 17) + u' '; };
+    text(product.id().toString());
+    text(product.name().toString());
+    text(priceText_(product));
+    text(look.emoji);
+    text(photo);
+    text(context_.texts().localeName());
+    whole(look.tint.rgba());
+    whole(photoState);
+    whole(static_cast<int>(stock.mark));
+    whole(stock.count);
+    whole(highlighted ? 1 : 0);
+    number(size.width());
+    number(size.height());
+    number(dpr);
+    number(offset.x());
+    number(offset.y());
+    whole(static_cast<int>(AppColors::brightness()));
+    return key;
 }
 
 void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
@@ -328,11 +393,7 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    CategoryLook look{AppColors::categoryPalette[0], QString()};
-    if (const auto category = product.categoryId()) {
-        const auto it = looks_.find(category->toString());
-        if (it != looks_.end()) look = it->second;
-    }
+    const CategoryLook look = lookOf_(product);
     const QString photo = photoOf_(product);
     const QColor textColour = photo.isEmpty() ? AppColors::ink() : AppColors::white();
     if (photo.isEmpty()) {
@@ -404,8 +465,15 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
         p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kRadius, kRadius);
     }
 
-    paintBubble_(p, product, inTicket, box);
     p.restore();
+}
+
+ProductGrid::CategoryLook ProductGrid::lookOf_(const ProductRecord &product) const {
+    if (const auto category = product.categoryId()) {
+        const auto it = looks_.find(category->toString());
+        if (it != looks_.end()) return it->second;
+    }
+    return {AppColors::categoryPalette[0], QString()};
 }
 
 }  // namespace ovra

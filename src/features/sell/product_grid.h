@@ -110,8 +110,15 @@ private:
     void paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &box, bool hovered, bool pressed);
     void paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &box, bool hovered, bool pressed,
                        bool highlighted);
+    // The tile without its bubble (a sold-out one also turned grey), painted on a clear image of its own.
+    [[nodiscard]] QImage paintAside_(const ProductRecord &product, const QSizeF &size, const QPointF &offset,
+                                     double dpr, std::int64_t inTicket, bool highlighted, bool soldOut);
+    [[nodiscard]] QString tileKey_(const ProductRecord &product, const QSizeF &size, const QPointF &offset, double dpr,
+                                   std::int64_t inTicket, bool highlighted) const;
+    // The tile without its bubble.
     void paintProductBody_(QPainter &p, const ProductRecord &product, const QRectF &box, std::int64_t inTicket,
                            bool highlighted);
+    [[nodiscard]] CategoryLook lookOf_(const ProductRecord &product) const;
     // The tile's rounded shape, filled and edged, and a photo's backdrop (cut, shaded, edged) are drawn once per
     // size and colours and then copied: stroking and clipping anti-aliased rounded outlines on every tile of every
     // paint cost more than the rest of the tile. A tile in the middle of a press is drawn as it is.
@@ -157,6 +164,7 @@ private:
     QSizeF restingTile_;                             // the size of the tile being painted, unpressed
     QCache<QString, QPixmap> frames_{32};            // by size and colours
     QCache<QString, QPixmap> backdrops_{24 * 1024};  // by picture, size and edge colour; cost in KiB
+    QCache<QString, QImage> tiles_{16 * 1024};       // resting tiles' pictures, by everything they show; cost in KiB
 };
 
 }  // namespace ovra

@@ -195,6 +195,70 @@ TEST_F(ProductTiles, TheProductSheetShowsThePhotoAtSixteenByNineOrAPlainBox) {
     }
 }
 
+TEST_F(ProductTiles, ATileAtRestIsCopiedFromItsKeptPictureUntilWhatItShowsChanges) {
+    SellFixture f;
+    f.showPage();
+    ProductGrid *grid = f.page->grid();
+    const ProductGridData shown = grid->data();
+    const int coke = productIndex(grid, u"coke"_s);
+    const QRect around = grid->productRect(coke).toAlignedRect().adjusted(-8, -8, 8, 8);  // the bubble included
+    const auto tile = [&] { return grid->view()->viewport()->grab().toImage().copy(around); };
+    const QImage before = tile();
+    EXPECT_EQ(tile(), before);  // painted again from the kept picture: the same pixels
+
+    const auto withCoke = [&](const std::function<void(CatalogProduct &)> &change) {
+        std::vector<CatalogProduct> products;
+        for (const ProductRecord &record : shown.products) {
+            products.push_back(record.toProduct());
+            if (products.back().id == u"coke"_s) change(products.back());
+        }
+        ProductGridData data = shown;
+        data.products = ProductList::of(products);
+        return data;
+    };
+    struct Case {
+        const char *what;
+        std::function<ProductGridData()> data;
+        Brightness brightness = Brightness::light;
+    };
+    const std::vector<Case> cases = {
+        {"price", [&] { return withCoke([](CatalogProduct &p) { p.priceMinor = 13000; }); }},
+        {"name", [&] { return withCoke([](CatalogProduct &p) { p.name = u"Coca-Cola 3 L"_s; }); }},
+        {"few left",
+         [&] {
+             return withCoke([](CatalogProduct &p) {
+                 p.trackStock = true;
+                 p.stock = 2;
+             });
+         }},
+        {"sold out", [&] { return withCoke([](CatalogProduct &p) { p.is86 = true; }); }},
+        {"highlighted",
+         [&] {
+             ProductGridData data = shown;
+             data.highlight = coke;
+             return data;
+         }},
+        {"in the ticket",
+         [&] {
+             ProductGridData data = shown;
+             data.quantities[u"coke"_s] = 2;
+             return data;
+         }},
+        {"dark", [&] { return shown; }, Brightness::dark},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppColors::setBrightness(c.brightness);
+        grid->setData(c.data());
+        f.rig->finishAnimations();
+        EXPECT_NE(tile(), before);
+        AppColors::setBrightness(Brightness::light);
+        grid->setData(shown);
+        f.rig->finishAnimations();
+        EXPECT_EQ(tile(), before);
+    }
+}
+
 TEST_F(ProductTiles, APressAndTheQuantityBubbleMoveOnShortEaseOutAnimations) {
     SellFixture f;
     f.showPage();
