@@ -5,7 +5,8 @@
 //   road       three lines on the ticket, the charge page opened by the charge gate, the exact cash bill tapped,
 //              F9, the sale done page painted, its receipt printed and the drawer asked for (a printer without one),
 //              "New sale" back to the sell page, painted
-//   F9         the part of the road from the F9 key until the sale done page has painted
+//   F9         the part of the road from the F9 key until the sale done page has painted: its wall time, and its
+//              CPU beside the road's (the send and the local copy fall in it; the receipt may still be printing)
 //   baseline   the same sale without pages: SaleService::submit (the body, the send through the API client to the
 //              same server, the local copy) and PrinterService::printSale (the receipt's ESC/POS bytes to the same
 //              printer), awaited one after the other
@@ -193,8 +194,14 @@ bool sellShown(const Frame &frame) {
     return sell && sell->isVisible();
 }
 
-// One sale through the pages; the F9 part's wall time in `f9Ms`.
-bool saleThroughPages(Frame &frame, double &f9Ms) {
+// The F9 part of one sale: its wall time and the CPU it took.
+struct F9Part {
+    double wallMs = 0;
+    CpuNow cpu;
+};
+
+// One sale through the pages; its F9 part in `f9`.
+bool saleThroughPages(Frame &frame, F9Part &f9) {
     frame.addLines();
     const std::int64_t total = frame.scope->read(ticketTotalsProvider).totals.totalMinor;
     ScreenContext context(*frame.scope, *frame.app->router(), *frame.app->navigator());
@@ -212,6 +219,7 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
     frame.click(exact);
     const int printed = frame.printer.jobs;
 
+    const CpuNow f9Start = cpuNow();
     QElapsedTimer timer;
     timer.start();
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.app.get();
@@ -221,7 +229,9 @@ bool saleThroughPages(Frame &frame, double &f9Ms) {
         return fail("no sale done page", frame);
     PaintSeen painted(done);
     if (!waitUntil([&] { return painted.paints > 0; })) return fail("the sale done page did not paint", frame);
-    f9Ms = msSince(timer);
+    f9.wallMs = msSince(timer);
+    const CpuNow f9End = cpuNow();
+    f9.cpu = {f9End.process - f9Start.process, f9End.thread - f9Start.thread};
 
     if (!waitUntil([&] { return frame.printer.jobs > printed; })) return fail("no receipt printed", frame);
     auto *next = done->findChild<QWidget *>(u"done-new-sale"_s);
@@ -278,10 +288,11 @@ int main(int argc, char **argv) {
     std::printf("Charge road: %d sales through the pages, %d without them (+%d warm-up each)\n", sales, sales, warmUp);
 
     // The road.
-    double f9Ms = 0;
+    F9Part f9Part;
     for (int i = 0; i < warmUp; ++i)
-        if (!saleThroughPages(frame, f9Ms)) return 1;
+        if (!saleThroughPages(frame, f9Part)) return 1;
     std::vector<double> f9;
+    CpuNow f9Cpu;
     std::vector<double> cycle;
     const CpuNow roadStart = cpuNow();
     QElapsedTimer roadWall;
@@ -289,9 +300,11 @@ int main(int argc, char **argv) {
     for (int i = 0; i < sales; ++i) {
         QElapsedTimer timer;
         timer.start();
-        if (!saleThroughPages(frame, f9Ms)) return 1;
+        if (!saleThroughPages(frame, f9Part)) return 1;
         cycle.push_back(msSince(timer));
-        f9.push_back(f9Ms);
+        f9.push_back(f9Part.wallMs);
+        f9Cpu.process += f9Part.cpu.process;
+        f9Cpu.thread += f9Part.cpu.thread;
     }
     const double roadWallS = msSince(roadWall) / 1e3;
     const CpuNow roadEnd = cpuNow();
@@ -318,6 +331,8 @@ int main(int argc, char **argv) {
     const double roadThreadMs = (roadEnd.thread - roadStart.thread) * 1e3 / n;
     const double aloneProcessMs = (aloneEnd.process - aloneStart.process) * 1e3 / n;
     const double aloneThreadMs = (aloneEnd.thread - aloneStart.thread) * 1e3 / n;
+    const double f9ProcessMs = f9Cpu.process * 1e3 / n;
+    const double f9ThreadMs = f9Cpu.thread * 1e3 / n;
 
     printPercentileHeader();
     printPercentileRow("F9 -> sale done page painted", f9, "");
@@ -327,9 +342,12 @@ int main(int argc, char **argv) {
     std::printf("\n| CPU per sale             | process     | UI thread   |\n");
     std::printf("|--------------------------|-------------|-------------|\n");
     std::printf("| road                     | %8.2f ms | %8.2f ms |\n", roadProcessMs, roadThreadMs);
+    std::printf("|   of it F9 -> done page  | %8.2f ms | %8.2f ms |\n", f9ProcessMs, f9ThreadMs);
     std::printf("| baseline: the sale alone | %8.2f ms | %8.2f ms |\n", aloneProcessMs, aloneThreadMs);
     std::printf("| road / baseline          | x%9.2f  | x%9.2f  |   goal: x3 or less\n", roadProcessMs / aloneProcessMs,
                 roadThreadMs / aloneThreadMs);
+    std::printf("| F9 part / baseline       | x%9.2f  | x%9.2f  |\n", f9ProcessMs / aloneProcessMs,
+                f9ThreadMs / aloneThreadMs);
     std::printf("\nroad: %.1f s wall for %d sales; %d receipts printed (%lld bytes); %zu sales on the server\n",
                 roadWallS, sales, frame.printer.jobs, static_cast<long long>(frame.printer.bytes),
                 frame.api.data().sales.size());
