@@ -164,7 +164,8 @@ private:
     QSizeF restingTile_;                             // the size of the tile being painted, unpressed
     QCache<QString, QPixmap> frames_{32};            // by size and colours
     QCache<QString, QPixmap> backdrops_{24 * 1024};  // by picture, size and edge colour; cost in KiB
-    QCache<QString, QImage> tiles_{16 * 1024};       // resting tiles' pictures, by everything they show; cost in KiB
+    // Resting tiles' pictures, by everything they show: about three screens of tiles; cost in KiB.
+    QCache<QString, QImage> tiles_{8 * 1024};
 };
 
 }  // namespace ovra
