@@ -110,7 +110,7 @@ private:
     void paintFixed_(QPainter &p, const GridFixedTile &tile, const QRectF &box, bool hovered, bool pressed);
     void paintProduct_(QPainter &p, const ProductRecord &product, const QRectF &box, bool hovered, bool pressed,
                        bool highlighted);
-    // The tile without its bubble (a sold-out one also turned grey), painted on a clear image of its own.
+    // The tile on a clear image of its own: without its bubble, or, sold out, with it and all turned grey.
     [[nodiscard]] QImage paintAside_(const ProductRecord &product, const QSizeF &size, const QPointF &offset,
                                      double dpr, std::int64_t inTicket, bool highlighted, bool soldOut);
     [[nodiscard]] QString tileKey_(const ProductRecord &product, const QSizeF &size, const QPointF &offset, double dpr,
