@@ -20,6 +20,7 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace ovra {
@@ -80,9 +81,12 @@ PrinterSetupPage::PrinterSetupPage(ScreenContext context, QWidget *parent) : Set
                               .autofocus = initial.kind == PrinterKind::network,
                               .autocorrect = false});
     host_->setObjectName(u"printer-host"_s);
-    // Filled once, from the configuration as the page opens; every later change of the text is stored.
+    // Filled once, from the configuration as the page opens. A keystroke only checks the text (the sentence under
+    // the field); the address is stored when the owner confirms it, with Enter or by leaving the field, so a
+    // half-typed address ("127.0.0.1:7000" on the way to ":70000") never becomes the printer.
     host_->setText(hostFieldText(initial));
-    connect(host_, &PosTextField::textChanged, this, [this](const QString &text) { saveNetwork_(text); });
+    connect(host_, &PosTextField::textChanged, this, [this] { screen_->renderNow(); });
+    connect(host_->lineEdit(), &QLineEdit::editingFinished, this, [this] { saveNetwork_(host_->text()); });
     cv->addWidget(host_);
     hostProblem_ = new AppText(QString(), PosType::text(TypeSize::caption, 500), &AppColors::danger);
     hostProblem_->setObjectName(u"printer-host-problem"_s);
@@ -265,12 +269,14 @@ void PrinterSetupPage::store_(const PrinterConfig &config) {
 }
 
 void PrinterSetupPage::saveNetwork_(const QString &text) {
-    // Only an address that reads whole is stored; otherwise the last good one stays and the field says why.
+    // Only an address that reads whole is stored; otherwise the last confirmed one stays and the field says why.
     const std::optional<HostPort> parsed = parseHostPort(text);
     if (!parsed) {
         screen_->renderNow();
         return;
     }
+    const PrinterConfig now = context().read(printerConfigProvider);
+    if (now.kind == PrinterKind::network && now.address == parsed->host && now.port == parsed->port) return;
     store_(
         context().read(printerConfigProvider).copyWith(PrinterKind::network, parsed->host, parsed->port, parsed->host));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// "/settings/printer": this device's receipt printer. The kind (Bluetooth or network), the host and port or the
-// paired Bluetooth printer, the paper width and the cash drawer are stored the moment they change (there is no
-// save button); a test page and the drawer can be tried. Nothing goes to the server.
+// "/settings/printer": this device's receipt printer. The kind (Bluetooth or network), the paired Bluetooth
+// printer, the paper width and the cash drawer are stored the moment they change (there is no save button); the
+// host and port when the owner confirms a valid address (Enter, or leaving the field). A test page and the drawer
+// can be tried. Nothing goes to the server.
 
 #include "core/hardware/printer/bluetooth_printer_link.h"
 #include "core/hardware/printer/printer_config.h"

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <coroutine>
 
 namespace ovra {
@@ -382,23 +384,49 @@ TEST(PrinterSetup, ANetworkPrinterTypedInPrintsTheTestPageAndCanBeForgotten) {
     emit rig.find<PosSegmentedView>(u"printer-kind"_s)->segmentTapped(1);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"printer-host"_s) != nullptr; }));
     EXPECT_EQ(page->hostField()->text(), QString());  // the port example is the placeholder only
-    // What was once stored and shown "Ready": refused as typed, with the reason under the field.
-    page->hostField()->setText(u":9100127.0.0.1:9161"_s);
-    rig.settle();
+    // The address is typed, then confirmed: a keystroke stores nothing, an address that does not read stores
+    // nothing when confirmed either, and the sentence under the field says why.
+    QLineEdit *host = page->hostField()->lineEdit();
+    const auto retype = [&](const QString &text) {
+        host->setFocus();
+        host->clear();
+        rig.type(host, text);
+    };
+    retype(u":9100127.0.0.1:9161"_s);
+    rig.press(host, Qt::Key_Return);
     EXPECT_EQ(rig.scope->read(printerConfigProvider).address, QString());
     EXPECT_EQ(textOf(rig, u"settings-header-title"_s), u"Not set up"_s);
     EXPECT_TRUE(textOf(rig, u"printer-host-problem"_s).startsWith(u"Type an IP address"_s));
-    page->hostField()->setText(u"127.0.0.1:99999"_s);
-    rig.settle();
-    EXPECT_TRUE(textOf(rig, u"printer-host-problem"_s).startsWith(u"The port is a number from 1 to 65535"_s));
-    page->hostField()->setText(u"127.0.0.1:%1"_s.arg(printer.port()));
-    rig.settle();
-    EXPECT_EQ(rig.find(u"printer-host-problem"_s), nullptr);  // a valid address: the sentence is hidden
+    retype(u"127.0.0.1:%1"_s.arg(printer.port()));
+    EXPECT_EQ(rig.find(u"printer-host-problem"_s), nullptr);               // a valid address: the sentence is hidden
+    EXPECT_EQ(rig.scope->read(printerConfigProvider).address, QString());  // not confirmed yet
+    rig.press(host, Qt::Key_Return);
     const PrinterConfig stored = rig.scope->read(printerConfigProvider);
     EXPECT_EQ(stored.kind, PrinterKind::network);
     EXPECT_EQ(stored.address, u"127.0.0.1"_s);
     EXPECT_EQ(stored.port, printer.port());
     EXPECT_EQ(textOf(rig, u"settings-header-title"_s), u"Ready"_s);
+
+    // On the way to a port out of range the text reads for a moment ("…:7000"); neither it nor the final text is
+    // stored, whether confirmed with Enter or by leaving the field: the confirmed printer stays.
+    retype(u"127.0.0.1:7000"_s);
+    EXPECT_EQ(rig.scope->read(printerConfigProvider), stored);
+    rig.type(host, u"0"_s);
+    EXPECT_TRUE(textOf(rig, u"printer-host-problem"_s).startsWith(u"The port is a number from 1 to 65535"_s));
+    rig.press(host, Qt::Key_Return);
+    host->clearFocus();
+    rig.settle();
+    EXPECT_EQ(rig.scope->read(printerConfigProvider), stored);
+    EXPECT_EQ(textOf(rig, u"settings-header-title"_s), u"Ready"_s);
+    // Leaving the field confirms a valid address too.
+    retype(u"127.0.0.2:9101"_s);
+    host->clearFocus();
+    rig.settle();
+    EXPECT_EQ(rig.scope->read(printerConfigProvider).address, u"127.0.0.2"_s);
+    EXPECT_EQ(rig.scope->read(printerConfigProvider).port, 9101);
+    retype(u"127.0.0.1:%1"_s.arg(printer.port()));
+    rig.press(host, Qt::Key_Return);
+    ASSERT_EQ(rig.scope->read(printerConfigProvider), stored);
 
     emit rig.find<PosSegmentedView>(u"printer-paper"_s)->segmentTapped(0);  // 58 mm
     rig.click(u"printer-test"_s);
