@@ -22,6 +22,13 @@ std::optional<Discount> discountFromText(const QString &text, bool percent) {
     return Discount{.type = DiscountType::fixed, .value = static_cast<double>(*minor)};
 }
 
+bool percentTextAboveHundred(const QString &text, bool percent) {
+    if (!percent) return false;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value > 100;
+}
+
 std::optional<std::int64_t> priceFromText(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;

@@ -31,6 +31,8 @@ struct DiscountRules {
 
 // A typed discount: empty, unreadable, zero or negative gives none; a percent is held to 0..100.
 [[nodiscard]] std::optional<Discount> discountFromText(const QString &text, bool percent);
+// A typed percent above 100: the sheets refuse it with a sentence rather than apply it as 100.
+[[nodiscard]] bool percentTextAboveHundred(const QString &text, bool percent);
 // A typed unit price: blank or unreadable gives none; zero is a price.
 [[nodiscard]] std::optional<std::int64_t> priceFromText(const QString &text);
 // The text a discount field starts with: an amount as "1,250.00", a percent as "10" or "12.5"; empty for none.

@@ -121,7 +121,11 @@ public:
         approved_ = new StatusPill(QString(), StatusTone::success, QStringLiteral("verified_user"));
         approved_->setObjectName(QStringLiteral("discount-approved"));
         approvedBox_ = rowWidget(Space::none, {approved_, stretch()});
-        setLayout(col(Space::s, {row(Space::s, {mode_, grow(field_)}), chips_, warning_, approvedBox_}));
+        tooLarge_ =
+            new AppText(l10n.tr(ticket_texts::percentAboveHundred), textRoleStyle(TextRole::label), &AppColors::danger);
+        tooLarge_->setObjectName(QStringLiteral("discount-too-large"));
+        tooLarge_->setMaxLines(0);
+        setLayout(col(Space::s, {row(Space::s, {mode_, grow(field_)}), tooLarge_, chips_, warning_, approvedBox_}));
     }
 
     [[nodiscard]] std::optional<Discount> candidate() const { return discountFromText(text_, percent_); }
@@ -141,11 +145,16 @@ public:
         for (std::size_t i = 0; i < kQuickPercents.size(); ++i)
             if (percent_ && text_.trimmed() == QString::number(kQuickPercents[i])) chosen = static_cast<int>(i);
         chips_->setSelectedIndex(chosen);
-        warning_->setVisible(missing(needed));
+        tooLarge_->setVisible(tooLarge());
+        warning_->setVisible(missing(needed) && !tooLarge());
         approvedBox_->setVisible(approval_.has_value());
         if (approval_) approved_->setLabel(l10n_.tr(ticket_texts::authorizedBy).arg(approval_->approvedByName));
     }
     [[nodiscard]] bool missing(bool needed) const { return needed && !approval_; }
+    // A percent above 100 is refused with a sentence, never applied as 100.
+    [[nodiscard]] bool tooLarge() const { return percentTextAboveHundred(text_, percent_); }
+    // Whether Apply stays off: a refused value, or a supervisor still to ask.
+    [[nodiscard]] bool blocks(bool needed) const { return tooLarge() || missing(needed); }
 
     std::function<void()> onAsk;
     std::function<void()> onChanged;
@@ -163,6 +172,7 @@ private:
     PosSegmented<bool> *mode_;
     AmountPadField *field_;
     PosPillRowView *chips_;
+    AppText *tooLarge_;
     AppCard *warning_;
     StatusPill *approved_;
     QWidget *approvedBox_;
@@ -232,7 +242,9 @@ public:
         note_->setText(line_.note.value_or(QString()));
         column->addWidget(note_);
 
-        connect(apply, &QAbstractButton::clicked, this, [this] { closeSheet(this, edit_()); });
+        connect(apply, &QAbstractButton::clicked, this, [this] {
+            if (!discount_->tooLarge()) closeSheet(this, edit_());
+        });
         connect(remove, &QAbstractButton::clicked, this,
                 [this] { closeSheet(this, LineEdit{.quantity = quantity_, .remove = true}); });
         watcher_ = new ScreenWatcher(this, context_, [this] { render_(); });
@@ -266,7 +278,7 @@ private:
     void render_() {
         const bool needed = needsApproval_();
         discount_->render(needed);
-        apply_->setEnabled(!discount_->missing(needed));
+        apply_->setEnabled(!discount_->blocks(needed));
         if (priceField_) {
             const bool mayPrice = canDo(context_.read(posContextProvider), QStringLiteral("pos.price.override"));
             priceField_->setText(price_);
@@ -356,9 +368,10 @@ private:
     void render_() {
         const bool needed = needsApproval_();
         discount_->render(needed);
-        apply_->setEnabled(!discount_->missing(needed));
+        apply_->setEnabled(!discount_->blocks(needed));
     }
     void apply_now_() {
+        if (discount_->tooLarge()) return;
         const auto ticket = context_.read(ticketProvider.notifier());
         const QString reason = reason_->text().trimmed();
         const auto candidate = discount_->candidate();

@@ -56,6 +56,8 @@ inline constexpr Text chargeTooltip{u"Charge (F9)", u"Cobrar (F9)"};
 inline constexpr Text quantity = common_texts::quantity;
 inline constexpr Text discount = common_texts::discount;
 inline constexpr Text noDiscount{u"No discount", u"Sin descuento"};
+inline constexpr Text percentAboveHundred{u"A discount can't be more than 100 %.",
+                                          u"Un descuento no puede pasar de 100 %."};
 inline constexpr Text aboveLimit{u"This discount is above your limit. A supervisor must authorize it.",
                                  u"Este descuento pasa de tu límite. Un supervisor debe autorizarlo."};
 inline constexpr Text askAuthorization = common_texts::askAuthorization;

@@ -14,6 +14,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/pill_row.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/overlay/app_sheet.h"
@@ -247,6 +248,49 @@ TEST(TicketPanel, LineEditorAppliesADiscountWithinTheLimitAndHoldsOneAboveIt) {
     p.rig.click(u"line-editor-remove"_s);
     ASSERT_TRUE(p.rig.waitUntil([&] { return p.ticket()->state().lines.size() == 2u; }));
     EXPECT_TRUE(p.ticket()->state().removed.has_value());
+}
+
+TEST(TicketPanel, ADiscountAboveAHundredPercentIsRefusedWithASentenceOnTheLineAndOnTheTicket) {
+    PanelRig p;
+    fillTicket(*p.rig.scope);
+    auto *panel = p.show();
+    p.setPermissions({u"pos.discount.unlimited"_s});  // nothing but the value itself stands in the way
+    const QString rice = p.line(0).key;
+    p.rig.click(p.tile(rice));
+    p.rig.finishAnimations();
+    ASSERT_TRUE(p.sheetOpen());
+    auto *field = p.rig.find<AmountPadField>(u"discount-field"_s);
+    ASSERT_NE(field, nullptr);
+    field->applySheetResult(u"150"_s);  // what the amount pad hands back
+    p.rig.settle();
+    ASSERT_NE(p.rig.find(u"discount-too-large"_s), nullptr);
+    EXPECT_EQ(p.text(u"discount-too-large"_s), u"A discount can't be more than 100 %."_s);
+    EXPECT_EQ(p.rig.find(u"discount-warning"_s), nullptr);  // no supervisor can pass it either
+    auto *apply = p.rig.find<AppButton>(u"line-editor-apply"_s);
+    EXPECT_FALSE(apply->isEnabled());
+    apply->click();  // even a click that gets through applies nothing
+    p.rig.settle();
+    EXPECT_TRUE(p.sheetOpen());
+    EXPECT_FALSE(p.line(0).lineDiscount.has_value());
+    EXPECT_EQ(p.text(u"ticket-total"_s), u"RD$280.00"_s);
+    field->applySheetResult(u"100"_s);  // the whole line is a discount the owner may give
+    p.rig.settle();
+    EXPECT_EQ(p.rig.find(u"discount-too-large"_s), nullptr);
+    ASSERT_TRUE(apply->isEnabled());
+    p.rig.click(apply);
+    ASSERT_TRUE(p.rig.waitUntil([&] { return p.line(0).lineDiscount.has_value(); }));
+    EXPECT_EQ(p.line(0).lineDiscount, (Discount{.type = DiscountType::percent, .value = 100}));
+
+    // The ticket discount says the same.
+    p.open(panel, [&] { return showTicketDiscountSheet(panel, p.rig.context()); });
+    ASSERT_TRUE(p.sheetOpen());
+    p.rig.find<AmountPadField>(u"discount-field"_s)->applySheetResult(u"100.5"_s);
+    p.rig.settle();
+    ASSERT_NE(p.rig.find(u"discount-too-large"_s), nullptr);
+    EXPECT_FALSE(p.rig.find<AppButton>(u"ticket-discount-apply"_s)->isEnabled());
+    p.rig.find<AppButton>(u"ticket-discount-apply"_s)->click();
+    p.rig.settle();
+    EXPECT_FALSE(p.ticket()->state().ticketDiscount.has_value());
 }
 
 TEST(TicketPanel, TicketDiscountFromTheMenuCouponAndPills) {
