@@ -43,7 +43,10 @@ struct BusinessFormState {
     [[nodiscard]] bool rncLengthOdd() const;
     // "name", "address", "phone", "rnc", "logo_url": only those that differ from the baseline.
     [[nodiscard]] BusinessChanges changes() const;
-    [[nodiscard]] bool dirty() const { return !changes().empty() || pickedLogo.has_value(); }
+    // A cleared name is sent as nothing, yet the page holds it unsaved: it is a change all the same.
+    [[nodiscard]] bool dirty() const {
+        return !changes().empty() || pickedLogo.has_value() || name.trimmed() != baseline.name;
+    }
     [[nodiscard]] bool canSave() const { return !saving && dirty() && nameOk(); }
     bool operator==(const BusinessFormState &) const = default;
 };

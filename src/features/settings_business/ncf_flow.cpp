@@ -85,6 +85,7 @@ NcfDraft ncfDraftOf(NcfType type, const NcfOverview &overview) {
 
 NcfPill ncfPillOf(const NcfDraft &draft, std::int64_t threshold) {
     using Kind = NcfPill::Kind;
+    if (!draft.valid()) return {Kind::toFix};
     if (!draft.stored && !draft.active) return {Kind::notSetUp};
     const std::optional<NcfRangeState> range = draft.range(threshold);
     const NcfStatus status = range ? range->status : NcfStatus::ok;

@@ -48,9 +48,10 @@ struct NcfDraft {
 
 [[nodiscard]] NcfDraft ncfDraftOf(NcfType type, const NcfOverview &overview);
 
-// The badge of a range card.
+// The badge of a range card. A card holding a value that does not read (a prefix, a next number, "To" below
+// "From") says so before anything else: never "In order" over a sentence that says otherwise.
 struct NcfPill {
-    enum class Kind { notSetUp, usedUp, expired, expiring, low, off, inOrder };
+    enum class Kind { toFix, notSetUp, usedUp, expired, expiring, low, off, inOrder };
     Kind kind = Kind::inOrder;
     std::int64_t count = 0;  // days left (expiring) or numbers left (low)
     bool operator==(const NcfPill &) const = default;

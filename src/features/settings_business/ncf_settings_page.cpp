@@ -7,6 +7,7 @@
 #include "features/settings_business/settings_business_texts.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
@@ -231,6 +232,10 @@ void NcfSettingsForm::renderCard_(RangeCard &c, const NcfFormState &s, bool edit
     const NcfPill pill = ncfPillOf(d, threshold);
     using Kind = NcfPill::Kind;
     switch (pill.kind) {
+        case Kind::toFix:
+            c.pill->setLabel(l10n.tr(texts::toFix));
+            c.pill->setTone(StatusTone::danger);
+            break;
         case Kind::notSetUp:
             c.pill->setLabel(l10n.tr(texts::notSetUp));
             c.pill->setTone(StatusTone::neutral);
@@ -286,6 +291,8 @@ void NcfSettingsForm::renderCard_(RangeCard &c, const NcfFormState &s, bool edit
     if (c.last->text() != d.last) c.last->setText(d.last);
     c.last->setEnabled(editable);
     c.rangeError->setText(l10n.tr(texts::rangeError));
+    // The sentence appears under "To", often below the fold on a small window: it comes into view as it appears.
+    if (c.rangeError->isHidden() && !d.maxOk()) bringIntoView(c.rangeError);
     c.rangeError->setVisible(!d.maxOk());
 
     c.expiryLabel->setText(l10n.tr(texts::expiresOn).toUpper());

@@ -177,6 +177,7 @@ inline constexpr Text usedUp{u"Used up", u"Agotada"};
 inline constexpr Text expired{u"Expired", u"Vencida"};
 inline constexpr Text off{u"Off", u"Apagada"};
 inline constexpr Text inOrder{u"In order", u"Al día"};
+inline constexpr Text toFix{u"To fix", u"Por corregir"};
 inline constexpr Text alertUsedUp{u"%1 is used up: the register can no longer issue it.",
                                   u"%1 está agotada: la caja ya no puede emitirla."};
 inline constexpr Text alertLow{u"%1: %2 receipts left. Ask the tax authority for more before they run out.",

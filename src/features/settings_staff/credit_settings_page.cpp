@@ -115,7 +115,8 @@ void CreditSettingsForm::render_() {
 
     header()->setTitle(l10n.tr(texts::creditTitle));
     header()->setSubtitle(l10n.tr(texts::creditSubtitle));
-    setStatus(settingsFormStatus(!changes.empty(), canEdit));
+    // A value that does not read is no change to send, yet the page holds it unsaved: never "Saved" over its sentence.
+    setStatus(settingsFormStatus(!changes.empty() || !errors.empty(), canEdit));
     notice()->setNotice(settingsNotice(l10n, canEdit, snapshot_.fromCache));
 
     enabledCard_->setLabel(l10n.tr(texts::sellOnCredit));

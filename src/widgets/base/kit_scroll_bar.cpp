@@ -1,6 +1,7 @@
 #include "widgets/base/kit_scroll_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/spacing.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -135,6 +136,26 @@ void applyKitScrollBars(QAbstractScrollArea *area) {
         area->setVerticalScrollBar(new KitScrollBar(Qt::Vertical, area));
     if (!qobject_cast<KitScrollBar *>(area->horizontalScrollBar()))
         area->setHorizontalScrollBar(new KitScrollBar(Qt::Horizontal, area));
+}
+
+void bringIntoView(QWidget *widget) {
+    if (!widget) return;
+    QPointer<QWidget> target = widget;
+    // On the next turn: the widget was usually shown a moment ago, and its place is known once the layouts that
+    // it grew (up to the scroll area's content) have been redone.
+    QMetaObject::invokeMethod(
+        widget,
+        [target] {
+            if (!target || !target->isVisible()) return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (!target || !target->isVisible()) return;
+            for (QWidget *up = target->parentWidget(); up; up = up->parentWidget()) {
+                auto *area = qobject_cast<QScrollArea *>(up);
+                if (area && area->widget() && area->widget()->isAncestorOf(target))
+                    area->ensureWidgetVisible(target, 0, Space::l);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QScrollArea *kitScrollArea(QWidget *parent) {

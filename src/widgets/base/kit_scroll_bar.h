@@ -36,4 +36,9 @@ void applyKitScrollBars(QAbstractScrollArea *area);
 // background of what lies under it, and the kit's scroll bars.
 [[nodiscard]] QScrollArea *kitScrollArea(QWidget *parent = nullptr);
 
+// Scrolls every scroll area that holds `widget` until the widget shows whole, with a little room around it, once
+// the layouts have taken what just changed (a message that appeared, a field that opened). Nothing moves when it
+// already shows, or when it is hidden by then.
+void bringIntoView(QWidget *widget);
+
 }  // namespace ovra

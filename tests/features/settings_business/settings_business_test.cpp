@@ -563,6 +563,7 @@ TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
     rig.settle();
     EXPECT_NE(rig.find(u"business-name-error"_s), nullptr);
     EXPECT_FALSE(form->button()->isEnabled());
+    EXPECT_EQ(badgeOf(rig), u"UNSAVED CHANGES"_s);  // never "Saved" over "Write the business name"
     name->setText(u"Colmado El Sol"_s);
     rig.settle();
     ASSERT_TRUE(form->button()->isEnabled());
@@ -611,7 +612,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NcfPillCase{"in_31_in_order", 1, std::nullopt, true, 31, {PillKind::inOrder}},
                       NcfPillCase{"yesterday_expired", 1, std::nullopt, true, -1, {PillKind::expired}},
                       NcfPillCase{"used_up_outranks_expired", 101, 100, true, -1, {PillKind::usedUp}},
-                      NcfPillCase{"fifty_left_off_is_off", 51, 100, false, std::nullopt, {PillKind::off}}),
+                      NcfPillCase{"fifty_left_off_is_off", 51, 100, false, std::nullopt, {PillKind::off}},
+                      NcfPillCase{"to_below_from_is_to_fix", 50, 10, true, std::nullopt, {PillKind::toFix}},
+                      NcfPillCase{"to_below_from_off_is_to_fix", 50, 10, false, std::nullopt, {PillKind::toFix}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NcfForm, DraftsPreviewValidateAndSayWhatChanged) {

@@ -274,10 +274,21 @@ TEST(CreditSettingsPage, SwitchingCreditOffSendsOneKeyAndARefusalKeepsIt) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"credit-limit"_s) != nullptr; }));
     EXPECT_EQ(rig.find<PadFieldBox>(u"credit-limit"_s)->field()->text(), u"5000"_s);
     EXPECT_EQ(rig.find<AppText>(u"credit-preview-terms"_s)->text(), u"Has 15 days to pay"_s);
+    const auto badge = [&rig] {
+        auto *pill = rig.find<StatusPill>(u"settings-status"_s);
+        return pill ? pill->shownText() : QString();
+    };
+    EXPECT_EQ(badge(), u"SAVED"_s);
     typeInPad(rig, u"credit-terms"_s, u"366"_s);
     EXPECT_EQ(errorUnder(rig, u"credit-terms"_s), u"Between 1 and 365 days."_s);
     EXPECT_FALSE(saveEnabled(rig, u"credit-save"_s));
+    // A value that cannot be sent is still not what is saved: never "Saved" over the sentence.
+    for (const QString &typed : {u"0"_s, u"366"_s}) {
+        typeInPad(rig, u"credit-terms"_s, typed);
+        EXPECT_EQ(badge(), u"UNSAVED CHANGES"_s) << typed.toStdString();
+    }
     typeInPad(rig, u"credit-terms"_s, u"15"_s);
+    EXPECT_EQ(badge(), u"SAVED"_s);
     rig.find<SettingsSwitchRow>(u"credit-enabled"_s)->switchButton()->click();
     rig.settle();
     ASSERT_NE(rig.find(u"credit-preview-off"_s), nullptr);
