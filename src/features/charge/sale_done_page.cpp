@@ -13,6 +13,7 @@
 #include "core/theme/type_scale.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
+#include "features/charge/receipt_entrance.h"
 #include "features/charge/wrap_row.h"
 #include "features/sale_actions/reprint.h"
 #include "features/sale_actions/whatsapp.h"
@@ -116,91 +117,6 @@ constexpr int kDoneTwoStampsRoom = 150;  // ... beside two stamps
 constexpr int kDoneHeadHeight = 84;      // the heading is at least as high as the stamp over it
 constexpr int kDoneCustomerIcon = 20;
 constexpr int kDoneCreditIcon = 22;
-
-// Draws its widget shifted up by a share of its height and clipped to its own box (the receipt coming out of
-// the slot), or faded and scaled about its centre (the stamp landing). At rest it draws the widget as it is.
-// While it moves, the widget's picture is taken once and drawn again on every frame: neither the receipt nor
-// the stamp changes during the entrance, and a new size or a theme change takes the picture again.
-class EntranceEffect final : public QGraphicsEffect {
-public:
-    static constexpr double kMaxScale = 1.15;
-
-    EntranceEffect() {
-        connect(&ThemeState::instance(), &ThemeState::brightnessChanged, this, [this] { dropPicture_(); });
-    }
-
-    void set(double shift, double opacity, double scale) {
-        if (shift == shift_ && opacity == opacity_ && scale == scale_) return;
-        shift_ = shift;
-        opacity_ = opacity;
-        scale_ = scale;
-        if (atRest_()) dropPicture_();
-        update();
-    }
-    [[nodiscard]] double shift() const { return shift_; }
-    [[nodiscard]] double opacity() const { return opacity_; }
-    [[nodiscard]] double scale() const { return scale_; }
-
-protected:
-    [[nodiscard]] QRectF boundingRectFor(const QRectF &rect) const override {
-        const double dx = rect.width() * (kMaxScale - 1) / 2;
-        const double dy = rect.height() * (kMaxScale - 1) / 2;
-        return rect.adjusted(-dx, -dy, dx, dy);
-    }
-    void sourceChanged(ChangeFlags) override { dropPicture_(); }
-    void draw(QPainter *painter) override {
-        if (atRest_()) {
-            drawSource(painter);
-            return;
-        }
-        if (opacity_ <= 0 || shift_ >= 1) return;
-        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        if (picture_.isNull() || box != pictureBox_ || ratio != pictureRatio_) {
-            picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureOffset_, QGraphicsEffect::NoPad);
-            pictureBox_ = box;
-            pictureRatio_ = ratio;
-        }
-        painter->save();
-        if (shift_ > 0) painter->setClipRect(box);
-        painter->setOpacity(opacity_);
-        const QPointF centre = box.center();
-        painter->translate(centre);
-        painter->scale(scale_, scale_);
-        painter->translate(-centre);
-        painter->drawPixmap(QPointF(pictureOffset_) + QPointF(0, -shift_ * box.height()), picture_);
-        painter->restore();
-    }
-
-private:
-    [[nodiscard]] bool atRest_() const { return shift_ <= 0 && opacity_ >= 1 && scale_ == 1; }
-    void dropPicture_() { picture_ = QPixmap(); }
-
-    double shift_ = 0;
-    double opacity_ = 1;
-    double scale_ = 1;
-    QPixmap picture_;  // the widget as it was last drawn while moving
-    QPoint pictureOffset_;
-    QRectF pictureBox_;
-    qreal pictureRatio_ = 0;
-};
-
-// The dark slot the receipt comes out of.
-class PrinterSlot final : public QWidget {
-public:
-    static constexpr int kSlotHeight = 12;  // the painted slot's thickness
-    PrinterSlot() { setFixedHeight(kSlotHeight); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::dock());
-        const int w = static_cast<int>(width() * 0.88);
-        p.drawRoundedRect(QRect((width() - w) / 2, 0, w, height()), 6, 6);
-    }
-};
 
 AppText *text(const QString &t, const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *w = new AppText(t, style, role);
@@ -559,22 +475,8 @@ SaleDonePage::~SaleDonePage() {
 }
 
 void SaleDonePage::showEntrance_(double t) {
-    if (!receiptEffect_) return;
-    if (t >= 1) {
-        // In place: the receipt and the stamp are drawn as they are, with no effect left in their way.
-        receipt_->setGraphicsEffect(nullptr);
-        stamps_->setGraphicsEffect(nullptr);
-        receiptEffect_ = nullptr;
-        stampEffect_ = nullptr;
-        return;
-    }
-    // The receipt slides out of the slot during the first 62 %; the stamp lands from 52 % to 70 %.
-    const double slide = curves::easeOutQuint(std::clamp(t / 0.62, 0.0, 1.0));
-    static_cast<EntranceEffect *>(receiptEffect_)->set(1 - slide, 1, 1);
-    const double land = curves::easeOutQuint(std::clamp((t - 0.52) / 0.18, 0.0, 1.0));
-    static_cast<EntranceEffect *>(stampEffect_)
-        ->set(0, land, EntranceEffect::kMaxScale - (EntranceEffect::kMaxScale - 1) * land);
     // A desktop has no haptic to give when the stamp lands.
+    showReceiptEntrance(t, receipt_, receiptEffect_, stamps_, stampEffect_);
 }
 
 double SaleDonePage::entranceProgress() const {

@@ -24,6 +24,7 @@ namespace ovra {
 class AppButton;
 class AppText;
 class CountdownButtonRing;
+class EntranceEffect;
 
 // What the change is: the outcome's, else the sale's own.
 [[nodiscard]] std::int64_t changeToShow(const SaleOutcome &outcome);
@@ -79,8 +80,8 @@ private:
     QWidget *sharePair_ = nullptr;
     QWidget *receipt_ = nullptr;
     QWidget *stamps_ = nullptr;  // the stamp over the receipt's corner
-    QGraphicsEffect *receiptEffect_ = nullptr;
-    QGraphicsEffect *stampEffect_ = nullptr;
+    EntranceEffect *receiptEffect_ = nullptr;
+    EntranceEffect *stampEffect_ = nullptr;
     QVariantAnimation *enter_ = nullptr;  // the receipt's slide and the stamp, one second
     bool entered_ = false;
 };

@@ -6,6 +6,8 @@
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "core/theme/motion.h"
+#include "features/charge/receipt_entrance.h"
 #include "features/credit/account/credit_display.h"
 #include "features/credit/account/credit_share.h"
 #include "features/credit/account/credit_texts.h"
@@ -24,6 +26,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -34,6 +37,7 @@ constexpr int kPaidColumn = 560;    // the receipt and the buttons, centred
 constexpr int kPaidLineIcon = 18;   // before a receipt line
 constexpr int kPaidStampRoom = 92;  // kept free at the receipt's top right for the stamp
 constexpr double kPaidStamp = 88;
+constexpr int kPaidStampInset = 12;  // the stamp's distance from the receipt's top and right edges
 constexpr int kPaidFailedIcon = 20;
 
 QString currencyOfPaid(const ScreenContext &context) {
@@ -109,16 +113,14 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
     // The receipt.
     auto *business =
         paidText(session ? session->bootstrap.business.name.toUpper() : QString(), PosType::caps(), &AppColors::ink);
-    const QString time = QLocale(l10n.localeName()).toString(payment.createdAt.toLocalTime().time(), u"HH:mm"_s);
+    const QString time = l10n.locale().toString(payment.createdAt.toLocalTime().time(), QLocale::ShortFormat);
     auto *kind =
         paidText(l10n.tr(texts::paymentCaps) + u" · "_s + time, PosType::text(TypeSize::small, 500), &AppColors::muted);
     auto *client =
         paidText(outcome_.clientName, PosType::text(TypeSize::caption, 600), &AppColors::ink, u"credit-paid-client"_s);
-    auto *stamp = new PaidStamp(
-        PaidStampOptions{.label = l10n.tr(texts::paymentStamp), .size = kPaidStamp, .color = &AppColors::success});
-    stamp->setObjectName(u"credit-paid-stamp"_s);
-    auto *head = rowWidget(Space::none, {grow(colWidget(Space::xxs, {business, kind, client})),
-                                         aligned(stamp, Qt::AlignTop | Qt::AlignRight)});
+    // The heading keeps clear of the stamp over the receipt's top right corner.
+    auto *head =
+        colWidget(Space::xxs, {business, kind, client, stretch()}, {.margins = QMargins(0, 0, kPaidStampRoom, 0)});
     head->setMinimumHeight(kPaidStampRoom);
 
     auto *paper = new QWidget;
@@ -139,8 +141,37 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
         pv->addWidget(balance);
     }
     paper->setLayout(pv);
-    // The receipt takes 84 % of the column, centred.
-    column->addLayout(row(Space::none, {stretch(8), grow(new ReceiptPaper(paper), 84), stretch(8)}));
+    // The printer slot, and under it the receipt at 84 % of the column, centred.
+    auto *slot = new PrinterSlot;
+    slot->setObjectName(u"credit-paid-slot"_s);
+    column->addWidget(slot);
+    auto *receipt = new ReceiptPaper(paper);
+    receipt->setObjectName(u"credit-paid-receipt"_s);
+    auto *receiptHolder = rowWidget(Space::none, {stretch(8), grow(receipt, 84), stretch(8)});
+    column->addWidget(receiptHolder);
+    // The stamp is a sibling over the receipt's corner rather than its child: the receipt's slide does not carry
+    // it, and it lands once the receipt is in place.
+    auto *stamp = new PaidStamp(
+        PaidStampOptions{.label = l10n.tr(texts::paymentStamp), .size = kPaidStamp, .color = &AppColors::success});
+    stamp->setObjectName(u"credit-paid-stamp"_s);
+    stamp->setParent(receiptHolder);
+    stamp->adjustSize();
+    stamp->raise();
+    receipt_ = receipt;
+    stamp_ = stamp;
+    receipt->installEventFilter(this);
+    receiptEffect_ = new EntranceEffect;
+    receipt->setGraphicsEffect(receiptEffect_);
+    stampEffect_ = new EntranceEffect;
+    stamp->setGraphicsEffect(stampEffect_);
+    enter_ = new QVariantAnimation(this);
+    enter_->setObjectName(u"credit-paid-enter"_s);
+    enter_->setStartValue(0.0);
+    enter_->setEndValue(1.0);
+    connect(enter_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        showReceiptEntrance(v.toDouble(), receipt_, receiptEffect_, stamp_, stampEffect_);
+    });
+    showReceiptEntrance(0, receipt_, receiptEffect_, stamp_, stampEffect_);
 
     if (outcome_.queued) {
         auto *pill = new StatusPill(l10n.tr(texts::soldOffline), StatusTone::warning, u"cloud_off"_s);
@@ -254,6 +285,40 @@ void CreditPaidPage::render_() {
     retry_->setEnabled(!printing_);
     retry_->setText(l10n.tr(texts::tryAgain));
     printFailed_->setVisible(printOutcome_ == PrintOutcome::failed);
+}
+
+double CreditPaidPage::entranceProgress() const {
+    return enter_->state() == QAbstractAnimation::Running ? enter_->currentValue().toDouble() : entered_ ? 1.0 : 0.0;
+}
+
+void CreditPaidPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (entered_) return;
+    entered_ = true;
+    // Reduced motion: the receipt and the stamp are in place at once (and a desktop has no haptic to give).
+    const int duration = motionDuration(1000);
+    if (duration <= 0) {
+        showReceiptEntrance(1, receipt_, receiptEffect_, stamp_, stampEffect_);
+        return;
+    }
+    enter_->setDuration(duration);
+    enter_->start();
+}
+
+void CreditPaidPage::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // Nothing animates behind another page: the entrance ends where it would have.
+    if (enter_->state() == QAbstractAnimation::Running) {
+        enter_->stop();
+        showReceiptEntrance(1, receipt_, receiptEffect_, stamp_, stampEffect_);
+    }
+}
+
+bool CreditPaidPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == receipt_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        stamp_->move(receipt_->geometry().right() + 1 - stamp_->width() - kPaidStampInset,
+                     receipt_->y() + kPaidStampInset);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CreditPaidPage::paintEvent(QPaintEvent *) {

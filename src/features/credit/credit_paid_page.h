@@ -12,12 +12,15 @@
 
 #include <QWidget>
 
+class QVariantAnimation;
+
 #include <optional>
 
 namespace ovra {
 
 class AppButton;
 class AppLocalizations;
+class EntranceEffect;
 
 // The receipt's method: cash, card, transfer and QR as themselves, a return as "other".
 [[nodiscard]] PayMethod receiptMethodOf(CreditPayMethod method);
@@ -34,9 +37,14 @@ public:
 
     [[nodiscard]] std::optional<PrintOutcome> printOutcome() const { return printOutcome_; }
     [[nodiscard]] bool printing() const { return printing_; }
+    // How far the entrance is (0 to 1): the receipt sliding out of the slot, then the stamp landing.
+    [[nodiscard]] double entranceProgress() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> autoActions_();
@@ -54,6 +62,12 @@ private:
     AppButton *share_;
     QWidget *printFailed_;
     AppButton *retry_;
+    QWidget *receipt_ = nullptr;
+    QWidget *stamp_ = nullptr;  // over the receipt's top right corner
+    EntranceEffect *receiptEffect_ = nullptr;
+    EntranceEffect *stampEffect_ = nullptr;
+    QVariantAnimation *enter_ = nullptr;
+    bool entered_ = false;
 };
 
 }  // namespace ovra

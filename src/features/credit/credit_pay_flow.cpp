@@ -31,8 +31,13 @@ CreditPayView creditPayView(const CreditPayState &state, const CreditAccountRow 
 }
 
 QString creditMinorText(std::int64_t minor) {
-    if (minor % 100 == 0) return QString::number(minor / 100);
-    return QStringLiteral("%1.%2").arg(minor / 100).arg(minor % 100, 2, 10, QLatin1Char('0'));
+    // The sign once in front: a balance in the customer's favour is below zero, and both the pesos and the
+    // centavos of it would carry the sign if each were written on its own.
+    const QString sign = minor < 0 ? QStringLiteral("-") : QString();
+    const std::uint64_t magnitude =
+        minor < 0 ? 0 - static_cast<std::uint64_t>(minor) : static_cast<std::uint64_t>(minor);
+    if (magnitude % 100 == 0) return sign + QString::number(magnitude / 100);
+    return sign + QStringLiteral("%1.%2").arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 CreditPayRequest creditPayRequest(const CreditPayState &state, CreditPayMethod method) {

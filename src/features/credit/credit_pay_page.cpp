@@ -292,7 +292,7 @@ QCoro::Task<> CreditPayPage::submit_(CreditAccountRow row, CreditPayMethod metho
         co_return;
     }
     if (outcome->ovraPay) {
-        const CreditQrArgs args{.outcome = *outcome};
+        const CreditQrArgs args{.outcome = *outcome, .payPageBelow = true};
         context_.nav().push(Routes::creditPayQrFor(clientId_), args);
         const std::optional<QString> answer = co_await args.result;
         if (!self) co_return;

@@ -78,28 +78,42 @@ QCoro::Task<> CreditQrFlow::check_() {
         setState(std::move(next));
         co_return;
     }
-    // Captured: the account after it, when the server gives it; the payment stands either way.
-    const QString clientId = payment->clientId.isEmpty() ? next.outcome.payment.clientId : payment->clientId;
+    setState(std::move(next));
+    QCoro::Task<> finishing = finishPaid_(*payment);
+    co_await std::move(finishing);
+}
+
+QCoro::Task<> CreditQrFlow::finishPaid_(CreditPayment payment) {
+    auto self = shared_from_this();
+    timers_.stopPolling();
+    // Captured: the account after it, when the server gives it; the payment stands either way, so any failure to
+    // read the account (a refusal, or an answer the reader cannot read) only leaves the balance unknown.
+    const QString clientId = payment.clientId.isEmpty() ? state().outcome.payment.clientId : payment.clientId;
+    auto api = ref().read(posApiProvider);
     std::optional<CreditAccount> account;
     QCoro::Task<std::optional<CreditAccount>> reading = api->creditAccount(clientId);
     try {
         account = co_await std::move(reading);
     } catch (const ApiException &) {
         account.reset();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Credit account after a QR payment:" << e.what();
+        account.reset();
     }
     if (!mounted()) co_return;
-    next = state();
+    CreditQrState next = state();
     if (next.over()) co_return;
     invalidateCredit(ref(), clientId);
     ovra::detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
     next.paid = CreditPaymentOutcome{
-        .payment = *payment,
+        .payment = std::move(payment),
         .clientName = next.outcome.clientName,
         .clientPhone = next.outcome.clientPhone,
         .balanceAfterMinor = account ? std::optional<std::int64_t>(account->row.balanceMinor) : std::nullopt,
         .queued = false,
         .ovraPay = std::nullopt,
         .account = account};
+    next.cancelling = false;
     setState(std::move(next));
 }
 
@@ -111,21 +125,38 @@ QCoro::Task<bool> CreditQrFlow::cancelCharge(QString answer) {
     setState(s);
     auto api = ref().read(posApiProvider);
     QCoro::Task<CreditPayment> cancelling = api->cancelCreditPayment(s.outcome.payment.id);
+    std::optional<CreditPayment> answered;
     std::exception_ptr failure;
     try {
-        (void)co_await std::move(cancelling);
+        answered = co_await std::move(cancelling);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (mounted()) {
-            CreditQrState back = state();
-            back.cancelling = false;
-            setState(std::move(back));
+    if (failure && mounted() && !state().over()) {
+        // A refused cancel may mean the customer paid meanwhile: the payment's own status says.
+        QCoro::Task<CreditPayment> asking = api->creditPayment(s.outcome.payment.id);
+        try {
+            const CreditPayment now = co_await std::move(asking);
+            if (creditQrStatusOf(now) == CreditQrStatus::captured) answered = now;
+        } catch (...) {
+            // Not known now: the cancel's own failure is what the cashier reads, and the wait goes on.
         }
-        std::rethrow_exception(failure);
     }
     if (!mounted()) co_return false;
+    if (answered && creditQrStatusOf(*answered) == CreditQrStatus::captured) {
+        // The server had taken the payment before the cancel reached it: the payment stands, and the paid page
+        // shows it with the account as the server has it now.
+        if (state().over()) co_return false;
+        QCoro::Task<> finishing = finishPaid_(*answered);
+        co_await std::move(finishing);
+        co_return false;
+    }
+    if (failure) {
+        CreditQrState back = state();
+        back.cancelling = false;
+        setState(std::move(back));
+        std::rethrow_exception(failure);
+    }
     CreditQrState next = state();
     next.cancelling = false;
     if (next.over()) {

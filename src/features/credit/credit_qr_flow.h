@@ -7,6 +7,7 @@
 //   begin ──> waiting ──(status "captured")──> paid: the account read again, the paid page shows it
 //                     ──(status "cancelled")──> answer "cancelled"
 //                     ──(cancel on the server: ok)──> answer as asked ("cancelled" or "retry")
+//                     ──(cancel meets a captured payment)──> paid, with the account as the server has it
 //                     ──(cancel fails)──> still waiting: a payment that comes now still counts
 //
 // Only the status "captured" completes the payment; "pending", a missing or an unknown status keeps waiting. A
@@ -53,7 +54,8 @@ public:
 
     void begin(CreditPaymentOutcome outcome, std::chrono::milliseconds pollEvery);
     // Cancels the charge on the server; true once it agreed. The wait ends with `answer`; a failure reaches the
-    // caller and the wait goes on.
+    // caller and the wait goes on. A cancel that meets a payment the server had already captured (its answer says
+    // so, or it refused and the payment's status says so) ends the wait as paid instead, and gives false.
     QCoro::Task<bool> cancelCharge(QString answer);
 
     void tick();
@@ -61,6 +63,8 @@ public:
 
 private:
     QCoro::Task<> check_();
+    // The payment was captured: the account is read again and the wait ends as paid.
+    QCoro::Task<> finishPaid_(CreditPayment payment);
 
     QrWaitTimers timers_;
 };

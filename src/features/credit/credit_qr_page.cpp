@@ -75,11 +75,13 @@ void CreditOvraPayPage::render_() {
     if (!leaving_ && state.paid) {
         leaving_ = true;
         args_.result.complete(std::nullopt);
-        // This page gives its place to the paid page; the pay page below stays for "Done" to come back to.
+        // This page and the pay page under it give their place to the paid page: the payment is over, so "Done"
+        // goes back to where it was started, not to a pay page still holding the amount and the QR method.
         const QString clientId =
             state.paid->payment.clientId.isEmpty() ? args_.outcome.payment.clientId : state.paid->payment.clientId;
         RouterNav &nav = context_.nav();
         nav.pop();
+        if (args_.payPageBelow && nav.canPop()) nav.pop();
         nav.push(Routes::creditPaidFor(clientId), *state.paid);
         return;
     }

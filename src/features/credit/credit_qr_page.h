@@ -25,6 +25,7 @@ class ScreenWatcher;
 struct CreditQrArgs {
     CreditPaymentOutcome outcome;
     OverlayResult<QString> result{};
+    bool payPageBelow = false;  // the pay page that opened this one closes with it once the payment is made
 };
 
 class CreditOvraPayPage final : public QWidget {

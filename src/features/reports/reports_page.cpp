@@ -10,6 +10,7 @@
 #include "core/state/session_context.h"
 #include "core/state/settings/staff_pay.h"
 #include "core/theme/type_scale.h"
+#include "core/ui_rules/calendar_rules.h"
 #include "core/ui_rules/pay_method_rules.h"
 #include "features/reports/reports_rules.h"
 #include "features/reports/reports_texts.h"
@@ -47,6 +48,7 @@ constexpr int kRowIconBox = 40;     // the icon box of a method or cashier row
 constexpr int kAmountColumn = 120;  // the amount at the right of a row
 constexpr int kAvatar = 52;         // a professional's avatar on their tile
 constexpr int kChevron = 22;
+constexpr double kRangeIcon = 18;  // before the range line
 constexpr int kSkeletonRadius = 14;
 constexpr int kReportsWideFrom = 900;  // from this width the page takes the wide side margins
 
@@ -237,10 +239,16 @@ ReportsPage::ReportsPage(ScreenContext context, QWidget *parent) : QWidget(paren
         auto range = context_.read(reportRangeProvider.notifier());
         startAction(this, [range, preset] { return range->pick(preset); });
     };
+    // The chosen dates under the pills, with their icon.
+    rangeText_ = new AppText(QString(), TextRole::secondary);
+    rangeText_->setObjectName(u"range-text"_s);
+    auto *rangeLine =
+        rowWidget(Space::xs, {new AppIcon(u"date_range"_s, kRangeIcon, &AppColors::muted), grow(rangeText_)});
     auto *bodyHolder = new QWidget;
     body_ = col(Space::none, {});
     bodyHolder->setLayout(body_);
-    addTo(frame_->column(), {colWidget(Space::xs, {title_, subtitle_}), tabs_, pills_, bodyHolder, stretch()});
+    addTo(frame_->column(),
+          {colWidget(Space::xs, {title_, subtitle_}), tabs_, pills_, rangeLine, bodyHolder, stretch()});
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(reportRangeProvider);
@@ -291,6 +299,8 @@ void ReportsPage::render_() {
                       {ReportPreset::lastMonth, l10n.tr(texts::lastMonth)},
                       {ReportPreset::custom, l10n.tr(texts::pickDates), u"calendar_month"_s}});
     pills_->setValue(range.preset);
+    rangeText_->setText(reportRangeText(l10n, range.from, range.to, range.preset == ReportPreset::yesterday,
+                                        context_.clock().now().date()));
 
     const AsyncValue<TodayReport> report = context_.read(reportProvider);
     Shown now{.staff = staff,

@@ -61,6 +61,7 @@ private:
     AppText *subtitle_;
     PosSegmented<ReportsTab> *tabs_;
     PosPillRow<ReportPreset> *pills_;
+    AppText *rangeText_;
     QVBoxLayout *body_;
     ScreenWatcher *screen_;
 

@@ -96,7 +96,7 @@ void InvoiceB01Page::render_() {
             customerLine_->setColorRole(&AppColors::danger);
         } else if (!taxIdCheckDigitOk(*state.customer->taxId)) {
             customerLine_->setText(state.customer->taxId->trimmed() + u" · "_s + l10n.tr(texts::rncCheckFails));
-            customerLine_->setColorRole(&AppColors::danger);
+            customerLine_->setColorRole(&AppColors::warning);
         } else {
             customerLine_->setText(state.customer->taxId->trimmed());
             customerLine_->setColorRole(&AppColors::muted);
@@ -111,7 +111,9 @@ void InvoiceB01Page::pick_() {
     afterSheet(this, showCustomerSheet(this, context_), [this, flow](const std::optional<CustomerChoice> &choice) {
         if (!choice || !choice->customer) return;
         flow->setCustomer(*choice->customer);
-        AppToast::of(this).success(context_.texts().tr(texts::invoiceFor).arg(choice->customer->name));
+        // A customer without a tax id cannot have the invoice: the card says so, and no toast says otherwise.
+        if (choice->customer->hasRnc())
+            AppToast::of(this).success(context_.texts().tr(texts::invoiceFor).arg(choice->customer->name));
     });
 }
 

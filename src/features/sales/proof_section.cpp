@@ -94,6 +94,10 @@ void SaleProofSection::open_(const SalePayment &payment, AppButton *button) {
             failure = describeError(e, l10n);
         } catch (const ProofUnavailable &) {
             failure = l10n.tr(texts::couldNotLoadProof);
+        } catch (...) {
+            // An answer the reader refuses (a link whose kind is not a text) is a proof that cannot be shown,
+            // and the button must not be left spinning.
+            failure = l10n.tr(texts::couldNotLoadProof);
         }
         if (!self) co_return;
         if (view && view->pdf) {

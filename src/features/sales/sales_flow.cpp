@@ -319,7 +319,9 @@ void InvoiceFlow::setSubmitting(bool on) {
 
 bool InvoiceFlow::canSubmit() const {
     const auto &customer = state().customer;
-    return !state().submitting && customer && customer->hasRnc() && taxIdCheckDigitOk(*customer->taxId);
+    // A tax id that fails its check digit is only warned about: the number on the customer's file is what the
+    // tax office knows them by, and the server is the one that refuses it.
+    return !state().submitting && customer && customer->hasRnc();
 }
 
 QCoro::Task<> InvoiceFlow::submit(QString saleId, std::optional<QString> approvalToken) {

@@ -21,6 +21,8 @@
 #include "widgets/navigation/screen_watcher.h"
 
 #include <QBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -56,7 +58,50 @@ double paintRowPill(QPainter &p, double x, double centreY, const QString &icon, 
     return w;
 }
 
+double rowPillWidth(const QString &label) {
+    return Space::s + kPillIcon + Space::xs + textWidth(label.toUpper(), textRoleStyle(TextRole::caps)) + Space::s;
+}
+
 }  // namespace
+
+std::vector<SaleRowMark> saleRowMarks(const SaleRow &row, const QRectF &box, const AppLocalizations &l10n,
+                                      const QString &currency) {
+    std::vector<SaleRowMark> marks;
+    const double left = box.left() + Space::l + kRowIconBox + Space::m;
+    const QString total = formatMoney(row.totalMinor, currency);
+    const double end = box.right() - Space::l - Space::m - textWidth(total, textRoleStyle(TextRole::moneySmall));
+    const double marksY = box.bottom() - Space::m - kPillHeight / 2;
+    const QRectF iconBox(0, marksY - kMarkIcon / 2, kMarkIcon, kMarkIcon);
+    double at = left;
+    for (const PayMethod method : distinctMethods(row.methods)) {
+        marks.push_back({.box = iconBox.translated(at, 0), .icon = payMethodIcon(method)});
+        at += kMarkIcon + Space::xs;
+    }
+    if (row.hasProof) {
+        marks.push_back({.box = iconBox.translated(at, 0),
+                         .icon = u"attach_file"_s,
+                         .label = l10n.tr(texts::hasProof),
+                         .key = u"sale-proof-"_s + row.id});
+        at += kMarkIcon + Space::xs;
+    }
+    if (at > left) at += Space::xs;
+    const SaleStatusStyle status = saleStatusStyle(l10n, row);
+    const double statusW = rowPillWidth(status.label);
+    marks.push_back({.box = QRectF(at, marksY - kPillHeight / 2, statusW, kPillHeight),
+                     .icon = status.icon,
+                     .label = status.label,
+                     .tone = status.tone});
+    at += statusW + Space::s;
+    if (row.tipsReview && at < end) {
+        const QString label = l10n.tr(texts::tipToReview);
+        marks.push_back({.box = QRectF(at, marksY - kPillHeight / 2, rowPillWidth(label), kPillHeight),
+                         .icon = u"volunteer_activism"_s,
+                         .label = label,
+                         .key = u"sale-tips-review-"_s + row.id,
+                         .tone = StatusTone::warning});
+    }
+    return marks;
+}
 
 void paintSaleRow(QPainter &p, const SaleRow &row, const QRectF &box, const ItemState &state,
                   const AppLocalizations &l10n, const QString &currency) {
@@ -96,23 +141,13 @@ void paintSaleRow(QPainter &p, const SaleRow &row, const QRectF &box, const Item
     paintText(p, QRectF(x, whenTop, w, lineHeight(small)), when, small, AppColors::muted());
 
     // The marks: methods, the proof clip, the status pill, the tip to review.
-    const double marksY = box.bottom() - Space::m - kPillHeight / 2;
-    double at = x;
-    for (const PayMethod method : distinctMethods(row.methods)) {
-        paintIcon(p, QRectF(at, marksY - kMarkIcon / 2, kMarkIcon, kMarkIcon), payMethodIcon(method),
-                  AppColors::muted(), kMarkIcon);
-        at += kMarkIcon + Space::xs;
+    for (const SaleRowMark &mark : saleRowMarks(row, box, l10n, currency)) {
+        if (mark.tone) {
+            paintRowPill(p, mark.box.left(), mark.box.center().y(), mark.icon, mark.label, *mark.tone);
+        } else {
+            paintIcon(p, mark.box, mark.icon, mark.key.isEmpty() ? AppColors::muted() : AppColors::accent(), kMarkIcon);
+        }
     }
-    if (row.hasProof) {
-        paintIcon(p, QRectF(at, marksY - kMarkIcon / 2, kMarkIcon, kMarkIcon), u"attach_file"_s, AppColors::accent(),
-                  kMarkIcon);
-        at += kMarkIcon + Space::xs;
-    }
-    if (at > x) at += Space::xs;
-    const SaleStatusStyle status = saleStatusStyle(l10n, row);
-    at += paintRowPill(p, at, marksY, status.icon, status.label, status.tone) + Space::s;
-    if (row.tipsReview && at < x + w)
-        paintRowPill(p, at, marksY, u"volunteer_activism"_s, l10n.tr(texts::tipToReview), StatusTone::warning);
 
     // The hairline under the row.
     p.setPen(Qt::NoPen);
@@ -149,7 +184,10 @@ SalesPage::SalesPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
                           }},
             .metrics = {.rowHeight = kSaleRowHeight}});
     list_->setObjectName(u"sales-list"_s);
-    if (list_->listView()) list_->listView()->setObjectName(u"sales-rows"_s);
+    if (list_->listView()) {
+        list_->listView()->setObjectName(u"sales-rows"_s);
+        list_->listView()->viewport()->installEventFilter(this);  // the marks' tooltips
+    }
 
     auto *column = colWidget(Space::m, {title_, subtitle_, gap(Space::xs), search_, grow(list_)});
     column->setMaximumWidth(kSalesColumn);
@@ -159,6 +197,29 @@ SalesPage::SalesPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
     screen_->watch(salesListProvider);
     screen_->watch(posContextProvider);
     screen_->start();
+}
+
+std::optional<SaleRowMark> SalesPage::markAt(QPoint viewportPoint) const {
+    const VirtualListView *view = list_->listView();
+    if (!view) return std::nullopt;
+    const int index = view->indexAt(viewportPoint);
+    if (index < 0 || index >= static_cast<int>(list_->rows().size())) return std::nullopt;
+    const SaleRow &row = list_->rows()[static_cast<std::size_t>(index)];
+    for (const SaleRowMark &mark : saleRowMarks(row, view->itemRectInViewport(index), context_.texts(), currency_))
+        if (!mark.label.isEmpty() && mark.box.contains(viewportPoint)) return mark;
+    return std::nullopt;
+}
+
+bool SalesPage::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ToolTip && list_->listView() && watched == list_->listView()->viewport()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (const std::optional<SaleRowMark> mark = markAt(help->pos()))
+            QToolTip::showText(help->globalPos(), mark->label, list_->listView()->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SalesPage::paintEvent(QPaintEvent *) {

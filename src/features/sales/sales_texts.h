@@ -139,8 +139,9 @@ inline constexpr Text invoiceText{
 inline constexpr Text chooseCustomer{u"Choose a customer", u"Elegir un cliente"};
 inline constexpr Text needsRnc{u"Tax credit needs a customer with an RNC.",
                                u"El crédito fiscal necesita un cliente con RNC."};
-inline constexpr Text rncCheckFails{u"This RNC does not pass its check digit. Correct it in the customer's file.",
-                                    u"Este RNC no pasa su dígito verificador. Corrígelo en la ficha del cliente."};
+inline constexpr Text rncCheckFails{
+    u"This RNC does not pass its check digit: check it with the customer. The B01 can still be issued.",
+    u"Este RNC no pasa su dígito verificador: revísalo con el cliente. La B01 se puede emitir igual."};
 inline constexpr Text issueB01{u"Issue B01", u"Emitir B01"};
 inline constexpr Text invoiceFor{u"Invoice in the name of %1", u"Factura a nombre de %1"};
 inline constexpr Text invoiceIssued{u"Invoice issued", u"Factura emitida"};

@@ -14,11 +14,14 @@
 #include "core/ticket/staff_assignment.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
+#include "core/router/routes.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
 #include "features/charge/go_to_charge.h"
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/sale_done_page.h"
+#include "features/sales/sales_flow.h"
+#include "core/state/providers.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
@@ -99,6 +102,20 @@ public:
     ChargeRoadAsBarber() {
         employee = u"emp_barber"_s;
         pin = u"9173"_s;
+    }
+};
+
+// The owner, who may return without a supervisor.
+class ChargeRoadAsOwner : public ChargeRoad {
+public:
+    ChargeRoadAsOwner() {
+        employee = u"emp_owner"_s;
+        pin = u"2580"_s;
+    }
+    // The server's report of today, as the reports screen asks for it.
+    TodayReport today() {
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        return test::waitFor(rig.scope->read(posApiProvider)->reportRange(day, day));
     }
 };
 
@@ -418,6 +435,103 @@ TEST_F(ChargeRoad, DiscountsReachTheSalesFiguresAndAnOnlineB02SaleGetsItsFiscalN
     const QStringList paper = paperOf(sale);
     EXPECT_TRUE(paper.contains(*sale.ncf));
     EXPECT_FALSE(paper.contains(u"Comprobante fiscal: se emite al sincronizar"_s));
+}
+
+// A service sale with a tip, paid in cash with change: the tip, who it goes to, the total paid and the change are
+// on the server's record, the sale done page, the paper and the sale's detail, and the line names its professional.
+TEST_F(ChargeRoad, AServiceSalesTipAndProfessionalReachTheServerThePaperAndTheDetail) {
+    test::waitFor(rig.scope->read(syncControllerProvider.notifier())->refreshServices(true));
+    ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(staffDefaultsProvider).serviceStaff().empty(); }));
+    const StaffDefaults staff = rig.scope->read(staffDefaultsProvider);
+    ticket()->addService(PosService{.id = u"svc_corte_barba"_s, .name = u"Corte y barba"_s, .priceMinor = 70000},
+                         ServiceChoice{.extras = {ServiceExtra{
+                                           .id = u"ext_toalla"_s, .name = u"Toalla caliente"_s, .priceMinor = 10000}},
+                                       .staff = staff.byId(u"pro_pedro"_s)});
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ChargePage *page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = rig.find<ChargePage>(u"charge-page"_s)) != nullptr; }, 5000))
+        << rig.location().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"tip-1000"_s) != nullptr; }));
+    rig.click(rig.find(u"tip-1000"_s));
+    typeDigits("900");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->text() == u"Charge RD$880.00"_s; }))
+        << page->primaryButton()->text().toStdString();
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+
+    // What the server holds.
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    const Json held = salesOnServer().front();
+    EXPECT_EQ(held["tips"],
+              Json::parse(R"([{"staff_id":"pro_pedro","staff_name":"Pedro Almonte","amount_minor":8000}])"));
+    EXPECT_EQ(held["change_minor"], 2000);
+    EXPECT_EQ(held["payments"][0]["amount_minor"], 88000);
+    EXPECT_EQ(held["payments"][0]["change_minor"], 2000);
+    EXPECT_EQ(held["lines"][0]["staff_id"], "pro_pedro");
+    EXPECT_EQ(held["lines"][0]["staff_name"], "Pedro Almonte");
+
+    // The sale done page.
+    EXPECT_EQ(rig.find<AppText>(u"done-total-amount"_s)->text(), u"RD$800.00"_s);
+    ASSERT_NE(rig.find(u"done-tip-0"_s), nullptr);
+    EXPECT_EQ(rig.find<AppText>(u"done-tip-0-amount"_s)->text(), u"RD$80.00"_s);
+    EXPECT_EQ(rig.find<AppText>(u"done-total-paid-amount"_s)->text(), u"RD$880.00"_s);
+    EXPECT_EQ(rig.find<AppText>(u"done-change"_s)->text(), u"RD$20.00"_s);
+
+    // The paper.
+    const QStringList paper = paperOf(Sale::fromJson(held));
+    const QString all = paper.join(u"\n"_s);
+    EXPECT_TRUE(paper.contains(u"Propina Pedro Almonte RD$80.00"_s)) << all.toStdString();
+    EXPECT_TRUE(paper.contains(u"TOTAL PAGADO RD$880.00"_s)) << all.toStdString();
+    EXPECT_TRUE(paper.contains(u"Devuelta RD$20.00"_s)) << all.toStdString();
+
+    // The sale's detail: the professional on the line, the tip and the total paid.
+    rig.app->router()->push(Routes::saleFor(QString::fromStdString(held["id"].get<std::string>())));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"sale-receipt"_s) != nullptr; }, 5000))
+        << rig.location().toStdString();
+    QStringList shown;
+    for (AppText *t : rig.find(u"sale-receipt"_s)->findChildren<AppText *>()) shown << t->text();
+    EXPECT_TRUE(shown.contains(u"Done by Pedro Almonte"_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(u"Tip · Pedro Almonte"_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(u"RD$880.00"_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_FALSE(shown.contains(u"Nobody"_s));
+}
+
+// The demo server follows the run: a sale made now is in today's report, and a return on a sale with a ticket
+// discount gives back what the return page said, which the report then takes off.
+TEST_F(ChargeRoadAsOwner, TheReportsAndARefundFollowTheSalesMadeInTheRun) {
+    const TodayReport before = today();
+    ticket()->addFree(u"Arroz selecto"_s, 11000, false);
+    ticket()->addFree(u"Aceite de soya"_s, 18900, false);
+    ticket()->setQuantity(ticket()->state().lines.front().key, 2);
+    ticket()->setTicketDiscount(Discount{DiscountType::percent, 15});
+    detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
+    ChargePage *page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = rig.find<ChargePage>(u"charge-page"_s)) != nullptr; }, 5000));
+    key(Qt::Key_2, Qt::ControlModifier);  // card
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled(); }));
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    const Sale sale = Sale::fromJson(salesOnServer().front());
+
+    const TodayReport sold = today();
+    EXPECT_EQ(sold.orders, before.orders + 1);
+    EXPECT_EQ(sold.salesMinor, before.salesMinor + sale.totalMinor);
+
+    // One rice back: the page's figure is the one the server records.
+    auto flow = rig.scope->read(returnFlowProvider(u"road-return"_s).notifier());
+    flow->start(std::nullopt);
+    flow->setQuantity(sale.lines[0], 0, 1);
+    flow->pick(u"Defective product"_s);
+    const std::int64_t quoted = flow->refundMinor(sale, false);
+    EXPECT_LT(quoted, 11000);  // the ticket discount's share stays with the store
+    const std::optional<Sale> returned = test::waitFor(flow->submit(sale, false, {}));
+    ASSERT_TRUE(returned.has_value());
+    EXPECT_EQ(returned->refundedMinor, quoted);
+    EXPECT_EQ(Sale::fromJson(salesOnServer().front()).refundedMinor, quoted);
+
+    const TodayReport after = today();
+    EXPECT_EQ(after.orders, sold.orders);
+    EXPECT_EQ(after.salesMinor, sold.salesMinor - quoted);
 }
 
 TEST_F(ChargeRoad, AServerSlowToAnswerIsSaidAfterAFewSecondsAndTheSaleIsKeptHereWhenNoAnswerComes) {

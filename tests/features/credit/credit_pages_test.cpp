@@ -19,6 +19,7 @@
 #include "features/credit/credit_paid_page.h"
 #include "features/credit/credit_pay_page.h"
 #include "features/credit/credit_qr_page.h"
+#include "fake_api/fake_api_internal.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -263,7 +264,8 @@ TEST_F(CreditQr, ACapturedPaymentGoesOnToThePaidPageWithTheNewBalance) {
         s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }, 500);
     }
     ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }));
-    EXPECT_EQ(s.rig.nav.log(), (QStringList{u"pop"_s, u"push /credit/cust_1/paid"_s}));
+    // The QR page and the pay page under it both give their place: "Done" goes back to where the payment started.
+    EXPECT_EQ(s.rig.nav.log(), (QStringList{u"pop"_s, u"pop"_s, u"push /credit/cust_1/paid"_s}));
     const auto paid = std::any_cast<CreditPaymentOutcome>(s.rig.nav.steps.back().extra);
     EXPECT_EQ(paid.balanceAfterMinor, 75000);
     EXPECT_EQ(paid.clientName, u"José Martínez"_s);
@@ -306,6 +308,66 @@ TEST_F(CreditQr, CancellingAsksWithThePaymentsOwnWordsAndCancelsOnTheServer) {
     ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"pop"_s); }));
     EXPECT_EQ(serverPayment()["status"], "cancelled");
     EXPECT_TRUE(s.rig.toasts().isEmpty());  // nothing to give back
+}
+
+// The customer pays while the cashier cancels: the server keeps the payment and refuses the cancel; the register
+// shows the payment as made, with the account as the server has it, and never says it was cancelled.
+TEST_F(CreditQr, ACancelThatMeetsACapturedPaymentShowsThePaidPageWithTheServersBalance) {
+    ASSERT_NE(startQr(u"500"_s), nullptr);
+    // The customer pays now, before the register's next status request.
+    s.rig.api.data().qrPollsLeft[QString::fromStdString(serverPayment()["id"].get<std::string>())] = 1;
+    fake::advanceCreditPayment(s.rig.api.data(), serverPayment());
+    ASSERT_EQ(serverPayment()["status"], "captured");
+    ASSERT_EQ(balanceOn(s.rig.api, "cust_1"), 75000);
+    s.rig.click(u"credit-qr-cancel"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }));
+    const auto paid = std::any_cast<CreditPaymentOutcome>(s.rig.nav.steps.back().extra);
+    EXPECT_EQ(paid.balanceAfterMinor, 75000);
+    EXPECT_EQ(paid.payment.amountMinor, 50000);
+    // The server still holds the payment, taken once.
+    EXPECT_EQ(serverPayment()["status"], "captured");
+    EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 75000);
+    EXPECT_EQ(paymentsTo(s.rig.api), 1);
+    for (const QString &toast : s.rig.toasts())
+        EXPECT_FALSE(toast.contains(u"cancel"_s, Qt::CaseInsensitive)) << toast.toStdString();
+}
+
+// A refused cancel of a payment still pending says why and keeps waiting; the payment that comes then still counts.
+TEST_F(CreditQr, ARefusedCancelOfAPendingPaymentKeepsWaitingAndALatePaymentStillCounts) {
+    ASSERT_NE(startQr(u"500"_s), nullptr);
+    s.rig.api.failNext(FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)
+                           .on(u"POST"_s, u"/pos/credit/payments/"_s +
+                                              QString::fromStdString(serverPayment()["id"].get<std::string>()) +
+                                              u"/cancel"_s));
+    s.rig.click(u"credit-qr-cancel"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return !s.rig.toasts().isEmpty(); }));
+    EXPECT_TRUE(s.rig.nav.steps.empty());
+    EXPECT_EQ(serverPayment()["status"], "pending");
+    for (int i = 0; i < 4 && !wentTo(u"push /credit/cust_1/paid"_s); ++i) {
+        poll();
+        s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }, 500);
+    }
+    EXPECT_TRUE(wentTo(u"push /credit/cust_1/paid"_s));
+}
+
+// After the capture, an account answer the reader refuses does not leave the page waiting with no polls: the
+// payment is shown as made, its balance unknown.
+TEST_F(CreditQr, AnUnreadableAccountAfterTheCaptureStillShowsThePayment) {
+    ASSERT_NE(startQr(u"500"_s), nullptr);
+    s.rig.api.respondWith(u"GET"_s, u"/pos/credit/accounts/cust_1"_s, 200,
+                          {{"data", {{"customer_id", "cust_1"}, {"client", {{"id", 7}}}, {"balance_minor", 75000}}}});
+    for (int i = 0; i < 4 && !wentTo(u"push /credit/cust_1/paid"_s); ++i) {
+        poll();
+        s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }, 500);
+    }
+    ASSERT_TRUE(wentTo(u"push /credit/cust_1/paid"_s));
+    const auto paid = std::any_cast<CreditPaymentOutcome>(s.rig.nav.steps.back().extra);
+    EXPECT_FALSE(paid.balanceAfterMinor.has_value());
+    EXPECT_EQ(serverPayment()["status"], "captured");
 }
 
 TEST_F(CreditQr, AnExpiredChargeOffersAnotherQrThatIsANewPayment) {

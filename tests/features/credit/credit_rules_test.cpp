@@ -142,6 +142,9 @@ TEST(CreditPayRules, AmountsBecomeKeypadText) {
     EXPECT_EQ(creditMinorText(12345), u"123.45"_s);
     EXPECT_EQ(creditMinorText(5), u"0.05"_s);
     EXPECT_EQ(creditMinorText(12346), u"123.46"_s);
+    EXPECT_EQ(creditMinorText(-12345), u"-123.45"_s);  // a balance in the customer's favour
+    EXPECT_EQ(creditMinorText(-5), u"-0.05"_s);
+    EXPECT_EQ(creditMinorText(-61800), u"-618"_s);
     // Balance RD$123.46: half is RD$62.00, and the chips set these texts.
     const CreditShortcuts s = creditShortcuts(owing(12346));
     EXPECT_EQ(creditMinorText(s.halfMinor), u"62"_s);

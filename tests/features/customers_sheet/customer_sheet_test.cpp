@@ -268,7 +268,7 @@ TEST(CustomerSheetPage, TilesShowTheCreditLineAndThePoints) {
     ASSERT_NE(creditOf(u"cust_2"_s), nullptr);
     EXPECT_EQ(creditOf(u"cust_2"_s)->text(), u"No credit account"_s);
     EXPECT_EQ(rig.find(u"customer-tile-cust_2"_s)->findChild<AppText *>(u"customer-contact"_s)->text(),
-              u"829-555-0122 · 00112345678"_s);
+              u"829-555-0122 · 00112345673"_s);
     QStringList pills;
     for (auto *pill : rig.find(u"customer-tile-cust_2"_s)->findChildren<StatusPill *>()) pills << pill->shownText();
     EXPECT_EQ(pills, QStringList{u"120 PTS"_s});

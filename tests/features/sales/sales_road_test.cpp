@@ -414,18 +414,16 @@ TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
     }
 }
 
-TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01) {
+TEST(InvoicePage, AnRncThatFailsItsCheckDigitIsWarnedAboutAndStillIssuesTheB01) {
     SalesDesk desk;
     auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, u"tok-1"_s));
     auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
-    PosCustomer bad{.id = u"cust_3"_s, .name = u"Ferretería El Clavo SRL"_s, .taxId = u"130123456"_s};
+    PosCustomer bad{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123456"_s};
     flow->setCustomer(bad);
     desk.rig.settle();
-    EXPECT_FALSE(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled());
-    EXPECT_TRUE(desk.rig.find<AppText>(u"invoice-customer-line"_s)->text().contains(u"check digit"_s));
-    PosCustomer good{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s};
-    flow->setCustomer(good);
-    desk.rig.settle();
+    auto *line = desk.rig.find<AppText>(u"invoice-customer-line"_s);
+    EXPECT_TRUE(line->text().contains(u"check digit"_s)) << line->text().toStdString();
+    EXPECT_EQ(line->colorRole(), &AppColors::warning);
     ASSERT_TRUE(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled());
     desk.rig.click(u"invoice-issue"_s);
     ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
@@ -433,6 +431,37 @@ TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0], Json::parse(R"({"ncf_type":"B01","customer_id":"cust_7","approval_token":"tok-1"})"));
     EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).ncfType, NcfType::b01);
+}
+
+// The demo's customers with a tax id pass its check digit; one without a tax id is shown on the card as unable to
+// have the invoice, with no toast saying otherwise.
+TEST(InvoicePage, TheDemoCustomersTaxIdsAreValidAndOneWithoutATaxIdGetsNoSuccessToast) {
+    SalesDesk desk;
+    int withTaxId = 0;
+    for (const Json &customer : desk.rig.api.data().customers) {
+        if (!customer["tax_id"].is_string()) continue;
+        ++withTaxId;
+        EXPECT_TRUE(taxIdCheckDigitOk(QString::fromStdString(customer["tax_id"].get<std::string>())))
+            << customer["tax_id"];
+    }
+    EXPECT_GE(withTaxId, 2);
+
+    auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, u"tok-1"_s));
+    (void)page;
+    for (const auto &[id, search] : {std::pair{u"cust_1"_s, u"Jos"_s}, std::pair{u"cust_3"_s, u"Ferre"_s}}) {
+        desk.rig.click(u"invoice-customer-card"_s);
+        ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"customer-search"_s) != nullptr; }));
+        desk.rig.type(desk.rig.find<PosTextField>(u"customer-search"_s)->lineEdit(), search);
+        desk.rig.clock.advance(std::chrono::milliseconds(300));
+        ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"customer-tile-"_s + id) != nullptr; }))
+            << id.toStdString();
+        desk.rig.click(desk.rig.find(u"customer-tile-"_s + id));
+        ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"customer-sheet"_s) == nullptr; }));
+        desk.rig.settle();
+        const bool hasTaxId = id == u"cust_3"_s;
+        EXPECT_EQ(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled(), hasTaxId) << id.toStdString();
+        EXPECT_EQ(desk.rig.find(u"app-toast"_s) != nullptr, hasTaxId) << id.toStdString();
+    }
 }
 
 TEST(CorrectionFlow, SavesOnlyAnotherProfessionalWithAReasonAndPassesThePaidPeriodWarningOn) {
@@ -455,6 +484,51 @@ TEST(CorrectionFlow, SavesOnlyAnotherProfessionalWithAReasonAndPassesThePaidPeri
     const std::vector<QString> warnings = test::waitFor(flow->save(u"sale_demo_1"_s, u"line_d1a"_s));
     EXPECT_EQ(warnings, std::vector<QString>{u"PERIOD_ALREADY_PAID"_s});
     EXPECT_EQ(desk.rig.api.lastRequest().body, Json::parse(R"({"staff_id":null,"reason":"Lo hizo Pedro"})"));
+}
+
+// "View" on a transfer proof: an answer the reader refuses ends the busy state with a message, and the next press
+// asks again; a PDF proof uploaded in the run is answered as a PDF by the demo server and opens in the viewer.
+TEST(Proofs, AnUnreadableLinkSaysSoAndAPdfProofOpensInTheViewer) {
+    auto opened = std::make_shared<std::vector<QUrl>>();
+    std::vector<Override> launcher;
+    launcher.push_back(
+        overrideWithValue(proofLauncherProvider, std::function<bool(const QUrl &)>([opened](const QUrl &url) {
+                              opened->push_back(url);
+                              return true;
+                          })));
+    SalesDesk desk(u"emp_owner"_s, u"2580"_s, std::move(launcher));
+    const QString linkPath = u"/pos/sales/sale_demo_3/payments/pay_d3/proof"_s;
+    desk.rig.api.respondWith(u"GET"_s, linkPath, 200,
+                             {{"data", {{"url", "https://files.invalid/proofs/pay_d3"}, {"mime", 42}}}});
+    desk.rig.show(new SaleDetailPage(desk.rig.context(), u"sale_demo_3"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-proof-open"_s) != nullptr; }));
+    auto asked = [&] {
+        int n = 0;
+        for (const FakeRequest &r : desk.rig.api.requests())
+            if (r.path == linkPath) ++n;
+        return n;
+    };
+    auto *view = desk.rig.find<AppButton>(u"sale-proof-open"_s);
+    desk.rig.click(view);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.toasts().contains(u"Couldn't load the proof."_s); }))
+        << desk.rig.toasts().join(u" | "_s).toStdString();
+    EXPECT_FALSE(view->isBusy());
+    EXPECT_EQ(asked(), 1);
+    desk.rig.click(view);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return asked() == 2; }));
+
+    // The demo server keeps what kind of file each upload was and answers the proof's link with it.
+    auto api = desk.rig.scope->read(posApiProvider);
+    const UploadedReceipt uploaded =
+        test::waitFor(api->uploadReceipt(QByteArray("%PDF-1.4\n%comprobante\n"), u"application/pdf"_s));
+    EXPECT_EQ(uploaded.mime, u"application/pdf"_s);
+    test::waitFor(api->attachProof(u"sale_demo_4"_s, u"pay_d4b"_s, uploaded.path));
+    desk.rig.show(new SaleDetailPage(desk.rig.context(), u"sale_demo_4"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-proof-open"_s) != nullptr; }));
+    desk.rig.click(u"sale-proof-open"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !opened->empty(); }));
+    EXPECT_EQ(opened->back(), QUrl(u"https://files.invalid/proofs/pay_d4b"_s));
+    EXPECT_FALSE(desk.rig.find<AppButton>(u"sale-proof-open"_s)->isBusy());
 }
 
 TEST(Proofs, NothingToAskForIsSaidWithoutARequestAndAFileAddressStaysInTheProofsFolder) {

@@ -159,6 +159,8 @@ struct FakeData {
     std::vector<Json> ncfSequences = {
         {{"type", "B02"}, {"prefix", "B02"}, {"next", 1}, {"max", 1000}, {"active", true}},
         {{"type", "B01"}, {"prefix", "B01"}, {"next", 1}, {"max", 500}, {"active", true}}};
+    // The kind of each uploaded receipt file ("image/jpeg", "application/pdf") by the path the upload answered.
+    std::map<QString, QString> uploadedMimes;
     // The uploaded logos by file name, served back at "<base>/files/logos/<name>".
     std::map<QString, QByteArray> logoFiles;
 

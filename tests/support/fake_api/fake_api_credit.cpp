@@ -47,6 +47,7 @@ Json recordCreditPayment(FakeData &data, Json &account, const Json &body) {
     Json payment = body;
     payment.erase("offline");
     if (!payment.contains("id")) payment["id"] = js(data.nextId("cpay"));
+    if (!member(payment, "created_at").is_string()) payment["created_at"] = js(nowText());
     const QString id = str(member(payment, "id"));
     if (str(member(body, "method")) == QLatin1String("ovra_pay")) {
         const bool neverPaid = num(member(body, "amount_minor")) < data.qrNeverPaidBelowMinor;

@@ -137,7 +137,10 @@ void FakeApi::installCustomerRoutes() {
     addRoute("POST", "/pos/credit/payments/:id/cancel", Guard::Pos, [this](Call &c) {
         Json *payment = data_.find(data_.creditPayments, c.param("id"));
         if (!payment) return fail(404, "CREDIT_PAYMENT_NOT_FOUND");
+        // A payment the customer already made is on the account: it is not cancelled, as a real server keeps it.
+        if (str(member(*payment, "status")) == QLatin1String("captured")) return fail(409, "PAYMENT_ALREADY_CAPTURED");
         (*payment)["status"] = "cancelled";
+        data_.qrPollsLeft.erase(c.param("id"));
         return ok(*payment);
     });
 }

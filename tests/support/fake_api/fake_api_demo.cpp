@@ -294,8 +294,8 @@ QString FakeApi::seedDemo() {
 
     d.customers = {
         {{"id", "cust_1"}, {"name", "José Martínez"}, {"phone", "809-555-0111"}, {"tax_id", nullptr}},
-        {{"id", "cust_2"}, {"name", "Carmen Díaz"}, {"phone", "829-555-0122"}, {"tax_id", "00112345678"}},
-        {{"id", "cust_3"}, {"name", "Ferretería El Clavo SRL"}, {"phone", "809-555-0133"}, {"tax_id", "130123456"}},
+        {{"id", "cust_2"}, {"name", "Carmen Díaz"}, {"phone", "829-555-0122"}, {"tax_id", "00112345673"}},
+        {{"id", "cust_3"}, {"name", "Ferretería El Clavo SRL"}, {"phone", "809-555-0133"}, {"tax_id", "130123772"}},
         {{"id", "cust_4"}, {"name", "Rosa Hernández"}, {"phone", "849-555-0144"}, {"tax_id", nullptr}},
         {{"id", "cust_5"}, {"name", "Miguel Castillo"}, {"phone", "809-555-0155"}, {"tax_id", nullptr}},
         {{"id", "cust_6"}, {"name", "Yolanda Reyes"}, {"phone", "829-555-0166"}, {"tax_id", nullptr}}};

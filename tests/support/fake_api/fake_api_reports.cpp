@@ -1,5 +1,6 @@
 // The fake server's report routes: the sales summary of a period and the staff pay reports, worked out from the
-// report sales (`FakeData::reportSales`) and the payouts, the way the real server works them out.
+// report sales (`FakeData::reportSales`), the sales recorded in the run and the payouts, the way the real server
+// works them out.
 
 #include "fake_api/fake_api_internal.h"
 
@@ -45,6 +46,58 @@ const Json *professionalOf(FakeData &data, const QString &id) {
     return nullptr;
 }
 
+// What the reports read: the seeded report sales, and every sale this server recorded in the run, as it holds it
+// now (net of what was returned; a voided, cancelled or unpaid sale does not count).
+std::vector<Json> reportSalesOf(const FakeData &data) {
+    std::vector<Json> out = data.reportSales;
+    for (const auto &sale : data.sales) {
+        const QString status = str(member(sale, "status"));
+        if (status != QLatin1String("completed") && status != QLatin1String("partially_refunded")) continue;
+        const Json &totals = member(sale, "totals");
+        const std::int64_t total = num(member(totals, "total_minor"));
+        const std::int64_t refunded = num(member(totals, "refunded_minor"));
+        Json items = Json::array();
+        for (const auto &line : member(sale, "lines")) {
+            const std::int64_t qty = num(member(line, "quantity"), 1);
+            const std::int64_t returned = num(member(line, "refunded_quantity"));
+            const std::int64_t lineTotal = num(member(line, "line_total_minor"));
+            items.push_back({{"name", member(line, "name")},
+                             {"kind", member(line, "service_id").is_null() ? "product" : "service"},
+                             {"qty", qty - returned},
+                             {"gross_minor", qty > 0 ? lineTotal * (qty - returned) / qty : 0},
+                             {"staff_id", member(line, "staff_id")},
+                             {"refunded_minor", qty > 0 ? lineTotal * returned / qty : 0}});
+        }
+        std::int64_t tips = 0;
+        for (const auto &tip : member(sale, "tips")) tips += num(member(tip, "amount_minor"));
+        // Each method with what it took, the tips in it and the change given back out of it.
+        Json methods = Json::array();
+        for (const auto &p : member(sale, "payments"))
+            methods.push_back(
+                {{"method", member(p, "method")},
+                 {"amount_minor", num(member(p, "amount_minor")) -
+                                      (total > 0 ? refunded * num(member(p, "amount_minor")) / (total + tips) : 0)}});
+        out.push_back({{"at", member(sale, "sold_at")},
+                       {"order_number", member(sale, "code")},
+                       {"customer_name", member(member(sale, "customer"), "name")},
+                       {"items", items},
+                       {"total_minor", total - refunded + tips},
+                       {"tax_minor", total > 0 ? num(member(totals, "tax_minor")) * (total - refunded) / total : 0},
+                       {"method", methods.empty() ? Json("other") : methods[0]["method"]},
+                       {"payments", methods},
+                       {"cashier", member(member(sale, "employee"), "name")},
+                       {"tips", member(sale, "tips").is_array() ? member(sale, "tips") : Json::array()}});
+    }
+    return out;
+}
+
+// The tips of a report sale: its list, or its one tip and who it went to.
+Json tipsOf(const Json &sale) {
+    if (member(sale, "tips").is_array()) return member(sale, "tips");
+    if (num(member(sale, "tip_minor")) <= 0) return Json::array();
+    return Json::array({{{"staff_id", member(sale, "tip_staff_id")}, {"amount_minor", member(sale, "tip_minor")}}});
+}
+
 // What one professional earned, was paid and still gets in a period.
 struct StaffFigures {
     Json row = Json::object();
@@ -65,7 +118,7 @@ StaffFigures staffFiguresOf(FakeData &data, const Json &pro, const ReportPeriod 
     StaffFigures f;
     std::int64_t servicesCount = 0, servicesGross = 0, productsCount = 0, productsGross = 0, share = 0, tips = 0;
     std::map<QString, std::int64_t> serviceIndex;
-    for (const auto &sale : data.reportSales) {
+    for (const auto &sale : reportSalesOf(data)) {
         if (!reportSaleIn(sale, period)) continue;
         const QString soldAt = str(member(sale, "at"));
         for (const auto &item : member(sale, "items")) {
@@ -102,11 +155,12 @@ StaffFigures staffFiguresOf(FakeData &data, const Json &pro, const ReportPeriod 
             total["gross_minor"] = num(total["gross_minor"]) + gross;
             total["share_minor"] = num(total["share_minor"]) + lineShare;
         }
-        if (str(member(sale, "tip_staff_id")) == id && num(member(sale, "tip_minor")) > 0) {
-            tips += num(member(sale, "tip_minor"));
+        for (const auto &tip : tipsOf(sale)) {
+            if (str(member(tip, "staff_id")) != id || num(member(tip, "amount_minor")) <= 0) continue;
+            tips += num(member(tip, "amount_minor"));
             f.tips.push_back({{"sold_at", js(soldAt)},
                               {"order_number", member(sale, "order_number")},
-                              {"amount_minor", num(member(sale, "tip_minor"))}});
+                              {"amount_minor", num(member(tip, "amount_minor"))}});
         }
     }
     // A fixed amount counts by the days of the period.
@@ -317,7 +371,7 @@ void FakeApi::installReportRoutes() {
             list.push_back({key, {}});
             return list.back().second;
         };
-        for (const auto &sale : data_.reportSales) {
+        for (const auto &sale : reportSalesOf(data_)) {
             if (!reportSaleIn(sale, period)) continue;
             const QDateTime at = reportSaleTime(sale);
             const std::int64_t total = num(member(sale, "total_minor"));
@@ -328,9 +382,17 @@ void FakeApi::installReportRoutes() {
             day.first += total;
             day.second += 1;
             hours[at.time().hour()] += total;
-            const QString method = str(member(sale, "method"));
-            add(methods, method) += total;
-            if (method == QLatin1String("credit")) creditSold += total;
+            if (member(sale, "payments").is_array()) {
+                for (const auto &p : member(sale, "payments")) {
+                    const QString method = str(member(p, "method"));
+                    add(methods, method) += num(member(p, "amount_minor"));
+                    if (method == QLatin1String("credit")) creditSold += num(member(p, "amount_minor"));
+                }
+            } else {
+                const QString method = str(member(sale, "method"));
+                add(methods, method) += total;
+                if (method == QLatin1String("credit")) creditSold += total;
+            }
             auto &cashier = add(cashiers, str(member(sale, "cashier")));
             cashier.first += 1;
             cashier.second += total;
@@ -339,6 +401,15 @@ void FakeApi::installReportRoutes() {
                 product.first += num(member(item, "qty"), 1);
                 product.second += num(member(item, "gross_minor"));
             }
+        }
+        // What customers paid on their accounts in the period.
+        std::int64_t collected = 0;
+        for (const auto &payment : data_.creditPayments) {
+            if (str(member(payment, "status")) != QLatin1String("captured")) continue;
+            const QString at =
+                member(payment, "created_at").is_string() ? str(member(payment, "created_at")) : nowText();
+            const QDate day = QDateTime::fromString(at, Qt::ISODateWithMs).toLocalTime().date();
+            if (day >= period.from && day <= period.to) collected += num(member(payment, "amount_minor"));
         }
         Json byDay = Json::array();
         if (period.from.daysTo(period.to) >= 1 && period.from.daysTo(period.to) < 400) {
@@ -377,7 +448,7 @@ void FakeApi::installReportRoutes() {
                    {"top_products", top},
                    {"methods", methodList},
                    {"cashiers", cashierList},
-                   {"credit", {{"sold_minor", creditSold}, {"collected_minor", 0}}}});
+                   {"credit", {{"sold_minor", creditSold}, {"collected_minor", collected}}}});
     });
     addRoute("GET", "/pos/reports/staff", Guard::Pos, [this](Call &c) {
         const ReportPeriod period = reportPeriodOf(c.request);
@@ -395,7 +466,7 @@ void FakeApi::installReportRoutes() {
             pending += num(f.row["pending_minor"]);
         }
         std::int64_t unassignedCount = 0, unassignedGross = 0;
-        for (const auto &sale : data_.reportSales) {
+        for (const auto &sale : reportSalesOf(data_)) {
             if (!reportSaleIn(sale, period)) continue;
             for (const auto &item : member(sale, "items")) {
                 if (str(member(item, "kind")) == QLatin1String("product") || !member(item, "staff_id").is_null())

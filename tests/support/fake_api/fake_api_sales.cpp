@@ -56,6 +56,11 @@ void FakeApi::installSaleRoutes() {
         } catch (const std::exception &) {
             return fail(422, "VALIDATION_ERROR");  // figures no register could have sent
         }
+        // The professionals are named as the staff list names them, on the lines and on the tips.
+        auto staffName = [this](const Json &staffId) -> Json {
+            if (const Json *pro = data_.find(data_.professionals, str(staffId))) return member(*pro, "name");
+            return nullptr;
+        };
         Json lines = Json::array();
         std::size_t index = 0;
         for (const auto &l : member(body, "lines")) {
@@ -69,6 +74,7 @@ void FakeApi::installSaleRoutes() {
                              {"product_id", member(l, "product_id")},
                              {"service_id", member(l, "service_id")},
                              {"staff_id", member(l, "staff_id")},
+                             {"staff_name", staffName(member(l, "staff_id"))},
                              {"name", js(name)},
                              {"quantity", num(member(l, "quantity"), 1)},
                              {"unit_price_minor", figures.netUnitPriceMinor},
@@ -79,11 +85,42 @@ void FakeApi::installSaleRoutes() {
         const std::int64_t total = totals.totalMinor;
         Json payments = Json::array();
         bool awaiting = false;
+        std::int64_t change = 0;
         for (const auto &p : member(body, "payments")) {
             Json pay = p;
             pay["id"] = js(data_.nextId("pay"));
             if (str(member(p, "method")) == QLatin1String("ovra_pay")) awaiting = true;
+            // Cash handed over beyond the amount is the change given back.
+            const std::int64_t received = num(member(p, "cash_received_minor"), -1);
+            if (str(member(p, "method")) == QLatin1String("cash") && received >= 0) {
+                pay["change_minor"] = std::max<std::int64_t>(received - num(member(p, "amount_minor")), 0);
+                change += num(pay["change_minor"]);
+            }
             payments.push_back(pay);
+        }
+        // Each tip goes to its professional; one without a professional is shared among those who did the lines.
+        Json tips = Json::array();
+        for (const auto &t : member(body, "tips")) {
+            const std::int64_t amount = num(member(t, "amount_minor"));
+            if (!member(t, "staff_id").is_null()) {
+                tips.push_back({{"staff_id", member(t, "staff_id")},
+                                {"staff_name", staffName(member(t, "staff_id"))},
+                                {"amount_minor", amount}});
+                continue;
+            }
+            std::vector<Json> staff;
+            for (const auto &l : lines)
+                if (!member(l, "staff_id").is_null() &&
+                    std::find(staff.begin(), staff.end(), l["staff_id"]) == staff.end())
+                    staff.push_back(l["staff_id"]);
+            if (staff.empty()) {
+                tips.push_back({{"staff_id", nullptr}, {"staff_name", nullptr}, {"amount_minor", amount}});
+                continue;
+            }
+            const auto shares = allocateProportional(amount, std::vector<std::int64_t>(staff.size(), 1));
+            for (std::size_t i = 0; i < staff.size(); ++i)
+                tips.push_back(
+                    {{"staff_id", staff[i]}, {"staff_name", staffName(staff[i])}, {"amount_minor", shares[i]}});
         }
         const QString id = data_.nextId(QStringLiteral("sale"));
         Json sale = {
@@ -104,7 +141,8 @@ void FakeApi::installSaleRoutes() {
               {"tax_minor", totals.taxMinor},
               {"total_minor", total},
               {"refunded_minor", 0}}},
-            {"change_minor", 0},
+            {"change_minor", change},
+            {"tips", tips},
             {"fiscal", fiscalFor(body)},
             {"receipt_url", js(QStringLiteral("https://receipts.invalid/r/") + str(member(body, "receipt_token")))},
             {"currency_code", member(data_.business, "currency_code")},
@@ -196,14 +234,37 @@ void FakeApi::installSaleRoutes() {
                     return fail(409, "RETURN_EXCEEDS_SOLD");
             }
         }
+        // Each unit goes back at what was paid for it: its line's amount after the line's share of the ticket
+        // discount (and the tax on top where prices do not include it), the last unit taking the roundings left.
         const std::int64_t before = num(member(member(*sale, "totals"), "refunded_minor"));
         std::int64_t refunded = before;
+        std::vector<std::int64_t> weights;
+        for (const auto &line : member(*sale, "lines")) weights.push_back(num(member(line, "line_total_minor")));
+        const std::vector<std::int64_t> shares =
+            allocateProportional(num(member(member(*sale, "totals"), "ticket_discount_minor")), weights);
+        const bool addTax = member(data_.settings, "prices_include_tax") == Json(false);
         for (const auto &item : member(c.body(), "lines")) {
+            std::size_t i = 0;
             for (auto &line : (*sale)["lines"]) {
+                const std::int64_t share = i < shares.size() ? shares[i] : 0;
+                ++i;
                 if (str(member(line, "id")) != str(member(item, "order_item_id"))) continue;
                 const std::int64_t qty = num(member(item, "quantity"), 1);
-                line["refunded_quantity"] = num(member(line, "refunded_quantity")) + qty;
-                refunded += qty * num(member(line, "unit_price_minor"));
+                const std::int64_t sold = num(member(line, "quantity"), 1);
+                const std::int64_t already = num(member(line, "refunded_quantity"));
+                const std::int64_t amount = num(member(line, "line_total_minor")) - share;
+                const std::int64_t tax = num(member(line, "tax_minor"));
+                const std::int64_t gross = amount + (addTax ? tax : 0);
+                const RefundAmount back = refundLineAmount({.soldQuantity = sold,
+                                                            .lineAmountMinor = amount,
+                                                            .lineTaxMinor = tax,
+                                                            .addTax = addTax,
+                                                            .refundedQuantity = already,
+                                                            .refundedAmountMinor = roundHalfUp(gross * already, sold),
+                                                            .refundedTaxMinor = roundHalfUp(tax * already, sold),
+                                                            .quantity = qty});
+                line["refunded_quantity"] = already + qty;
+                refunded += back.amountMinor;
             }
         }
         (*sale)["refunds"] = refundsOf(*sale, refunded - before);
@@ -224,7 +285,10 @@ void FakeApi::installSaleRoutes() {
     addRoute("POST", "/pos/sales/:id/cancel-payment", Guard::Pos, [this](Call &c) {
         Json *sale = data_.find(data_.sales, c.param("id"));
         if (!sale) return fail(404, "SALE_NOT_FOUND");
+        // A sale the customer already paid stays paid.
+        if (str(member(*sale, "status")) != QLatin1String("awaiting_payment")) return fail(409, "SALE_ALREADY_PAID");
         (*sale)["status"] = "cancelled";
+        data_.qrPollsLeft.erase(c.param("id"));
         return ok(*sale);
     });
     addRoute("PATCH", "/pos/sales/:id/lines/:lineId/staff", Guard::Pos, [this](Call &c) {
@@ -234,22 +298,32 @@ void FakeApi::installSaleRoutes() {
             if (str(member(line, "id")) == c.param("lineId")) line["staff_id"] = member(c.body(), "staff_id");
         return ok({{"sale", *sale}, {"warnings", Json::array()}});
     });
-    addRoute("GET", "/pos/sales/:id/payments/:paymentId/proof", Guard::Pos, [](Call &c) {
-        return ok({{"url", js(QStringLiteral("https://files.invalid/proofs/") + c.param("paymentId"))},
-                   {"mimetype", "image/jpeg"}});
+    // A proof is answered with the kind of file it is, as uploaded.
+    addRoute("GET", "/pos/sales/:id/payments/:paymentId/proof", Guard::Pos, [this](Call &c) {
+        Json mime = "image/jpeg";
+        if (const Json *sale = data_.find(data_.sales, c.param("id")))
+            for (const auto &p : member(*sale, "payments"))
+                if (str(member(p, "id")) == c.param("paymentId") && member(member(p, "proof"), "mime").is_string())
+                    mime = member(member(p, "proof"), "mime");
+        return ok(
+            {{"url", js(QStringLiteral("https://files.invalid/proofs/") + c.param("paymentId"))}, {"mime", mime}});
     });
     addRoute("PUT", "/pos/sales/:id/payments/:paymentId/proof", Guard::Pos, [this](Call &c) {
         Json *sale = data_.find(data_.sales, c.param("id"));
         if (!sale) return fail(404, "SALE_NOT_FOUND");
+        const QString path = str(member(c.body(), "proof_path"));
+        const auto uploaded = data_.uploadedMimes.find(path);
+        const QString mime = uploaded == data_.uploadedMimes.end() ? QStringLiteral("image/jpeg") : uploaded->second;
         for (auto &p : (*sale)["payments"])
             if (str(member(p, "id")) == c.param("paymentId"))
-                p["proof"] = {{"path", member(c.body(), "proof_path")}, {"mimetype", "image/jpeg"}};
+                p["proof"] = {{"path", member(c.body(), "proof_path")}, {"mime", js(mime)}};
         return ok({{"sale", *sale}});
     });
     addRoute("POST", "/pos/receipts", Guard::Pos, [this](Call &c) {
-        return ok(
-            {{"path", js(QStringLiteral("receipts/") + data_.nextId("file"))}, {"mime", member(c.body(), "mimetype")}},
-            201);
+        const QString path = QStringLiteral("receipts/") + data_.nextId("file");
+        const QString mime = str(member(c.body(), "mimetype"));
+        data_.uploadedMimes[path] = mime.isEmpty() ? QStringLiteral("image/jpeg") : mime;
+        return ok({{"path", js(path)}, {"mime", js(data_.uploadedMimes[path])}}, 201);
     });
 }
 

@@ -91,7 +91,7 @@ void seedDemoSalesHistory(FakeData &data) {
                              Json::array({pay("pay_d3", "transfer", 49500)}));
     transfer["payments"][0]["reference"] = "TRX-4821";
     transfer["payments"][0]["bank_account"] = {{"id", "bank_1"}, {"bank_name", "Banco Popular"}, {"last4", "4567"}};
-    transfer["payments"][0]["proof"] = {{"path", "proofs/pay_d3.jpg"}, {"mimetype", "image/jpeg"}};
+    transfer["payments"][0]["proof"] = {{"path", "proofs/pay_d3.jpg"}, {"mime", "image/jpeg"}};
     data.sales.push_back(transfer);
     // Mixed: card and transfer (a void gives each back its own way).
     data.sales.push_back(
