@@ -114,7 +114,12 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
             setState(std::move(next));
             co_return CustomerSaveOutcome{};
         }
-        if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
+        if (const auto *refused = std::get_if<WriteRefused>(&outcome)) {
+            CustomerFormState next = state();
+            next.unknown = false;  // nothing was made: the name, phone and tax id are free again
+            setState(std::move(next));
+            std::rethrow_exception(refused->error);
+        }
         if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
             write_.cancelApproval();
             throw asked->error;

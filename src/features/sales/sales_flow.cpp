@@ -332,6 +332,9 @@ QCoro::Task<std::optional<Sale>> ReturnFlow::submit(Sale sale, bool addTax, AskR
         if (const auto *refused = std::get_if<WriteRefused>(&outcome)) {
             if (refused->refusal && refused->refusal->code() == u"RETURN_EXCEEDS_SOLD"_s)
                 reloadSale(ref(), saleId);  // returned elsewhere meanwhile
+            ReturnState next = state();
+            next.unknownRefundMinor.reset();  // nothing was recorded: the choices are free again
+            setState(next);
             std::rethrow_exception(refused->error);
         }
         const auto &asked = std::get<WriteNeedsApproval>(outcome);

@@ -162,8 +162,10 @@ QCoro::Task<std::optional<MemberSaved>> MemberFormFlow::save(std::function<void(
             const WriteOutcome<TeamMember> outcome = co_await std::move(sending);
             if (mounted()) {
                 setSaving(false);
-                // Made earlier without a record to show, or perhaps made: the team as the server has it.
-                if (!std::holds_alternative<WriteRefused>(outcome)) ref().invalidate(teamProvider);
+                // Perhaps made, or made earlier without a record to show: the team as the server has it.
+                const auto *done = std::get_if<WriteDone<TeamMember>>(&outcome);
+                if (std::holds_alternative<WriteUnknown>(outcome) || (done && !done->record))
+                    ref().invalidate(teamProvider);
             }
             (void)recordOrThrow(outcome);
             co_return MemberSaved::added;

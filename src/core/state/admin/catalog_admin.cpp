@@ -52,10 +52,15 @@ Ref &ScopeHandle::ref() const {
 void ScopeHandle::changed() const {
     if (!live()) return;
     bumpCatalogRevision(*ref_);
+    refresh();
+}
+
+void ScopeHandle::refresh() const {
+    if (!live()) return;
     // The refresh's outcome, even a failure to start it, never reaches the caller: the change is already local.
     try {
-        const CatalogRefresh refresh = ref_->read(catalogRefreshProvider);
-        if (refresh) detach(refresh(), QStringLiteral("Catalog refresh after a catalog change"));
+        const CatalogRefresh start = ref_->read(catalogRefreshProvider);
+        if (start) detach(start(), QStringLiteral("Catalog refresh after a catalog change"));
     } catch (const std::exception &e) {
         qWarning().noquote()
             << QStringLiteral("Catalog refresh after a catalog change failed: %1").arg(QString::fromUtf8(e.what()));
@@ -77,7 +82,7 @@ QCoro::Task<T> sendCreate(const detail::ScopeHandle &scope, FormCreate<T> write,
     QCoro::Task<WriteOutcome<T>> sending = write->send(std::move(inputs), std::move(creating));
     const WriteOutcome<T> outcome = co_await std::move(sending);
     const auto *done = std::get_if<WriteDone<T>>(&outcome);
-    if (std::holds_alternative<WriteUnknown>(outcome) || (done && !done->record)) scope.changed();
+    if (std::holds_alternative<WriteUnknown>(outcome) || (done && !done->record)) scope.refresh();
     std::optional<T> record = recordOrThrow(outcome);
     if (!record) throw ApiException(QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Made earlier, not named."), 409);
     co_return std::move(*record);

@@ -47,6 +47,9 @@ public:
     // One more local catalog change: the revision grows by 1 and a catalog refresh starts in the background.
     // Nothing happens once the cell is gone.
     void changed() const;
+    // Only the background catalog refresh: the server may hold a change this register does not know of (a create
+    // whose answer was lost). Nothing happens once the cell is gone.
+    void refresh() const;
 
 private:
     Ref *ref_;

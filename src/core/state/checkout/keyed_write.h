@@ -131,7 +131,11 @@ public:
         if (phase_ == WritePhase::sending) co_return WriteUnknown{lastLost_.value_or(offlineError_())};
         if (phase_ == WritePhase::unknown && sent_ && *sent_ != inputs)
             co_return WriteUnknown{lastLost_.value_or(offlineError_())};
-        if (phase_ == WritePhase::refused && sent_ && *sent_ != inputs) key_ = newWriteKey();
+        // Other inputs after a refusal, or after a write that is done, are another write.
+        if ((phase_ == WritePhase::refused || phase_ == WritePhase::done) && sent_ && *sent_ != inputs) {
+            key_ = newWriteKey();
+            approvals_ = 0;
+        }
         if (phase_ == WritePhase::asking && ++approvals_ > rules_.maxApprovals) {
             phase_ = WritePhase::refused;
             co_return WriteRefused{
