@@ -54,6 +54,8 @@ constexpr ErrorText kErrorTexts[] = {
     {"INVALID_REQUEST", "Something in the request is not valid. Check it and try again.",
      "Algo en la solicitud no es válido. Revísalo e inténtalo de nuevo."},
     {"ALREADY_EXISTS", "That was already recorded.", "Eso ya estaba registrado."},
+    {"WRITE_OUTCOME_UNKNOWN", "The answer was lost: the change may already be recorded. Try again to make sure.",
+     "Se perdió la respuesta: puede que el cambio ya esté registrado. Intenta de nuevo para confirmarlo."},
     {"POS_REGISTER_INVALID", "This register was deactivated. Pair the device again.",
      "Esta caja fue desactivada. Empareja el dispositivo de nuevo."},
     {"SHIFT_NOT_OPEN", "There is no open shift. Open the register first.",

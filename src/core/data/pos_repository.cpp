@@ -100,6 +100,13 @@ std::optional<Json> namedIn(const ApiException &error, const char *name) {
     return value;
 }
 
+// A create already carried out under its key gives the answer the refusal names: its details, when they hold the
+// created record under `name`. Any other failure is passed on.
+Json recordedAnswer(const ApiException &error, const std::optional<QString> &key, const char *name) {
+    if (!alreadyRecorded(error, key) || !namedIn(error, name)) throw error;
+    return error.details();
+}
+
 // The payout with this id among those a staff detail lists.
 std::optional<StaffPayout> payoutIn(const StaffReportDetail &detail, const QString &id) {
     for (const auto &p : detail.payouts)
@@ -174,16 +181,41 @@ QCoro::Task<Sale> PosRepository::voidSale(QString saleId, SaleVoidRequest reques
     co_return co_await getSale(saleId);
 }
 
-QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, SaleInvoiceRequest request) {
+QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, SaleInvoiceRequest request,
+                                             std::optional<QString> idempotencyKey) {
+    const std::optional<QString> key = idempotencyKey;
     RequestOptions options1;
     options1.body = request.toJson();
-    co_return Sale::fromJson(co_await client_.postMap(
-        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/invoice")), std::move(options1)));
+    options1.idempotencyKey = std::move(idempotencyKey);
+    std::optional<Json> data;
+    std::optional<ApiException> done;
+    try {
+        data = co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/invoice")),
+                                        std::move(options1));
+    } catch (const ApiException &e) {
+        if (!alreadyRecorded(e, key)) throw;
+        done = e;
+    }
+    if (data) co_return Sale::fromJson(readSaleOf(*data));
+    // Already issued under this key: the sale as the server now has it, with its B01.
+    if (const auto named = namedIn(*done, "sale")) co_return Sale::fromJson(*named);
+    co_return co_await getSale(saleId);
 }
 
-QCoro::Task<Sale> PosRepository::cancelPayment(QString saleId) {
-    co_return Sale::fromJson(co_await client_.postMap(
-        path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/cancel-payment"))));
+QCoro::Task<Sale> PosRepository::cancelPayment(QString saleId, std::optional<QString> idempotencyKey) {
+    const std::optional<QString> key = idempotencyKey;
+    RequestOptions options;
+    options.idempotencyKey = std::move(idempotencyKey);
+    std::optional<Json> data;
+    try {
+        data = co_await client_.postMap(
+            path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/cancel-payment")), std::move(options));
+    } catch (const ApiException &e) {
+        if (!alreadyRecorded(e, key)) throw;
+    }
+    if (data) co_return Sale::fromJson(readSaleOf(*data));
+    // Cancelled by an earlier send under this key: the sale as the server has it now.
+    co_return co_await getSale(saleId);
 }
 
 QCoro::Task<CorrectedSale> PosRepository::correctLineStaff(QString saleId, QString lineId, QString reason,
@@ -461,7 +493,12 @@ QCoro::Task<PosService> PosRepository::createService(Json body) {
     RequestOptions options6;
     options6.body = std::move(body);
     options6.idempotencyKey = key;
-    const Json data = co_await client_.postMap(QStringLiteral("/pos/services"), std::move(options6));
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/services"), std::move(options6));
+    } catch (const ApiException &e) {
+        data = recordedAnswer(e, key, "service");
+    }
     co_return PosService::fromJson(inner(data, "service"));
 }
 
@@ -694,11 +731,18 @@ QCoro::Task<StaffDirectory> PosRepository::staffDirectory() {
     co_return StaffDirectory::fromJson(co_await client_.getMap(QStringLiteral("/pos/staff")));
 }
 
-QCoro::Task<StaffMember> PosRepository::createStaff(StaffMemberRequest member) {
+QCoro::Task<StaffMember> PosRepository::createStaff(StaffMemberRequest member, std::optional<QString> idempotencyKey) {
     RequestOptions options10;
     options10.body = member.toJson();
-    co_return StaffMember::fromJson(
-        inner(co_await client_.postMap(QStringLiteral("/pos/staff"), std::move(options10)), "member"));
+    const std::optional<QString> key = idempotencyKey;
+    options10.idempotencyKey = std::move(idempotencyKey);
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/staff"), std::move(options10));
+    } catch (const ApiException &e) {
+        data = recordedAnswer(e, key, "member");
+    }
+    co_return StaffMember::fromJson(inner(data, "member"));
 }
 
 QCoro::Task<StaffMember> PosRepository::updateStaff(QString staffId, StaffMemberRequest member) {
@@ -763,9 +807,11 @@ QCoro::Task<StaffPayout> PosRepository::createPayout(QString staffId, Json body)
     co_return listed ? *listed : StaffPayout::fromJson(sent);
 }
 
-QCoro::Task<VoidedPayout> PosRepository::voidPayout(QString payoutId) {
+QCoro::Task<VoidedPayout> PosRepository::voidPayout(QString payoutId, std::optional<QString> idempotencyKey) {
+    RequestOptions options;
+    options.idempotencyKey = std::move(idempotencyKey);
     const Json data = co_await client_.postMap(
-        path(QStringLiteral("/pos/staff/payouts/"), pathId(payoutId), QStringLiteral("/void")));
+        path(QStringLiteral("/pos/staff/payouts/"), pathId(payoutId), QStringLiteral("/void")), std::move(options));
     co_return VoidedPayout{StaffPayout::fromJson(inner(data, "payout")), warningsOf(data)};
 }
 
@@ -781,7 +827,8 @@ QCoro::Task<std::vector<VariantAttribute>> PosRepository::attributes() {
     co_return rules::recordList<VariantAttribute>(data, "attributes");
 }
 
-QCoro::Task<SavedAttribute> PosRepository::createAttribute(QString name, std::vector<QString> values) {
+QCoro::Task<SavedAttribute> PosRepository::createAttribute(QString name, std::vector<QString> values,
+                                                           std::optional<QString> idempotencyKey) {
     Json list = Json::array();
     for (const auto &v : values) {
         Json item = Json::object();
@@ -793,7 +840,15 @@ QCoro::Task<SavedAttribute> PosRepository::createAttribute(QString name, std::ve
     body["values"] = std::move(list);
     RequestOptions options;
     options.body = std::move(body);
-    co_return SavedAttribute::fromJson(co_await client_.postMap(QStringLiteral("/pos/attributes"), std::move(options)));
+    const std::optional<QString> key = idempotencyKey;
+    options.idempotencyKey = std::move(idempotencyKey);
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/attributes"), std::move(options));
+    } catch (const ApiException &e) {
+        data = recordedAnswer(e, key, "attribute");
+    }
+    co_return SavedAttribute::fromJson(data);
 }
 
 QCoro::Task<SavedAttribute> PosRepository::updateAttribute(QString attributeId, Json changes) {
@@ -801,18 +856,34 @@ QCoro::Task<SavedAttribute> PosRepository::updateAttribute(QString attributeId, 
     co_return SavedAttribute::fromJson(co_await client_.patchMap(route, std::move(changes)));
 }
 
-QCoro::Task<SavedCategory> PosRepository::createCategory(QString name) {
+QCoro::Task<SavedCategory> PosRepository::createCategory(QString name, std::optional<QString> idempotencyKey) {
     Json body = Json::object();
     body["name"] = toJson(name);
     RequestOptions options;
     options.body = std::move(body);
-    co_return SavedCategory::fromJson(co_await client_.postMap(QStringLiteral("/pos/categories"), std::move(options)));
+    const std::optional<QString> key = idempotencyKey;
+    options.idempotencyKey = std::move(idempotencyKey);
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/categories"), std::move(options));
+    } catch (const ApiException &e) {
+        data = recordedAnswer(e, key, "category");
+    }
+    co_return SavedCategory::fromJson(data);
 }
 
-QCoro::Task<SavedProduct> PosRepository::createProduct(NewProduct product) {
+QCoro::Task<SavedProduct> PosRepository::createProduct(NewProduct product, std::optional<QString> idempotencyKey) {
     RequestOptions options;
     options.body = product.toJson();
-    co_return SavedProduct::fromJson(co_await client_.postMap(QStringLiteral("/pos/products"), std::move(options)));
+    const std::optional<QString> key = idempotencyKey;
+    options.idempotencyKey = std::move(idempotencyKey);
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/products"), std::move(options));
+    } catch (const ApiException &e) {
+        data = recordedAnswer(e, key, "product");
+    }
+    co_return SavedProduct::fromJson(data);
 }
 
 QCoro::Task<SavedProduct> PosRepository::updateProduct(QString productId, ProductChanges changes) {

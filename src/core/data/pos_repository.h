@@ -6,9 +6,10 @@
 //
 // A write sent with an idempotency key may be refused "ALREADY_EXISTS": an earlier send under the same key was
 // carried out and only its answer was lost. The keyed writes below take that refusal as their success and give
-// what the refusal names, or fetch it when it names nothing (returnSale, voidSale, createCreditPayment,
-// createPayout); closeShift and createBankAccount can only give what the refusal names and otherwise pass the
-// refusal on. `submit` passes it on: the outbox counts it as sent.
+// what the refusal names, or fetch it when it names nothing (returnSale, voidSale, invoiceSale, createCreditPayment,
+// createPayout); closeShift, createBankAccount and the creates of the catalog, the team and the services can only
+// give what the refusal names and otherwise pass the refusal on (the caller's keyed write takes it as done).
+// `submit` passes it on: the outbox counts it as sent.
 
 #include "core/api/api_client.h"
 #include "core/db/pos_database.h"
@@ -73,8 +74,11 @@ public:
     virtual QCoro::Task<Sale> getSale(QString saleId) = 0;
     virtual QCoro::Task<Sale> returnSale(QString saleId, SaleReturnRequest request) = 0;
     virtual QCoro::Task<Sale> voidSale(QString saleId, SaleVoidRequest request) = 0;
-    virtual QCoro::Task<Sale> invoiceSale(QString saleId, SaleInvoiceRequest request) = 0;
-    virtual QCoro::Task<Sale> cancelPayment(QString saleId) = 0;
+    // `idempotencyKey`, when given, goes out as "Idempotency-Key" (made once per opening of the invoice page).
+    virtual QCoro::Task<Sale> invoiceSale(QString saleId, SaleInvoiceRequest request,
+                                          std::optional<QString> idempotencyKey = std::nullopt) = 0;
+    // `idempotencyKey`, when given, goes out as "Idempotency-Key"; "ALREADY_EXISTS" under it gives the sale as it is.
+    virtual QCoro::Task<Sale> cancelPayment(QString saleId, std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<CorrectedSale> correctLineStaff(QString saleId, QString lineId, QString reason,
                                                         std::optional<QString> staffId) = 0;
     virtual QCoro::Task<ProofLink> proofLink(QString saleId, QString paymentId) = 0;
@@ -106,10 +110,14 @@ public:
     virtual QCoro::Task<PosService> createService(Json body) = 0;
     virtual QCoro::Task<PosService> updateService(QString serviceId, Json changes) = 0;
     virtual QCoro::Task<std::vector<VariantAttribute>> attributes() = 0;
-    virtual QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values) = 0;
+    // The creates below take the form's key as "Idempotency-Key" when given (one per opening of the form).
+    virtual QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values,
+                                                        std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<SavedAttribute> updateAttribute(QString attributeId, Json changes) = 0;
-    virtual QCoro::Task<SavedCategory> createCategory(QString name) = 0;
-    virtual QCoro::Task<SavedProduct> createProduct(NewProduct product) = 0;
+    virtual QCoro::Task<SavedCategory> createCategory(QString name,
+                                                      std::optional<QString> idempotencyKey = std::nullopt) = 0;
+    virtual QCoro::Task<SavedProduct> createProduct(NewProduct product,
+                                                    std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<SavedProduct> updateProduct(QString productId, ProductChanges changes) = 0;
     virtual QCoro::Task<SavedProduct> putVariants(QString productId, Json body) = 0;
     virtual QCoro::Task<std::int64_t> deleteProduct(QString productId) = 0;
@@ -157,14 +165,16 @@ public:
                                                      bool expiryChanged,
                                                      std::optional<QString> prefix = std::nullopt) = 0;
     virtual QCoro::Task<StaffDirectory> staffDirectory() = 0;
-    virtual QCoro::Task<StaffMember> createStaff(StaffMemberRequest member) = 0;
+    virtual QCoro::Task<StaffMember> createStaff(StaffMemberRequest member,
+                                                 std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<StaffMember> updateStaff(QString staffId, StaffMemberRequest member) = 0;
     virtual QCoro::Task<StaffReport> staffReport(QString from, QString to) = 0;
     virtual QCoro::Task<StaffReportDetail> staffReportDetail(QString staffId, QString from, QString to,
                                                              std::optional<QString> cursor) = 0;
     virtual QCoro::Task<StaffAuditPage> staffAudit(std::optional<QString> cursor, std::optional<QString> staffId) = 0;
     virtual QCoro::Task<StaffPayout> createPayout(QString staffId, Json body) = 0;
-    virtual QCoro::Task<VoidedPayout> voidPayout(QString payoutId) = 0;
+    virtual QCoro::Task<VoidedPayout> voidPayout(QString payoutId,
+                                                 std::optional<QString> idempotencyKey = std::nullopt) = 0;
 };
 
 class PosRepository final : public PosApi {
@@ -180,8 +190,9 @@ public:
     QCoro::Task<Sale> getSale(QString saleId) override;
     QCoro::Task<Sale> returnSale(QString saleId, SaleReturnRequest request) override;
     QCoro::Task<Sale> voidSale(QString saleId, SaleVoidRequest request) override;
-    QCoro::Task<Sale> invoiceSale(QString saleId, SaleInvoiceRequest request) override;
-    QCoro::Task<Sale> cancelPayment(QString saleId) override;
+    QCoro::Task<Sale> invoiceSale(QString saleId, SaleInvoiceRequest request,
+                                  std::optional<QString> idempotencyKey = std::nullopt) override;
+    QCoro::Task<Sale> cancelPayment(QString saleId, std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<CorrectedSale> correctLineStaff(QString saleId, QString lineId, QString reason,
                                                 std::optional<QString> staffId) override;
     QCoro::Task<ProofLink> proofLink(QString saleId, QString paymentId) override;
@@ -211,10 +222,13 @@ public:
     QCoro::Task<PosService> createService(Json body) override;
     QCoro::Task<PosService> updateService(QString serviceId, Json changes) override;
     QCoro::Task<std::vector<VariantAttribute>> attributes() override;
-    QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values) override;
+    QCoro::Task<SavedAttribute> createAttribute(QString name, std::vector<QString> values,
+                                                std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<SavedAttribute> updateAttribute(QString attributeId, Json changes) override;
-    QCoro::Task<SavedCategory> createCategory(QString name) override;
-    QCoro::Task<SavedProduct> createProduct(NewProduct product) override;
+    QCoro::Task<SavedCategory> createCategory(QString name,
+                                              std::optional<QString> idempotencyKey = std::nullopt) override;
+    QCoro::Task<SavedProduct> createProduct(NewProduct product,
+                                            std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<SavedProduct> updateProduct(QString productId, ProductChanges changes) override;
     QCoro::Task<SavedProduct> putVariants(QString productId, Json body) override;
     QCoro::Task<std::int64_t> deleteProduct(QString productId) override;
@@ -257,14 +271,16 @@ public:
                                              std::optional<std::int64_t> max, std::int64_t next, bool expiryChanged,
                                              std::optional<QString> prefix = std::nullopt) override;
     QCoro::Task<StaffDirectory> staffDirectory() override;
-    QCoro::Task<StaffMember> createStaff(StaffMemberRequest member) override;
+    QCoro::Task<StaffMember> createStaff(StaffMemberRequest member,
+                                         std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<StaffMember> updateStaff(QString staffId, StaffMemberRequest member) override;
     QCoro::Task<StaffReport> staffReport(QString from, QString to) override;
     QCoro::Task<StaffReportDetail> staffReportDetail(QString staffId, QString from, QString to,
                                                      std::optional<QString> cursor) override;
     QCoro::Task<StaffAuditPage> staffAudit(std::optional<QString> cursor, std::optional<QString> staffId) override;
     QCoro::Task<StaffPayout> createPayout(QString staffId, Json body) override;
-    QCoro::Task<VoidedPayout> voidPayout(QString payoutId) override;
+    QCoro::Task<VoidedPayout> voidPayout(QString payoutId,
+                                         std::optional<QString> idempotencyKey = std::nullopt) override;
 
     // The "proof.attach" route: uploads the file named in the payload, attaches it, deletes the local file.
     QCoro::Task<Json> submitProof(Json payload);

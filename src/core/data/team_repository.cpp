@@ -20,9 +20,18 @@ QCoro::Task<TeamData> TeamRepository::team() {
     co_return TeamData::fromJson(co_await client_.getMap(QStringLiteral("/pos/team")));
 }
 
-QCoro::Task<TeamMember> TeamRepository::createMember(NewTeamMember member) {
+QCoro::Task<TeamMember> TeamRepository::createMember(NewTeamMember member, std::optional<QString> idempotencyKey) {
     RequestOptions options = withBody(member.toJson());
-    const Json data = co_await client_.postMap(QStringLiteral("/pos/team"), std::move(options));
+    const bool keyed = idempotencyKey.has_value();
+    options.idempotencyKey = std::move(idempotencyKey);
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/team"), std::move(options));
+    } catch (const ApiException &e) {
+        // Made by an earlier send under this key: the member the refusal names.
+        if (!keyed || e.code() != QLatin1String("ALREADY_EXISTS") || !e.detail("member").is_object()) throw;
+        data = e.details();
+    }
     co_return TeamMember::fromJson(rules::objectOrEmpty(data, "member"));
 }
 

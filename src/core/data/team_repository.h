@@ -24,7 +24,10 @@ class TeamApi {
 public:
     virtual ~TeamApi() = default;
     virtual QCoro::Task<TeamData> team() = 0;
-    virtual QCoro::Task<TeamMember> createMember(NewTeamMember member) = 0;
+    // `idempotencyKey` (one per opening of the member form) goes out as "Idempotency-Key"; "ALREADY_EXISTS" under
+    // it gives the member the refusal names, else the refusal is passed on.
+    virtual QCoro::Task<TeamMember> createMember(NewTeamMember member,
+                                                 std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<TeamMember> updateMember(QString memberId, TeamMemberChanges changes) = 0;
     virtual QCoro::Task<PinSet> setPin(QString memberId, QString pin) = 0;
     virtual QCoro::Task<RoleUpgrade> upgradeRole(QString roleId) = 0;
@@ -44,7 +47,8 @@ public:
     explicit TeamRepository(ApiClient &client) : client_(client) {}
 
     QCoro::Task<TeamData> team() override;
-    QCoro::Task<TeamMember> createMember(NewTeamMember member) override;
+    QCoro::Task<TeamMember> createMember(NewTeamMember member,
+                                         std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<TeamMember> updateMember(QString memberId, TeamMemberChanges changes) override;
     QCoro::Task<PinSet> setPin(QString memberId, QString pin) override;
     QCoro::Task<RoleUpgrade> upgradeRole(QString roleId) override;

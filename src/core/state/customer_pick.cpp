@@ -4,6 +4,7 @@
 #include "core/db/pos_database.h"
 #include "core/models/json.h"
 #include "core/platform/online_state.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 
@@ -76,7 +77,27 @@ QCoro::Task<std::vector<PosCustomer>> searchCustomers(Scope &scope, QString text
 
 QCoro::Task<PosCustomer> createCustomer(Scope &scope, NewCustomer customer) {
     const std::shared_ptr<PosApi> api = scope.read(posApiProvider);
-    co_return co_await api->createCustomer(std::move(customer));
+    Json inputs = customer.toJson();
+    inputs.erase("id");
+    KeyedWrite<PosCustomer> write({}, customer.id);
+    KeyedWrite<PosCustomer>::Write creating = [api, customer](QString key) {
+        NewCustomer keyed = customer;
+        keyed.id = std::move(key);
+        return api->createCustomer(std::move(keyed));
+    };
+    QCoro::Task<WriteOutcome<PosCustomer>> sending = write.send(std::move(inputs), std::move(creating));
+    const WriteOutcome<PosCustomer> outcome = co_await std::move(sending);
+    if (const auto *done = std::get_if<WriteDone<PosCustomer>>(&outcome)) {
+        if (done->record) co_return *done->record;
+        // Made by an earlier send whose answer was lost: the customer under this id.
+        QCoro::Task<Customer> reading = api->customer(customer.id);
+        const Customer kept = co_await std::move(reading);
+        co_return PosCustomer{
+            .id = kept.row.id, .name = kept.row.name, .phone = kept.row.phone, .taxId = kept.row.taxId};
+    }
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) throw asked->error;
+    std::rethrow_exception(std::get<WriteRefused>(outcome).error);
 }
 
 }  // namespace ovra

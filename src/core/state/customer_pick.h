@@ -23,7 +23,9 @@ extern const AsyncCell<std::vector<PosCustomer>> owingCustomersProvider;
 
 // GET "/pos/customers" with "q". Failures reach the caller.
 QCoro::Task<std::vector<PosCustomer>> searchCustomers(Scope &scope, QString text);
-// POST "/pos/customers" with the customer's "id" as idempotency key. Failures ("CUSTOMER_EXISTS"...) reach the caller.
+// POST "/pos/customers" with the customer's "id" as idempotency key, as a keyed write (keyed_write.h): a lost
+// answer is asked again at once, "ALREADY_EXISTS" gives the customer under that id, an answer lost twice fails
+// "WRITE_OUTCOME_UNKNOWN" (the caller keeps the inputs as sent). Refusals ("CUSTOMER_EXISTS"...) reach the caller.
 QCoro::Task<PosCustomer> createCustomer(Scope &scope, NewCustomer customer);
 
 }  // namespace ovra

@@ -112,14 +112,25 @@ Professional professionalOf(const StaffMember &member) {
     return p;
 }
 
-QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest body, std::optional<QString> staffId) {
+QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest body, std::optional<QString> staffId,
+                                         FormCreate<StaffMember> create) {
     const auto api = scope.read(posApiProvider);
     const auto db = scope.read(databaseProvider);
     StaffMember member;
     if (staffId) {
         member = co_await api->updateStaff(*staffId, std::move(body));
     } else {
-        member = co_await api->createStaff(std::move(body));
+        if (!create) create = newFormCreate<StaffMember>();
+        KeyedWrite<StaffMember>::Write creating = [api, body](QString key) {
+            return api->createStaff(body, std::move(key));
+        };
+        QCoro::Task<WriteOutcome<StaffMember>> sending = create->send(body.toJson(), std::move(creating));
+        const WriteOutcome<StaffMember> outcome = co_await std::move(sending);
+        if (!std::holds_alternative<WriteRefused>(outcome)) scope.invalidate(staffDirectoryProvider);
+        std::optional<StaffMember> made = recordOrThrow(outcome);
+        if (!made)
+            throw ApiException(QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Made earlier, not named."), 409);
+        member = std::move(*made);
     }
     co_await db->saveProfessional(professionalOf(member));
     co_await scope.read(posContextProvider.notifier())->markServicesEnabled();
@@ -128,14 +139,28 @@ QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest body, 
     co_return member;
 }
 
-QCoro::Task<PosService> saveService(Scope &scope, Json body, std::optional<QString> serviceId) {
+QCoro::Task<PosService> saveService(Scope &scope, Json body, std::optional<QString> serviceId,
+                                    FormCreate<PosService> create) {
     const auto api = scope.read(posApiProvider);
     const auto db = scope.read(databaseProvider);
     PosService service;
     if (serviceId) {
         service = co_await api->updateService(*serviceId, std::move(body));
     } else {
-        service = co_await api->createService(std::move(body));
+        if (!create) create = newFormCreate<PosService>();
+        Json inputs = body;
+        inputs.erase("id");
+        KeyedWrite<PosService>::Write creating = [api, body](QString key) {
+            Json keyed = body;
+            keyed["id"] = key.toStdString();  // the new service's id is its create's key
+            return api->createService(std::move(keyed));
+        };
+        QCoro::Task<WriteOutcome<PosService>> sending = create->send(std::move(inputs), std::move(creating));
+        const WriteOutcome<PosService> outcome = co_await std::move(sending);
+        std::optional<PosService> made = recordOrThrow(outcome);
+        if (!made)
+            throw ApiException(QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Made earlier, not named."), 409);
+        service = std::move(*made);
     }
     co_await db->saveService(service);
     co_await scope.read(posContextProvider.notifier())->markServicesEnabled();

@@ -5,6 +5,7 @@
 // today's appointments, the staff directory, and the saves of staff settings, professionals and services.
 // The staff pay report and payouts, which follow the report period, live in core/state/settings/staff_pay.
 
+#include "core/state/checkout/keyed_write.h"
 #include "core/models/appointment.h"
 #include "core/models/catalog.h"
 #include "core/models/requests.h"
@@ -51,9 +52,15 @@ extern const AsyncCell<StaffDirectory> staffDirectoryProvider;
 QCoro::Task<> saveStaffSettings(Scope &scope, std::optional<bool> requireStaffOnServices,
                                 std::vector<std::int64_t> tipPresetsBp, std::optional<bool> tipsEnabled);
 // Creates (no id) or updates a professional, mirrors it into the local catalog and turns services on.
-QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest member, std::optional<QString> staffId);
-// Creates (no id) or updates a service, mirrors it into the local catalog and turns services on.
-QCoro::Task<PosService> saveService(Scope &scope, Json body, std::optional<QString> serviceId);
+// A create goes through `create`, the form's keyed write (one per opening; none: one for this call): a retried
+// create is one professional, "ALREADY_EXISTS" gives the one the server made, an unknown outcome fails
+// "WRITE_OUTCOME_UNKNOWN".
+QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest member, std::optional<QString> staffId,
+                                         FormCreate<StaffMember> create = nullptr);
+// Creates (no id) or updates a service, mirrors it into the local catalog and turns services on. A create goes
+// through `create` as saveStaffMember's does; its key is also the new service's "id".
+QCoro::Task<PosService> saveService(Scope &scope, Json body, std::optional<QString> serviceId,
+                                    FormCreate<PosService> create = nullptr);
 
 // The professional as the local catalog keeps it.
 [[nodiscard]] Professional professionalOf(const StaffMember &member);

@@ -132,9 +132,9 @@ private:
         const auto pending = values_.pending;
         const auto attribute = attribute_;
         const QString name = name_ ? name_->text().trimmed() : QString();
-        auto action = [service, pending, attribute, name]() -> QCoro::Task<VariantAttribute> {
+        auto action = [service, pending, attribute, name, create = create_]() -> QCoro::Task<VariantAttribute> {
             if (attribute) return service->addValues(*attribute, pending);
-            return service->createAttribute(name, pending);
+            return service->createAttribute(name, pending, create);
         };
         startAction(this, std::move(action),
                     {.busy =
@@ -151,6 +151,7 @@ private:
     ScreenContext context_;
     std::optional<VariantAttribute> attribute_;
     AttributeValues values_;
+    FormCreate<SavedAttribute> create_ = newFormCreate<SavedAttribute>();  // one key for this opening
     bool saving_ = false;
     PosTextField *name_ = nullptr;
     PosTextField *value_ = nullptr;

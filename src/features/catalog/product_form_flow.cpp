@@ -175,7 +175,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::send_(bool creating) {
         }
         const ProductDraft sent = draft();
         if (!target) {
-            QCoro::Task<CatalogProduct> creatingProduct = products->create(buildProductBody(sent));
+            QCoro::Task<CatalogProduct> creatingProduct = products->create(buildProductBody(sent), create_);
             target = co_await creatingProduct;
             changed = true;
         } else {

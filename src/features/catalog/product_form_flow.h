@@ -5,8 +5,10 @@
 // runs the photo upload, the product create or change and the variants save strictly one after another and
 // completes with one outcome the page shows.
 
+#include "core/models/attributes.h"
 #include "core/models/catalog.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 #include "features/catalog/product_rules.h"
 #include "features/catalog/variants_logic.h"
 
@@ -107,6 +109,8 @@ private:
     std::shared_ptr<VariantsEditor> variants_;
     ProductFormFields initial_;
     int listener_ = -1;
+    // The create of this opening: one key for every save, so a retried create is one product on the server.
+    FormCreate<SavedProduct> create_ = newFormCreate<SavedProduct>();
 };
 
 extern const NotifierCell<ProductFormFlow> productFormFlowProvider;  // Life::AutoDispose

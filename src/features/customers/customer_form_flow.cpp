@@ -12,9 +12,7 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = customers_texts;
 
-CustomerFormFlow::CustomerFormFlow() : Notifier<CustomerFormState>(CustomerFormState{}) {
-    newId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
+CustomerFormFlow::CustomerFormFlow() : Notifier<CustomerFormState>(CustomerFormState{}) {}
 
 void CustomerFormFlow::open(std::optional<Customer> existing, std::function<const AppLocalizations &()> texts) {
     existing_ = std::move(existing);
@@ -32,6 +30,10 @@ void CustomerFormFlow::edited_(const std::function<void(CustomerFormDraft &)> &c
     CustomerFormState next = state();
     change(next.draft);
     if (next.draft == state().draft) return;
+    // While the create's outcome is unknown, what it sent stays as sent (the e-mail and note go later, apart).
+    if (state().unknown && (next.draft.name != state().draft.name || next.draft.phone != state().draft.phone ||
+                            next.draft.taxId != state().draft.taxId))
+        return;
     next.error.reset();
     setState(std::move(next));
 }
@@ -93,9 +95,52 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
                 .customerId = created ? *created : reply.row.id,
                 .outcome = created ? CustomerFormOutcome::created : CustomerFormOutcome::updated};
         }
-        QCoro::Task<PosCustomer> creating = api->createCustomer(newCustomerRequest(newId_, draft));
-        const PosCustomer customer = co_await std::move(creating);
+        const NewCustomer request = newCustomerRequest(write_.key(), draft);
+        Json inputs = request.toJson();
+        inputs.erase("id");
+        KeyedWrite<PosCustomer>::Write creating = [api, request](QString key) {
+            NewCustomer keyed = request;
+            keyed.id = std::move(key);
+            return api->createCustomer(std::move(keyed));
+        };
+        QCoro::Task<WriteOutcome<PosCustomer>> sending = write_.send(std::move(inputs), std::move(creating));
+        const WriteOutcome<PosCustomer> outcome = co_await std::move(sending);
         if (!mounted()) co_return CustomerSaveOutcome{};
+        if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
+            CustomerFormState next = state();
+            next.unknown = true;
+            next.saving = false;
+            next.error = describeError(unknownOutcomeError(*unknown), texts_());
+            setState(std::move(next));
+            co_return CustomerSaveOutcome{};
+        }
+        if (const auto *refused = std::get_if<WriteRefused>(&outcome)) {
+            CustomerFormState next = state();
+            next.unknown = false;  // nothing was made: the name, phone and tax id are free again
+            setState(std::move(next));
+            std::rethrow_exception(refused->error);
+        }
+        if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
+            write_.cancelApproval();
+            throw asked->error;
+        }
+        const auto &done = std::get<WriteDone<PosCustomer>>(outcome);
+        PosCustomer customer;
+        if (done.record) {
+            customer = *done.record;
+        } else {
+            // Recorded by an earlier send whose answer was lost: the customer is the one under this id.
+            QCoro::Task<Customer> reading = api->customer(write_.key());
+            const Customer kept = co_await std::move(reading);
+            if (!mounted()) co_return CustomerSaveOutcome{};
+            customer =
+                PosCustomer{.id = kept.row.id, .name = kept.row.name, .phone = kept.row.phone, .taxId = kept.row.taxId};
+        }
+        {
+            CustomerFormState next = state();
+            next.unknown = false;
+            setState(std::move(next));
+        }
         CustomerChanges rest;
         if (!draft.email.trimmed().isEmpty()) rest.email = draft.email.trimmed();
         if (!draft.note.trimmed().isEmpty()) rest.note = draft.note.trimmed();

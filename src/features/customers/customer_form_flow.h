@@ -9,6 +9,7 @@
 
 #include "core/models/customer.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 #include "features/customers/customers_rules.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ struct CustomerFormState {
     bool saving = false;
     std::optional<QString> error;
     std::optional<QString> createdId;  // created, but the e-mail and note still wait to be sent
+    bool unknown = false;  // the create's answer was lost: it may be recorded; name, phone and tax id are locked
     bool operator==(const CustomerFormState &) const = default;
 };
 
@@ -51,7 +53,7 @@ public:
 
     [[nodiscard]] bool editing() const { return existing_.has_value(); }
     [[nodiscard]] const std::optional<Customer> &existing() const { return existing_; }
-    [[nodiscard]] const QString &newId() const { return newId_; }
+    [[nodiscard]] const QString &newId() const { return write_.key(); }
     // A change to send: always for a new customer; for an edit, a key that differs.
     [[nodiscard]] bool dirty() const;
 
@@ -69,7 +71,9 @@ private:
 
     std::optional<Customer> existing_;
     CustomerFormDraft baseline_;  // what an edit is compared with
-    QString newId_;               // one id per opening: a retried create is the same customer on the server
+    // The create as a keyed write: its key is the new customer's id, one per opening (a new one only when the
+    // inputs change after a refusal), so a retried create is the same customer on the server.
+    KeyedWrite<PosCustomer> write_;
     std::function<const AppLocalizations &()> texts_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
 #include "core/async/detach.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/phone_keys.h"
 #include "features/customers_sheet/customer_sheet_texts.h"
@@ -156,12 +157,14 @@ void NewCustomerFlow::setState(NewCustomerState next) {
 }
 
 void NewCustomerFlow::setName(const QString &name) {
+    if (state().unknown) return;
     NewCustomerState next = state();
     next.name = name;
     setState(std::move(next));
 }
 
 void NewCustomerFlow::setDigits(const QString &digits) {
+    if (state().unknown) return;
     NewCustomerState next = state();
     (next.taxIdMode ? next.taxIdDigits : next.phoneDigits) = digitsOf(digits);
     setState(std::move(next));
@@ -215,7 +218,10 @@ QCoro::Task<std::optional<PosCustomer>> NewCustomerFlow::save() {
         }
         if (api->code() == u"CUSTOMER_EXISTS"_s && api->detail("customer").is_object())
             next.existing = PosCustomer::fromJson(api->detail("customer"));
+        next.unknown = api->code() == QLatin1String(kWriteOutcomeUnknown);
         next.error = describeError(*api, l10n);
+    } else {
+        next.unknown = false;
     }
     setState(std::move(next));
     co_return made;

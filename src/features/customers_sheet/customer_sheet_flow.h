@@ -84,6 +84,7 @@ struct NewCustomerState {
     bool saving = false;
     std::optional<QString> error;
     std::optional<PosCustomer> existing;  // the customer the server already has with that phone or tax id
+    bool unknown = false;                 // the create's answer was lost: it may be recorded; the inputs stay as sent
     bool operator==(const NewCustomerState &) const = default;
 };
 

@@ -121,11 +121,16 @@ PayoutForm::PayoutForm(ScreenContext context, ReportRange range, StaffReportRow 
     noteError_ = new AppText(QString(), TextRole::caption);
     noteError_->setColorRole(&AppColors::danger);
     noteError_->setObjectName(u"payout-note-error"_s);
+    unknown_ = new AppText(QString(), TextRole::label);
+    unknown_->setObjectName(u"payout-unknown"_s);
+    unknown_->setMaxLines(0);
+    unknown_->setColorRole(&AppColors::danger);
+    unknown_->setVisible(false);
     auto *consequencesBox = new QWidget;
     consequences_ = col(Space::s, {});
     consequencesBox->setLayout(consequences_);
     setLayout(col(Space::m, {amount_, pending_, gap(Space::s), methodsLabel_, methodsBox, gap(Space::s), noteLabel_,
-                             note_, noteError_, gap(Space::s), consequencesBox}));
+                             note_, noteError_, gap(Space::s), consequencesBox, unknown_}));
 
     save_ = new AppButton(QString(), kFilledButton);
     save_->setObjectName(u"payout-save"_s);
@@ -160,10 +165,14 @@ void PayoutForm::render_() {
     note_->lineEdit()->setPlaceholderText(l10n.tr(check.overPending ? texts::reasonHint : texts::noteHint));
     noteError_->setVisible(check.reasonMissing || check.unreadable);
     noteError_->setText(check.unreadable ? l10n.tr(texts::amountUnreadable) : l10n.tr(texts::reasonMissing));
-    amount_->setEnabled(!form.saving);
-    note_->setEnabled(!form.saving);
+    // While the outcome is unknown the payout sent is the only one that can go: the inputs are locked.
+    const bool locked = form.saving || form.unknown;
+    amount_->setEnabled(!locked);
+    note_->setEnabled(!locked);
     notYet_->setEnabled(!form.saving);
-    save_->setText(l10n.tr(texts::markAsPaidAmount).arg(amountText));
+    unknown_->setVisible(form.unknown);
+    unknown_->setText(l10n.tr(texts::payoutMayBeRecorded));
+    save_->setText(form.unknown ? l10n.tr(texts::tryAgain) : l10n.tr(texts::markAsPaidAmount).arg(amountText));
     save_->setEnabled(!form.saving && check.canSave());
 
     // The options and the consequences, built again only when what they show changed.
@@ -171,7 +180,7 @@ void PayoutForm::render_() {
                                     QString::number(static_cast<int>(method)),
                                     QString::number(shift ? shift->number : -1),
                                     QString::number(mayUseRegister),
-                                    QString::number(form.saving),
+                                    QString::number(locked),
                                     amountText}
                             .join(u'|');
     if (key == shownOptions_) return;
@@ -184,16 +193,15 @@ void PayoutForm::render_() {
     if (mayUseRegister) {
         const QString text =
             shift ? l10n.tr(texts::registerWithShift).arg(shift->number) : l10n.tr(texts::registerNoShift);
-        addTo(methods_,
-              {methodCard(payoutMethodLabel(l10n, PayoutMethod::cashRegister), text,
-                          method == PayoutMethod::cashRegister, form.saving, PayoutMethod::cashRegister, choose)});
+        addTo(methods_, {methodCard(payoutMethodLabel(l10n, PayoutMethod::cashRegister), text,
+                                    method == PayoutMethod::cashRegister, locked, PayoutMethod::cashRegister, choose)});
     }
     addTo(methods_, {methodCard(payoutMethodLabel(l10n, PayoutMethod::cash), l10n.tr(texts::cashOption),
-                                method == PayoutMethod::cash, form.saving, PayoutMethod::cash, choose),
+                                method == PayoutMethod::cash, locked, PayoutMethod::cash, choose),
                      methodCard(payoutMethodLabel(l10n, PayoutMethod::transfer), l10n.tr(texts::transferOption),
-                                method == PayoutMethod::transfer, form.saving, PayoutMethod::transfer, choose),
+                                method == PayoutMethod::transfer, locked, PayoutMethod::transfer, choose),
                      methodCard(payoutMethodLabel(l10n, PayoutMethod::other), l10n.tr(texts::otherOption),
-                                method == PayoutMethod::other, form.saving, PayoutMethod::other, choose)});
+                                method == PayoutMethod::other, locked, PayoutMethod::other, choose)});
     clearLayout(consequences_);
     auto consequence = [](const QString &icon, const QString &text) {
         auto *line = new AppText(text, TextRole::label);
@@ -227,7 +235,15 @@ void PayoutForm::save_clicked_() {
     startAction(
         this,
         [flow, scope, amount, method, range, staffId] { return flow->save(*scope, amount, method, range, staffId); },
-        {.busyButton = save_, .describe = payoutRefusalText},
+        {.busyButton = save_,
+         .describe = payoutRefusalText,
+         .onFailure =
+             [this](const ActionFailure &f) {
+                 const auto *api = f.as<ApiException>();
+                 // An unknown outcome is said on the form itself, above its buttons.
+                 if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
+                     detail::showActionFailure(this, f.message);
+             }},
         [this, name, navigator](const std::optional<StaffPayout> &payout) {
             if (!payout) return;
             const QString done = context_.texts().tr(texts::payoutDone).arg(name);

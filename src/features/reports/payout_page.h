@@ -45,6 +45,7 @@ private:
     AppText *noteLabel_;
     PosTextField *note_;
     AppText *noteError_;
+    AppText *unknown_;  // the answer was lost: the payout may be recorded
     QVBoxLayout *consequences_;
     AppButton *save_;
     AppButton *notYet_;

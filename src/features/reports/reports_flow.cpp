@@ -184,8 +184,11 @@ const Family<QString, NotifierCell<StaffAuditFlow>> staffAuditProvider{
 
 // ---- The payout form
 
-PayoutFormFlow::PayoutFormFlow()
-    : Notifier(PayoutFormState{.payoutId = QUuid::createUuid().toString(QUuid::WithoutBraces)}) {}
+PayoutFormFlow::PayoutFormFlow() : Notifier(PayoutFormState{}) {
+    PayoutFormState first = state();
+    first.payoutId = write_.key();
+    setState(first);
+}
 
 void PayoutFormFlow::begin(std::int64_t pendingMinor) {
     PayoutFormState next = state();
@@ -194,19 +197,21 @@ void PayoutFormFlow::begin(std::int64_t pendingMinor) {
 }
 
 void PayoutFormFlow::setAmount(const QString &text) {
+    if (state().unknown) return;
     PayoutFormState next = state();
     next.amountText = text;
     setState(next);
 }
 
 void PayoutFormFlow::setNote(const QString &text) {
+    if (state().unknown) return;
     PayoutFormState next = state();
     next.note = text.left(200);
     setState(next);
 }
 
 void PayoutFormFlow::choose(PayoutMethod method) {
-    if (state().saving) return;
+    if (state().saving || state().unknown) return;
     PayoutFormState next = state();
     next.chosen = method;
     setState(next);
@@ -218,20 +223,36 @@ QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t amountM
     PayoutFormState busy = state();
     busy.saving = true;
     setState(busy);
-    std::optional<StaffPayout> payout;
-    try {
-        QCoro::Task<StaffPayout> recording =
-            recordPayout(scope, amountMinor, state().payoutId, method, state().note, range, staffId);
-        payout = co_await std::move(recording);
-    } catch (...) {
-        if (mounted()) {
-            PayoutFormState failed = state();
-            failed.saving = false;
-            setState(failed);
-        }
-        throw;
+    const QString note = state().note;
+    Json inputs = payoutBody(amountMinor, QString(), method, note, range);
+    inputs.erase("id");
+    Scope *app = &scope;
+    KeyedWrite<StaffPayout>::Write recording = [app, amountMinor, method, note, range, staffId](QString key) {
+        return recordPayout(*app, amountMinor, std::move(key), method, note, range, staffId);
+    };
+    QCoro::Task<WriteOutcome<StaffPayout>> sending = write_.send(std::move(inputs), std::move(recording));
+    const WriteOutcome<StaffPayout> outcome = co_await std::move(sending);
+    const auto *done = std::get_if<WriteDone<StaffPayout>>(&outcome);
+    if (mounted()) {
+        PayoutFormState next = state();
+        next.saving = done != nullptr;  // saving stays set while the form closes
+        next.unknown = std::holds_alternative<WriteUnknown>(outcome);
+        next.payoutId = write_.key();
+        setState(next);
     }
-    co_return *payout;  // saving stays set while the form closes
+    if (done && done->record) co_return *done->record;
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
+        // The pending pay as the server has it now, for this form's next opening.
+        scope.invalidate(staffReportProvider);
+        scope.invalidate(staffDetailProvider(staffId));
+        throw unknownOutcomeError(*unknown);
+    }
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
+        write_.cancelApproval();
+        throw asked->error;
+    }
+    if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
+    throw ApiException(u"UNKNOWN"_s, u"The payout was recorded without a record."_s, 0);
 }
 
 const NotifierCell<PayoutFormFlow> payoutFormProvider{

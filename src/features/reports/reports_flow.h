@@ -5,6 +5,7 @@
 
 #include "core/models/staff_report.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/reports/report_range.h"
 #include "core/state/session_context.h"
 #include "features/reports/staff_pdf_share.h"
@@ -100,7 +101,8 @@ struct PayoutFormState {
     QString note{};
     std::optional<PayoutMethod> chosen{};
     bool saving = false;
-    QString payoutId{};  // made once when the form opens: every attempt is the same payout for the server
+    QString payoutId{};    // made once when the form opens: every attempt is the same payout for the server
+    bool unknown = false;  // the answer was lost: the payout may be recorded; amount, method and note are locked
     bool operator==(const PayoutFormState &) const = default;
 };
 class PayoutFormFlow final : public Notifier<PayoutFormState> {
@@ -111,10 +113,15 @@ public:
     void setAmount(const QString &text);
     void setNote(const QString &text);
     void choose(PayoutMethod method);
-    // Sends the payout; on a refusal the form keeps everything, the id included, and the refusal is thrown.
-    // `scope` is the app's (it outlives the form).
+    // Sends the payout as a keyed write under `payoutId`; on a refusal the form keeps everything and the refusal is
+    // thrown (changed inputs then take a new id). An unknown outcome locks the form, reads the report and the
+    // professional's pending pay again and fails "WRITE_OUTCOME_UNKNOWN". `scope` is the app's (it outlives the
+    // form).
     QCoro::Task<StaffPayout> save(Scope &scope, std::int64_t amountMinor, PayoutMethod method, ReportRange range,
                                   QString staffId);
+
+private:
+    KeyedWrite<StaffPayout> write_;
 };
 extern const NotifierCell<PayoutFormFlow> payoutFormProvider;
 

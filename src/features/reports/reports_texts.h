@@ -161,6 +161,11 @@ inline constexpr Text consequenceDrawer{u"%1 comes out of the drawer as a cash-o
 inline constexpr Text consequenceVoid{u"If you make a mistake, you can void it from their report.",
                                       u"Si te equivocas, lo puedes anular desde su reporte."};
 inline constexpr Text notYet{u"Not yet", u"Todavía no"};
+inline constexpr Text payoutMayBeRecorded{
+    u"The answer was lost: this payment may already be recorded. Try again to make sure; it is never recorded twice.",
+    u"Se perdió la respuesta: puede que este pago ya esté registrado. Intenta de nuevo para confirmarlo; nunca se "
+    u"registra dos veces."};
+inline constexpr Text tryAgain = common_texts::tryAgain;
 inline constexpr Text payoutDone{u"Done: payment to %1 recorded", u"Listo: pago a %1 registrado"};
 inline constexpr Text payoutOverlap{u"There's already a payout from %1 to %2 that overlaps this one.",
                                     u"Ya hay un pago del %1 al %2 que se pisa con este."};

@@ -462,12 +462,13 @@ void StaffDetailPage::loadMore_() {
 
 void StaffDetailPage::pay_() {
     const std::optional<StaffReportDetail> shown = shownDetail_();
-    if (!shown) return;
+    // The form opens on the pending pay the server gave last: not while it is being read again (after a payout
+    // whose answer was lost, say).
+    if (!shown || context_.read(staffDetailProvider(staffId_)).isLoading()) return;
     auto flow = context_.read(staffDetailFlowProvider(staffId_).notifier());
     QCoro::Task<bool> paying = showPayoutPage(this, context_, context_.read(reportRangeProvider), shown->summary);
-    afterSheet(this, std::move(paying), [flow](bool recorded) {
-        if (recorded) flow->dropExtended();
-    });
+    // Recorded, or perhaps recorded: the detail is shown from the server's first page again.
+    afterSheet(this, std::move(paying), [flow](bool) { flow->dropExtended(); });
 }
 
 void StaffDetailPage::void_(const StaffPayout &payout) {

@@ -66,7 +66,12 @@ InvoiceB01Page::InvoiceB01Page(ScreenContext context, QString saleId, std::optio
     issueButton_ = new AppButton(QString(), kFilledButton);
     issueButton_->setObjectName(u"invoice-issue"_s);
     connect(issueButton_, &QAbstractButton::clicked, this, [this] { submit_(); });
-    auto *column = colWidget(Space::l, {heading_, text_, card, stretch(), issueButton_});
+    unknown_ = new AppText(QString(), TextRole::label);
+    unknown_->setObjectName(u"invoice-unknown"_s);
+    unknown_->setMaxLines(0);
+    unknown_->setColorRole(&AppColors::danger);
+    unknown_->setVisible(false);
+    auto *column = colWidget(Space::l, {heading_, text_, card, stretch(), unknown_, issueButton_});
     column->setMaximumWidth(kInvoiceColumn);
     auto *body =
         rowWidget(Space::none, {stretch(), grow(column, 1000), stretch()}, {.margins = Space::all(Space::xxl)});
@@ -103,6 +108,10 @@ void InvoiceB01Page::render_() {
         }
     }
     issueButton_->setEnabled(context_.read(invoiceFlowProvider(opening_).notifier())->canSubmit());
+    // The B01 may already be issued: the same customer goes again, nothing else.
+    unknown_->setVisible(state.unknown);
+    unknown_->setText(l10n.tr(texts::invoiceMayBeRecorded));
+    if (state.unknown) issueButton_->setText(l10n.tr(texts::tryAgain));
 }
 
 void InvoiceB01Page::pick_() {
@@ -123,15 +132,26 @@ void InvoiceB01Page::submit_() {
     const QString saleId = saleId_;
     const std::optional<QString> token = token_;
     QPointer<QWidget> navigator = &context_.navigator();
-    const QString issued = context_.texts().tr(texts::invoiceIssued);
-    startAction(this, [flow, saleId, token] { return flow->submit(saleId, token); },
-                {.busy = [flow](bool on) { flow->setSubmitting(on); },
-                 .busyButton = issueButton_,
-                 .onSuccess =
-                     [this, navigator, issued] {
-                         if (navigator) AppToast::of(navigator).success(issued);
-                         context_.back(u"/sales"_s);
-                     }});
+    startAction(
+        this, [flow, saleId, token] { return flow->submit(saleId, token); },
+        {.busy = [flow](bool on) { flow->setSubmitting(on); },
+         .busyButton = issueButton_,
+         .onFailure =
+             [this](const ActionFailure &f) {
+                 const auto *api = f.as<ApiException>();
+                 // An unknown outcome is said on the page itself, above the button.
+                 if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
+                     detail::showActionFailure(this, f.message);
+             }},
+        [this, navigator](const std::optional<Sale> &issued) {
+            if (!issued) return;
+            const AppLocalizations &l10n = context_.texts();
+            const QString said = issued->ncf && !issued->ncf->isEmpty()
+                                     ? l10n.tr(texts::invoiceIssuedNumber).arg(*issued->ncf)
+                                     : l10n.tr(texts::invoiceIssued);
+            if (navigator) AppToast::of(navigator).success(said);
+            context_.back(u"/sales"_s);
+        });
 }
 
 }  // namespace ovra

@@ -43,6 +43,7 @@ private:
     AppText *text_;
     AppText *customer_;
     AppText *customerLine_;
+    AppText *unknown_;  // the answer was lost and the sale holds no B01 yet
     AppButton *issueButton_;
     ScreenWatcher *screen_;
 };

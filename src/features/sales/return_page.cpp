@@ -139,6 +139,11 @@ ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QStr
     connect(section_, &AsyncSectionView::retryRequested, this,
             [this] { context_.scope().invalidate(saleDetailProvider(saleId_)); });
 
+    unknown_ = new AppText(QString(), TextRole::label);
+    unknown_->setObjectName(u"return-unknown"_s);
+    unknown_->setMaxLines(0);
+    unknown_->setColorRole(&AppColors::danger);
+    unknown_->setVisible(false);
     summary_ = new AppText(QString(), TextRole::secondary);
     summary_->setObjectName(u"return-summary"_s);
     amount_ = new AppText(QString(), textRoleStyle(TextRole::money));
@@ -146,7 +151,7 @@ ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QStr
     submitButton_ = new AppButton(QString(), kFilledButton);
     submitButton_->setObjectName(u"return-submit"_s);
     connect(submitButton_, &QAbstractButton::clicked, this, [this] { submit_(); });
-    auto *footerColumn = colWidget(Space::s, {rowWidget(Space::m, {grow(summary_), amount_}), submitButton_});
+    auto *footerColumn = colWidget(Space::s, {unknown_, rowWidget(Space::m, {grow(summary_), amount_}), submitButton_});
     footerColumn->setMaximumWidth(kReturnColumn);
     footer_ =
         rowWidget(Space::none, {stretch(), grow(footerColumn, 1000), stretch()}, {.margins = Space::all(Space::l)});
@@ -175,7 +180,9 @@ void ReturnPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     title_->setText(l10n.tr(texts::returnTitle));
     const AsyncValue<SaleDetail> value = context_.read(saleDetailProvider(saleId_));
-    if (!value.value()) {
+    // Only the server's answer of now: a sale still being read again (after a return whose answer was lost) may
+    // offer units already returned.
+    if (!value.value() || value.isLoading() || value.hasError()) {
         footer_->setVisible(false);
         if (value.hasError())
             section_->showError(value.error());
@@ -237,6 +244,15 @@ void ReturnPage::render_() {
     amount_->setText(formatMoney(refund, sale.currencyCode));
     submitButton_->setText(refund != 0 ? l10n.tr(texts::returnAmount).arg(formatMoney(refund, sale.currencyCode))
                                        : l10n.tr(texts::chooseWhat));
+    // While the outcome is unknown the return sent is the only one that can go: the choices are locked.
+    const bool locked = state.unknown() || state.submitting;
+    lines_->setEnabled(!locked);
+    restock_->setEnabled(!locked);
+    method_->setEnabled(!locked);
+    reasons_->setEnabled(!locked);
+    unknown_->setVisible(state.unknown());
+    unknown_->setText(l10n.tr(texts::returnMayBeRecorded));
+    if (state.unknown()) submitButton_->setText(l10n.tr(texts::tryAgain));
     submitButton_->setEnabled(flow->canSubmit(sale, addTax));
     footer_->setVisible(true);
     section_->showData();
@@ -310,7 +326,15 @@ void ReturnPage::submit_() {
     const QString recorded = context_.texts().tr(texts::returnRecorded);
     startAction(
         this, [flow, sale, addTax, ask] { return flow->submit(sale, addTax, ask); },
-        {.busy = [flow](bool on) { flow->setSubmitting(on); }, .busyButton = submitButton_},
+        {.busy = [flow](bool on) { flow->setSubmitting(on); },
+         .busyButton = submitButton_,
+         .onFailure =
+             [this](const ActionFailure &f) {
+                 const auto *api = f.as<ApiException>();
+                 // An unknown outcome is said on the page itself, above the button.
+                 if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
+                     detail::showActionFailure(this, f.message);
+             }},
         [this, navigator, recorded](const std::optional<Sale> &done) {
             if (!done) return;
             if (navigator) AppToast::of(navigator).success(recorded);

@@ -62,6 +62,7 @@ private:
     AppText *creditNote_;
     AppText *reasonLabel_;
     ReasonPicker *reasons_;
+    AppText *unknown_;  // the answer was lost: the return may be recorded
     AppText *summary_;
     AppText *amount_;
     AppButton *submitButton_;

@@ -26,10 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString newRefundId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 template <typename Handle>
 void reloadSale(Handle &handle, const QString &saleId) {
     handle.invalidate(saleDetailProvider(saleId));
@@ -110,21 +106,22 @@ ReasonChoice typedReason(ReasonChoice choice, const QString &text) {
 
 // ---- Void ----
 
-VoidFlow::VoidFlow() : refundId_(newRefundId()) {}
-
 void VoidFlow::pick(const QString &preset) {
+    if (state().unknown) return;
     VoidState next = state();
     next.reason = pickedReason(next.reason, preset);
     setState(next);
 }
 
 void VoidFlow::pickOther() {
+    if (state().unknown) return;
     VoidState next = state();
     next.reason = otherReason(next.reason);
     setState(next);
 }
 
 void VoidFlow::type(const QString &text) {
+    if (state().unknown) return;
     VoidState next = state();
     next.reason = typedReason(next.reason, text);
     setState(next);
@@ -141,19 +138,31 @@ QCoro::Task<> VoidFlow::submit(Sale sale, std::optional<QString> approvalToken) 
     if (!state().reason.enough() || !reason) co_return;
     auto self = shared_from_this();
     auto api = ref().read(posApiProvider);
-    SaleVoidRequest request{.refundId = refundId_,
-                            .reason = *reason,
-                            .refundMethod = voidRefundMethod(sale),
-                            .approvalToken = std::move(approvalToken)};
-    try {
-        QCoro::Task<Sale> voiding = api->voidSale(sale.id, std::move(request));
-        (void)co_await std::move(voiding);
-    } catch (const ApiException &e) {
-        // Voided meanwhile on another register: the detail shows it once it reloads.
-        if (e.code() == u"SALE_ALREADY_VOIDED"_s && mounted()) reloadSale(ref(), sale.id);
-        throw;
+    const SaleVoidRequest request{
+        .reason = *reason, .refundMethod = voidRefundMethod(sale), .approvalToken = std::move(approvalToken)};
+    Json inputs = request.toJson();
+    inputs.erase("refund_id");
+    inputs.erase("approval_token");
+    const QString saleId = sale.id;
+    KeyedWrite<Sale>::Write voiding = [api, saleId, request](QString key) {
+        SaleVoidRequest keyed = request;
+        keyed.refundId = std::move(key);
+        return api->voidSale(saleId, std::move(keyed));
+    };
+    QCoro::Task<WriteOutcome<Sale>> sending = write_.send(std::move(inputs), std::move(voiding));
+    const WriteOutcome<Sale> outcome = co_await std::move(sending);
+    if (!mounted()) co_return;
+    reloadSale(ref(), saleId);
+    VoidState next = state();
+    next.unknown = std::holds_alternative<WriteUnknown>(outcome);
+    setState(next);
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
+        write_.cancelApproval();  // the sheet asks for the approval before it sends
+        throw asked->error;
     }
-    if (mounted()) reloadSale(ref(), sale.id);
+    // Voided meanwhile on another register ("SALE_ALREADY_VOIDED"): the reloaded detail shows it.
+    if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
 }
 
 const Family<QString, NotifierCell<VoidFlow>> voidFlowProvider{
@@ -179,8 +188,6 @@ std::map<std::int64_t, std::int64_t> ReturnState::quantityMap() const {
     return out;
 }
 
-ReturnFlow::ReturnFlow() : refundId_(newRefundId()) {}
-
 void ReturnFlow::start(std::optional<QString> approvalToken) {
     if (started_) return;
     started_ = true;
@@ -190,6 +197,7 @@ void ReturnFlow::start(std::optional<QString> approvalToken) {
 }
 
 void ReturnFlow::setQuantity(const SaleLine &line, std::int64_t index, std::int64_t quantity) {
+    if (state().unknown()) return;
     const std::int64_t remaining = std::max<std::int64_t>(0, line.quantity - line.refundedQuantity);
     const std::int64_t clamped = std::clamp<std::int64_t>(quantity, 0, remaining);
     ReturnState next = state();
@@ -204,30 +212,35 @@ void ReturnFlow::setQuantity(const SaleLine &line, std::int64_t index, std::int6
 }
 
 void ReturnFlow::setRestock(bool on) {
+    if (state().unknown()) return;
     ReturnState next = state();
     next.restock = on;
     setState(next);
 }
 
 void ReturnFlow::setMethod(PayMethod method) {
+    if (state().unknown()) return;
     ReturnState next = state();
     next.method = method;
     setState(next);
 }
 
 void ReturnFlow::pick(const QString &preset) {
+    if (state().unknown()) return;
     ReturnState next = state();
     next.reason = pickedReason(next.reason, preset);
     setState(next);
 }
 
 void ReturnFlow::pickOther() {
+    if (state().unknown()) return;
     ReturnState next = state();
     next.reason = otherReason(next.reason);
     setState(next);
 }
 
 void ReturnFlow::type(const QString &text) {
+    if (state().unknown()) return;
     ReturnState next = state();
     next.reason = typedReason(next.reason, text);
     setState(next);
@@ -244,6 +257,7 @@ PayMethod ReturnFlow::effectiveMethod(const Sale &sale) const {
 }
 
 std::int64_t ReturnFlow::refundMinor(const Sale &sale, bool addTax) const {
+    if (state().unknownRefundMinor) return *state().unknownRefundMinor;
     try {
         return computeReturn(sale, state().quantityMap(), addTax).totalMinor;
     } catch (const PosTotalsError &) {
@@ -253,11 +267,12 @@ std::int64_t ReturnFlow::refundMinor(const Sale &sale, bool addTax) const {
 }
 
 bool ReturnFlow::canSubmit(const Sale &sale, bool addTax) const {
+    if (state().unknown()) return !state().submitting;  // the same return, asked again
     return !state().submitting && state().reason.enough() && refundMinor(sale, addTax) >= 1;
 }
 
 SaleReturnRequest ReturnFlow::request(const Sale &sale) const {
-    SaleReturnRequest out{.refundId = refundId_,
+    SaleReturnRequest out{.refundId = write_.key(),
                           .refundMethod = effectiveMethod(sale),
                           .restock = state().restock,
                           .reason = state().reason.chosen().value_or(QString()),
@@ -270,30 +285,70 @@ SaleReturnRequest ReturnFlow::request(const Sale &sale) const {
 }
 
 QCoro::Task<std::optional<Sale>> ReturnFlow::submit(Sale sale, bool addTax, AskReturnApproval ask) {
-    if (!state().reason.enough()) co_return std::nullopt;
+    if (!state().reason.enough() && !state().unknown()) co_return std::nullopt;
     auto self = shared_from_this();
     auto api = ref().read(posApiProvider);
     auto printer = ref().read(printerServiceProvider);
+    const QString saleId = sale.id;
+    // After an unknown outcome the very return sent goes again: the sale on screen may already count it.
+    if (!state().unknown() || !sent_) sent_ = request(sale);
     const std::int64_t refund = refundMinor(sale, addTax);
-    for (int attempt = 0;; ++attempt) {
-        SaleReturnRequest body = request(sale);
-        std::optional<QString> approvalCode;
-        try {
-            QCoro::Task<Sale> returning = api->returnSale(sale.id, std::move(body));
-            Sale updated = co_await std::move(returning);
-            if (printer) ::ovra::detach(printer->printRefund(updated, refund), u"Refund receipt"_s);
-            if (mounted()) reloadSale(ref(), sale.id);
-            co_return updated;
-        } catch (const ApiException &e) {
-            if (e.code() == u"RETURN_EXCEEDS_SOLD"_s && mounted())
-                reloadSale(ref(), sale.id);  // returned elsewhere meanwhile
-            if (e.code() != u"APPROVAL_REQUIRED"_s || attempt > 0 || !ask) throw;
-            approvalCode = e.code();
-        }
+    for (;;) {
+        SaleReturnRequest body = *sent_;
+        body.approvalToken = state().approvalToken;
+        Json inputs = body.toJson();
+        inputs.erase("refund_id");
+        inputs.erase("approval_token");
+        KeyedWrite<Sale>::Write returning = [api, saleId, body](QString key) {
+            SaleReturnRequest keyed = body;
+            keyed.refundId = std::move(key);
+            return api->returnSale(saleId, std::move(keyed));
+        };
+        QCoro::Task<WriteOutcome<Sale>> sending = write_.send(std::move(inputs), std::move(returning));
+        const WriteOutcome<Sale> outcome = co_await std::move(sending);
         if (!mounted()) co_return std::nullopt;
+        if (const auto *done = std::get_if<WriteDone<Sale>>(&outcome)) {
+            std::optional<Sale> updated = done->record;
+            if (!updated) {
+                QCoro::Task<Sale> reading = api->getSale(saleId);
+                updated = co_await std::move(reading);
+            }
+            if (printer) ::ovra::detach(printer->printRefund(*updated, refund), u"Refund receipt"_s);
+            if (mounted()) {
+                reloadSale(ref(), saleId);
+                ReturnState next = state();
+                next.unknownRefundMinor.reset();
+                setState(next);
+            }
+            co_return updated;
+        }
+        if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
+            ReturnState next = state();
+            next.unknownRefundMinor = refund;
+            setState(next);
+            reloadSale(ref(), saleId);  // what the server holds now, for this page and the next one
+            throw unknownOutcomeError(*unknown);
+        }
+        if (const auto *refused = std::get_if<WriteRefused>(&outcome)) {
+            if (refused->refusal && refused->refusal->code() == u"RETURN_EXCEEDS_SOLD"_s)
+                reloadSale(ref(), saleId);  // returned elsewhere meanwhile
+            ReturnState next = state();
+            next.unknownRefundMinor.reset();  // nothing was recorded: the choices are free again
+            setState(next);
+            std::rethrow_exception(refused->error);
+        }
+        const auto &asked = std::get<WriteNeedsApproval>(outcome);
+        if (!ask) {
+            write_.cancelApproval();
+            throw asked.error;
+        }
         QCoro::Task<std::optional<std::optional<QString>>> asking = ask(refund);
         const std::optional<std::optional<QString>> approval = co_await std::move(asking);
-        if (!approval || !mounted()) co_return std::nullopt;
+        if (!mounted()) co_return std::nullopt;
+        if (!approval) {
+            write_.cancelApproval();
+            co_return std::nullopt;
+        }
         ReturnState next = state();
         next.approvalToken = *approval;
         setState(next);
@@ -306,6 +361,7 @@ const Family<QString, NotifierCell<ReturnFlow>> returnFlowProvider{
 // ---- Invoice ----
 
 void InvoiceFlow::setCustomer(PosCustomer customer) {
+    if (state().unknown) return;  // the customer the lost answer was for stays until the outcome is known
     InvoiceState next = state();
     next.customer = std::move(customer);
     setState(next);
@@ -324,14 +380,46 @@ bool InvoiceFlow::canSubmit() const {
     return !state().submitting && customer && customer->hasRnc();
 }
 
-QCoro::Task<> InvoiceFlow::submit(QString saleId, std::optional<QString> approvalToken) {
-    if (!state().customer || !state().customer->hasRnc()) co_return;
+QCoro::Task<Sale> InvoiceFlow::submit(QString saleId, std::optional<QString> approvalToken) {
+    if (!state().customer || !state().customer->hasRnc()) throw ApiException(u"INVALID_REQUEST"_s, QString(), 0);
     auto self = shared_from_this();
     auto api = ref().read(posApiProvider);
-    SaleInvoiceRequest body{.customerId = state().customer->id, .approvalToken = std::move(approvalToken)};
-    QCoro::Task<Sale> invoicing = api->invoiceSale(saleId, std::move(body));
-    (void)co_await std::move(invoicing);
-    if (mounted()) reloadSale(ref(), saleId);
+    const SaleInvoiceRequest body{.customerId = state().customer->id, .approvalToken = std::move(approvalToken)};
+    Json inputs = body.toJson();
+    inputs.erase("approval_token");
+    KeyedWrite<Sale>::Write invoicing = [api, saleId, body](QString key) {
+        return api->invoiceSale(saleId, body, std::move(key));
+    };
+    QCoro::Task<WriteOutcome<Sale>> sending = write_.send(std::move(inputs), std::move(invoicing));
+    const WriteOutcome<Sale> outcome = co_await std::move(sending);
+    std::optional<Sale> issued;
+    if (const auto *done = std::get_if<WriteDone<Sale>>(&outcome)) issued = done->record;
+    if (!issued) {
+        // A lost answer, a refusal ("already invoiced" after a send whose answer was lost) or a recorded write
+        // without its record: the sale says whether it holds a B01.
+        std::optional<Sale> now;
+        try {
+            QCoro::Task<Sale> reading = api->getSale(saleId);
+            now = co_await std::move(reading);
+        } catch (const ApiException &) {
+            now.reset();
+        }
+        if (now && now->ncfType == NcfType::b01 && now->ncf && !now->ncf->isEmpty()) issued = now;
+    }
+    if (mounted()) {
+        reloadSale(ref(), saleId);
+        InvoiceState next = state();
+        next.unknown = !issued && std::holds_alternative<WriteUnknown>(outcome);
+        setState(next);
+    }
+    if (issued) co_return *issued;
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
+        write_.cancelApproval();
+        throw asked->error;
+    }
+    if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
+    throw ApiException(u"UNKNOWN"_s, u"The invoice was recorded but the sale could not be read."_s, 0);
 }
 
 const Family<QString, NotifierCell<InvoiceFlow>> invoiceFlowProvider{

@@ -5,12 +5,17 @@
 // return page, the tax-credit invoice page and the correction of a line's professional; and how a transfer
 // proof is found. A change invalidates the sale's detail and the sales list.
 //
-// A void or a return carries a refund id made once per opening: every attempt from the same screen repeats the
-// same refund for the server, so an answer lost after the server took it is never refunded twice.
+// A void, a return and a tax-credit invoice are keyed writes (`KeyedWrite`, core/state/checkout/submit_session.h):
+// the key is made once per opening (a void's or a return's refund id), a lost answer is asked again at once under
+// it, "ALREADY_EXISTS" is the server's record, and an outcome still unknown locks the inputs (`unknown` in the
+// state) and reloads the sale, so the page says the change may already be recorded and a page opened afterwards
+// offers only what the server still allows.
 
 #include "core/models/catalog.h"
+#include "core/models/requests.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 
 #include <QString>
 #include <QUrl>
@@ -25,8 +30,6 @@
 #include <vector>
 
 namespace ovra {
-
-struct SaleReturnRequest;
 
 // ---- The refused-sale sheet ----
 struct FailedSaleState {
@@ -67,24 +70,24 @@ struct ReasonChoice {
 struct VoidState {
     ReasonChoice reason;
     bool submitting = false;
+    bool unknown = false;  // the answer was lost: the void may be recorded; the reason is locked
     bool operator==(const VoidState &) const = default;
 };
 
 class VoidFlow final : public Notifier<VoidState> {
 public:
-    VoidFlow();
-    [[nodiscard]] const QString &refundId() const { return refundId_; }
+    [[nodiscard]] const QString &refundId() const { return write_.key(); }
     void pick(const QString &preset);
     void pickOther();
     void type(const QString &text);
     void setSubmitting(bool on);
     [[nodiscard]] bool canSubmit() const { return !state().submitting && state().reason.enough(); }
     // Sends the void. A refusal reaches the caller; "already voided" (another register did it) reloads the sale
-    // first, so the detail shows the truth behind the message.
+    // first, so the detail shows the truth behind the message. An unknown outcome fails "WRITE_OUTCOME_UNKNOWN".
     QCoro::Task<> submit(Sale sale, std::optional<QString> approvalToken);
 
 private:
-    QString refundId_;
+    KeyedWrite<Sale> write_;
 };
 // One per sale id; lives while the void sheet does.
 extern const Family<QString, NotifierCell<VoidFlow>> voidFlowProvider;
@@ -97,7 +100,11 @@ struct ReturnState {
     ReasonChoice reason;
     bool submitting = false;
     std::optional<QString> approvalToken;
+    // The answer was lost: the return may be recorded. The inputs are locked and the refund sent is kept (the
+    // reloaded sale may already count it).
+    std::optional<std::int64_t> unknownRefundMinor;
 
+    [[nodiscard]] bool unknown() const { return unknownRefundMinor.has_value(); }
     [[nodiscard]] std::int64_t quantityOf(std::int64_t index) const;
     [[nodiscard]] std::int64_t itemCount() const;
     [[nodiscard]] std::map<std::int64_t, std::int64_t> quantityMap() const;
@@ -110,8 +117,7 @@ using AskReturnApproval = std::function<QCoro::Task<std::optional<std::optional<
 
 class ReturnFlow final : public Notifier<ReturnState> {
 public:
-    ReturnFlow();
-    [[nodiscard]] const QString &refundId() const { return refundId_; }
+    [[nodiscard]] const QString &refundId() const { return write_.key(); }
     // Once, when the page opens: the token the detail screen obtained.
     void start(std::optional<QString> approvalToken);
     // Clamped to 0..what is left of the line.
@@ -129,13 +135,15 @@ public:
     [[nodiscard]] bool canSubmit(const Sale &sale, bool addTax) const;
     [[nodiscard]] SaleReturnRequest request(const Sale &sale) const;
 
-    // Sends the return; on "APPROVAL_REQUIRED" asks once for a supervisor and sends again with the new token.
-    // None when the supervisor sheet was dismissed. Other refusals reach the caller. On success the refund
-    // receipt is printed (not awaited) and the sale and the list reload.
+    // Sends the return; on "APPROVAL_REQUIRED" asks for a supervisor and sends again with the new token under
+    // the same refund id. None when the supervisor sheet was dismissed. Other refusals reach the caller; an
+    // unknown outcome fails "WRITE_OUTCOME_UNKNOWN" and a later submit sends the very same return again. On
+    // success the refund receipt is printed (not awaited) and the sale and the list reload.
     QCoro::Task<std::optional<Sale>> submit(Sale sale, bool addTax, AskReturnApproval ask);
 
 private:
-    QString refundId_;
+    KeyedWrite<Sale> write_;
+    std::optional<SaleReturnRequest> sent_;  // what went under the key while its outcome is unknown
     bool started_ = false;
 };
 extern const Family<QString, NotifierCell<ReturnFlow>> returnFlowProvider;
@@ -144,6 +152,7 @@ extern const Family<QString, NotifierCell<ReturnFlow>> returnFlowProvider;
 struct InvoiceState {
     std::optional<PosCustomer> customer;
     bool submitting = false;
+    bool unknown = false;  // the answer was lost and the sale holds no B01 yet: the customer is locked
     bool operator==(const InvoiceState &) const = default;
 };
 
@@ -153,7 +162,12 @@ public:
     void setSubmitting(bool on);
     // A chosen customer with a tax id that passes its check digit.
     [[nodiscard]] bool canSubmit() const;
-    QCoro::Task<> submit(QString saleId, std::optional<QString> approvalToken);
+    // Issues the B01 under the opening's key. After a lost answer or a refusal the sale is read again: a B01 it
+    // holds is the invoice issued (the sale is given), else the failure reaches the caller. The issued sale.
+    QCoro::Task<Sale> submit(QString saleId, std::optional<QString> approvalToken);
+
+private:
+    KeyedWrite<Sale> write_;
 };
 extern const Family<QString, NotifierCell<InvoiceFlow>> invoiceFlowProvider;
 

@@ -128,6 +128,20 @@ inline constexpr Text plusItbis{u"plus ITBIS", u"más ITBIS"};
 inline constexpr Text itbisIncluded{u"ITBIS included", u"ITBIS incluido"};
 inline constexpr Text returnAmount{u"Return %1", u"Devolver %1"};
 inline constexpr Text returnRecorded{u"Return recorded", u"Devolución registrada"};
+// An answer lost twice: the inputs stay as sent and only the same write can go again
+inline constexpr Text returnMayBeRecorded{
+    u"The answer was lost: this return may already be recorded. Try again to make sure; it is never refunded twice.",
+    u"Se perdió la respuesta: puede que esta devolución ya esté registrada. Intenta de nuevo para confirmarlo; nunca "
+    u"se reembolsa dos veces."};
+inline constexpr Text voidMayBeRecorded{
+    u"The answer was lost: this sale may already be voided. Try again to make sure; it is never refunded twice.",
+    u"Se perdió la respuesta: puede que esta venta ya esté anulada. Intenta de nuevo para confirmarlo; nunca se "
+    u"reembolsa dos veces."};
+inline constexpr Text invoiceMayBeRecorded{
+    u"The answer was lost: the B01 may already be issued. Try again to make sure; only one is issued.",
+    u"Se perdió la respuesta: puede que el B01 ya esté emitido. Intenta de nuevo para confirmarlo; solo se emite uno."};
+inline constexpr Text tryAgain = common_texts::tryAgain;
+inline constexpr Text invoiceIssuedNumber{u"Invoice issued · %1", u"Factura emitida · %1"};
 inline constexpr Text returnTooMuch{u"That is more than is left to return on this sale.",
                                     u"Eso es más de lo que queda por devolver en esta venta."};
 // Invoice

@@ -101,6 +101,12 @@ VoidSaleBody::VoidSaleBody(ScreenContext context, Sale sale, std::optional<QStri
         screen_->renderNow();
     });
     v->addWidget(reasons_);
+    unknown_ = new AppText(l10n.tr(texts::voidMayBeRecorded), TextRole::label);
+    unknown_->setObjectName(u"void-unknown"_s);
+    unknown_->setMaxLines(0);
+    unknown_->setColorRole(&AppColors::danger);
+    unknown_->setVisible(false);
+    v->addWidget(unknown_);
     v->addStretch(1);
     voidButton_ = new AppButton(u"block"_s, l10n.tr(texts::voidSale), kDangerFilledButton);
     voidButton_->setObjectName(u"void-submit"_s);
@@ -116,7 +122,13 @@ VoidSaleBody::VoidSaleBody(ScreenContext context, Sale sale, std::optional<QStri
 
 void VoidSaleBody::render_() {
     const VoidState state = context_.read(voidFlowProvider(opening_));
+    const AppLocalizations &l10n = context_.texts();
     reasons_->setChoice(state.reason.picked, state.reason.custom);
+    // While the outcome is unknown the reason sent is the one that goes again.
+    reasons_->setEnabled(!state.unknown && !state.submitting);
+    unknown_->setVisible(state.unknown);
+    unknown_->setText(l10n.tr(texts::voidMayBeRecorded));
+    voidButton_->setText(l10n.tr(state.unknown ? texts::tryAgain : texts::voidSale));
     voidButton_->setEnabled(!state.submitting && state.reason.enough());
 }
 
@@ -136,6 +148,13 @@ void VoidSaleBody::submit_() {
              if (api && api->code() == u"SALE_ALREADY_VOIDED"_s) return l10n.tr(texts::alreadyVoided);
              return std::nullopt;
          },
+         .onFailure =
+             [this](const ActionFailure &f) {
+                 const auto *api = f.as<ApiException>();
+                 // An unknown outcome is said on the sheet itself, under the reason.
+                 if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
+                     detail::showActionFailure(this, f.message);
+             },
          .onSuccess =
              [this, navigator, done] {
                  if (navigator) AppToast::of(navigator).success(done);

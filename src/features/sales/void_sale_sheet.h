@@ -45,6 +45,7 @@ private:
     QString opening_;
     Subscription keep_;
     ReasonPicker *reasons_;
+    AppText *unknown_;  // the answer was lost: the void may be recorded
     AppButton *voidButton_;
     AppButton *keepButton_;
     ScreenWatcher *screen_;

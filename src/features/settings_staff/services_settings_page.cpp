@@ -299,7 +299,10 @@ void ServiceFormBody::save_() {
     const QString done = context_.texts().tr(texts::saved).arg(flow->draft().name.trimmed());
     QPointer<QWidget> navigator = &context_.navigator();
     startAction(
-        this, [scope, flow, id, shareAllowed] { return saveServiceForm(*scope, flow, id, shareAllowed); },
+        this,
+        [scope, flow, id, shareAllowed, create = create_] {
+            return saveServiceForm(*scope, flow, id, shareAllowed, create);
+        },
         {.busy = [flow](bool on) { flow->setSaving(on); }, .busyButton = saveButton_},
         [this, done, navigator](const std::optional<PosService> &saved) {
             if (!saved) return;

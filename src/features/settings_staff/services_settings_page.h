@@ -3,6 +3,7 @@
 // "Services": the services the register sells in the Services section of Sell, and the service form (name,
 // price, duration, the professional's own share, active) to add one or edit its basics.
 
+#include "core/state/checkout/keyed_write.h"
 #include "core/models/services_catalog.h"
 #include "features/settings/settings_scaffold.h"
 #include "features/settings_staff/settings_staff_flow.h"
@@ -68,6 +69,7 @@ private:
     QString currency_;
     std::optional<PosService> service_;
     QString opening_;
+    FormCreate<PosService> create_ = newFormCreate<PosService>();  // one key for this opening
     Subscription keep_;
     ScreenWatcher *screen_;
     TextFieldBox *name_;

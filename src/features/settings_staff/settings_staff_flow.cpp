@@ -25,9 +25,9 @@ QString nextSettingsStaffOpening(const QString &kind) {
 }
 
 QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
-                                       std::optional<QString> memberId) {
+                                       std::optional<QString> memberId, FormCreate<StaffMember> create) {
     const StaffMemberRequest body = staffRequestOf(flow->draft(), memberId.has_value());
-    QCoro::Task<StaffMember> saving = saveStaffMember(scope, body, std::move(memberId));
+    QCoro::Task<StaffMember> saving = saveStaffMember(scope, body, std::move(memberId), std::move(create));
     co_return co_await std::move(saving);
 }
 
@@ -65,9 +65,10 @@ QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope,
 }
 
 QCoro::Task<PosService> saveServiceForm(Scope &scope, std::shared_ptr<ServiceFormFlow> flow,
-                                        std::optional<QString> serviceId, bool shareAllowed) {
+                                        std::optional<QString> serviceId, bool shareAllowed,
+                                        FormCreate<PosService> create) {
     Json body = buildServiceBody(flow->draft(), serviceId.has_value(), shareAllowed);
-    QCoro::Task<PosService> saving = saveService(scope, std::move(body), std::move(serviceId));
+    QCoro::Task<PosService> saving = saveService(scope, std::move(body), std::move(serviceId), std::move(create));
     co_return co_await std::move(saving);
 }
 

@@ -4,6 +4,7 @@
 // it was set up from the loaded values yet, and whether a save runs; and the saves that send a draft through the
 // services of the state layer.
 
+#include "core/state/checkout/keyed_write.h"
 #include "core/models/bank.h"
 #include "core/models/services_catalog.h"
 #include "core/models/staff.h"
@@ -94,8 +95,9 @@ extern const Family<QString, NotifierCell<ServiceFormFlow>> serviceFormFlowProvi
 [[nodiscard]] QString nextSettingsStaffOpening(const QString &kind);
 
 // Sends the professional (POST for a new one, PATCH with `memberId`).
+// A new one goes through `create`, the form's keyed write (services_state.h).
 QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
-                                       std::optional<QString> memberId);
+                                       std::optional<QString> memberId, FormCreate<StaffMember> create = nullptr);
 // Sends the presets (always) and the switches that were touched; nothing when the presets do not read.
 QCoro::Task<> saveTipsForm(Scope &scope, std::shared_ptr<TipsFlow> flow, std::vector<std::int64_t> presets);
 // Sends the changed keys; the reply becomes the baseline (the typed texts stay).
@@ -106,6 +108,7 @@ QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope,
                                                                    std::optional<BankAccount> existing,
                                                                    QString opening);
 QCoro::Task<PosService> saveServiceForm(Scope &scope, std::shared_ptr<ServiceFormFlow> flow,
-                                        std::optional<QString> serviceId, bool shareAllowed);
+                                        std::optional<QString> serviceId, bool shareAllowed,
+                                        FormCreate<PosService> create = nullptr);
 
 }  // namespace ovra

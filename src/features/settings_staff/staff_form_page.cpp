@@ -349,7 +349,7 @@ void StaffFormPage::save_() {
     const std::optional<QString> id = args_.member ? std::optional<QString>(args_.member->id) : std::nullopt;
     const QString done = context_.texts().tr(texts::saved).arg(flow->draft().name.trimmed());
     QPointer<QWidget> navigator = &context_.navigator();
-    startAction(this, [scope, flow, id] { return saveStaffForm(*scope, flow, id); },
+    startAction(this, [scope, flow, id, create = create_] { return saveStaffForm(*scope, flow, id, create); },
                 {.busy = [flow](bool on) { flow->setSaving(on); },
                  .busyButton = button(),
                  .onSuccess =

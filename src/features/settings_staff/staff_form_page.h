@@ -4,6 +4,7 @@
 // and the pay plan (model, percentages, fixed amount and period), with a worked example beside it. A page of its
 // own, pushed over the professionals list.
 
+#include "core/state/checkout/keyed_write.h"
 #include "core/models/staff.h"
 #include "features/settings/settings_scaffold.h"
 #include "features/settings_staff/settings_staff_flow.h"
@@ -62,6 +63,7 @@ private:
 
     ScreenContext context_;
     StaffFormArgs args_;
+    FormCreate<StaffMember> create_ = newFormCreate<StaffMember>();  // one key for this opening
     ScreenWatcher *screen_;
     StatusPill *pill_;
     TextFieldBox *name_;

@@ -154,9 +154,20 @@ QCoro::Task<std::optional<MemberSaved>> MemberFormFlow::save(std::function<void(
         if (!inputs.member) {
             NewTeamMember body{.name = draft.name.trimmed(), .roleKey = draft.roleKey, .pin = *draft.pin};
             if (draft.roleKey == kRoleCustom) body.permissions = sortedKeys(draft.custom);
-            QCoro::Task<TeamMember> creating = api->createMember(std::move(body));
-            co_await std::move(creating);
-            if (mounted()) setSaving(false);
+            Json inputs = body.toJson();
+            KeyedWrite<TeamMember>::Write creating = [api, body](QString key) {
+                return api->createMember(body, std::move(key));
+            };
+            QCoro::Task<WriteOutcome<TeamMember>> sending = create_.send(std::move(inputs), std::move(creating));
+            const WriteOutcome<TeamMember> outcome = co_await std::move(sending);
+            if (mounted()) {
+                setSaving(false);
+                // Perhaps made, or made earlier without a record to show: the team as the server has it.
+                const auto *done = std::get_if<WriteDone<TeamMember>>(&outcome);
+                if (std::holds_alternative<WriteUnknown>(outcome) || (done && !done->record))
+                    ref().invalidate(teamProvider);
+            }
+            (void)recordOrThrow(outcome);
             co_return MemberSaved::added;
         }
         const QString id = inputs.member->id;

@@ -8,6 +8,7 @@
 #include "core/models/requests.h"
 #include "core/models/team.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 
 #include <QString>
 
@@ -95,6 +96,8 @@ public:
 
 private:
     MemberFormInputs inputs_;
+    // The create of this opening: one key for every save, so a retried create is one member on the server.
+    KeyedWrite<TeamMember> create_;
 };
 
 // POST "/pos/team/roles/{id}/upgrade": a saved role gets the permissions added to its template since; the team is

@@ -61,6 +61,8 @@ struct FailedSave {
     const char *name;
     std::function<FakeFault()> fault;  // empty: the server is out of reach
     const char *code;
+    const char *createCode;  // a create's: a lost answer (no answer, a 5xx) leaves its outcome unknown
+    int refreshes;           // catalog refreshes: a create whose outcome is unknown reads the catalog again
 };
 
 class FailedSaves : public CatalogAdminTest, public ::testing::WithParamInterface<FailedSave> {};
@@ -82,26 +84,89 @@ TEST_P(FailedSaves, LeaveTheLocalCatalogUntouched) {
             EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
         }
     };
-    expectCode([&] { test::waitFor(products()->create(NewProduct{.name = "Nuevo", .priceMinor = 100})); });
+    const auto expectCreateCode = [&](const std::function<void()> &call) {
+        try {
+            call();
+            ADD_FAILURE() << "expected " << c.createCode;
+        } catch (const ApiException &e) {
+            EXPECT_EQ(e.code(), QString::fromLatin1(c.createCode));
+        }
+    };
+    expectCreateCode([&] { test::waitFor(products()->create(NewProduct{.name = "Nuevo", .priceMinor = 100})); });
     expectCode(
         [&] { test::waitFor(products()->update(QStringLiteral("p_agua"), ProductChanges{.name = "Agua grande"})); });
     expectCode([&] { test::waitFor(variants()->save(QStringLiteral("p_camiseta"), {{"variants", Json::array()}})); });
-    expectCode([&] { test::waitFor(products()->createCategory(QStringLiteral("Quesos"))); });
+    expectCreateCode([&] { test::waitFor(products()->createCategory(QStringLiteral("Quesos"))); });
     expectCode([&] { test::waitFor(categories()->deleteCategory(firstCategoryId())); });
     expectCode([&] { test::waitFor(categories()->reorder({firstCategoryId()})); });
     EXPECT_EQ(test::waitFor(db->allProducts()), before);
     EXPECT_EQ(test::waitFor(db->categories()), categoriesBefore);
     EXPECT_EQ(revision(), 0);
-    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(refreshes, c.refreshes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CatalogAdmin, FailedSaves,
-    ::testing::Values(FailedSave{"refused", [] { return FakeFault::error("VALIDATION_ERROR", 422); },
-                                 "VALIDATION_ERROR"},
-                      FailedSave{"server_error", [] { return FakeFault::error("INTERNAL", 500); }, "INTERNAL"},
-                      FailedSave{"offline", nullptr, "OFFLINE"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CatalogAdmin, FailedSaves,
+                         ::testing::Values(FailedSave{"refused",
+                                                      [] { return FakeFault::error("VALIDATION_ERROR", 422); },
+                                                      "VALIDATION_ERROR", "VALIDATION_ERROR", 0},
+                                           FailedSave{"server_error", [] { return FakeFault::error("INTERNAL", 500); },
+                                                      "INTERNAL", "WRITE_OUTCOME_UNKNOWN", 2},
+                                           FailedSave{"offline", nullptr, "OFFLINE", "WRITE_OUTCOME_UNKNOWN", 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A create's answer lost after the server made the record: asked again at once under the form's key, the server
+// names what it made, and that is the record saved here; one record on the server, whatever the create.
+TEST_F(CatalogAdminTest, ACreateWhoseAnswerIsLostIsAskedAgainAndMakesOneRecord) {
+    const std::size_t productCount = api.data().products.size();
+    const std::size_t categoryCount = api.data().categories.size();
+    const std::size_t attributes = api.data().attributes.size();
+    api.failNext(FakeFault::closeAfterCommit().on("POST", "/pos/products"));
+    const CatalogProduct made =
+        test::waitFor(products()->create(NewProduct{.name = "Queso de hoja", .priceMinor = 32500}));
+    api.failNext(FakeFault::dropAfterCommit().on("POST", "/pos/categories"));
+    const CatalogCategory category = test::waitFor(products()->createCategory(QStringLiteral("Quesos")));
+    api.failNext(FakeFault::closeAfterCommit().on("POST", "/pos/attributes"));
+    const VariantAttribute attribute =
+        test::waitFor(variants()->createAttribute(QStringLiteral("Talla"), {QStringLiteral("S")}));
+    EXPECT_EQ(api.data().products.size(), productCount + 1);
+    EXPECT_EQ(api.data().categories.size(), categoryCount + 1);
+    EXPECT_EQ(api.data().attributes.size(), attributes + 1);
+    EXPECT_EQ(made.name, QStringLiteral("Queso de hoja"));
+    EXPECT_FALSE(made.id.isEmpty());
+    EXPECT_EQ(category.name, QStringLiteral("Quesos"));
+    EXPECT_EQ(attribute.name, QStringLiteral("Talla"));
+    const auto local = test::waitFor(db->allProducts());
+    EXPECT_TRUE(std::any_of(local.begin(), local.end(), [&](const CatalogProduct &p) { return p.id == made.id; }));
+    for (const char *path : {"/pos/products", "/pos/categories", "/pos/attributes"}) {
+        std::vector<QByteArray> keys;
+        for (const auto &r : api.requests())
+            if (r.method == QStringLiteral("POST") && r.path == QLatin1String(path))
+                keys.push_back(r.header("Idempotency-Key"));
+        ASSERT_EQ(keys.size(), 2u) << path;
+        EXPECT_FALSE(keys[0].isEmpty());
+        EXPECT_EQ(keys[0], keys[1]) << path;
+    }
+}
+
+// One opening of a form keeps its key: a second save after a lost answer is the same product.
+TEST_F(CatalogAdminTest, AFormsSecondSaveAfterAnUnknownOutcomeIsTheSameProduct) {
+    const std::size_t productCount = api.data().products.size();
+    const FormCreate<SavedProduct> form = newFormCreate<SavedProduct>();
+    api.failNext(FakeFault::closeAfterCommit().on("POST", "/pos/products"), 2);
+    const NewProduct product{.name = "Queso de hoja", .priceMinor = 32500};
+    try {
+        (void)test::waitFor(products()->create(product, form));
+        ADD_FAILURE() << "an answer lost twice went through";
+    } catch (const ApiException &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("WRITE_OUTCOME_UNKNOWN"));
+    }
+    // Another name is not sent under the key whose outcome is unknown.
+    EXPECT_THROW(test::waitFor(products()->create(NewProduct{.name = "Queso", .priceMinor = 32500}, form)),
+                 ApiException);
+    const CatalogProduct made = test::waitFor(products()->create(product, form));
+    EXPECT_EQ(made.name, QStringLiteral("Queso de hoja"));
+    EXPECT_EQ(api.data().products.size(), productCount + 1);
+}
 
 TEST_F(CatalogAdminTest, DeletingAProductTakesItOffTheCatalogAndTheTicket) {
     const CatalogProduct water = serverProduct("p_agua");

@@ -3,10 +3,14 @@
 
 #include "core/state/checkout/submit_session.h"
 
+#include "core/data/pos_repository.h"
+#include "core/state/providers.h"
+
 #include "sales_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ovra {
@@ -256,6 +260,146 @@ TEST_F(SubmitSessionTest, ASubmissionUnansweredForFiveSecondsIsSlowUntilItEnds) 
     EXPECT_FALSE(s->state().slow);
     ASSERT_FALSE(slowSeen.empty());
     EXPECT_FALSE(slowSeen.back());
+}
+
+// ---- Keyed writes: a customer create, the simplest keyed write, against the fake server ----
+
+class KeyedWriteTest : public test::SalesFixture {
+public:
+    using Write = KeyedWrite<PosCustomer>;
+    // Creates the customer the inputs name, under the write's key (which is also the customer's id).
+    static Write::Write create(std::shared_ptr<PosApi> api, QString name) {
+        return [api, name](QString key) -> QCoro::Task<PosCustomer> {
+            return api->createCustomer(NewCustomer{.id = key, .name = name});
+        };
+    }
+    template <typename T>
+    static bool is(const WriteOutcome<PosCustomer> &outcome) {
+        return std::holds_alternative<T>(outcome);
+    }
+    WriteOutcome<PosCustomer> send(Write &write, const QString &name) {
+        auto api = scope->read(posApiProvider);
+        return test::waitFor(write.send(Json{{"name", name.toStdString()}}, create(api, name)));
+    }
+    [[nodiscard]] std::vector<QByteArray> keysSent() const {
+        std::vector<QByteArray> keys;
+        for (const auto &r : posts(u"/pos/customers"_s)) keys.push_back(r.header("Idempotency-Key"));
+        return keys;
+    }
+    [[nodiscard]] std::size_t customersNamed(const QString &name) {
+        return std::count_if(api.data().customers.begin(), api.data().customers.end(),
+                             [&](const Json &c) { return c.value("name", std::string()) == name.toStdString(); });
+    }
+};
+
+// A lost answer is asked again at once under the same key; what the server answers then ends the write.
+struct LostCase {
+    const char *name;
+    std::vector<FakeFault> faults;
+    bool done;           // else unknown
+    bool already;        // the second answer was "ALREADY_EXISTS"
+    std::size_t stored;  // customers the server holds
+};
+class KeyedWriteLost : public KeyedWriteTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(KeyedWriteLost, IsAskedAgainAtOnceUnderTheSameKey) {
+    const LostCase &c = GetParam();
+    for (const auto &f : c.faults) api.failNext(f.on(u"POST"_s, u"/pos/customers"_s));
+    Write write({.recorded = [](const ApiException &) -> QCoro::Task<PosCustomer> {
+        co_return PosCustomer{.id = u"named"_s, .name = u"Ana"_s};
+    }});
+    const auto out = send(write, u"Ana"_s);
+    const std::vector<QByteArray> keys = keysSent();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], write.key().toUtf8());
+    EXPECT_EQ(keys[1], keys[0]);
+    EXPECT_EQ(customersNamed(u"Ana"_s), c.stored);
+    if (c.done) {
+        const auto *done = std::get_if<WriteDone<PosCustomer>>(&out);
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(done->already, c.already);
+        ASSERT_TRUE(done->record.has_value());
+        EXPECT_EQ(write.phase(), WritePhase::done);
+    } else {
+        ASSERT_NE(std::get_if<WriteUnknown>(&out), nullptr);
+        EXPECT_TRUE(write.locked());
+        EXPECT_EQ(unknownOutcomeError(std::get<WriteUnknown>(out)).code(), QString::fromLatin1(kWriteOutcomeUnknown));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, KeyedWriteLost,
+    ::testing::Values(
+        LostCase{"lost_after_commit_then_already_recorded", {FakeFault::closeAfterCommit()}, true, true, 1},
+        LostCase{"cut_after_commit_then_already_recorded", {FakeFault::dropAfterCommit()}, true, true, 1},
+        LostCase{"server_503_then_made", {FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)}, true, false, 1},
+        LostCase{"dropped_twice_is_unknown",
+                 {FakeFault::dropBeforeAnswer(), FakeFault::dropBeforeAnswer()},
+                 false,
+                 false,
+                 0},
+        LostCase{"lost_after_commit_then_503_is_unknown",
+                 {FakeFault::closeAfterCommit(), FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)},
+                 false,
+                 false,
+                 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KeyedWriteTest, AnUnknownOutcomeLocksTheInputsUntilTheSameInputsAreAskedAgain) {
+    api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/customers"_s));
+    api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, u"/pos/customers"_s));
+    Write write;
+    const QString key = write.key();
+    ASSERT_TRUE(is<WriteUnknown>(send(write, u"Ana"_s)));
+    // Edited inputs are never sent under the key whose outcome is unknown.
+    ASSERT_TRUE(is<WriteUnknown>(send(write, u"Ana María"_s)));
+    EXPECT_EQ(keysSent().size(), 2u);
+    // The same inputs again: the server had it; done without a second customer, under the same key.
+    const auto again = send(write, u"Ana"_s);
+    const auto *done = std::get_if<WriteDone<PosCustomer>>(&again);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->already);
+    EXPECT_FALSE(done->record.has_value());  // no `recorded` rule: the caller reloads
+    EXPECT_EQ(write.key(), key);
+    EXPECT_EQ(customersNamed(u"Ana"_s), 1u);
+    EXPECT_EQ(customersNamed(u"Ana María"_s), 0u);
+}
+
+TEST_F(KeyedWriteTest, ARefusalFreesTheInputsAndChangedInputsTakeANewKey) {
+    api.failNext(FakeFault::error(u"INVALID_REQUEST"_s, 400).on(u"POST"_s, u"/pos/customers"_s), 2);
+    Write write;
+    const QString first = write.key();
+    const auto refused = send(write, u"Ana"_s);
+    ASSERT_NE(std::get_if<WriteRefused>(&refused), nullptr);
+    EXPECT_FALSE(write.locked());
+    (void)send(write, u"Ana"_s);
+    EXPECT_EQ(write.key(), first);  // the same inputs keep their key
+    const auto done = send(write, u"Ana María"_s);
+    ASSERT_NE(std::get_if<WriteDone<PosCustomer>>(&done), nullptr);
+    EXPECT_NE(write.key(), first);
+    const std::vector<QByteArray> keys = keysSent();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[2], write.key().toUtf8());
+}
+
+TEST_F(KeyedWriteTest, AnApprovalIsAskedAndTheSameKeyGoesAgainUpToItsCap) {
+    api.failNext(
+        FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "refund"}}).on(u"POST"_s, u"/pos/customers"_s),
+        3);
+    Write write({.maxApprovals = 2});
+    ASSERT_TRUE(is<WriteNeedsApproval>(send(write, u"Ana"_s)));
+    EXPECT_TRUE(write.locked());
+    ASSERT_TRUE(is<WriteNeedsApproval>(send(write, u"Ana"_s)));
+    ASSERT_TRUE(is<WriteNeedsApproval>(send(write, u"Ana"_s)));
+    const auto out = send(write, u"Ana"_s);  // a third approval is one too many
+    const auto *refused = std::get_if<WriteRefused>(&out);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->gaveUp);
+    ASSERT_TRUE(refused->refusal.has_value());
+    EXPECT_EQ(refused->refusal->code(), u"APPROVAL_REQUIRED"_s);
+    const std::vector<QByteArray> keys = keysSent();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [&](const QByteArray &k) { return k == keys[0]; }));
 }
 
 }  // namespace

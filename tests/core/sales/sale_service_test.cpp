@@ -1,5 +1,8 @@
 #include "core/api/api_error.h"
+#include "core/data/pos_repository.h"
 #include "core/state/customers/credit.h"
+#include "core/state/customers/customers.h"
+#include "core/state/providers.h"
 #include "core/state/sales/proof_store.h"
 #include "core/state/sales/sale_service.h"
 
@@ -289,6 +292,52 @@ TEST_F(SaleServiceTest, OnlineCreditSaleStoresTheBalanceTheServerGives) {
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->balanceMinor, 5000);
     EXPECT_EQ(cached->availableMinor, 15000);
+}
+
+// Right after a credit sale, every credit figure of the customer comes from their one account: the customer's
+// page (balance, available, what is owed, what is overdue), the list's banner and its overdue tab agree.
+TEST_F(SaleServiceTest, AfterACreditSaleThePageTheBannerAndTheOverdueTabReadOneAccount) {
+    auto keepDetail = scope->listen(customerProvider(QStringLiteral("cust_1")), [](const auto &, const auto &) {});
+    auto keepTotals = scope->listen(creditTotalsProvider, [](const auto &, const auto &) {});
+    ASSERT_TRUE(settleUntil([&] {
+        return scope->read(customerProvider(QStringLiteral("cust_1"))).hasValue() &&
+               scope->read(creditTotalsProvider).hasValue();
+    }));
+    // José owes RD$1,250.00, RD$250.00 of it 12 days past due; he buys RD$85.00 more on credit.
+    SaleSubmission s = saleOf("CR3", 8500, {PaymentDraft{.method = PayMethod::credit, .amountMinor = 8500}});
+    s.ticket = s.ticket.copyWith({.customer = PosCustomer{.id = "cust_1", .name = "José Martínez"}});
+    const SaleOutcome outcome = submit(s);
+    ASSERT_FALSE(outcome.queued);
+    ASSERT_TRUE(settleUntil([&] {
+        const auto detail = scope->read(customerProvider(QStringLiteral("cust_1")));
+        const auto totals = scope->read(creditTotalsProvider);
+        return detail.hasValue() && !detail.isLoading() && totals.hasValue() && !totals.isLoading() &&
+               detail.value()->customer.credit && detail.value()->customer.credit->row.balanceMinor == 133500;
+    }));
+    const CreditAccount account = *scope->read(customerProvider(QStringLiteral("cust_1"))).value()->customer.credit;
+    EXPECT_EQ(account.row.balanceMinor, 133500);
+    EXPECT_EQ(account.row.availableMinor, 500000 - 133500);
+    EXPECT_EQ(account.row.overdueMinor, 25000);
+    EXPECT_EQ(account.row.oldestOverdueDays, 12);
+    std::int64_t owed = 0;
+    bool listed = false;
+    for (const CreditOpenSale &open : account.openSales) {
+        owed += open.pendingMinor;
+        listed = listed || (open.orderId == outcome.sale.id && open.pendingMinor == 8500);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(owed, account.row.balanceMinor);
+    // The banner adds up what the accounts have overdue; the overdue tab lists José with the same figures.
+    const CreditTotals totals = *scope->read(creditTotalsProvider).value();
+    EXPECT_EQ(totals.overdueMinor, 25000);
+    const auto api = scope->read(posApiProvider);
+    const CustomersResult overdue = test::waitFor(api->customers(QStringLiteral("overdue"), QString()));
+    ASSERT_EQ(overdue.items.size(), 1u);
+    EXPECT_EQ(overdue.items[0].id, QStringLiteral("cust_1"));
+    ASSERT_TRUE(overdue.items[0].credit.has_value());
+    EXPECT_EQ(overdue.items[0].credit->balanceMinor, account.row.balanceMinor);
+    EXPECT_EQ(overdue.items[0].credit->availableMinor, account.row.availableMinor);
+    EXPECT_EQ(overdue.items[0].credit->overdueMinor, account.row.overdueMinor);
 }
 
 TEST_F(SaleServiceTest, RefusedSaleStoresNothingAndKeepsItsProofFile) {

@@ -173,6 +173,34 @@ TEST(CustomerForm, AFailedFollowUpKeepsTheFormOnTheCreatedCustomerAndSaveSendsIt
               (Json{{"note", "Pide fiado los lunes"}}));
 }
 
+TEST(CustomerForm, ALostAnswerIsAskedAgainAndAnAlreadyRecordedCreateClosesOnTheServersCustomer) {
+    FormRig f;
+    f.flow->setName(u"Lucía Fermín"_s);
+    f.flow->setDigits(u"8095550199"_s);
+    // Made, and both answers lost: the form says so and keeps the name and phone it sent.
+    f.s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/customers"_s), 2);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(f.save()));
+    EXPECT_TRUE(f.flow->state().unknown);
+    EXPECT_TRUE(f.flow->state().error.value_or(QString()).startsWith(u"The answer was lost"_s));
+    f.flow->setName(u"Lucía F."_s);
+    EXPECT_EQ(f.flow->state().draft.name, u"Lucía Fermín"_s);
+    f.flow->setEmail(u"lucia@correo.do"_s);  // sent apart, after the create: still free
+    // Saved again: "already recorded" under the form's key is the customer made, and the form closes on them.
+    const auto again = f.save();
+    const auto *result = std::get_if<CustomerFormResult>(&again);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*result, (CustomerFormResult{.customerId = f.flow->newId(), .outcome = CustomerFormOutcome::created}));
+    const auto posts = requestsTo(f.s.rig.api, u"POST"_s, u"/pos/customers"_s);
+    ASSERT_EQ(posts.size(), 3u);
+    for (const auto &post : posts) EXPECT_EQ(post.header("Idempotency-Key"), f.flow->newId().toUtf8());
+    int named = 0;
+    for (const auto &c : f.s.rig.api.data().customers) named += c.value("name", std::string()) == "Lucía Fermín";
+    EXPECT_EQ(named, 1);
+    const auto patches = requestsTo(f.s.rig.api, u"PATCH"_s, u"/pos/customers/"_s);
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].body, (Json{{"email", "lucia@correo.do"}}));
+}
+
 TEST(CustomerForm, ADuplicateOffersTheExistingCustomer) {
     FormRig f;
     f.flow->setName(u"Otro José"_s);

@@ -3,6 +3,7 @@
 // is lost, the change history's pages and the PDF saved where the person chooses.
 
 #include "core/state/reports/report_cells.h"
+#include "core/state/settings/staff_pay.h"
 #include "features/reports/payout_page.h"
 #include "features/reports/reports_flow.h"
 #include "features/reports/reports_page.h"
@@ -173,9 +174,22 @@ TEST(StaffDetailPage, SeeMoreAppendsAndAFailedPageKeepsTheLines) {
     EXPECT_EQ(rig.find(u"staff-see-more"_s), nullptr);
 }
 
-TEST(PayoutForm, ARetryAfterALostAnswerRecordsOnePayout) {
+// A payout whose answer is lost: asked again at once under the same id. When that answer is lost too, the form
+// locks its amount, method and note, says the payment may already be recorded, and "Try again" sends the same
+// payout; a form opened meanwhile starts from the pending pay the server holds. One payout, whatever happened.
+struct PayoutLostCase {
+    const char *name;
+    std::vector<FakeFault> faults;
+    bool unknown;   // the form says the payment may be recorded
+    bool recorded;  // the server holds it before "Try again"
+};
+class PayoutLost : public ::testing::TestWithParam<PayoutLostCase> {};
+
+TEST_P(PayoutLost, RecordsOnePayoutAndNeverASecondOneForThePeriod) {
+    const PayoutLostCase &c = GetParam();
     ReportsRig r;
     ScreenRig &rig = r.rig();
+    const QString path = u"/pos/staff/pro_pedro/payouts"_s;
     rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-pay"_s) != nullptr; }));
     rig.click(u"staff-pay"_s);
@@ -193,23 +207,71 @@ TEST(PayoutForm, ARetryAfterALostAnswerRecordsOnePayout) {
     rig.type(rig.find<PosTextField>(u"payout-note"_s)->lineEdit(), u"Adelanto"_s);
     EXPECT_TRUE(save->isEnabled());
 
-    rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/staff/pro_pedro/payouts"_s));
+    for (const FakeFault &f : c.faults) rig.api.failNext(f.on(u"POST"_s, path));
     rig.click(save);
-    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && save->isEnabled(); }));
-    ASSERT_EQ(rig.api.data().payouts.size(), 1u);  // the server did record it
-    rig.click(save);
+    if (c.unknown) {
+        auto *unknown = rig.find<AppText>(u"payout-unknown"_s);
+        ASSERT_TRUE(rig.waitUntil([&] { return unknown->isVisible() && save->isEnabled(); }));
+        EXPECT_TRUE(unknown->text().startsWith(u"The answer was lost: this payment may already be recorded."_s));
+        EXPECT_EQ(save->text(), u"Try again"_s);
+        EXPECT_FALSE(amount->isEnabled());
+        EXPECT_TRUE(rig.toasts().isEmpty());  // not "No connection"
+        EXPECT_EQ(rig.api.data().payouts.size(), c.recorded ? 1u : 0u);
+        // An edit is not taken while the outcome is unknown: the same payout goes again.
+        auto flow = rig.scope->read(payoutFormProvider.notifier());
+        flow->setAmount(u"11750.00"_s);
+        EXPECT_EQ(flow->state().amountText, u"99999"_s);
+        rig.click(save);
+    }
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) == nullptr; }));
     EXPECT_EQ(rig.api.data().payouts.size(), 1u);
-    EXPECT_EQ(r.count("POST", u"/pos/staff/pro_pedro/payouts"_s), 2);
     QStringList keys;
-    for (const auto &req : rig.api.requests())
-        if (req.method == u"POST"_s && req.path == u"/pos/staff/pro_pedro/payouts"_s)
-            keys << QString::fromUtf8(req.header("Idempotency-Key"));
-    ASSERT_EQ(keys.size(), 2);
-    EXPECT_EQ(keys[0], keys[1]);
+    std::vector<Json> bodies;
+    for (const auto &req : rig.api.requests()) {
+        if (req.method != u"POST"_s || req.path != path) continue;
+        keys << QString::fromUtf8(req.header("Idempotency-Key"));
+        bodies.push_back(req.body);
+    }
+    ASSERT_GE(keys.size(), 2);
+    EXPECT_EQ(keys.count(keys[0]), keys.size());
+    for (const Json &body : bodies) EXPECT_EQ(body, bodies[0]);
     EXPECT_EQ(QString::fromStdString(rig.api.data().payouts[0]["id"].get<std::string>()), keys[0]);
     EXPECT_EQ(rig.api.data().payouts[0]["amount_minor"], 9999900);
     EXPECT_EQ(rig.api.data().payouts[0]["note"], "Adelanto");
+    EXPECT_TRUE(rig.toasts().contains(u"Done: payment to Pedro Almonte recorded"_s))
+        << rig.toasts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payout, PayoutLost,
+    ::testing::Values(
+        PayoutLostCase{"lost_after_commit_then_already_recorded", {FakeFault::dropAfterCommit()}, false, true},
+        PayoutLostCase{
+            "committed_then_lost_again", {FakeFault::closeAfterCommit(), FakeFault::closeAfterCommit()}, true, true},
+        PayoutLostCase{"dead_port_twice", {FakeFault::dropBeforeAnswer(), FakeFault::dropBeforeAnswer()}, true, false},
+        PayoutLostCase{"server_503_then_recorded", {FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)}, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PayoutForm, OpenedAgainAfterAnUnknownOutcomeItStartsFromThePendingPayTheServerHolds) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    const QString path = u"/pos/staff/pro_pedro/payouts"_s;
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-pay"_s) != nullptr; }));
+    rig.click(u"staff-pay"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) != nullptr; }));
+    rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, path), 2);
+    rig.click(u"payout-save"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<AppText>(u"payout-unknown"_s)->isVisible(); }));
+    ASSERT_EQ(rig.api.data().payouts.size(), 1u);  // RD$11,750.00 recorded; the register does not know
+    rig.click(u"payout-not-yet"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) == nullptr; }));
+    // The detail was read again: nothing is pending any more, so the form opens on 0, not on the old 11,750.00.
+    ASSERT_TRUE(rig.waitUntil(
+        [&] { return !rig.scope->read(staffDetailProvider(u"pro_pedro"_s)).isLoading() && rig.find(u"staff-pay"_s); }));
+    rig.click(u"staff-pay"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) != nullptr; }));
+    EXPECT_NE(rig.find<PosTextField>(u"payout-amount"_s)->text(), u"11750.00"_s);
 }
 
 TEST(StaffAudit, OneProfessionalsPagesAndAFailedSeeMoreSaysSo) {

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -285,7 +287,7 @@ TEST(SaleDetailPage, VoidFromTheMenuOpensTheSheetAtOnceForWhoHoldsTheRightAndThe
     EXPECT_EQ(desk.bodiesTo(u"/pos/sales/sale_demo_1/void"_s).front()["refund_method"], "cash");
 }
 
-TEST(VoidSale, AMixedSaleLeavesTheRefundToTheServerAndAnAnswerLostIsNotRefundedTwice) {
+TEST(VoidSale, AMixedSaleLeavesTheRefundToTheServerAndAnAnswerLostIsAskedAgainAtOnceAndNotRefundedTwice) {
     SalesDesk desk;
     const QString path = u"/pos/sales/sale_demo_4/void"_s;
     QWidget *host = desk.rig.show(new QWidget);
@@ -299,21 +301,50 @@ TEST(VoidSale, AMixedSaleLeavesTheRefundToTheServerAndAnAnswerLostIsNotRefundedT
     EXPECT_FALSE(submit->isEnabled());
     desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(0));
     ASSERT_TRUE(submit->isEnabled());
-    // The server voids, and the answer is lost on the way back.
+    // The server voids, and the answer is lost on the way back: the register asks again at once under the same
+    // refund id and takes "already recorded" as the void done, before the cashier is told anything.
     desk.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, path));
-    desk.rig.click(submit);
-    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.toasts().isEmpty() && submit->isEnabled(); }));
-    EXPECT_EQ(desk.serverSale(u"sale_demo_4"_s).status, SaleStatus::voided);
-    // The same press again: the same refund id, taken as the one already done.
     desk.rig.click(submit);
     ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-sheet"_s) == nullptr; }));
     EXPECT_TRUE(test::waitFor(std::move(sheet)));
+    EXPECT_EQ(desk.rig.toasts(), QStringList{u"Sale voided"_s});
+    EXPECT_EQ(desk.serverSale(u"sale_demo_4"_s).status, SaleStatus::voided);
     const std::vector<Json> bodies = desk.bodiesTo(path);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0]["refund_id"], bodies[1]["refund_id"]);
     EXPECT_FALSE(bodies[0].contains("refund_method"));
     const Json *sale = desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_4"_s);
     EXPECT_EQ((*sale)["refunds"].size(), 2u);  // one void, each payment back its own way
+}
+
+TEST(VoidSale, AnAnswerLostTwiceLocksTheReasonAndSaysTheVoidMayBeRecordedUntilTheSameVoidIsAskedAgain) {
+    SalesDesk desk;
+    const QString path = u"/pos/sales/sale_demo_2/void"_s;
+    QWidget *host = desk.rig.show(new QWidget);
+    QCoro::Task<bool> sheet =
+        showVoidSaleSheet(host, desk.rig.context(), desk.serverSale(u"sale_demo_2"_s), std::nullopt);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-reasons"_s) != nullptr; }));
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->row(0));
+    desk.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, path));
+    desk.rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, path));
+    auto *submit = desk.rig.find<AppButton>(u"void-submit"_s);
+    desk.rig.click(submit);
+    auto *unknown = desk.rig.find<AppText>(u"void-unknown"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return unknown->isVisible() && submit->isEnabled(); }));
+    EXPECT_TRUE(unknown->text().startsWith(u"The answer was lost: this sale may already be voided."_s));
+    EXPECT_EQ(submit->text(), u"Try again"_s);
+    EXPECT_FALSE(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->isEnabled());
+    EXPECT_TRUE(desk.rig.toasts().isEmpty());  // said on the sheet, not as "No connection"
+    EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).status, SaleStatus::voided);
+    // The same void again: recorded once, and the sheet closes as done.
+    desk.rig.click(submit);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"void-sheet"_s) == nullptr; }));
+    EXPECT_TRUE(test::waitFor(std::move(sheet)));
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0], bodies[2]);
+    const Json *sale = desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_2"_s);
+    EXPECT_EQ((*sale)["refunds"].size(), 1u);
 }
 
 TEST(VoidSale, AlreadyVoidedOnAnotherRegisterIsSaidPlainly) {
@@ -385,7 +416,7 @@ TEST(ReturnFlow, PartialReturnWithRestockAsksASupervisorOnceAndRetriesWithTheSam
     EXPECT_EQ(bodies[1]["lines"], Json::parse(R"([{"order_item_id":"line_d1a","quantity":2}])"));
 }
 
-TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
+TEST(ReturnFlow, ALostAnswerIsAskedAgainAtOnceNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
     SalesDesk desk;
     const Sale sale = desk.serverSale(u"sale_demo_6"_s);
     auto flow = desk.flow(returnFlowProvider, u"t-lost"_s);
@@ -396,10 +427,12 @@ TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
     EXPECT_EQ(flow->request(sale).reason, u"Vencido"_s);
     const QString path = u"/pos/sales/sale_demo_6/returns"_s;
     desk.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, path));
-    EXPECT_THROW(test::waitFor(flow->submit(sale, false, {})), ApiException);
     const std::optional<Sale> done = test::waitFor(flow->submit(sale, false, {}));
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(done->lines[0].refundedQuantity, 3);  // 1 before and 2 now, once
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
     // Another screen still showing the old sale asks for what is no longer there.
     auto other = desk.flow(returnFlowProvider, u"t-other"_s);
     other->start(std::nullopt);
@@ -413,6 +446,75 @@ TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
         EXPECT_EQ(describeError(e, AppLocalizationsEn()), u"You can't return more than was sold."_s);
     }
 }
+
+// What the return page says and offers when the answer is lost after the server committed, asked again and lost
+// again: locked choices, the notice, "Try again" sending the very same return, and a page opened afterwards that
+// offers only what is left on the server.
+struct ReturnLostCase {
+    const char *name;
+    std::vector<FakeFault> faults;  // on the return's route, in order
+    bool committed;                 // the server took the return before the answers went missing
+};
+class ReturnPageLost : public ::testing::TestWithParam<ReturnLostCase> {};
+
+TEST_P(ReturnPageLost, LocksTheChoicesSaysItMayBeRecordedAndTheSameReturnGoesAgain) {
+    const ReturnLostCase &c = GetParam();
+    SalesDesk desk;
+    const QString path = u"/pos/sales/sale_demo_1/returns"_s;
+    desk.rig.show(new ReturnPage(desk.rig.context(), u"sale_demo_1"_s, u"tok-detail"_s));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"return-stepper-0"_s) != nullptr; }));
+    desk.rig.click(desk.rig.find<Stepper2>(u"return-stepper-0"_s)->plusButton());
+    desk.rig.click(desk.rig.find<ReasonPicker>(u"return-reasons"_s)->row(0));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find<AppButton>(u"return-submit"_s)->isEnabled(); }));
+    const QString amount = desk.rig.find<AppText>(u"return-amount"_s)->text();
+    for (const FakeFault &f : c.faults) desk.rig.api.failNext(f.on(u"POST"_s, path));
+    desk.rig.click(u"return-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        auto *unknown = desk.rig.find<AppText>(u"return-unknown"_s);
+        auto *submit = desk.rig.find<AppButton>(u"return-submit"_s);
+        return unknown && unknown->isVisible() && submit && submit->isEnabled();
+    }));
+    EXPECT_TRUE(desk.rig.find<AppText>(u"return-unknown"_s)
+                    ->text()
+                    .startsWith(u"The answer was lost: this return may already be recorded."_s));
+    EXPECT_EQ(desk.rig.find<AppButton>(u"return-submit"_s)->text(), u"Try again"_s);
+    EXPECT_EQ(desk.rig.find<AppText>(u"return-amount"_s)->text(), amount);  // the refund sent, kept
+    EXPECT_FALSE(desk.rig.find<ReasonPicker>(u"return-reasons"_s)->isEnabled());
+    EXPECT_TRUE(desk.rig.toasts().isEmpty());
+    EXPECT_TRUE(desk.rig.nav.steps.empty());
+    EXPECT_EQ(desk.serverSale(u"sale_demo_1"_s).lines[0].refundedQuantity, c.committed ? 1 : 0);
+
+    // A page opened now reads the sale again: it offers only what the server still has to return.
+    auto second = std::make_unique<ReturnPage>(desk.rig.context(), u"sale_demo_1"_s, std::nullopt);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return second->findChild<QWidget *>(u"return-line-0"_s) != nullptr; }));
+    const QString left = c.committed ? u"Sold 5 · you can return 4"_s : u"Sold 5 · you can return 5"_s;
+    bool saysLeft = false;
+    for (auto *text : second->findChild<QWidget *>(u"return-line-0"_s)->findChildren<AppText *>())
+        saysLeft = saysLeft || text->text() == left;
+    EXPECT_TRUE(saysLeft) << left.toStdString();
+    second.reset();
+
+    // "Try again" on the first page: the same return, recorded once.
+    desk.rig.click(u"return-submit"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    EXPECT_TRUE(desk.rig.toasts().contains(u"Return recorded"_s));
+    EXPECT_EQ(desk.serverSale(u"sale_demo_1"_s).lines[0].refundedQuantity, 1);
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0], bodies[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lost, ReturnPageLost,
+    ::testing::Values(
+        ReturnLostCase{
+            "committed_then_lost_again", {FakeFault::closeAfterCommit(), FakeFault::closeAfterCommit()}, true},
+        ReturnLostCase{"dead_port_twice", {FakeFault::dropBeforeAnswer(), FakeFault::dropBeforeAnswer()}, false},
+        ReturnLostCase{
+            "server_503_twice",
+            {FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503), FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)},
+            false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(InvoicePage, AnRncThatFailsItsCheckDigitIsWarnedAboutAndStillIssuesTheB01) {
     SalesDesk desk;
@@ -462,6 +564,70 @@ TEST(InvoicePage, TheDemoCustomersTaxIdsAreValidAndOneWithoutATaxIdGetsNoSuccess
         EXPECT_EQ(desk.rig.find<AppButton>(u"invoice-issue"_s)->isEnabled(), hasTaxId) << id.toStdString();
         EXPECT_EQ(desk.rig.find(u"app-toast"_s) != nullptr, hasTaxId) << id.toStdString();
     }
+}
+
+// A tax-credit invoice whose answer is lost, or that meets a refusal, reads the sale again and shows the B01 it
+// holds: never "failed" for a receipt the server issued.
+struct InvoiceLostCase {
+    const char *name;
+    std::vector<FakeFault> faults;
+    bool issuedBefore;  // another press (under another key) already issued it
+};
+class InvoiceLost : public ::testing::TestWithParam<InvoiceLostCase> {};
+
+TEST_P(InvoiceLost, ShowsTheB01TheSaleHolds) {
+    const InvoiceLostCase &c = GetParam();
+    SalesDesk desk;
+    desk.rig.api.data().ncfNext[u"B01"_s] = 4;
+    const QString path = u"/pos/sales/sale_demo_2/invoice"_s;
+    if (c.issuedBefore) {
+        (*desk.rig.api.data().find(desk.rig.api.data().sales, u"sale_demo_2"_s))["fiscal"] = {{"ncf_type", "B01"},
+                                                                                              {"ncf", "B0100000004"}};
+    }
+    for (const FakeFault &f : c.faults) desk.rig.api.failNext(f.on(u"POST"_s, path));
+    auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, std::nullopt));
+    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    flow->setCustomer(PosCustomer{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s});
+    desk.rig.settle();
+    desk.rig.click(u"invoice-issue"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    EXPECT_EQ(desk.rig.toasts(), QStringList{u"Invoice issued · B0100000004"_s});
+    const Sale sale = desk.serverSale(u"sale_demo_2"_s);
+    EXPECT_EQ(sale.ncfType, NcfType::b01);
+    EXPECT_EQ(sale.ncf, u"B0100000004"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoice, InvoiceLost,
+    ::testing::Values(InvoiceLostCase{"lost_after_commit_twice",
+                                      {FakeFault::closeAfterCommit(), FakeFault::closeAfterCommit()},
+                                      false},
+                      InvoiceLostCase{"lost_then_already_recorded", {FakeFault::dropAfterCommit()}, false},
+                      InvoiceLostCase{"refused_as_already_invoiced", {}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InvoicePage, AnAnswerLostWithoutAB01LocksTheCustomerAndSaysItMayBeIssued) {
+    SalesDesk desk;
+    const QString path = u"/pos/sales/sale_demo_2/invoice"_s;
+    desk.rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, path), 2);
+    auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, std::nullopt));
+    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    const PosCustomer caribe{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s};
+    flow->setCustomer(caribe);
+    desk.rig.settle();
+    desk.rig.click(u"invoice-issue"_s);
+    auto *unknown = desk.rig.find<AppText>(u"invoice-unknown"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return unknown->isVisible() && !flow->state().submitting; }));
+    EXPECT_EQ(desk.rig.find<AppButton>(u"invoice-issue"_s)->text(), u"Try again"_s);
+    EXPECT_TRUE(desk.rig.toasts().isEmpty());
+    flow->setCustomer(PosCustomer{.id = u"cust_3"_s, .name = u"Otro"_s, .taxId = u"130123454"_s});
+    EXPECT_EQ(flow->state().customer, caribe);  // locked while the outcome is unknown
+    desk.rig.click(u"invoice-issue"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return !desk.rig.nav.steps.empty(); }));
+    const std::vector<Json> bodies = desk.bodiesTo(path);
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0], bodies[2]);
+    EXPECT_EQ(desk.serverSale(u"sale_demo_2"_s).ncfType, NcfType::b01);
 }
 
 TEST(CorrectionFlow, SavesOnlyAnotherProfessionalWithAReasonAndPassesThePaidPeriodWarningOn) {

@@ -115,9 +115,10 @@ TEST(StaffSettingsPage, AFailedLoadSaysSoAndTryAgainLoadsTheList) {
 
 // ---- the professional form ----
 
-TEST(StaffFormPage, AddsAProfessionalWithTheChosenTemplateAndGoesBack) {
+TEST(StaffFormPage, AddsAProfessionalWithTheChosenTemplateAndGoesBackEvenWhenTheAnswerIsLost) {
     SettingsRig s;
     ScreenRig &rig = s.rig;
+    const std::size_t professionals = rig.api.data().professionals.size();
     const StaffDirectory directory = test::waitFor(rig.scope->read(posApiProvider)->staffDirectory());
     rig.show(new StaffFormPage(rig.context(), StaffFormArgs{std::nullopt, directory}));
     EXPECT_FALSE(saveEnabled(rig, u"staff-save"_s));  // no name yet
@@ -127,12 +128,17 @@ TEST(StaffFormPage, AddsAProfessionalWithTheChosenTemplateAndGoesBack) {
     EXPECT_FALSE(rig.find(u"staff-service-bp"_s));  // under chair rent the service field gives way to the note
     rig.click(u"staff-employee-emp_manager"_s);
     ASSERT_TRUE(saveEnabled(rig, u"staff-save"_s));
+    // The server makes her and the answer is lost: asked again at once under the form's key, she is made once.
+    rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/staff"_s));
     rig.click(u"staff-save"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
     EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
     EXPECT_TRUE(rig.toasts().contains(u"Done: Rosa saved"_s));
+    EXPECT_EQ(rig.api.data().professionals.size(), professionals + 1);
     const auto posts = sent(rig, u"POST"_s, u"/pos/staff"_s);
-    ASSERT_EQ(posts.size(), 1u);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_FALSE(posts[0].header("Idempotency-Key").isEmpty());
+    EXPECT_EQ(posts[0].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
     EXPECT_EQ(posts[0].body.at("employee_id"), "emp_manager");
     EXPECT_EQ(posts[0].body.at("plan").at("pay_model"), "chair_rent");
     EXPECT_EQ(posts[0].body.at("plan").at("fixed_amount_minor"), 600000);

@@ -69,6 +69,28 @@ TEST(MemberSave, ANewPersonCanSignInWithThePinGiven) {
     EXPECT_EQ(t.auth().state().phase, AuthPhase::shift);
 }
 
+TEST(MemberSave, ALostAnswerIsAskedAgainUnderTheFormsKeyAndAddsOnePerson) {
+    TeamRig t;
+    const std::size_t before = t.team().members.size();
+    t.flow->open({.team = t.team()});
+    t.flow->setName(u"Rosa Martínez"_s);
+    t.flow->setPin(u"5820"_s);
+    t.s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/team"_s));
+    EXPECT_EQ(test::waitFor(t.flow->save()), MemberSaved::added);
+    std::vector<QByteArray> keys;
+    for (const auto &r : t.s.rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/team"_s) keys.push_back(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[0], keys[1]);
+    t.s.rig.scope->invalidate(teamProvider);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] {
+        const auto team = t.s.rig.scope->read(teamProvider);
+        return team.value() && !team.isLoading();
+    }));
+    EXPECT_EQ(t.team().members.size(), before + 1);
+}
+
 TEST(MemberSave, ChangingOnesOwnPinEndsTheSession) {
     TeamRig t;
     t.flow->open({.team = t.team(), .member = t.member(u"emp_owner"_s)});

@@ -368,6 +368,9 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
             if (recorded.method == QLatin1String("POST") && recorded.path == QLatin1String("/pos/sales")) {
                 for (const auto &sale : data_.sales)
                     if (str(member(sale, "client_sale_id")) == idempotency) error["details"] = {{"sale", sale}};
+            } else if (const auto kept = data_.routeIdempotencyAnswers.find(key);
+                       kept != data_.routeIdempotencyAnswers.end() && kept->second.is_object()) {
+                error["details"] = kept->second;
             }
             answer = {409, QByteArray::fromStdString(Json({{"error", error}, {"request_id", "req_dup"}}).dump())};
             break;
@@ -377,6 +380,8 @@ bool FakeApi::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *s
         if (!key.isEmpty() && answer.status < 300) {
             data_.routeIdempotencyKeys.insert(key);
             data_.routeIdempotencyBodies[key] = recorded.body;
+            const Json sent = Json::parse(answer.body.toStdString(), nullptr, false);
+            if (sent.is_object() && sent.contains("data")) data_.routeIdempotencyAnswers[key] = sent["data"];
         }
         break;
     }

@@ -128,6 +128,9 @@ struct FakeData {
     // The body each of those requests carried: a repeat under the same key with another body is refused
     // "IDEMPOTENCY_MISMATCH" (422), as a strict server refuses it.
     std::map<QString, Json> routeIdempotencyBodies;
+    // The answer's data each of those requests got: a repeat refused "ALREADY_EXISTS" names it in its details (a
+    // created product under "product", a member under "member", ...), as a conflict carries what it conflicts with.
+    std::map<QString, Json> routeIdempotencyAnswers;
     int sequence = 0;
 
     // The QR payment road. A QR sale is paid after `qrPollsToPay` status requests, unless its total is below

@@ -10,12 +10,25 @@ namespace {
 
 constexpr const char *kCreditQrHost = "https://pay.ovra.invalid/credit/";
 
-// Balance and available after a change of limit or balance, as the server keeps them.
+// Every figure of an account from its balance, limit and open sales, as the server keeps them: available is
+// what the limit leaves, and what is overdue (and for how long) is what its open sales past their due date hold.
 void settleCreditFigures(Json &account) {
     const std::int64_t limit = num(member(account, "limit_minor"));
     const std::int64_t balance = num(member(account, "balance_minor"));
     account["available_minor"] = std::max<std::int64_t>(limit - balance, 0);
     account["near_limit"] = limit > 0 && balance * 10 >= limit * 8 && balance <= limit;
+    if (member(account, "open_sales").is_array()) {
+        std::int64_t overdue = 0;
+        std::int64_t oldest = 0;
+        for (const auto &sale : account["open_sales"]) {
+            const std::int64_t days = num(member(sale, "days_overdue"));
+            if (days <= 0) continue;
+            overdue += num(member(sale, "pending_minor"));
+            oldest = std::max(oldest, days);
+        }
+        account["overdue_minor"] = overdue;
+        account["oldest_overdue_days"] = oldest;
+    }
 }
 
 Json *creditAccountOfClient(FakeData &data, const QString &clientId) {
@@ -29,16 +42,25 @@ void applyCreditPayment(FakeData &data, Json &account, const Json &payment) {
     const std::int64_t balance = num(member(account, "balance_minor"));
     account["balance_minor"] = std::max<std::int64_t>(balance - num(member(payment, "amount_minor")), 0);
     account["last_payment_at"] = js(nowText());
+    // The payment settles the oldest open sales first; a sale paid in full is no longer owed.
+    if (member(account, "open_sales").is_array()) {
+        std::int64_t left = num(member(payment, "amount_minor"));
+        Json open = Json::array();
+        for (Json sale : account["open_sales"]) {
+            const std::int64_t pending = num(member(sale, "pending_minor"));
+            const std::int64_t paid = std::min(left, pending);
+            left -= paid;
+            if (pending - paid <= 0) continue;
+            sale["pending_minor"] = pending - paid;
+            open.push_back(sale);
+        }
+        account["open_sales"] = open;
+    }
     Json payments = member(account, "payments").is_array() ? member(account, "payments") : Json::array();
     payments.insert(payments.begin(), payment);
     account["payments"] = payments;
     settleCreditFigures(account);
-    for (auto &customer : data.customers) {
-        if (str(member(customer, "id")) != str(member(account, "customer_id"))) continue;
-        customer["credit"] = {{"balance_minor", account["balance_minor"]},
-                              {"limit_minor", member(account, "limit_minor")},
-                              {"available_minor", account["available_minor"]}};
-    }
+    syncCustomerCredit(data, account);
 }
 
 }  // namespace
@@ -81,6 +103,36 @@ void advanceCreditPayment(FakeData &data, Json &payment) {
 
 void settleCreditAccount(Json &account) {
     settleCreditFigures(account);
+}
+
+void syncCustomerCredit(FakeData &data, const Json &account) {
+    for (auto &customer : data.customers) {
+        if (str(member(customer, "id")) != str(member(account, "customer_id"))) continue;
+        Json figures = {{"balance_minor", member(account, "balance_minor")},
+                        {"limit_minor", member(account, "limit_minor")},
+                        {"available_minor", member(account, "available_minor")}};
+        if (member(account, "overdue_minor").is_number()) {
+            figures["overdue_minor"] = account["overdue_minor"];
+            figures["oldest_overdue_days"] = member(account, "oldest_overdue_days");
+        }
+        customer["credit"] = figures;
+    }
+}
+
+void addCreditSale(FakeData &data, Json &account, const Json &sale, std::int64_t amountMinor) {
+    const std::int64_t terms = num(member(account, "terms_days"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Json open = member(account, "open_sales").is_array() ? member(account, "open_sales") : Json::array();
+    open.push_back({{"order_id", member(sale, "id")},
+                    {"code", member(sale, "code")},
+                    {"sold_at", js(now.toString(Qt::ISODateWithMs))},
+                    {"pending_minor", amountMinor},
+                    {"due_date", js(now.addDays(terms > 0 ? terms : 30).toString(Qt::ISODateWithMs))},
+                    {"days_overdue", 0}});
+    account["open_sales"] = open;
+    account["balance_minor"] = num(member(account, "balance_minor")) + amountMinor;
+    settleCreditFigures(account);
+    syncCustomerCredit(data, account);
 }
 
 void seedCreditDemo(FakeData &data) {
@@ -155,11 +207,7 @@ void seedCreditDemo(FakeData &data) {
     }
     for (auto &account : data.creditAccounts) {
         settleCreditFigures(account);
-        for (auto &customer : data.customers)
-            if (str(member(customer, "id")) == str(member(account, "customer_id")))
-                customer["credit"] = {{"balance_minor", member(account, "balance_minor")},
-                                      {"limit_minor", member(account, "limit_minor")},
-                                      {"available_minor", member(account, "available_minor")}};
+        syncCustomerCredit(data, account);
     }
 }
 

@@ -23,8 +23,25 @@ void seedCustomerBookDemo(FakeData &d) {
     if (d.customers.size() >= 6) {
         d.customers[0]["email"] = "jose.martinez@correo.do";
         d.customers[0]["note"] = "Paga los viernes. Prefiere que le avisen por WhatsApp.";
-        d.customers[0]["credit"]["overdue_minor"] = 25000;
-        d.customers[0]["credit"]["oldest_overdue_days"] = 12;
+        // José's balance is two sales on his account, one of them 12 days past due: the account says it, and the
+        // customer's short figures follow the account.
+        for (auto &account : d.creditAccounts) {
+            if (str(member(account, "customer_id")) != QLatin1String("cust_1")) continue;
+            account["open_sales"] = Json::array({{{"order_id", "sale_j1"},
+                                                  {"code", "V-0388"},
+                                                  {"sold_at", js(now.addDays(-27).toString(Qt::ISODateWithMs))},
+                                                  {"pending_minor", 25000},
+                                                  {"due_date", js(now.addDays(-12).toString(Qt::ISODateWithMs))},
+                                                  {"days_overdue", 12}},
+                                                 {{"order_id", "sale_j2"},
+                                                  {"code", "V-0447"},
+                                                  {"sold_at", js(now.addDays(-5).toString(Qt::ISODateWithMs))},
+                                                  {"pending_minor", num(member(account, "balance_minor")) - 25000},
+                                                  {"due_date", js(now.addDays(10).toString(Qt::ISODateWithMs))},
+                                                  {"days_overdue", 0}}});
+            fake::settleCreditAccount(account);
+            fake::syncCustomerCredit(d, account);
+        }
         d.customers[1]["loyalty"] = {{"card_token", "LOY-0122"}, {"balance", 340}, {"program_name", "Club La Esquina"}};
         d.customers[1]["linked_account"] = true;
         d.customers[2]["email"] = "compras@elclavo.do";

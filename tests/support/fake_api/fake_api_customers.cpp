@@ -90,14 +90,20 @@ void FakeApi::installCustomerRoutes() {
         const QString filter = c.request.queryValue(QStringLiteral("filter")).value_or(QStringLiteral("all"));
         Json items = Json::array();
         std::int64_t owed = 0;
+        std::int64_t overdue = 0;
         for (const auto &a : data_.creditAccounts) {
             const std::int64_t balance = num(member(a, "balance_minor"));
             if (filter == QLatin1String("owing") && balance <= 0) continue;
             owed += balance;
+            overdue += num(member(a, "overdue_minor"));
             items.push_back(a);
         }
         return ok({{"items", items},
-                   {"totals", {{"owed_minor", owed}, {"balance_minor", owed}, {"accounts", items.size()}}}});
+                   {"totals",
+                    {{"owed_minor", owed},
+                     {"balance_minor", owed},
+                     {"overdue_minor", overdue},
+                     {"accounts", items.size()}}}});
     });
     addRoute("GET", "/pos/credit/accounts/:customerId", Guard::Pos, [this, creditAccountOf](Call &c) {
         const Json *account = creditAccountOf(c.param("customerId"));
@@ -116,6 +122,7 @@ void FakeApi::installCustomerRoutes() {
         changes.erase("approval_token");
         mergeInto(*account, changes);
         settleCreditAccount(*account);
+        syncCustomerCredit(data_, *account);
         return ok(*account);
     });
     addRoute("POST", "/pos/credit/payments", Guard::Pos, [this, creditAccountOf](Call &c) {

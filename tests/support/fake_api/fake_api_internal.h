@@ -92,6 +92,10 @@ inline constexpr const char *kDemoHistoryShift = "shift_demo_history";
 Json recordCreditPayment(FakeData &data, Json &account, const Json &body);
 void advanceCreditPayment(FakeData &data, Json &payment);
 void settleCreditAccount(Json &account);
+// The customer's short credit figures (the list's, the overdue filter's) copied from the account: one source.
+void syncCustomerCredit(FakeData &data, const Json &account);
+// A sale put on the account for `amountMinor`: an open sale due after the account's terms, and every figure anew.
+void addCreditSale(FakeData &data, Json &account, const Json &sale, std::int64_t amountMinor);
 void seedCreditDemo(FakeData &data);
 // The demo's variant attributes and the variants of its shirt (fake_api_catalog.cpp).
 void seedCatalogDemo(FakeData &d);

@@ -159,9 +159,10 @@ void FakeApi::installSaleRoutes() {
             Json credit = {{"amount_minor", onCredit}, {"balance_after_minor", nullptr}, {"due_date", nullptr}};
             for (auto &account : data_.creditAccounts) {
                 if (str(member(account, "customer_id")) != str(member(body, "customer_id"))) continue;
-                const std::int64_t after = num(member(account, "balance_minor")) + onCredit;
-                account["balance_minor"] = after;
-                credit["balance_after_minor"] = after;
+                // The account takes the sale as one more open sale: balance, available, what is owed and what is
+                // overdue all follow from it, wherever they are read.
+                addCreditSale(data_, account, sale, onCredit);
+                credit["balance_after_minor"] = account["balance_minor"];
             }
             sale["credit"] = credit;
         }
@@ -278,8 +279,14 @@ void FakeApi::installSaleRoutes() {
     addRoute("POST", "/pos/sales/:id/invoice", Guard::Pos, [this](Call &c) {
         Json *sale = data_.find(data_.sales, c.param("id"));
         if (!sale) return fail(404, "SALE_NOT_FOUND");
+        // A sale holds one tax-credit receipt: a second request (a new key after a lost answer) is refused.
+        const Json &fiscal = member(*sale, "fiscal");
+        if (str(member(fiscal, "ncf_type")) == QLatin1String("B01") && !str(member(fiscal, "ncf")).isEmpty())
+            return fail(409, "SALE_ALREADY_INVOICED");
+        std::int64_t number = data_.sequence;
+        if (auto next = data_.ncfNext.find(QStringLiteral("B01")); next != data_.ncfNext.end()) number = next->second++;
         (*sale)["fiscal"] = {{"ncf_type", "B01"},
-                             {"ncf", js(QStringLiteral("B01%1").arg(data_.sequence, 8, 10, QLatin1Char('0')))}};
+                             {"ncf", js(QStringLiteral("B01%1").arg(number, 8, 10, QLatin1Char('0')))}};
         return ok(*sale);
     });
     addRoute("POST", "/pos/sales/:id/cancel-payment", Guard::Pos, [this](Call &c) {

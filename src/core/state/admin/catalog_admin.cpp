@@ -52,10 +52,15 @@ Ref &ScopeHandle::ref() const {
 void ScopeHandle::changed() const {
     if (!live()) return;
     bumpCatalogRevision(*ref_);
+    refresh();
+}
+
+void ScopeHandle::refresh() const {
+    if (!live()) return;
     // The refresh's outcome, even a failure to start it, never reaches the caller: the change is already local.
     try {
-        const CatalogRefresh refresh = ref_->read(catalogRefreshProvider);
-        if (refresh) detach(refresh(), QStringLiteral("Catalog refresh after a catalog change"));
+        const CatalogRefresh start = ref_->read(catalogRefreshProvider);
+        if (start) detach(start(), QStringLiteral("Catalog refresh after a catalog change"));
     } catch (const std::exception &e) {
         qWarning().noquote()
             << QStringLiteral("Catalog refresh after a catalog change failed: %1").arg(QString::fromUtf8(e.what()));
@@ -64,13 +69,39 @@ void ScopeHandle::changed() const {
 
 }  // namespace detail
 
+// ---- Creates ----
+
+namespace {
+
+// Sends a create through its form's keyed write. An unknown outcome refreshes the catalog (the record may be on
+// the server) and fails "WRITE_OUTCOME_UNKNOWN"; a create the server had already made without naming it is
+// refreshed too and said as "ALREADY_EXISTS".
+template <typename T>
+QCoro::Task<T> sendCreate(const detail::ScopeHandle &scope, FormCreate<T> write, Json inputs,
+                          typename KeyedWrite<T>::Write creating) {
+    QCoro::Task<WriteOutcome<T>> sending = write->send(std::move(inputs), std::move(creating));
+    const WriteOutcome<T> outcome = co_await std::move(sending);
+    const auto *done = std::get_if<WriteDone<T>>(&outcome);
+    if (std::holds_alternative<WriteUnknown>(outcome) || (done && !done->record)) scope.refresh();
+    std::optional<T> record = recordOrThrow(outcome);
+    if (!record) throw ApiException(QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Made earlier, not named."), 409);
+    co_return std::move(*record);
+}
+
+}  // namespace
+
 // ---- Products ----
 
-QCoro::Task<CatalogProduct> ProductService::create(NewProduct body) {
+QCoro::Task<CatalogProduct> ProductService::create(NewProduct body, FormCreate<SavedProduct> write) {
     auto self = shared_from_this();
     const auto api = scope_.ref().read(posApiProvider);
     const auto db = scope_.ref().read(databaseProvider);
-    SavedProduct saved = co_await api->createProduct(std::move(body));
+    if (!write) write = newFormCreate<SavedProduct>();
+    KeyedWrite<SavedProduct>::Write creating = [api, body](QString key) {
+        return api->createProduct(body, std::move(key));
+    };
+    QCoro::Task<SavedProduct> sending = sendCreate(scope_, write, body.toJson(), std::move(creating));
+    SavedProduct saved = co_await std::move(sending);
     co_await db->saveProduct(saved.product);
     scope_.changed();
     co_return std::move(saved.product);
@@ -108,11 +139,17 @@ QCoro::Task<QString> ProductService::uploadPhoto(QByteArray jpegBytes) {
     co_return co_await api->uploadProductPhoto(std::move(jpegBytes));
 }
 
-QCoro::Task<CatalogCategory> ProductService::createCategory(QString name) {
+QCoro::Task<CatalogCategory> ProductService::createCategory(QString name, FormCreate<SavedCategory> write) {
     auto self = shared_from_this();
     const auto api = scope_.ref().read(posApiProvider);
     const auto db = scope_.ref().read(databaseProvider);
-    SavedCategory saved = co_await api->createCategory(std::move(name));
+    if (!write) write = newFormCreate<SavedCategory>();
+    KeyedWrite<SavedCategory>::Write creating = [api, name](QString key) {
+        return api->createCategory(name, std::move(key));
+    };
+    QCoro::Task<SavedCategory> sending =
+        sendCreate(scope_, write, Json{{"name", name.toStdString()}}, std::move(creating));
+    SavedCategory saved = co_await std::move(sending);
     co_await db->saveCategory(saved.category);
     scope_.changed();
     co_return std::move(saved.category);
@@ -140,10 +177,18 @@ Json VariantService::valuesBody(const VariantAttribute &attribute, const std::ve
     return Json{{"values", std::move(values)}};
 }
 
-QCoro::Task<VariantAttribute> VariantService::createAttribute(QString name, std::vector<QString> values) {
+QCoro::Task<VariantAttribute> VariantService::createAttribute(QString name, std::vector<QString> values,
+                                                              FormCreate<SavedAttribute> write) {
     auto self = shared_from_this();
     const auto api = scope_.ref().read(posApiProvider);
-    SavedAttribute saved = co_await api->createAttribute(std::move(name), std::move(values));
+    if (!write) write = newFormCreate<SavedAttribute>();
+    Json inputs = Json{{"name", name.toStdString()}, {"values", Json::array()}};
+    for (const QString &v : values) inputs["values"].push_back(v.toStdString());
+    KeyedWrite<SavedAttribute>::Write creating = [api, name, values](QString key) {
+        return api->createAttribute(name, values, std::move(key));
+    };
+    QCoro::Task<SavedAttribute> sending = sendCreate(scope_, write, std::move(inputs), std::move(creating));
+    SavedAttribute saved = co_await std::move(sending);
     co_return std::move(saved.attribute);
 }
 

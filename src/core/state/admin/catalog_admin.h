@@ -16,6 +16,7 @@
 #include "core/models/requests.h"
 #include "core/models/team.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     // One more local catalog change: the revision grows by 1 and a catalog refresh starts in the background.
     // Nothing happens once the cell is gone.
     void changed() const;
+    // Only the background catalog refresh: the server may hold a change this register does not know of (a create
+    // whose answer was lost). Nothing happens once the cell is gone.
+    void refresh() const;
 
 private:
     Ref *ref_;
@@ -58,8 +62,11 @@ class ProductService final : public std::enable_shared_from_this<ProductService>
 public:
     explicit ProductService(Ref &ref) : scope_(ref) {}
 
-    // POST "/pos/products" with the product form's product; the saved product is stored locally.
-    QCoro::Task<CatalogProduct> create(NewProduct product);
+    // POST "/pos/products" with the product form's product, as the form's create (`write`, one per opening; none:
+    // one for this call): a lost answer is asked again under its key, "ALREADY_EXISTS" gives the product the
+    // server made, an unknown outcome refreshes the catalog and fails "WRITE_OUTCOME_UNKNOWN". The saved product
+    // is stored locally.
+    QCoro::Task<CatalogProduct> create(NewProduct product, FormCreate<SavedProduct> write = nullptr);
     // PATCH "/pos/products/{id}"; the saved product replaces the local one with all its variants.
     QCoro::Task<CatalogProduct> update(QString productId, ProductChanges changes);
     // DELETE "/pos/products/{id}"; a product the server no longer knows ("PRODUCT_NOT_FOUND") counts as deleted.
@@ -67,8 +74,8 @@ public:
     QCoro::Task<> deleteProduct(QString productId);
     // Uploads a JPEG and gives its address for the product body; changes nothing locally.
     QCoro::Task<QString> uploadPhoto(QByteArray jpegBytes);
-    // POST "/pos/categories"; the new category is stored locally.
-    QCoro::Task<CatalogCategory> createCategory(QString name);
+    // POST "/pos/categories" as the form's create (as `create`); the new category is stored locally.
+    QCoro::Task<CatalogCategory> createCategory(QString name, FormCreate<SavedCategory> write = nullptr);
     // PATCH "/pos/products/{id}/stock" with the units on hand of the product, or of one of its variants; the
     // local stock follows and the catalog revision grows by 1 (no catalog refresh: nothing else changed).
     QCoro::Task<> adjustStock(QString productId, std::optional<QString> variantId, std::int64_t stock);
@@ -84,7 +91,8 @@ public:
     explicit VariantService(Ref &ref) : scope_(ref) {}
 
     // A new attribute with its value texts; changes nothing locally.
-    QCoro::Task<VariantAttribute> createAttribute(QString name, std::vector<QString> values);
+    QCoro::Task<VariantAttribute> createAttribute(QString name, std::vector<QString> values,
+                                                  FormCreate<SavedAttribute> write = nullptr);
     // Sends the attribute's complete value list: every value it has ("id", "value", "color"), then one {"value"}
     // per new text, in the given order. Changes nothing locally.
     QCoro::Task<VariantAttribute> addValues(VariantAttribute attribute, std::vector<QString> newValues);

@@ -35,8 +35,7 @@ QString wireApprovalKey(const ApiException &error) {
 }  // namespace
 
 bool isApprovalRefusal(const QString &code) {
-    return code == QLatin1String("APPROVAL_REQUIRED") || code == QLatin1String("APPROVAL_INVALID") ||
-           code == QLatin1String("POS_APPROVAL_REQUIRED");
+    return asksSupervisor(code);
 }
 
 bool isPriceRefusal(const QString &code) {

@@ -14,11 +14,16 @@
 // last reason. While a submission runs past `kSlowServerAfter` without an answer, the state says so.
 //
 // Plain C++ and QCoro: the caller (a screen's flow, a test) shows the questions and hands the answers back.
+//
+// Every other keyed online write (a return, a void, an invoice, a payout, a create) follows the same rule through
+// `KeyedWrite` (keyed_write.h, included here): asked again at once after a lost answer, "ALREADY_EXISTS" as the
+// server's record, inputs locked while the outcome is unknown.
 
 #include "core/api/api_error.h"
 #include "core/async/clock.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/sales/sale_service.h"
 
 #include <QString>

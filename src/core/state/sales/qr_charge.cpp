@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/data/pos_repository.h"
 #include "core/models/json.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/providers.h"
 
 namespace ovra {
@@ -27,7 +28,17 @@ QCoro::Task<QrPaymentStatus> QrChargeService::status(QString saleId) {
 
 QCoro::Task<Sale> QrChargeService::cancel(QString saleId) {
     const auto repository = ref_->read(repositoryProvider);
-    co_return co_await repository->cancelPayment(saleId);
+    // A charge is cancelled once: the key follows from the sale, so every press is the same cancel, asked again at
+    // once when its answer is lost.
+    KeyedWrite<Sale> write({}, QStringLiteral("cancel-payment-") + saleId);
+    KeyedWrite<Sale>::Write cancelling = [repository, saleId](QString key) {
+        return repository->cancelPayment(saleId, std::move(key));
+    };
+    QCoro::Task<WriteOutcome<Sale>> sending = write.send(Json{{"sale_id", saleId.toStdString()}}, cancelling);
+    const WriteOutcome<Sale> outcome = co_await std::move(sending);
+    std::optional<Sale> cancelled = recordOrThrow(outcome);
+    if (!cancelled) cancelled = co_await repository->getSale(saleId);
+    co_return std::move(*cancelled);
 }
 
 const Cell<std::shared_ptr<QrChargeService>> qrChargeServiceProvider{

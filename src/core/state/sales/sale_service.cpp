@@ -425,6 +425,9 @@ QCoro::Task<std::optional<SaleOutcome>> SaleService::submitOnline_(const Charge 
             qWarning().noquote() << QStringLiteral("Sale %1 is on the server; updating the cached credit failed: %2")
                                         .arg(copyId, whatOf(std::current_exception()));
         }
+        // The customer's page, the list's banner and its overdue tab read the account again: one source for each
+        // figure, right after the sale.
+        if (c.creditCustomer) invalidateCredit(*ref_, *c.creditCustomer);
         co_return SaleOutcome{
             .sale = sale, .queued = false, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};
     }
@@ -459,6 +462,7 @@ QCoro::Task<SaleOutcome> SaleService::submitOffline_(const Charge &c) {
         const QString customerId = *c.creditCustomer;
         const std::int64_t amount = s.plan.creditMinor();
         (void)co_await applyCreditToCache(*db, customerId, amount);
+        invalidateCredit(*ref_, customerId);
     }
     co_return SaleOutcome{
         .sale = Sale::fromJson(local), .queued = true, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};

@@ -1,5 +1,6 @@
 #include "core/state/settings/staff_pay.h"
 
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/providers.h"
 #include "core/state/reports/report_cells.h"
 
@@ -47,10 +48,21 @@ QCoro::Task<StaffPayout> recordPayout(Scope &scope, std::int64_t amountMinor, QS
 
 QCoro::Task<std::vector<QString>> cancelPayout(Scope &scope, QString payoutId, QString staffId) {
     const auto api = scope.read(posApiProvider);
-    VoidedPayout voided = co_await api->voidPayout(std::move(payoutId));
+    // A payout is voided once: its void's key follows from the payout, so any press of any opening is the same void.
+    KeyedWrite<VoidedPayout> write({}, QStringLiteral("void-") + payoutId);
+    KeyedWrite<VoidedPayout>::Write voiding = [api, payoutId](QString key) {
+        return api->voidPayout(payoutId, std::move(key));
+    };
+    QCoro::Task<WriteOutcome<VoidedPayout>> sending = write.send(Json{{"payout_id", payoutId.toStdString()}}, voiding);
+    const WriteOutcome<VoidedPayout> outcome = co_await std::move(sending);
+    // Whatever came of it, the report and the detail show the server's payouts.
     scope.invalidate(staffReportProvider);
     scope.invalidate(staffDetailProvider(staffId));
-    co_return voided.warnings;
+    if (const auto *done = std::get_if<WriteDone<VoidedPayout>>(&outcome))
+        co_return done->record ? done->record->warnings : std::vector<QString>{};
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) throw asked->error;
+    std::rethrow_exception(std::get<WriteRefused>(outcome).error);
 }
 
 }  // namespace ovra
