@@ -33,6 +33,10 @@ inline constexpr Text nameError{u"Enter the product name", u"Escribe el nombre d
 inline constexpr Text salePrice{u"Sale price", u"Precio de venta"};
 inline constexpr Text noPrice{u"No price", u"Sin precio"};
 inline constexpr Text priceError{u"Enter the sale price", u"Pon el precio de venta"};
+inline constexpr Text priceTooLarge{u"The price can't be above %1", u"El precio no puede pasar de %1"};
+inline constexpr Text costTooLarge{u"The cost can't be above %1", u"El costo no puede pasar de %1"};
+inline constexpr Text notAnAmount{u"Use digits and at most one point, such as 150 or 150.50",
+                                  u"Usa dígitos y a lo sumo un punto, como 150 o 150.50"};
 inline constexpr Text cost{u"Cost (optional)", u"Costo (opcional)"};
 inline constexpr Text noCost{u"No cost", u"Sin costo"};
 inline constexpr Text unchanged{u"Unchanged", u"Sin cambios"};
@@ -84,6 +88,8 @@ inline constexpr Text pickValues{u"Pick at least one value of each attribute for
                                  u"Elige al menos un valor de cada atributo para las variantes."};
 inline constexpr Text checkVariantBarcodes{u"Check the barcodes of the variants.",
                                            u"Revisa el código de barras de las variantes."};
+inline constexpr Text checkVariants{u"Check the variants: each one says what to fix.",
+                                    u"Revisa las variantes: cada una dice qué corregir."};
 inline constexpr Text usedBy{u"Already used by “%1”", u"Ya lo usa «%1»"};
 inline constexpr Text barcodeTaken{u"That barcode already belongs to another product.",
                                    u"Ese código de barras ya es de otro producto."};
@@ -145,9 +151,10 @@ inline constexpr Text upToThree{u"Choose up to 3 attributes for the product.",
 inline constexpr Text valuesOf{u"%1 values", u"Valores de %1"};
 inline constexpr Text newValue{u"New value", u"Nuevo valor"};
 inline constexpr PluralText removedNotice{
-    {u"1 variant that had stock was removed (%2 units).", u"Se quitó 1 variante que tenía existencias (%2 unidades)."},
-    {u"%1 variants that had stock were removed (%2 units).",
-     u"Se quitaron %1 variantes que tenían existencias (%2 unidades)."}};
+    {u"1 variant was removed (%2 units in stock). Saving deletes it.",
+     u"Se quitó 1 variante (%2 unidades en existencia). Al guardar se elimina."},
+    {u"%1 variants were removed (%2 units in stock). Saving deletes them.",
+     u"Se quitaron %1 variantes (%2 unidades en existencia). Al guardar se eliminan."}};
 inline constexpr Text gotIt{u"Got it", u"Entendido"};
 inline constexpr Text pickTheValues{u"Pick the values", u"Elige los valores"};
 inline constexpr Text pickTheValuesHint{u"Mark at least one value of each attribute to build the variants.",
@@ -168,6 +175,15 @@ inline constexpr Text scanOrType{u"Scan or type", u"Escanea o escribe"};
 inline constexpr Text activeVariant{u"Active: %1", u"Activa: %1"};
 inline constexpr Text barcodeRepeated{u"This code is repeated in another variant.",
                                       u"Este código está repetido en otra variante."};
+inline constexpr Text priceOf{u"Price of %1", u"Precio de %1"};
+inline constexpr Text stockOf{u"Stock of %1", u"Stock de %1"};
+inline constexpr Text variantPriceProblem{u"The price is not an amount: tap it and type it again.",
+                                          u"El precio no es un monto: tócalo y escríbelo otra vez."};
+inline constexpr Text variantStockProblem{u"The stock must be a whole number from 0 to 1,000,000.",
+                                          u"El stock debe ser un número entero de 0 a 1,000,000."};
+inline constexpr Text variantMissesValue{
+    u"This variant has no value for one of the chosen attributes: change the values to replace it.",
+    u"A esta variante le falta el valor de uno de los atributos: cambia los valores para reemplazarla."};
 
 // ---- Attribute sheet ----
 inline constexpr Text newValueOf{u"New %1 value", u"Nuevo valor de %1"};

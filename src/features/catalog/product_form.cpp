@@ -24,6 +24,8 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/pos_photo.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/root_navigator.h"
@@ -74,6 +76,14 @@ AppText *formFieldError() {
 void showFieldError(AppText *text, const QString &message) {
     text->setText(message);
     text->setVisible(!message.isEmpty());
+}
+
+// The sentence under an amount field that cannot be taken: what is missing, what is no amount, what is too large.
+QString amountProblemText(const AppLocalizations &l10n, std::optional<AmountProblem> problem, const Text &missing,
+                          const Text &tooLarge, const QString &currency) {
+    if (problem == AmountProblem::tooLarge) return l10n.tr(tooLarge).arg(formatMoney(kMaxPriceMinor, currency));
+    if (problem == AmountProblem::notClean) return l10n.tr(texts::notAnAmount);
+    return l10n.tr(missing);
 }
 
 // A titled card: the section label over the content inside an AppCard.
@@ -172,18 +182,18 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
                             .maxLength = kMaxNameLength + 1});
     name_->setObjectName(u"product-name"_s);
     nameError_ = formFieldError();
-    price_ = new PosTextField(
-        PosTextFieldOptions{.label = l10n.tr(texts::salePrice),
-                            .hint = l10n.tr(texts::noPrice),
-                            .onChanged = fieldChanged([](ProductFormFields &f, const QString &t) { f.price = t; })});
+    // Money with 2 decimals and the starting stock in whole units, typed on the keypad: no text that is not an
+    // amount can get in.
+    price_ = amountField_(l10n.tr(texts::salePrice), l10n.tr(texts::noPrice), 2,
+                          [](ProductFormFields &f, const QString &t) { f.price = t; });
     price_->setObjectName(u"product-price"_s);
     priceError_ = formFieldError();
-    cost_ = new PosTextField(
-        PosTextFieldOptions{.label = l10n.tr(texts::cost),
-                            .hint = editing ? l10n.tr(texts::unchanged) : l10n.tr(texts::noCost),
-                            .onChanged = fieldChanged([](ProductFormFields &f, const QString &t) { f.cost = t; })});
+    priceError_->setObjectName(u"product-price-error"_s);
+    cost_ = amountField_(l10n.tr(texts::cost), editing ? l10n.tr(texts::unchanged) : l10n.tr(texts::noCost), 2,
+                         [](ProductFormFields &f, const QString &t) { f.cost = t; });
     cost_->setObjectName(u"product-cost"_s);
     costError_ = formFieldError();
+    costError_->setObjectName(u"product-cost-error"_s);
     margin_ = new AppText(QString(), TextRole::label);
     margin_->setObjectName(u"product-margin"_s);
     margin_->setMaxLines(0);
@@ -206,6 +216,9 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     connect(camera, &QAbstractButton::clicked, this, [this] { scanWithCamera_(); });
     barcodeError_ = formFieldError();
     barcodeError_->setObjectName(u"product-barcode-error"_s);
+    barcodeWarning_ = formFieldError();
+    barcodeWarning_->setColorRole(&AppColors::warning);
+    barcodeWarning_->setObjectName(u"product-barcode-warning"_s);
     auto *generate = new AppButton(u"auto_awesome"_s, l10n.tr(texts::generateCode), kTextButton.withExpand(false));
     generate->setObjectName(u"product-generate-code"_s);
     connect(generate, &QAbstractButton::clicked, this, [this] {
@@ -221,9 +234,10 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
                             .onSubmitted = [this](const QString &) { submit(); }});
     sku_->setObjectName(u"product-sku"_s);
     skuError_ = formFieldError();
-    auto *codeCard = formCard(l10n.tr(texts::code),
-                              colWidget(Space::m, {rowWidget(Space::s, {grow(barcode_), camera}), barcodeError_,
-                                                   aligned(generate, Qt::AlignLeft), generateHint, sku_, skuError_}));
+    auto *codeCard =
+        formCard(l10n.tr(texts::code),
+                 colWidget(Space::m, {rowWidget(Space::s, {grow(barcode_), camera}), barcodeError_, barcodeWarning_,
+                                      aligned(generate, Qt::AlignLeft), generateHint, sku_, skuError_}));
 
     // Category.
     categories_ = new WrapRow(Space::s, Space::s, Qt::AlignLeft);
@@ -264,12 +278,11 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
 
     variantsCard_ = new VariantsCard(context_, keepFlow_->variantsHandle());
 
-    stock_ = new PosTextField(
-        PosTextFieldOptions{.label = l10n.tr(texts::startingStock),
-                            .hint = u"0"_s,
-                            .onChanged = fieldChanged([](ProductFormFields &f, const QString &t) { f.stock = t; })});
+    stock_ = amountField_(l10n.tr(texts::startingStock), u"0"_s, 0,
+                          [](ProductFormFields &f, const QString &t) { f.stock = t; });
     stock_->setObjectName(u"product-stock"_s);
     stockError_ = formFieldError();
+    stockError_->setObjectName(u"product-stock-error"_s);
     auto *stockHint = new AppText(l10n.tr(texts::startingStockHint), TextRole::caption);
     stockHint->setMaxLines(0);
     stockCard_ = formCard(l10n.tr(texts::stock), colWidget(Space::s, {stock_, stockError_, stockHint}));
@@ -326,6 +339,8 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     const ProductFormFields &f = keepFlow_->state().fields;
     name_->setText(f.name);
     price_->setText(f.price);
+    cost_->setText(f.cost);
+    stock_->setText(f.stock);
     barcode_->setText(f.barcode);
     sku_->setText(f.sku);
 
@@ -361,6 +376,21 @@ ProductFormPage::~ProductFormPage() {
 
 std::shared_ptr<ProductFormFlow> ProductFormPage::flow_() const {
     return context_.read(productFormFlowProvider.notifier());
+}
+
+AmountPadField *ProductFormPage::amountField_(const QString &label, const QString &placeholder, int decimals,
+                                              std::function<void(ProductFormFields &, const QString &)> apply) {
+    auto *field = new AmountPadField;
+    field->setLabel(label);
+    field->setPlaceholder(placeholder);
+    field->setMaxDecimals(decimals);
+    openAmountPadOnTap(field, context_);
+    connect(field, &AmountPadField::changed, this, [this, field, apply = std::move(apply)] {
+        const QString text = field->text();
+        flow_()->edit([&](ProductFormFields &f) { apply(f, text); });
+        if (screen_) screen_->renderNow();
+    });
+    return field;
 }
 
 void ProductFormPage::resizeEvent(QResizeEvent *event) {
@@ -424,22 +454,30 @@ void ProductFormPage::render_() {
 
     // Errors show from the first refused save on; the barcode's owner always.
     const ProductFlags flags = state.showErrors ? flow->flags() : ProductFlags{};
+    const QString currency = sellCurrency(context_);
     showFieldError(nameError_, flags.contains(ProductField::name) ? l10n.tr(texts::nameError) : QString());
-    showFieldError(priceError_, flags.contains(ProductField::price) ? l10n.tr(texts::priceError) : QString());
-    showFieldError(costError_, flags.contains(ProductField::cost) ? l10n.tr(texts::costError) : QString());
+    showFieldError(priceError_, flags.contains(ProductField::price)
+                                    ? amountProblemText(l10n, readAmount(f.price, 2, kMaxPriceMinor).problem,
+                                                        texts::priceError, texts::priceTooLarge, currency)
+                                    : QString());
+    showFieldError(costError_, flags.contains(ProductField::cost)
+                                   ? amountProblemText(l10n, readAmount(f.cost, 2, kMaxPriceMinor).problem,
+                                                       texts::costError, texts::costTooLarge, currency)
+                                   : QString());
     QString barcodeProblem;
     if (state.barcodeTakenBy)
         barcodeProblem = state.barcodeTakenBy->isEmpty() ? l10n.tr(texts::barcodeTaken)
                                                          : l10n.tr(texts::usedBy).arg(*state.barcodeTakenBy);
     else if (flags.contains(ProductField::barcode))
-        barcodeProblem =
-            f.barcode.trimmed().size() > kMaxCodeLength ? l10n.tr(texts::atMost64) : l10n.tr(texts::wrongCheckDigit);
+        barcodeProblem = l10n.tr(texts::atMost64);
     showFieldError(barcodeError_, barcodeProblem);
+    // A wrong check digit on a code being typed is said at once, as a warning: the save still goes.
+    const bool warnCheckDigit = barcodeProblem.isEmpty() && flow->checkDigitWarning();
+    showFieldError(barcodeWarning_, warnCheckDigit ? l10n.tr(texts::wrongCheckDigit) : QString());
     showFieldError(skuError_, flags.contains(ProductField::sku) ? l10n.tr(texts::atMost64) : QString());
     showFieldError(stockError_, flags.contains(ProductField::stock) ? l10n.tr(texts::stockError) : QString());
 
     // The margin line.
-    const QString currency = sellCurrency(context_);
     if (const auto margin = marginLine(f.price, f.cost)) {
         margin_->setText(margin->belowCost
                              ? l10n.tr(texts::belowCost).arg(formatMoney(margin->amountMinor, currency))
@@ -596,9 +634,16 @@ void ProductFormPage::showOutcome_(const SaveOutcome &outcome) {
             case SaveRefused::Why::noCombination:
                 toast.error(l10n.tr(texts::pickValues));
                 break;
-            case SaveRefused::Why::variantRows:
-                toast.error(l10n.tr(texts::checkVariantBarcodes));
+            case SaveRefused::Why::variantRows: {
+                // Only barcodes wrong: the toast says so; anything else wrong: each row says what.
+                bool onlyBarcodes = true;
+                for (const auto &[index, found] : flow_()->variants().issues())
+                    for (const VariantIssue issue : found)
+                        if (issue != VariantIssue::barcodeTooLong && issue != VariantIssue::barcodeRepeated)
+                            onlyBarcodes = false;
+                toast.error(l10n.tr(onlyBarcodes ? texts::checkVariantBarcodes : texts::checkVariants));
                 break;
+            }
         }
     } else if (const auto *failed = std::get_if<SaveFailed>(&outcome)) {
         toast.error(describeError(failed->error, l10n));

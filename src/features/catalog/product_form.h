@@ -19,6 +19,7 @@ class QWidget;
 
 namespace ovra {
 
+class AmountPadField;
 class AppButton;
 class AppSheet;
 class AppText;
@@ -60,6 +61,9 @@ protected:
 
 private:
     [[nodiscard]] std::shared_ptr<ProductFormFlow> flow_() const;
+    // An amount field on the keypad sheet; what the sheet writes goes to `apply`.
+    AmountPadField *amountField_(const QString &label, const QString &placeholder, int decimals,
+                                 std::function<void(ProductFormFields &, const QString &)> apply);
     void render_();
     void renderCategories_();
     void renderPreview_();
@@ -83,13 +87,14 @@ private:
     AppButton *photoButton_ = nullptr;
     PosTextField *name_ = nullptr;
     AppText *nameError_ = nullptr;
-    PosTextField *price_ = nullptr;
+    AmountPadField *price_ = nullptr;
     AppText *priceError_ = nullptr;
-    PosTextField *cost_ = nullptr;
+    AmountPadField *cost_ = nullptr;
     AppText *costError_ = nullptr;
     AppText *margin_ = nullptr;
     PosTextField *barcode_ = nullptr;
     AppText *barcodeError_ = nullptr;
+    AppText *barcodeWarning_ = nullptr;
     PosTextField *sku_ = nullptr;
     AppText *skuError_ = nullptr;
     WrapRow *categories_ = nullptr;
@@ -99,7 +104,7 @@ private:
     QWidget *variantsBanner_ = nullptr;
     VariantsCard *variantsCard_ = nullptr;
     QWidget *stockCard_ = nullptr;
-    PosTextField *stock_ = nullptr;
+    AmountPadField *stock_ = nullptr;
     AppText *stockError_ = nullptr;
     QWidget *statusCard_ = nullptr;
     PosSwitch *active_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
-#include "core/money/money.h"
 #include "core/state/admin/catalog_admin.h"
 
 namespace ovra {
@@ -21,7 +20,8 @@ QString takenByName(const std::exception_ptr &error) {
 }
 
 ProductFormFlow::ProductFormFlow() {
-    variants_ = std::make_shared<VariantsEditor>([this]() { return parseMinor(state().fields.price); });
+    variants_ =
+        std::make_shared<VariantsEditor>([this]() { return cleanAmount(state().fields.price, 2, kMaxPriceMinor); });
     listener_ = variants_->listen([this] {
         ProductFormState next = state();
         ++next.variantsRevision;
@@ -85,14 +85,14 @@ ProductDraft ProductFormFlow::draft() const {
     std::optional<QString> photo = s.photoUrl;
     if (!photo && s.product()) photo = s.product()->photoUrl;
     return ProductDraft{.name = f.name,
-                        .priceMinor = parseMinor(f.price),
-                        .costMinor = parseMinor(f.cost),
+                        .priceMinor = cleanAmount(f.price, 2, kMaxPriceMinor),
+                        .costMinor = cleanAmount(f.cost, 2, kMaxPriceMinor),
                         .barcode = f.barcode,
                         .sku = f.sku,
                         .categoryId = f.categoryId,
                         .saleUnit = f.unit,
                         .taxExempt = f.taxExempt,
-                        .stock = variants_->enabled() ? std::nullopt : parseWholeNumber(f.stock),
+                        .stock = variants_->enabled() ? std::nullopt : cleanAmount(f.stock, 0, kMaxStockUnits),
                         .isActive = f.active,
                         .photoUrl = photo};
 }
@@ -114,6 +114,11 @@ bool ProductFormFlow::dirty() const {
            variantsChanged;
 }
 
+bool ProductFormFlow::checkDigitWarning() const {
+    const auto &product = state().product();
+    return barcodeWarning(state().fields.barcode, product ? product->barcode : std::nullopt);
+}
+
 bool ProductFormFlow::variantsPending() const {
     return variants_->dirty() && (variants_->enabled() || variants_->hadVariants());
 }
@@ -126,7 +131,8 @@ QCoro::Task<SaveOutcome> ProductFormFlow::submit() {
         setState(std::move(next));
         co_return SaveRefused{SaveRefused::Why::fields};
     }
-    if (variants_->incomplete() || (variants_->enabled() && !variants_->issues().empty())) {
+    // Variants that are not part of this save (nothing changed in them) keep nothing from being saved.
+    if (variantsPending() && (variants_->incomplete() || (variants_->enabled() && !variants_->issues().empty()))) {
         ProductFormState next = state();
         next.showErrors = true;
         setState(std::move(next));

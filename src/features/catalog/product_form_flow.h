@@ -98,6 +98,8 @@ public:
     [[nodiscard]] ProductDraft draft() const;
     [[nodiscard]] ProductFlags flags() const;
     [[nodiscard]] bool dirty() const;
+    // The typed barcode's check digit is wrong (a warning under the field; the save still goes).
+    [[nodiscard]] bool checkDigitWarning() const;
     [[nodiscard]] bool variantsPending() const;
 
     // The save; never throws: every failure is an outcome.

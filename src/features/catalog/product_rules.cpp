@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <limits>
 
 namespace ovra {
 
@@ -18,6 +19,9 @@ namespace {
 bool productPriceOutOfRange(const std::optional<std::int64_t> &minor) {
     return !minor || *minor < 0 || *minor > kMaxPriceMinor;
 }
+
+// More whole digits than this cannot be below any limit of the form (and keeps the sums inside 64 bits).
+constexpr qsizetype kMaxWholeDigits = 15;
 
 }  // namespace
 
@@ -32,19 +36,18 @@ ProductFlags validateProduct(const ProductDraft &draft) {
     const QString name = draft.name.trimmed();
     if (name.isEmpty() || name.size() > kMaxNameLength) flags.insert(ProductField::name);
     if (productPriceOutOfRange(draft.priceMinor)) flags.insert(ProductField::price);
-    const QString barcode = draft.barcode.trimmed();
-    if (barcode.size() > kMaxCodeLength || hasWrongCheckDigit(barcode)) flags.insert(ProductField::barcode);
+    if (draft.barcode.trimmed().size() > kMaxCodeLength) flags.insert(ProductField::barcode);
     if (draft.sku.trimmed().size() > kMaxCodeLength) flags.insert(ProductField::sku);
     return flags;
 }
 
 ProductFlags validateProductTexts(const ProductDraft &draft, const QString &costText, const QString &stockText) {
     ProductFlags flags = validateProduct(draft);
-    if (!costText.trimmed().isEmpty() && productPriceOutOfRange(parseMinor(costText))) flags.insert(ProductField::cost);
-    if (!stockText.trimmed().isEmpty()) {
-        const auto stock = parseWholeNumber(stockText);
-        if (!stock || *stock < 0 || *stock > kMaxStockUnits) flags.insert(ProductField::stock);
-    }
+    const auto typedWrong = [](const AmountReading &reading) {
+        return reading.problem && *reading.problem != AmountProblem::missing;
+    };
+    if (typedWrong(readAmount(costText, 2, kMaxPriceMinor))) flags.insert(ProductField::cost);
+    if (typedWrong(readAmount(stockText, 0, kMaxStockUnits))) flags.insert(ProductField::stock);
     return flags;
 }
 
@@ -107,13 +110,54 @@ bool hasWrongCheckDigit(const QString &code) {
     return !gtinCheckDigitValid(code);
 }
 
+AmountReading readAmount(const QString &text, int decimals, std::int64_t max) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {.problem = AmountProblem::missing};
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    while (i < t.size() && isDigit(t.at(i))) ++i;
+    const qsizetype whole = i;
+    qsizetype fraction = 0;
+    if (i < t.size() && t.at(i) == u'.' && decimals > 0) {
+        ++i;
+        while (i < t.size() && isDigit(t.at(i))) {
+            ++i;
+            ++fraction;
+        }
+    }
+    if (whole == 0 || i != t.size() || fraction > decimals) return {.problem = AmountProblem::notClean};
+    qsizetype firstDigit = 0;
+    while (firstDigit + 1 < whole && t.at(firstDigit) == u'0') ++firstDigit;
+    if (whole - firstDigit > kMaxWholeDigits) return {.problem = AmountProblem::tooLarge};
+    std::int64_t value = 0;
+    for (qsizetype d = firstDigit; d < whole; ++d) value = value * 10 + t.at(d).digitValue();
+    for (int d = 0; d < decimals; ++d) {
+        const qsizetype at = whole + 1 + d;
+        value = value * 10 + (d < fraction ? t.at(at).digitValue() : 0);
+    }
+    if (value > max) return {.problem = AmountProblem::tooLarge};
+    return {.value = value};
+}
+
+std::optional<std::int64_t> cleanAmount(const QString &text, int decimals, std::int64_t max) {
+    return readAmount(text, decimals, max).value;
+}
+
+bool barcodeWarning(const QString &typed, const std::optional<QString> &stored) {
+    const QString code = typed.trimmed();
+    if (code == stored.value_or(QString()).trimmed()) return false;
+    return hasWrongCheckDigit(code);
+}
+
 QString amountFieldText(std::int64_t minor) {
+    // The magnitude in unsigned arithmetic: the lowest 64-bit value has no positive counterpart.
     const bool negative = minor < 0;
-    const std::int64_t magnitude = negative ? -minor : minor;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(minor) : static_cast<std::uint64_t>(minor);
     QString text = QString::number(magnitude / 100);
-    const std::int64_t cents = magnitude % 100;
+    const std::uint64_t cents = magnitude % 100;
     if (cents != 0) {
-        QString part = QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+        QString part = QStringLiteral("%1").arg(static_cast<int>(cents), 2, 10, QLatin1Char('0'));
         if (part.endsWith(QLatin1Char('0'))) part.chop(1);
         text += QLatin1Char('.') + part;
     }
@@ -121,15 +165,12 @@ QString amountFieldText(std::int64_t minor) {
 }
 
 std::optional<std::int64_t> parseWholeNumber(const QString &text) {
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok) return std::nullopt;
-    return static_cast<std::int64_t>(value);
+    return cleanAmount(text, 0, std::numeric_limits<std::int64_t>::max());
 }
 
 std::optional<MarginLine> marginLine(const QString &priceText, const QString &costText) {
-    const auto price = parseMinor(priceText);
-    const auto cost = parseMinor(costText);
+    const auto price = cleanAmount(priceText, 2, kMaxPriceMinor);
+    const auto cost = cleanAmount(costText, 2, kMaxPriceMinor);
     if (!price || !cost || *price <= 0) return std::nullopt;
     const std::int64_t profit = *price - *cost;
     if (profit < 0) return MarginLine{.belowCost = true, .amountMinor = -profit};

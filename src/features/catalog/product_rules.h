@@ -34,7 +34,8 @@ struct ProductDraft {
 };
 
 // The fields a draft can be refused for. `cost` and `stock` are refused only for a text that was typed and does
-// not read as an amount or a whole number in range: an empty field is fine.
+// not read as an amount or a whole number in range: an empty field is fine. A barcode is refused only for its
+// length: a wrong check digit is a warning (see barcodeWarning), never a block.
 enum class ProductField { name, price, barcode, sku, cost, stock };
 using ProductFlags = std::set<ProductField>;
 
@@ -42,6 +43,22 @@ inline constexpr std::int64_t kMaxPriceMinor = 100000000000;  // one thousand mi
 inline constexpr int kMaxNameLength = 120;
 inline constexpr int kMaxCodeLength = 64;
 inline constexpr std::int64_t kMaxStockUnits = 1000000;
+
+// What keeps a typed amount from being taken.
+enum class AmountProblem { missing, notClean, tooLarge };
+
+// An amount as the keypad writes it: digits, then at most one "." and at most `decimals` digits after it (blanks
+// around it are dropped). Anything else (a comma, a sign, an exponent, a blank inside, one decimal too many) is
+// refused, never reinterpreted. The value counts hundredths for 2 decimals and units for 0, read without floating
+// point. `problem` is missing for an empty text, and tooLarge above `max`.
+struct AmountReading {
+    std::optional<std::int64_t> value{};
+    std::optional<AmountProblem> problem{};
+    bool operator==(const AmountReading &) const = default;
+};
+[[nodiscard]] AmountReading readAmount(const QString &text, int decimals, std::int64_t max);
+// The value of a clean amount in range; none for an empty text or one readAmount refuses.
+[[nodiscard]] std::optional<std::int64_t> cleanAmount(const QString &text, int decimals, std::int64_t max);
 
 // The checks of a draft; empty when it may be saved.
 [[nodiscard]] ProductFlags validateProduct(const ProductDraft &draft);
@@ -63,13 +80,16 @@ inline constexpr std::int64_t kMaxStockUnits = 1000000;
 [[nodiscard]] int ean13CheckDigit(const QString &digits);
 // True for an all-digit code of a retail length (8, 12, 13 or 14) whose last digit is wrong.
 [[nodiscard]] bool hasWrongCheckDigit(const QString &code);
+// The warning under the barcode field: a code that was typed (it differs from the stored one) and whose check
+// digit is wrong. A store's own code may be so on purpose, so it is said, never blocked.
+[[nodiscard]] bool barcodeWarning(const QString &typed, const std::optional<QString> &stored);
 
 // An amount in minor units as the text of an amount field: 15000 "150", 15050 "150.5", 15005 "150.05".
 [[nodiscard]] QString amountFieldText(std::int64_t minor);
-// A whole number typed in a stock field; none for empty or anything else.
+// A whole number of units as the keypad writes it (no sign); none for empty or anything else.
 [[nodiscard]] std::optional<std::int64_t> parseWholeNumber(const QString &text);
 
-// The line under the cost: what a unit earns (or loses) at the typed price and cost.
+// The line under the cost: what a unit earns (or loses) at the typed price and cost (clean amounts only).
 struct MarginLine {
     bool belowCost = false;
     std::int64_t amountMinor = 0;  // the profit, or the loss as a positive amount

@@ -18,6 +18,8 @@
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/overlay/run_action.h"
 
@@ -72,6 +74,24 @@ void VariantsCard::resizeEvent(QResizeEvent *event) {
     if (structureKey_() != shownKey_) render();
 }
 
+AmountPadField *VariantsCard::padCell_(const QString &title, const QString &placeholder, int decimals,
+                                       std::function<void(const QString &)> apply) {
+    auto *field = new AmountPadField;
+    field->setPlaceholder(placeholder);
+    field->setMaxDecimals(decimals);
+    field->setAccessibleName(title);
+    QPointer<AmountPadField> target = field;
+    connect(field, &AmountPadField::sheetRequested, this, [this, target, title](AmountPadRequest request) {
+        request.title = title;
+        afterSheet(this, showAmountPadSheet(this, context_, std::move(request)),
+                   [target](const std::optional<QString> &typed) {
+                       if (target) target->applySheetResult(typed);
+                   });
+    });
+    connect(field, &AmountPadField::changed, this, [field, apply = std::move(apply)] { apply(field->text()); });
+    return field;
+}
+
 void VariantsCard::ensureAttributes_() {
     if (listening_ || !editor_->enabled()) return;
     listening_ = true;
@@ -119,7 +139,6 @@ void VariantsCard::render() {
     const AppLocalizations &l10n = context_.texts();
     const VariantIssues issues = editor_->issues();
     const auto &rows = editor_->rows();
-    const auto price = editor_->productPriceMinor();
     for (std::size_t i = 0; i < rows_.size() && i < rows.size(); ++i) {
         const VariantRow &row = rows[i];
         RowParts &parts = rows_[i];
@@ -130,19 +149,29 @@ void VariantsCard::render() {
         if (parts.barcode->text() != row.barcodeText) parts.barcode->setText(row.barcodeText);
         syncing_ = false;
         parts.active->setValue(row.active);
-        QString problem;
         const auto found = issues.find(static_cast<int>(i));
+        const auto has = [&](VariantIssue issue) { return found != issues.end() && found->second.contains(issue); };
+        QString problem;
         if (row.takenBy && !row.takenBy->isEmpty())
             problem = l10n.tr(texts::usedBy).arg(*row.takenBy);
         else if (row.takenBy)
             problem = l10n.tr(texts::barcodeTaken);
-        else if (found != issues.end() && found->second.contains(VariantIssue::barcodeTooLong))
+        else if (has(VariantIssue::barcodeTooLong))
             problem = l10n.tr(texts::atMost64);
-        else if (found != issues.end() && found->second.contains(VariantIssue::barcodeRepeated))
+        else if (has(VariantIssue::barcodeRepeated))
             problem = l10n.tr(texts::barcodeRepeated);
+        // What else keeps this row from being saved, one sentence each.
+        QStringList more;
+        if (has(VariantIssue::priceNotAmount)) more << l10n.tr(texts::variantPriceProblem);
+        if (has(VariantIssue::stockNotAmount) || has(VariantIssue::stockTooBig))
+            more << l10n.tr(texts::variantStockProblem);
+        if (has(VariantIssue::selectionMissing)) more << l10n.tr(texts::variantMissesValue);
+        if (!more.isEmpty()) {
+            if (!problem.isEmpty()) more.prepend(problem);
+            problem = more.join(u'\n');
+        }
         parts.problem->setText(problem);
         parts.problem->setVisible(!problem.isEmpty());
-        (void)price;
     }
 }
 
@@ -246,14 +275,15 @@ void VariantsCard::rebuild_() {
         return;
     }
     items.push_back(new AppText(l10n.tr(texts::variantCount, static_cast<long long>(rows.size())), TextRole::label));
-    // Bulk price and stock.
-    bulkPrice_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::samePrice),
-                                                      .hint = l10n.tr(texts::samePriceHint),
-                                                      .onChanged = [this](const QString &t) { bulkPriceText_ = t; }});
+    // Bulk price and stock, on the keypad like every cell.
+    bulkPrice_ = padCell_(l10n.tr(texts::samePrice), l10n.tr(texts::samePriceHint), 2,
+                          [this](const QString &t) { bulkPriceText_ = t; });
+    bulkPrice_->setLabel(l10n.tr(texts::samePrice));
+    bulkPrice_->setObjectName(u"variants-bulk-price"_s);
     bulkPrice_->setText(bulkPriceText_);
-    bulkStock_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::sameStock),
-                                                      .hint = u"0"_s,
-                                                      .onChanged = [this](const QString &t) { bulkStockText_ = t; }});
+    bulkStock_ = padCell_(l10n.tr(texts::sameStock), u"0"_s, 0, [this](const QString &t) { bulkStockText_ = t; });
+    bulkStock_->setLabel(l10n.tr(texts::sameStock));
+    bulkStock_->setObjectName(u"variants-bulk-stock"_s);
     bulkStock_->setText(bulkStockText_);
     auto *applyPrice = new AppButton(l10n.tr(texts::applyPrice), kSecondaryButton.withExpand(false));
     applyPrice->setObjectName(u"variants-apply-price"_s);
@@ -279,14 +309,11 @@ void VariantsCard::rebuild_() {
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const VariantRow &row = rows[static_cast<std::size_t>(i)];
         RowParts parts;
-        parts.price =
-            new PosTextField(PosTextFieldOptions{.hint = pricePlaceholder, .onChanged = [this, i](const QString &t) {
-                                                     if (!syncing_) editor_->setRowPrice(i, t);
-                                                 }});
+        parts.price = padCell_(l10n.tr(texts::priceOf).arg(row.label), pricePlaceholder, 2,
+                               [this, i](const QString &t) { editor_->setRowPrice(i, t); });
         parts.price->setObjectName(u"variant-price-%1"_s.arg(i));
-        parts.stock = new PosTextField(PosTextFieldOptions{.hint = u"0"_s, .onChanged = [this, i](const QString &t) {
-                                                               if (!syncing_) editor_->setRowStock(i, t);
-                                                           }});
+        parts.stock = padCell_(l10n.tr(texts::stockOf).arg(row.label), u"0"_s, 0,
+                               [this, i](const QString &t) { editor_->setRowStock(i, t); });
         parts.stock->setObjectName(u"variant-stock-%1"_s.arg(i));
         parts.barcode = new PosTextField(
             PosTextFieldOptions{.hint = l10n.tr(texts::scanOrType), .onChanged = [this, i](const QString &t) {
@@ -311,6 +338,7 @@ void VariantsCard::rebuild_() {
         parts.active->setAccessibleName(l10n.tr(texts::activeVariant).arg(row.label));
         connect(parts.active, &PosSwitch::toggleRequested, this, [this, i](bool on) { editor_->setRowActive(i, on); });
         parts.problem = new AppText(QString(), TextRole::caption);
+        parts.problem->setObjectName(u"variant-problem-%1"_s.arg(i));
         parts.problem->setColorRole(&AppColors::danger);
         parts.problem->setMaxLines(0);
         parts.problem->hide();

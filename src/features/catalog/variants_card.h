@@ -11,11 +11,13 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace ovra {
 
+class AmountPadField;
 class AppText;
 class PosSwitch;
 class PosTextField;
@@ -41,6 +43,10 @@ private:
     void rebuild_();
     void openAttributeSheet_(std::optional<VariantAttribute> attribute);
     [[nodiscard]] QString structureKey_() const;
+    // A keypad cell: tapping opens the amount pad titled `title` with the cell's text; what it writes goes to
+    // `apply` (closing it without a result changes nothing).
+    AmountPadField *padCell_(const QString &title, const QString &placeholder, int decimals,
+                             std::function<void(const QString &)> apply);
 
     ScreenContext context_;
     std::shared_ptr<VariantsEditor> editor_;
@@ -52,15 +58,15 @@ private:
     QWidget *body_ = nullptr;
     QString shownKey_;
     struct RowParts {
-        PosTextField *price = nullptr;
-        PosTextField *stock = nullptr;
+        AmountPadField *price = nullptr;
+        AmountPadField *stock = nullptr;
         PosTextField *barcode = nullptr;
         PosSwitch *active = nullptr;
         AppText *problem = nullptr;
     };
     std::vector<RowParts> rows_;
-    PosTextField *bulkPrice_ = nullptr;
-    PosTextField *bulkStock_ = nullptr;
+    AmountPadField *bulkPrice_ = nullptr;
+    AmountPadField *bulkStock_ = nullptr;
     QString bulkPriceText_;
     QString bulkStockText_;
 };

@@ -17,28 +17,45 @@ QString variantComboKey(const Combination &selections) {
     return parts.join(QLatin1Char('|'));
 }
 
-std::vector<Combination> variantCombinations(const std::vector<std::vector<VariantSelection>> &lists) {
+std::vector<Combination> variantCombinations(const std::vector<std::vector<VariantSelection>> &lists,
+                                             std::size_t limit) {
     if (lists.empty()) return {};
     for (const auto &list : lists)
         if (list.empty()) return {};
-    std::vector<Combination> current{Combination{}};
-    for (const auto &list : lists) {
-        std::vector<Combination> next;
-        next.reserve(current.size() * list.size());
-        for (const Combination &combination : current) {
-            for (const VariantSelection &selection : list) {
-                Combination grown = combination;
-                grown.push_back(selection);
-                next.push_back(std::move(grown));
-            }
+    // An odometer over the lists, the last turning fastest, stopped at the limit.
+    std::vector<std::size_t> at(lists.size(), 0);
+    std::vector<Combination> out;
+    while (out.size() < limit) {
+        Combination combination;
+        combination.reserve(lists.size());
+        for (std::size_t i = 0; i < lists.size(); ++i) combination.push_back(lists[i][at[i]]);
+        out.push_back(std::move(combination));
+        std::size_t turning = lists.size();
+        while (turning > 0) {
+            --turning;
+            if (++at[turning] < lists[turning].size()) break;
+            at[turning] = 0;
+            if (turning == 0) return out;  // every combination is out
         }
-        current = std::move(next);
     }
-    return current;
+    return out;
+}
+
+VariantRow::Price VariantRow::price() const {
+    const AmountReading reading = readAmount(priceText, 2, kMaxPriceMinor);
+    if (reading.problem == AmountProblem::missing) return {};
+    if (!reading.value) return {.ok = false};
+    return {.minor = reading.value};
+}
+
+std::optional<std::int64_t> VariantRow::stock() const {
+    if (stockText.trimmed().isEmpty()) return 0;
+    if (!storedStockText.isEmpty() && stockText.trimmed() == storedStockText) return storedStockText.toLongLong();
+    return parseWholeNumber(stockText);
 }
 
 std::int64_t VariantRow::stockUnits() const {
-    return parseWholeNumber(stockText).value_or(0);
+    return std::max<std::int64_t>(stock().value_or(0), 0);
 }
 
 QString VariantRow::snapshot() const {
@@ -55,22 +72,17 @@ Json buildVariantsBody(const std::vector<QString> &attributeIds, const std::vect
     Json variants = Json::array();
     for (const VariantRow &row : rows) {
         Json selections = Json::array();
-        bool complete = true;
         for (const QString &attributeId : attributeIds) {
             const auto found = std::find_if(row.selections.begin(), row.selections.end(),
                                             [&](const VariantSelection &s) { return s.attributeId == attributeId; });
-            if (found == row.selections.end()) {
-                complete = false;
-                break;
-            }
-            selections.push_back({{"attribute_id", toJson(attributeId)}, {"value_id", toJson(found->valueId)}});
+            if (found != row.selections.end())
+                selections.push_back({{"attribute_id", toJson(attributeId)}, {"value_id", toJson(found->valueId)}});
         }
-        if (!complete) continue;
         Json variant = Json::object();
         if (row.id) variant["id"] = toJson(*row.id);
         variant["selections"] = std::move(selections);
-        variant["price_minor"] = toJson(parseMinor(QString(row.priceText).remove(QLatin1Char(','))));
-        variant["stock"] = row.stockUnits();
+        variant["price_minor"] = toJson(row.price().minor);
+        variant["stock"] = row.stock().value_or(0);
         if (row.sku && !row.sku->isEmpty()) variant["sku"] = toJson(*row.sku);
         variant["barcode"] = toJson(blankToNull(row.barcodeText));
         variant["is_active"] = row.active;
@@ -136,6 +148,7 @@ void VariantsEditor::loadFrom(const CatalogProduct &product) {
             .sku = variant.sku,
             .priceText = variant.priceMinor == product.priceMinor ? QString() : amountFieldText(variant.priceMinor),
             .stockText = variant.stock && *variant.stock != 0 ? QString::number(*variant.stock) : QString(),
+            .storedStockText = variant.stock && *variant.stock != 0 ? QString::number(*variant.stock) : QString(),
             .barcodeText = variant.barcode.value_or(QString()),
             .active = variant.isActive,
         });
@@ -253,25 +266,32 @@ void VariantsEditor::rebuild_() {
             if (valueChosen(attribute.id, v.id)) list.push_back(VariantSelection{attribute.id, v.id});
         lists.push_back(std::move(list));
     }
-    const std::vector<Combination> combinations = variantCombinations(lists);
-    std::map<QString, VariantRow> byKey;
-    for (VariantRow &row : rows_) byKey.emplace(row.key(), std::move(row));
-    std::vector<VariantRow> next;
-    for (std::size_t i = 0; i < combinations.size() && i < kMaxVariantRows; ++i) {
-        const QString key = variantComboKey(combinations[i]);
-        if (auto found = byKey.find(key); found != byKey.end()) {
-            next.push_back(std::move(found->second));
-            byKey.erase(found);
-        } else {
-            next.push_back(VariantRow{.selections = combinations[i], .label = labelOf_(combinations[i], QString())});
-        }
-    }
+    // Built only up to the row limit: what lies beyond gets no row anyway.
+    const std::vector<Combination> combinations = variantCombinations(lists, kMaxVariantRows);
+    std::map<QString, std::size_t> wanted;  // key -> place in the new list
+    for (std::size_t i = 0; i < combinations.size(); ++i) wanted.emplace(variantComboKey(combinations[i]), i);
+    std::vector<std::optional<VariantRow>> kept(combinations.size());
+    // Every row that finds no place is dropped and told, a second row with the same values included: a stored
+    // variant never goes without a word.
     RemovedVariants gone;
-    for (const auto &[key, row] : byKey) {
-        if (row.stockUnits() > 0) {
+    for (VariantRow &row : rows_) {
+        const auto found = wanted.find(row.key());
+        if (found != wanted.end() && !kept[found->second]) {
+            kept[found->second] = std::move(row);
+            continue;
+        }
+        if (row.id || row.stockUnits() > 0) {
             ++gone.count;
             gone.units += row.stockUnits();
         }
+    }
+    std::vector<VariantRow> next;
+    next.reserve(combinations.size());
+    for (std::size_t i = 0; i < combinations.size(); ++i) {
+        if (kept[i])
+            next.push_back(std::move(*kept[i]));
+        else
+            next.push_back(VariantRow{.selections = combinations[i], .label = labelOf_(combinations[i], QString())});
     }
     removed_ = gone.count > 0 ? std::optional<RemovedVariants>(gone) : std::nullopt;
     rows_ = std::move(next);
@@ -339,13 +359,23 @@ VariantIssues VariantsEditor::issues() const {
         const VariantRow &row = rows_[static_cast<std::size_t>(i)];
         const QString barcode = row.barcodeText.trimmed();
         if (barcode.size() > kMaxCodeLength) out[i].insert(VariantIssue::barcodeTooLong);
-        if (const auto stock = parseWholeNumber(row.stockText); stock && *stock > kMaxVariantStock)
+        if (!row.price().ok) out[i].insert(VariantIssue::priceNotAmount);
+        if (const auto stock = row.stock(); !stock)
+            out[i].insert(VariantIssue::stockNotAmount);
+        else if (*stock > kMaxVariantStock)
             out[i].insert(VariantIssue::stockTooBig);
         if (!barcode.isEmpty()) {
             const auto [owner, fresh] = firstOwner.emplace(barcode, i);
             if (!fresh) {
                 out[owner->second].insert(VariantIssue::barcodeRepeated);
                 out[i].insert(VariantIssue::barcodeRepeated);
+            }
+        }
+        for (const QString &attributeId : chosenAttributeIds_) {
+            if (std::none_of(row.selections.begin(), row.selections.end(),
+                             [&](const VariantSelection &s) { return s.attributeId == attributeId; })) {
+                out[i].insert(VariantIssue::selectionMissing);
+                break;
             }
         }
     }

@@ -28,9 +28,11 @@ using Combination = std::vector<VariantSelection>;
 
 // "attr:value" pieces joined by "|" in list order; the empty text for no selection.
 [[nodiscard]] QString variantComboKey(const Combination &selections);
-// One combination per choice of one value of each list, the first list varying slowest. Empty when there is no
-// list or any list is empty.
-[[nodiscard]] std::vector<Combination> variantCombinations(const std::vector<std::vector<VariantSelection>> &lists);
+// One combination per choice of one value of each list, the first list varying slowest, at most `limit` of them:
+// the ones past the limit are never built (three lists of 1,000 values would be a thousand million). Empty when
+// there is no list or any list is empty.
+[[nodiscard]] std::vector<Combination> variantCombinations(const std::vector<std::vector<VariantSelection>> &lists,
+                                                           std::size_t limit = kMaxVariantRows);
 
 struct VariantRow {
     std::optional<QString> id{};  // the server's variant, none for a new combination
@@ -39,18 +41,30 @@ struct VariantRow {
     std::optional<QString> sku{};  // sent back as loaded, never edited
     QString priceText{};           // empty: the product's price
     QString stockText{};           // empty: 0
+    QString storedStockText{};     // the stock text as loaded: sent back as it is, even below 0 (sold past it)
     QString barcodeText{};
     bool active = true;
     std::optional<QString> takenBy{};  // the product that owns the barcode ("" when the server did not say)
 
     [[nodiscard]] QString key() const { return variantComboKey(selections); }
+    // The price sent: none for an empty text (the product's price); `ok` false for a text that is no clean amount.
+    struct Price {
+        bool ok = true;
+        std::optional<std::int64_t> minor{};
+    };
+    [[nodiscard]] Price price() const;
+    // The units sent: an empty text is 0, the stock as loaded is itself, a clean whole number is that number; none
+    // for anything else (a sign, a decimal, a comma), which is refused, never read as 0.
+    [[nodiscard]] std::optional<std::int64_t> stock() const;
+    // The units the removed notice counts: the stock when it reads and is above 0, else 0.
     [[nodiscard]] std::int64_t stockUnits() const;
     [[nodiscard]] QString snapshot() const;
     bool operator==(const VariantRow &) const = default;
 };
 
-// PUT "/pos/products/{id}/variants". A row without a selection for one of the attributes cannot be written and
-// is left out.
+// PUT "/pos/products/{id}/variants". Every row is written, a row without a selection for one of the attributes
+// with the selections it has: the editor refuses such rows before a save (VariantIssue), and a row is never left
+// out, which would delete its stored variant.
 [[nodiscard]] Json buildVariantsBody(const std::vector<QString> &attributeIds, const std::vector<VariantRow> &rows);
 
 struct RemovedVariants {
@@ -59,7 +73,14 @@ struct RemovedVariants {
     bool operator==(const RemovedVariants &) const = default;
 };
 
-enum class VariantIssue { barcodeTooLong, stockTooBig, barcodeRepeated };
+enum class VariantIssue {
+    barcodeTooLong,
+    stockTooBig,
+    barcodeRepeated,
+    priceNotAmount,    // the price text is no clean amount of at most 1,000,000,000.00
+    stockNotAmount,    // the stock text is no clean whole number (and is not the stock as loaded)
+    selectionMissing,  // no value of one of the chosen attributes (a stored variant made with other attributes)
+};
 using VariantIssues = std::map<int, std::set<VariantIssue>>;
 
 class VariantsEditor final {

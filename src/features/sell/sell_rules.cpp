@@ -171,18 +171,38 @@ std::int64_t tilePriceMinor(const CatalogProduct &product) {
     return product.offerPriceMinor.value_or(product.priceMinor);
 }
 
+namespace {
+
+// Nothing left to sell of a tracked product. A product with variants keeps its stock in its variants (its own
+// count stays 0): it is out only when none of its active variants has stock left or untracked.
+bool noStockLeft(const ProductRecord &product) {
+    if (!product.trackStock()) return false;
+    if (!product.hasVariants()) return product.stock().value_or(0) < 1;
+    for (const VariantRecord &v : product.variants())
+        if (v.isActive() && (!v.stock() || *v.stock() > 0)) return false;
+    return true;
+}
+
+bool noStockLeft(const CatalogProduct &product) {
+    if (!product.trackStock) return false;
+    if (!product.hasVariants()) return product.stock.value_or(0) <= 0;
+    return std::none_of(product.variants.begin(), product.variants.end(),
+                        [](const CatalogVariant &v) { return v.isActive && (!v.stock || *v.stock > 0); });
+}
+
+}  // namespace
+
 TileStock tileStock(const ProductRecord &product, std::int64_t inTicket) {
     const std::optional<std::int64_t> tracked = trackedStock(product, std::nullopt);
     const std::optional<std::int64_t> left = tracked ? std::optional(*tracked - inTicket) : std::nullopt;
     if (left && *left < 0 && inTicket >= 1) return {TileStock::Mark::over, -*left};
-    if (product.is86() || (product.trackStock() && product.stock().value_or(0) < 1))
-        return {TileStock::Mark::soldOut, 0};
+    if (product.is86() || noStockLeft(product)) return {TileStock::Mark::soldOut, 0};
     if (left && *left <= 5 && (product.lowStock() || inTicket >= 1)) return {TileStock::Mark::low, *left};
     return {};
 }
 
 bool showsNoStock(const CatalogProduct &product) {
-    return product.is86 || (product.trackStock && product.stock.value_or(0) <= 0);
+    return product.is86 || noStockLeft(product);
 }
 
 std::int64_t unitPriceMinor(const CatalogProduct &product) {

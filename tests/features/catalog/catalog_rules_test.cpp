@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ovra {
 namespace {
 
@@ -53,9 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
             "barcode_64_with_blanks", [](ProductDraft &d) { d.barcode = u"  "_s + QString(64, u'A') + u" "_s; }, {}},
         DraftCase{"barcode_65", [](ProductDraft &d) { d.barcode = QString(65, u'A'); }, {ProductField::barcode}},
         DraftCase{"ean13_good", [](ProductDraft &d) { d.barcode = u"7501031311309"_s; }, {}},
-        DraftCase{"ean13_wrong_check_digit",
-                  [](ProductDraft &d) { d.barcode = u"7501031311308"_s; },
-                  {ProductField::barcode}},
+        // A wrong check digit is a warning under the field, never a block (a store's own code may be so).
+        DraftCase{"ean13_wrong_check_digit", [](ProductDraft &d) { d.barcode = u"7501031311308"_s; }, {}},
         DraftCase{"short_shop_code", [](ProductDraft &d) { d.barcode = u"12345"_s; }, {}},
         DraftCase{"sku_65", [](ProductDraft &d) { d.sku = QString(65, u'S'); }, {ProductField::sku}},
         DraftCase{"everything_wrong",
@@ -86,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Catalog, TypedFields,
                                            TypedCase{"cost_letters", u"abc", u"", {ProductField::cost}},
                                            TypedCase{"cost_negative", u"-5", u"", {ProductField::cost}},
                                            TypedCase{"cost_absurd", u"99999999999999", u"", {ProductField::cost}},
+                                           TypedCase{"cost_comma", u"12,50", u"", {ProductField::cost}},
+                                           TypedCase{"cost_third_decimal", u"150.555", u"", {ProductField::cost}},
+                                           TypedCase{"cost_exponent", u"1e9", u"", {ProductField::cost}},
+                                           TypedCase{"stock_comma", u"", u"1,000", {ProductField::stock}},
                                            TypedCase{"stock_letters", u"", u"diez", {ProductField::stock}},
                                            TypedCase{"stock_decimal", u"", u"1.5", {ProductField::stock}},
                                            TypedCase{"stock_negative", u"", u"-3", {ProductField::stock}},
@@ -197,6 +202,67 @@ TEST(AmountFieldText, DropsZeroCentsAndOneTrailingZero) {
     EXPECT_EQ(amountFieldText(15050), u"150.5"_s);
     EXPECT_EQ(amountFieldText(15005), u"150.05"_s);
     EXPECT_EQ(amountFieldText(0), u"0"_s);
+    // A server's lowest 64-bit price is written, not negated past the range (and no clean amount: it is refused).
+    EXPECT_EQ(amountFieldText(std::numeric_limits<std::int64_t>::min()), u"-92233720368547758.08"_s);
+    EXPECT_EQ(readAmount(amountFieldText(std::numeric_limits<std::int64_t>::min()), 2, kMaxPriceMinor).problem,
+              AmountProblem::notClean);
+}
+
+// Wherever a text is read as an amount, it is one clean amount or it is refused: nothing is dropped, nothing is
+// rounded through a double.
+struct ReadCase {
+    const char *name;
+    const char16_t *text;
+    int decimals;
+    std::optional<std::int64_t> value;
+    std::optional<AmountProblem> problem;
+};
+class ReadAmounts : public ::testing::TestWithParam<ReadCase> {};
+TEST_P(ReadAmounts, TakeOnlyOneCleanAmount) {
+    const auto &c = GetParam();
+    const std::int64_t max = c.decimals == 2 ? kMaxPriceMinor : kMaxStockUnits;
+    EXPECT_EQ(readAmount(QString::fromUtf16(c.text), c.decimals, max),
+              (AmountReading{.value = c.value, .problem = c.problem}));
+}
+using P = AmountProblem;
+INSTANTIATE_TEST_SUITE_P(
+    Catalog, ReadAmounts,
+    ::testing::Values(ReadCase{"empty", u" ", 2, std::nullopt, P::missing}, ReadCase{"whole", u"150", 2, 15000, {}},
+                      ReadCase{"two_decimals", u"12.50", 2, 1250, {}}, ReadCase{"one_decimal", u"12.5", 2, 1250, {}},
+                      ReadCase{"point_last", u"12.", 2, 1200, {}}, ReadCase{"blanks_around", u" 7 ", 2, 700, {}},
+                      ReadCase{"leading_zeros", u"0009.05", 2, 905, {}},
+                      ReadCase{"comma", u"12,50", 2, std::nullopt, P::notClean},
+                      ReadCase{"thousands_comma", u"1,250.00", 2, std::nullopt, P::notClean},
+                      ReadCase{"third_decimal", u"150.555", 2, std::nullopt, P::notClean},
+                      ReadCase{"half_cent", u"1.005", 2, std::nullopt, P::notClean},
+                      ReadCase{"negative", u"-5", 2, std::nullopt, P::notClean},
+                      ReadCase{"plus", u"+5", 2, std::nullopt, P::notClean},
+                      ReadCase{"exponent", u"1e9", 2, std::nullopt, P::notClean},
+                      ReadCase{"letters", u"abc", 2, std::nullopt, P::notClean},
+                      ReadCase{"blank_inside", u"1 000", 2, std::nullopt, P::notClean},
+                      ReadCase{"point_first", u".5", 2, std::nullopt, P::notClean},
+                      ReadCase{"arabic_indic_digit", u"\u0661", 2, std::nullopt, P::notClean},
+                      ReadCase{"price_at_the_top", u"1000000000", 2, kMaxPriceMinor, {}},
+                      ReadCase{"a_cent_above", u"1000000000.01", 2, std::nullopt, P::tooLarge},
+                      ReadCase{"eleven_nines", u"99999999999", 2, std::nullopt, P::tooLarge},
+                      ReadCase{"sixty_digits", u"999999999999999999999999999999999999999999999999999999999999", 2,
+                               std::nullopt, P::tooLarge},
+                      ReadCase{"stock", u"12", 0, 12, {}},
+                      ReadCase{"stock_decimal", u"2.5", 0, std::nullopt, P::notClean},
+                      ReadCase{"stock_point", u"2.", 0, std::nullopt, P::notClean},
+                      ReadCase{"stock_comma", u"1,000", 0, std::nullopt, P::notClean},
+                      ReadCase{"stock_negative", u"-3", 0, std::nullopt, P::notClean},
+                      ReadCase{"stock_at_the_top", u"1000000", 0, 1000000, {}},
+                      ReadCase{"stock_above", u"1000001", 0, std::nullopt, P::tooLarge}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BarcodeWarning, OnlyATypedCodeWithAWrongCheckDigit) {
+    EXPECT_TRUE(barcodeWarning(u"7501031311308"_s, std::nullopt));
+    EXPECT_FALSE(barcodeWarning(u"7501031311309"_s, std::nullopt));
+    EXPECT_FALSE(barcodeWarning(u"12345"_s, std::nullopt));  // a shop's short code
+    // The stored code nobody touched is not checked; typing another wrong one is.
+    EXPECT_FALSE(barcodeWarning(u" 1234567890123 "_s, u"1234567890123"_s));
+    EXPECT_TRUE(barcodeWarning(u"1234567890124"_s, u"1234567890123"_s));
 }
 
 TEST(MarginLine, EarnsLosesOrSaysNothing) {

@@ -198,5 +198,41 @@ TEST(CategoriesPage, ASaveInTheEditSheetSendsOnlyWhatChangedAndReadsTheListAgain
     EXPECT_TRUE(patched);
 }
 
+// Delete from the edit sheet: "Keep category" sends nothing; the yes deletes it on the server and here, and its
+// products stay, uncategorized.
+TEST(CategoriesPage, DeletingACategoryAsksFirstAndItsProductsStay) {
+    CatalogRig r;
+    r.rig.show(new CategoriesPage(r.rig.context()));
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-cat_bebidas"_s) != nullptr; }));
+    r.rig.click(u"category-cat_bebidas"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-delete"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    const auto openDelete = [&] {
+        r.rig.click(u"category-delete"_s);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        r.rig.finishAnimations();
+    };
+    openDelete();
+    r.rig.click(u"confirm-sheet-cancel"_s);
+    r.rig.finishAnimations();
+    r.rig.settle();
+    EXPECT_TRUE(r.sent(u"/pos/categories"_s).filter(u"DELETE"_s).isEmpty());
+    ASSERT_NE(r.rig.find(u"category-delete"_s), nullptr);  // the edit sheet is still there
+    QStringList drinks;
+    for (const auto &p : r.rig.api.data().products)
+        if (p.value("category_id", Json()) == "cat_bebidas")
+            drinks << QString::fromStdString(p["id"].get<std::string>());
+    ASSERT_FALSE(drinks.isEmpty());
+    openDelete();
+    r.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.toasts().contains(u"Category deleted"_s); }));
+    EXPECT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-delete"_s) == nullptr; }));
+    EXPECT_EQ(r.sent(u"/pos/categories"_s).filter(u"DELETE"_s), QStringList{u"DELETE /pos/categories/cat_bebidas"_s});
+    EXPECT_EQ(r.rig.api.data().find(r.rig.api.data().categories, u"cat_bebidas"_s), nullptr);
+    for (const QString &id : drinks) EXPECT_NE(r.serverProduct(id), nullptr);
+    for (const auto &c : test::waitFor(r.db->categories())) EXPECT_NE(c.id, u"cat_bebidas"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-cat_bebidas"_s) == nullptr; }));
+}
+
 }  // namespace
 }  // namespace ovra

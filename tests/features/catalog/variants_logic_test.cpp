@@ -40,34 +40,72 @@ TEST(VariantCombinations, FirstVariesSlowestAndAnEmptyListGivesNone) {
     for (int i = 0; i < 4; ++i) lists[1].push_back(sel(u"b"_s, QString::number(i)));
     for (int i = 0; i < 5; ++i) lists[2].push_back(sel(u"c"_s, QString::number(i)));
     EXPECT_EQ(variantCombinations(lists).size(), 60u);
+    EXPECT_EQ(variantCombinations(lists, 7).size(), 7u);
 }
 
-struct BodyCase {
+// Three attributes of 1,000 values make a thousand million combinations: only the rows kept are ever built.
+TEST(VariantCombinations, StopAtTheRowLimitWhileBuilding) {
+    std::vector<std::vector<VariantSelection>> lists(3);
+    for (int l = 0; l < 3; ++l)
+        for (int i = 0; i < 1000; ++i) lists[l].push_back(sel(QString::number(l), QString::number(i)));
+    const auto combos = variantCombinations(lists, kMaxVariantRows);
+    ASSERT_EQ(combos.size(), kMaxVariantRows);
+    EXPECT_EQ(variantComboKey(combos.front()), u"0:0|1:0|2:0"_s);
+    EXPECT_EQ(variantComboKey(combos.back()), u"0:0|1:0|2:99"_s);
+    // The same through the editor: three taps, a hundred rows.
+    VariantsEditor editor;
+    std::vector<VariantAttribute> big;
+    for (const QString &id : {u"a"_s, u"b"_s, u"c"_s}) {
+        VariantAttribute a{.id = id, .name = id};
+        for (int i = 0; i < 1000; ++i) a.values.push_back(VariantValue{.id = id + QString::number(i), .value = id});
+        big.push_back(std::move(a));
+    }
+    editor.setAttributes(big);
+    editor.setEnabled(true);
+    for (const QString &id : {u"a"_s, u"b"_s, u"c"_s}) editor.toggleAttribute(id);
+    EXPECT_EQ(editor.rows().size(), kMaxVariantRows);
+}
+
+// A row's price and stock texts: a clean amount goes in the body as it is; anything else is refused with a
+// sentence on the row (an issue keeps the save from going), never read as "the product's price" or 0.
+struct RowTextCase {
     const char *name;
     const char16_t *price;
     const char16_t *stock;
     const char *priceJson;
     std::int64_t stockValue;
+    std::set<VariantIssue> issues;
 };
 
-class VariantBodyTexts : public ::testing::TestWithParam<BodyCase> {};
+class VariantRowTexts : public ::testing::TestWithParam<RowTextCase> {};
 
-TEST_P(VariantBodyTexts, ReadsPriceAndStockTexts) {
+TEST_P(VariantRowTexts, ACleanAmountIsSentAndAnythingElseIsRefused) {
     const auto &c = GetParam();
-    VariantRow row{.selections = {sel(u"s"_s, u"S"_s)},
-                   .priceText = QString::fromUtf16(c.price),
-                   .stockText = QString::fromUtf16(c.stock)};
-    const Json body = buildVariantsBody({u"s"_s}, {row});
+    VariantsEditor editor;
+    editor.setAttributes({attribute(u"s"_s, u"Talla"_s, {u"S"_s})});
+    editor.setEnabled(true);
+    editor.toggleAttribute(u"s"_s);
+    editor.setRowPrice(0, QString::fromUtf16(c.price));
+    editor.setRowStock(0, QString::fromUtf16(c.stock));
+    const VariantIssues issues = editor.issues();
+    EXPECT_EQ(issues.contains(0) ? issues.at(0) : std::set<VariantIssue>{}, c.issues);
+    if (!c.issues.empty()) return;
+    const Json body = editor.body();
     EXPECT_EQ(body["variants"][0]["price_minor"].dump(), c.priceJson);
     EXPECT_EQ(body["variants"][0]["stock"], c.stockValue);
 }
 
+using I = VariantIssue;
 INSTANTIATE_TEST_SUITE_P(
-    Catalog, VariantBodyTexts,
-    ::testing::Values(BodyCase{"empty", u"", u"", "null", 0}, BodyCase{"blanks", u"  ", u"x", "null", 0},
-                      BodyCase{"words", u"abc", u"1.5", "null", 0}, BodyCase{"zero", u"0", u" 12 ", "0", 12},
-                      BodyCase{"half", u"12.5", u"-3", "1250", -3}, BodyCase{"commas", u"1,000", u"0", "100000", 0},
-                      BodyCase{"negative", u"-5", u"", "null", 0}),
+    Catalog, VariantRowTexts,
+    ::testing::Values(RowTextCase{"empty", u"", u"", "null", 0, {}}, RowTextCase{"blanks", u"  ", u" ", "null", 0, {}},
+                      RowTextCase{"zero", u"0", u" 12 ", "0", 12, {}},
+                      RowTextCase{"half", u"12.5", u"3", "1250", 3, {}},
+                      RowTextCase{"words", u"abc", u"x", "", 0, {I::priceNotAmount, I::stockNotAmount}},
+                      RowTextCase{"negative", u"-5", u"-3", "", 0, {I::priceNotAmount, I::stockNotAmount}},
+                      RowTextCase{"commas", u"12,50", u"1,000", "", 0, {I::priceNotAmount, I::stockNotAmount}},
+                      RowTextCase{"third_decimal", u"1.005", u"2.5", "", 0, {I::priceNotAmount, I::stockNotAmount}},
+                      RowTextCase{"stock_above_the_top", u"", u"1000001", "", 0, {I::stockTooBig}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(VariantBody, KeysInOrderIdAndSkuOnlyWhenKnownBlankBarcodeIsNull) {
@@ -261,6 +299,70 @@ TEST_F(EditorFixture, AVariantListedInAnotherAttributeOrderKeepsItsRowThroughARe
 
 // A chosen attribute the business no longer has is dropped, so the body never names an attribute its rows do
 // not select; the stored variants keep their ids.
+// A stored product whose variants do not all use the same attributes: the row lacking one is written whole and
+// refused before a save with its sentence; it goes only through a change of values, and the notice counts it.
+TEST_F(EditorFixture, AVariantWithoutEveryAttributeIsKeptRefusedAndCountedWhenItGoes) {
+    CatalogProduct p{.id = u"p1"_s, .name = u"Camiseta"_s, .priceMinor = 10000};
+    p.variants.push_back(CatalogVariant{.id = u"v1"_s,
+                                        .label = u"S · Rojo"_s,
+                                        .priceMinor = 10000,
+                                        .stock = 2,
+                                        .selections = {sel(u"size"_s, u"size_S"_s), sel(u"color"_s, u"color_Rojo"_s)}});
+    p.variants.push_back(CatalogVariant{
+        .id = u"v2"_s, .label = u"M"_s, .priceMinor = 10000, .stock = 7, .selections = {sel(u"size"_s, u"size_M"_s)}});
+    editor.loadFrom(p);
+    editor.setAttributes({attribute(u"size"_s, u"Talla"_s, {u"S"_s, u"M"_s}),
+                          attribute(u"color"_s, u"Color"_s, {u"Rojo"_s, u"Azul"_s})});
+    EXPECT_EQ(editor.issues().at(1), std::set{VariantIssue::selectionMissing});
+    const Json body = editor.body();
+    ASSERT_EQ(body["variants"].size(), 2u);  // never left out of the body
+    EXPECT_EQ(body["variants"][1]["id"], "v2");
+    editor.toggleValue(u"color"_s, u"color_Azul"_s);
+    EXPECT_EQ(editor.removed(), (RemovedVariants{.count = 1, .units = 7}));
+    EXPECT_EQ(editor.rows()[0].id, u"v1"_s);
+    EXPECT_TRUE(editor.issues().empty());
+}
+
+// Two stored variants told apart only by an attribute the business no longer has fall on the same values: a
+// change keeps the first, and the second is dropped with the notice, never in silence.
+TEST_F(EditorFixture, TwoVariantsThatFallOnTheSameValuesAreNeverDroppedInSilence) {
+    CatalogProduct p{.id = u"p1"_s, .name = u"Camiseta"_s, .priceMinor = 10000};
+    p.variants.push_back(CatalogVariant{.id = u"v1"_s,
+                                        .label = u"S · Algodón"_s,
+                                        .priceMinor = 10000,
+                                        .stock = 3,
+                                        .selections = {sel(u"size"_s, u"size_S"_s), sel(u"cloth"_s, u"cotton"_s)}});
+    p.variants.push_back(CatalogVariant{.id = u"v2"_s,
+                                        .label = u"S · Lino"_s,
+                                        .priceMinor = 10000,
+                                        .stock = 4,
+                                        .selections = {sel(u"size"_s, u"size_S"_s), sel(u"cloth"_s, u"linen"_s)}});
+    p.variants.push_back(CatalogVariant{.id = u"v3"_s,
+                                        .label = u"M · Lino"_s,
+                                        .priceMinor = 10000,
+                                        .stock = 0,
+                                        .selections = {sel(u"size"_s, u"size_M"_s), sel(u"cloth"_s, u"linen"_s)}});
+    editor.loadFrom(p);
+    editor.setAttributes({attribute(u"size"_s, u"Talla"_s, {u"S"_s, u"M"_s})});
+    ASSERT_EQ(editor.rows().size(), 3u);
+    editor.toggleValue(u"size"_s, u"size_M"_s);  // M goes: v3 (no stock, but stored) and the second S
+    EXPECT_EQ(editor.removed(), (RemovedVariants{.count = 2, .units = 4}));
+    ASSERT_EQ(editor.rows().size(), 1u);
+    EXPECT_EQ(editor.rows()[0].id, u"v1"_s);
+}
+
+// A variant sold past its stock holds a negative count: it is sent back as it is, while a typed sign is refused.
+TEST_F(EditorFixture, AStoredNegativeStockGoesBackAsItIs) {
+    CatalogProduct p{.id = u"p1"_s, .name = u"Camiseta"_s, .priceMinor = 10000};
+    p.variants.push_back(CatalogVariant{
+        .id = u"v1"_s, .label = u"S"_s, .priceMinor = 10000, .stock = -2, .selections = {sel(u"size"_s, u"size_S"_s)}});
+    editor.loadFrom(p);
+    EXPECT_TRUE(editor.issues().empty());
+    EXPECT_EQ(editor.body()["variants"][0]["stock"], -2);
+    editor.setRowStock(0, u"-3"_s);
+    EXPECT_EQ(editor.issues().at(0), std::set{VariantIssue::stockNotAmount});
+}
+
 TEST_F(EditorFixture, AnUnknownChosenAttributeIsDroppedFromTheBody) {
     editor.loadFrom(storedShirt());
     editor.setAttributes({attribute(u"size"_s, u"Talla"_s, {u"S"_s, u"M"_s})});
