@@ -3,7 +3,6 @@
 #include "core/models/json.h"
 
 #include <QHashFunctions>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -12,18 +11,6 @@ namespace ovra {
 using namespace rules;
 
 namespace {
-
-// A number as it stands; otherwise the value's text form read as a real number (decimal notation, blanks around it
-// ignored); otherwise the fallback. NaN and infinities are never taken.
-double realOr(const Json &v, double fallback) {
-    if (v.is_number()) return v.get<double>();
-    static const QRegularExpression kReal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString text = jsonTextForm(v).trimmed();
-    if (!kReal.match(text).hasMatch()) return fallback;
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : fallback;
-}
 
 Json intList(const std::vector<std::int64_t> &values) {
     Json out = Json::array();
@@ -51,8 +38,7 @@ BusinessInfo BusinessInfo::fromJson(const Json &j) {
     b.address = optionalText(j, "address");
     b.phone = optionalText(j, "phone");
     b.currencyCode = strictOptionalText(j, "currency_code").value_or(QStringLiteral("DOP"));
-    const Json &rate = field(j, "itbis_rate");
-    b.itbisRate = rate.is_number() ? rate.get<double>() : 18;
+    b.itbisRate = percentOrNothing(j, "itbis_rate").value_or(18);
     return b;
 }
 
@@ -130,7 +116,7 @@ PosSettings PosSettings::fromJson(const Json &j) {
     PosSettings s;
     s.pricesIncludeTax = flagTrueUnlessFalse(j, "prices_include_tax");
     s.defaultNcfType = ncfTypeFromWire(strictOptionalText(j, "default_ncf_type"));
-    s.maxDiscountPercent = realOr(field(j, "max_discount_percent"), 10);
+    s.maxDiscountPercent = percentOrNumericText(j, "max_discount_percent").value_or(10);
     s.requireOpenShift = flagTrueUnlessFalse(j, "require_open_shift");
     s.autoPrint = flagTrueUnlessFalse(j, "auto_print");
     s.openDrawerOnCash = flagTrueUnlessFalse(j, "open_drawer_on_cash");
@@ -154,7 +140,8 @@ PosSettings PosSettings::fromJson(const Json &j) {
     if (const Json &presets = field(j, "tip_presets_bp"); presets.is_array()) {
         s.tipPresetsBp.clear();
         for (const auto &item : presets) {
-            if (!item.is_number() || item.get<double>() <= 0) continue;
+            // A tip of more than the whole ticket (10000 basis points) is no preset.
+            if (!item.is_number() || item.get<double>() <= 0 || item.get<double>() > 10000) continue;
             if (const auto n = readIntOrNull(item)) s.tipPresetsBp.push_back(*n);
         }
     }
@@ -239,7 +226,7 @@ PosSettingsSnapshot PosSettingsSnapshot::fromJson(const Json &j) {
     PosSettingsSnapshot s;
     if (field(j, "bank_accounts").is_array()) s.bankAccounts = recordList<BankAccount>(j, "bank_accounts");
     s.settings = nested<PosSettings>(j, "settings");
-    s.itbisRate = realOr(field(business, "itbis_rate"), 18);
+    s.itbisRate = percentOrNumericText(business, "itbis_rate").value_or(18);
     s.rnc = optionalText(business, "rnc");
     s.hasB02 = flagFalseUnlessTrue(business, "has_b02");
     if (business.contains("name")) s.business = BusinessInfo::fromJson(business);

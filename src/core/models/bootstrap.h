@@ -30,7 +30,7 @@ struct BusinessInfo {
     std::optional<QString> address;
     std::optional<QString> phone;
     QString currencyCode = QStringLiteral("DOP");
-    double itbisRate = 18;  // ITBIS in percent; a non-number (even a numeric text) reads as 18
+    double itbisRate = 18;  // ITBIS in percent, 0 to 100; anything else (even a numeric text) reads as 18
 
     static BusinessInfo fromJson(const Json &j);
     [[nodiscard]] Json toJson() const;
@@ -70,7 +70,7 @@ struct CreditSettings {
 struct PosSettings {
     bool pricesIncludeTax = true;
     NcfType defaultNcfType = NcfType::none;
-    double maxDiscountPercent = 10;
+    double maxDiscountPercent = 10;  // percent, 0 to 100; anything else reads as 10
     bool requireOpenShift = true;
     bool autoPrint = true;
     bool openDrawerOnCash = true;
@@ -106,7 +106,7 @@ struct PosSettings {
 struct PosSettingsSnapshot {
     std::optional<std::vector<BankAccount>> bankAccounts;  // only when the reply held a list
     PosSettings settings;
-    double itbisRate = 18;  // here a numeric text is read as its number
+    double itbisRate = 18;  // here a numeric text is read as its number; out of 0 to 100, 18
     std::optional<QString> rnc;
     bool hasB02 = false;                   // the business has a B02 sequence
     std::optional<BusinessInfo> business;  // only when the business object has "name"

@@ -131,7 +131,8 @@ bool CatalogProduct::lowStock() const {
 CatalogDelta CatalogDelta::fromJson(const Json &j) {
     CatalogDelta d;
     const Json &business = field(j, "business");
-    if (field(j, "settings").is_object() && business.is_object() && field(business, "itbis_rate").is_number()) {
+    // A rate out of 0 to 100 is no rate: such a reply carries no settings either.
+    if (field(j, "settings").is_object() && business.is_object() && percentOrNothing(business, "itbis_rate")) {
         d.settings = PosSettingsSnapshot::fromJson(j);
     }
     d.version = integer(j, "version");

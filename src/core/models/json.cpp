@@ -254,6 +254,31 @@ std::int64_t strictNumberInt(const Json &j, const char *key) {
     return *n;
 }
 
+namespace {
+std::optional<double> percentIn(double value) {
+    // NaN fails both comparisons.
+    if (!(value >= 0 && value <= 100)) return std::nullopt;
+    return value;
+}
+}  // namespace
+
+std::optional<double> percentOrNothing(const Json &j, const char *key) {
+    const Json &v = field(j, key);
+    if (!v.is_number()) return std::nullopt;
+    return percentIn(v.get<double>());
+}
+
+std::optional<double> percentOrNumericText(const Json &j, const char *key) {
+    const Json &v = field(j, key);
+    if (v.is_number()) return percentIn(v.get<double>());
+    static const QRegularExpression kReal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString text = jsonTextForm(v).trimmed();
+    if (!kReal.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? percentIn(d) : std::nullopt;
+}
+
 bool flagTrueUnlessFalse(const Json &j, const char *key) {
     const Json &v = field(j, key);
     return !(v.is_boolean() && !v.get<bool>());

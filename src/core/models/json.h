@@ -166,6 +166,12 @@ namespace rules {
 [[nodiscard]] double strictNumber(const Json &j, const char *key);
 // The integer part of a strict number; anything else, or a number outside the 64-bit range, fails.
 [[nodiscard]] std::int64_t strictNumberInt(const Json &j, const char *key);
+// A percentage (a tax rate, a discount cap): a number from 0 to 100 as it stands; anything else, a number outside
+// that range included, gives nothing. No rate beyond it can be charged or shown.
+[[nodiscard]] std::optional<double> percentOrNothing(const Json &j, const char *key);
+// A percentage as percentOrNothing reads it, or the value's text form read as a real number (decimal notation,
+// an exponent allowed, blanks around it ignored) when that lies from 0 to 100; else nothing.
+[[nodiscard]] std::optional<double> percentOrNumericText(const Json &j, const char *key);
 // false -> false; anything else (absent included) -> true.
 [[nodiscard]] bool flagTrueUnlessFalse(const Json &j, const char *key);
 // true -> true; anything else -> false.

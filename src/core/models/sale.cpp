@@ -147,12 +147,23 @@ SalePayment SalePayment::fromJson(const Json &j) {
     p.changeMinor = integer(j, "change_minor");
     p.reference = optionalText(j, "reference");
     p.id = optionalText(j, "id");
-    p.proofLocal = optionalText(j, "proof_local");
     p.isDeposit = method == QLatin1String("appointment_deposit");
     p.appointmentNumber = optionalText(j, "appointment_number");
     p.bankAccount = optionalNested<BankAccountRef>(j, "bank_account");
     p.proof = optionalNested<PaymentProof>(j, "proof");
     if (!p.proof && flagFalseUnlessTrue(j, "proof_pending")) p.proof = PaymentProof::fromJson(Json::object());
+    return p;
+}
+
+std::int64_t SaleLine::returnableQuantity() const {
+    // Both counts held at 0 or above, so the difference cannot leave the 64-bit range.
+    if (quantity <= 0) return 0;
+    return std::max<std::int64_t>(0, quantity - std::max<std::int64_t>(0, refundedQuantity));
+}
+
+SalePayment SalePayment::fromLocalCopy(const Json &j) {
+    SalePayment p = fromJson(j);
+    p.proofLocal = optionalText(j, "proof_local");
     return p;
 }
 
@@ -209,6 +220,22 @@ Sale Sale::fromJson(const Json &j) {
     s.credit = optionalNested<SaleCredit>(j, "credit");
     s.tips = recordList<TipEntry>(j, "tips");
     return s;
+}
+
+Sale Sale::fromLocalCopy(const Json &j) {
+    Sale s = fromJson(j);
+    s.payments = readList(field(j, "payments"), [](const Json &item) { return SalePayment::fromLocalCopy(item); });
+    return s;
+}
+
+Json serverSaleCopy(const Json &sale) {
+    Json copy = sale.is_object() ? sale : Json::object();
+    if (auto payments = copy.find("payments"); payments != copy.end() && payments->is_array()) {
+        for (Json &payment : *payments)
+            if (payment.is_object()) payment.erase("proof_local");
+    }
+    copy["pending_sync"] = false;
+    return copy;
 }
 
 bool Sale::hasProof() const {

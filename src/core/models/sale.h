@@ -52,13 +52,17 @@ struct SalePayment {
     std::int64_t changeMinor = 0;
     std::optional<QString> reference;
     std::optional<QString> id;
-    std::optional<QString> proofLocal;  // a transfer proof kept on the device, not yet uploaded (local copies only)
-    bool isDeposit = false;             // an appointment deposit; its method then reads as other
+    // A transfer proof kept on the device, not yet uploaded. Read from this register's own copies only
+    // (fromLocalCopy): a server's answer never names a file here.
+    std::optional<QString> proofLocal;
+    bool isDeposit = false;  // an appointment deposit; its method then reads as other
     std::optional<QString> appointmentNumber;
     std::optional<BankAccountRef> bankAccount;
     std::optional<PaymentProof> proof;  // the pending form is a JPEG proof taken but not yet uploaded
 
     static SalePayment fromJson(const Json &j);
+    // fromJson plus "proof_local", for a payment of a copy this register made itself.
+    static SalePayment fromLocalCopy(const Json &j);
     bool operator==(const SalePayment &) const = default;
 };
 
@@ -80,6 +84,11 @@ struct SaleLine {
     std::vector<ServiceExtra> extras;
 
     static SaleLine fromJson(const Json &j);
+
+    // The units that can still be returned: the sold quantity less those already returned, never below 0 (a
+    // negative count of returned units counts as none; nothing is wrapped at the 64-bit ends).
+    [[nodiscard]] std::int64_t returnableQuantity() const;
+
     bool operator==(const SaleLine &) const = default;
 };
 
@@ -112,7 +121,11 @@ struct Sale {
     std::optional<SaleCredit> credit;
     std::vector<TipEntry> tips;
 
+    // A sale as the server answers it.
     static Sale fromJson(const Json &j);
+    // A copy kept in the local store: fromJson, and the payments' "proof_local" paths, which only this register's own
+    // pending copies carry (serverSaleCopy drops them from the server's answers before they are kept).
+    static Sale fromLocalCopy(const Json &j);
 
     [[nodiscard]] bool hasProof() const;  // the pending form included
     [[nodiscard]] bool hasCash() const;
@@ -125,6 +138,11 @@ struct Sale {
 
     bool operator==(const Sale &) const = default;
 };
+
+// A sale the server answered, as the register keeps it for its local copy: the object (an empty one for anything
+// else) marked "pending_sync" false, without any payment's "proof_local" (that key names files on this register,
+// which no answer may choose).
+[[nodiscard]] Json serverSaleCopy(const Json &sale);
 
 // One row of the sales list.
 struct SaleSummary {

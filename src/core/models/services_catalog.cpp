@@ -12,13 +12,6 @@ using namespace rules;
 
 namespace {
 
-// Number or nothing: a JSON number, integer or fractional, as it stands; anything else is nothing.
-std::optional<double> numberOrNothing(const Json &j, const char *key) {
-    const Json &v = field(j, key);
-    if (!v.is_number()) return std::nullopt;
-    return v.get<double>();
-}
-
 Json numberToJson(const std::optional<double> &value) {
     if (!value) return Json();
     // A whole rate goes back as a JSON integer, as the server sends it.
@@ -76,7 +69,7 @@ PosService PosService::fromJson(const Json &j) {
     s.categoryName = optionalText(j, "category_name");
     s.priceMinor = integer(j, "price_minor", 0);
     s.durationMin = integerOrNothing(j, "duration_min");
-    s.taxRate = numberOrNothing(j, "tax_rate");
+    s.taxRate = percentOrNothing(j, "tax_rate");
     s.color = optionalText(j, "color");
     s.active = flagTrueUnlessFalse(j, "active");
     s.staffShareBp = integerOrNothing(j, "staff_share_bp");

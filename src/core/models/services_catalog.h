@@ -44,7 +44,7 @@ struct PosService {
     std::optional<QString> categoryName{};
     std::int64_t priceMinor = 0;
     std::optional<std::int64_t> durationMin{};
-    std::optional<double> taxRate{};  // percent; 0 sells the service as a tax-exempt line
+    std::optional<double> taxRate{};  // percent, 0 to 100 (else nothing); 0 sells the service as a tax-exempt line
     std::optional<QString> color{};
     bool active = true;
     std::optional<std::int64_t> staffShareBp{};  // nothing: the professional's plan decides

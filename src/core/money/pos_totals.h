@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ private:
     std::int64_t difference = 0;
     if (__builtin_sub_overflow(a, b, &difference)) throw PosTotalsError(QString::fromLatin1(code));
     return difference;
+}
+
+// a + b held at the 64-bit ends, checked the same way, for figures that are only shown (a report's bars and rows, a
+// receipt's lines): a server's amounts near the limits show at the limit rather than wrapped to the other sign.
+[[nodiscard]] inline std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return sum;
+}
+
+// -a held the same way: the 64-bit minimum, which has no negation, gives the maximum.
+[[nodiscard]] inline std::int64_t saturatingNegate(std::int64_t a) {
+    return a == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -a;
 }
 
 // p / q rounded to the nearest integer, halves up: floor((2p + q) / (2q)). q must be positive;

@@ -356,9 +356,7 @@ namespace {
 SentWrites storeSent(PosDatabase &db, const QDateTime &now, const OutboxItem &item, const Json &answer) {
     const OutboxKind kind = outboxKindFromWire(item.kind);
     if (kind == OutboxKind::saleCreate) {
-        Json copy = PosRepository::readSaleOf(answer);
-        if (!copy.is_object()) copy = Json::object();
-        copy["pending_sync"] = false;
+        Json copy = serverSaleCopy(PosRepository::readSaleOf(answer));
         const Json soldAt = item.payload.is_object() ? item.payload.value("sold_at", Json()) : Json();
         std::optional<Json> proofItem;
         if (item.payload.is_object() && item.payload.contains("_proof") && item.payload["_proof"].is_object()) {

@@ -2,6 +2,7 @@
 
 #include "core/money/pos_totals.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -58,7 +59,8 @@ ReturnQuote computeReturn(const Sale &sale, const std::map<std::int64_t, std::in
                                                                      .quantity = q});
         total += refund.amountMinor;
     }
-    return ReturnQuote{narrow(total)};
+    // Lines whose amounts the server sent below zero never make the register take money back in.
+    return ReturnQuote{narrow(std::max<Wide>(0, total))};
 }
 
 }  // namespace ovra

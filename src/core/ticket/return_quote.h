@@ -18,9 +18,9 @@ struct ReturnQuote {
 };
 
 // `quantities` maps a line's position (0-based) to the units returned now; missing positions and quantities of 0
-// or less return nothing. `addTax`: line amounts exclude tax, so tax is refunded on top. Throws PosTotalsError
-// "INVALID_QUANTITY" when a line is asked for more than it has left (a line sold with quantity 0 has nothing
-// left), and "INVALID_AMOUNT" when an amount leaves the 64-bit range.
+// or less return nothing. The quote is never below 0. `addTax`: line amounts exclude tax, so tax is refunded on top.
+// Throws PosTotalsError "INVALID_QUANTITY" when a line is asked for more than it has left (a line sold with quantity 0
+// has nothing left), and "INVALID_AMOUNT" when an amount leaves the 64-bit range.
 [[nodiscard]] ReturnQuote computeReturn(const Sale &sale, const std::map<std::int64_t, std::int64_t> &quantities,
                                         bool addTax);
 

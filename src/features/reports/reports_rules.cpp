@@ -1,6 +1,7 @@
 #include "features/reports/reports_rules.h"
 
 #include "core/money/money.h"
+#include "core/money/pos_totals.h"
 #include "core/ticket/tips.h"
 #include "core/ui_rules/calendar_rules.h"
 #include "features/reports/reports_texts.h"
@@ -161,7 +162,8 @@ std::vector<double> productFractions(const std::vector<TopProduct> &products) {
 }
 
 std::vector<double> methodFractions(const std::vector<MethodTotal> &methods) {
-    std::int64_t sum = 0;
+    // Summed in 128 bits: no list of 64-bit amounts the server can send leaves that range.
+    __int128 sum = 0;
     for (const auto &m : methods) sum += m.totalMinor;
     std::vector<double> out;
     for (const auto &m : methods)
@@ -182,9 +184,12 @@ int statCardWidth(int width, int columns) {
 
 std::vector<StaffReportRow> sortedStaffRows(const std::vector<StaffReportRow> &rows) {
     std::vector<StaffReportRow> sorted = rows;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const StaffReportRow &a, const StaffReportRow &b) {
-        return a.servicesGrossMinor + a.productsGrossMinor > b.servicesGrossMinor + b.productsGrossMinor;
-    });
+    // The generated amounts compared in 128 bits, so two amounts near the 64-bit limits still sort by their sum.
+    const auto generated = [](const StaffReportRow &r) {
+        return __int128{r.servicesGrossMinor} + r.productsGrossMinor;
+    };
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const StaffReportRow &a, const StaffReportRow &b) { return generated(a) > generated(b); });
     return sorted;
 }
 
@@ -247,9 +252,17 @@ QString staffMetaLine(const AppLocalizations &l10n, const StaffReportRow &row) {
     return parts.join(u" · "_s);
 }
 
+QString moneyWithoutSign(std::int64_t amountMinor, const QString &currency) {
+    // formatMoney writes the sign first and works on the magnitude, so this holds for the 64-bit minimum too.
+    QString text = formatMoney(amountMinor, currency);
+    if (amountMinor < 0) text.remove(0, 1);
+    return text;
+}
+
 PendingLook pendingLook(const AppLocalizations &l10n, std::int64_t pendingMinor, const QString &currency) {
     if (pendingMinor < 0)
-        return {StatusTone::danger, u"south_west"_s, l10n.tr(texts::owes).arg(formatMoney(-pendingMinor, currency))};
+        return {StatusTone::danger, u"south_west"_s,
+                l10n.tr(texts::owes).arg(moneyWithoutSign(pendingMinor, currency))};
     if (pendingMinor == 0) return {StatusTone::success, u"check"_s, l10n.tr(texts::upToDate)};
     return {StatusTone::warning, u"hourglass_empty"_s,
             l10n.tr(texts::pending).arg(formatMoney(pendingMinor, currency))};
@@ -275,18 +288,19 @@ std::vector<SummaryRow> summaryRows(const AppLocalizations &l10n, const StaffRep
     if (s.productsCount > 0 || s.productsGrossMinor > 0)
         rows.push_back({SummaryRowKind::products, l10n.tr(texts::productsSold, s.productsCount), s.productsGrossMinor});
     rows.push_back({SummaryRowKind::commission, l10n.tr(texts::theirCommission), s.shareMinor});
+    // Rows that take money off are shown negative; negations are held at the 64-bit ends.
     if (s.refundsShareMinor != 0)
         rows.push_back({SummaryRowKind::returns, l10n.tr(texts::takenOffForReturns),
-                        -(s.refundsShareMinor < 0 ? -s.refundsShareMinor : s.refundsShareMinor)});
+                        s.refundsShareMinor < 0 ? s.refundsShareMinor : -s.refundsShareMinor});
     rows.push_back({SummaryRowKind::tips, l10n.tr(texts::tips), s.tipsMinor});
     if (s.fixedMinor != 0) {
         if (detail.plan.payModel == PayModel::chairRent)
-            rows.push_back({SummaryRowKind::rent, l10n.tr(texts::chairRentRow), -s.fixedMinor});
+            rows.push_back({SummaryRowKind::rent, l10n.tr(texts::chairRentRow), saturatingNegate(s.fixedMinor)});
         else
             rows.push_back({SummaryRowKind::salary, l10n.tr(texts::salaryRow), s.fixedMinor});
     }
     rows.push_back({SummaryRowKind::total, l10n.tr(texts::totalOwed), s.payoutMinor});
-    rows.push_back({SummaryRowKind::paid, l10n.tr(texts::alreadyPaid), -s.paidMinor});
+    rows.push_back({SummaryRowKind::paid, l10n.tr(texts::alreadyPaid), saturatingNegate(s.paidMinor)});
     return rows;
 }
 
@@ -357,11 +371,9 @@ QString auditDetail(const AppLocalizations &l10n, const StaffAuditEntry &entry, 
     };
     const Json *amount = amountIn(entry.after);
     if (!amount) amount = amountIn(entry.before);
-    if (amount && amount->is_number()) {
-        const auto whole = amount->is_number_integer() ? amount->get<std::int64_t>()
-                                                       : static_cast<std::int64_t>(amount->get<double>());
-        parts << formatMoney(whole, currency);
-    }
+    // A number beyond the 64-bit range shows no amount rather than a cast one.
+    if (const std::optional<std::int64_t> whole = amount ? readIntOrNull(*amount) : std::nullopt)
+        parts << formatMoney(*whole, currency);
     return joinDot(parts);
 }
 

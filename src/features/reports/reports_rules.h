@@ -87,6 +87,8 @@ struct PendingLook {
     bool operator==(const PendingLook &) const = default;
 };
 [[nodiscard]] PendingLook pendingLook(const AppLocalizations &l10n, std::int64_t pendingMinor, const QString &currency);
+// formatMoney without the minus sign: how much a professional owes, where the label already says so.
+[[nodiscard]] QString moneyWithoutSign(std::int64_t amountMinor, const QString &currency);
 // One line of the overlap notice: staff name, period and amount.
 [[nodiscard]] QString overlapLine(const StaffPayout &payout, const QString &currency);
 [[nodiscard]] QString unassignedText(const AppLocalizations &l10n, std::int64_t count, std::int64_t grossMinor,

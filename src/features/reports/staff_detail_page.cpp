@@ -3,6 +3,7 @@
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
 #include "core/money/money.h"
+#include "core/money/pos_totals.h"
 #include "core/router/router_nav.h"
 #include "core/state/reports/report_cells.h"
 #include "core/state/services_state.h"
@@ -303,7 +304,7 @@ QWidget *StaffDetailPage::receipt_(const StaffReportDetail &detail) {
     }
     const bool debt = s.pendingMinor < 0;
     items.emplace_back(new PendingPanel(l10n.tr(debt ? texts::owesTheBusiness : texts::pendingToPay),
-                                        formatMoney(debt ? -s.pendingMinor : s.pendingMinor, currency), debt));
+                                        moneyWithoutSign(s.pendingMinor, currency), debt));
     if (showsProrationNote(detail.plan)) {
         auto *note = new AppText(l10n.tr(texts::prorationNote), TextRole::caption);
         note->setMaxLines(3);
@@ -320,15 +321,15 @@ QWidget *StaffDetailPage::sections_(const StaffReportDetail &detail) {
     const QString &currency = shown_->currency;
     const StaffReportRow &s = detail.summary;
     std::vector<LayoutItem> parts;
-    parts.emplace_back(new StatGrid(
-        {{u"content_cut"_s, l10n.tr(texts::statServices), QString::number(s.servicesCount), nullptr,
-          u"stat-services"_s},
-         {u"trending_up"_s, l10n.tr(texts::generated),
-          compactMoney(s.servicesGrossMinor + s.productsGrossMinor, currency), nullptr, u"stat-generated"_s},
-         {u"payments"_s, l10n.tr(texts::statCommission), compactMoney(s.shareMinor, currency), nullptr,
-          u"stat-share"_s},
-         {u"volunteer_activism"_s, l10n.tr(texts::tips), compactMoney(s.tipsMinor, currency), nullptr,
-          u"stat-tips"_s}}));
+    parts.emplace_back(new StatGrid({{u"content_cut"_s, l10n.tr(texts::statServices), QString::number(s.servicesCount),
+                                      nullptr, u"stat-services"_s},
+                                     {u"trending_up"_s, l10n.tr(texts::generated),
+                                      compactMoney(saturatingAdd(s.servicesGrossMinor, s.productsGrossMinor), currency),
+                                      nullptr, u"stat-generated"_s},
+                                     {u"payments"_s, l10n.tr(texts::statCommission),
+                                      compactMoney(s.shareMinor, currency), nullptr, u"stat-share"_s},
+                                     {u"volunteer_activism"_s, l10n.tr(texts::tips),
+                                      compactMoney(s.tipsMinor, currency), nullptr, u"stat-tips"_s}}));
 
     if (!detail.byService.empty()) {
         std::vector<QWidget *> rows;

@@ -147,7 +147,7 @@ QByteArray buildStaffReportPdf(const QString &businessName, const QString &curre
     const PdfColor panelAmount = owes ? kDanger : kAccent;
     first->text(l10n.tr(owes ? texts::owesTheBusiness : texts::pendingToPay), 54, doc.y + 27, 13,
                 {.bold = true, .color = panelLabel});
-    first->text(formatMoney(owes ? -s.pendingMinor : s.pendingMinor, currency), 541.28, doc.y + 29, 20,
+    first->text(moneyWithoutSign(s.pendingMinor, currency), 541.28, doc.y + 29, 20,
                 {.bold = true, .color = panelAmount, .align = 1});
     doc.y += 60;
     if (showsProrationNote(detail.plan)) {

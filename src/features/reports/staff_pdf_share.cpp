@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 #include <QtDebug>
 
@@ -108,6 +109,13 @@ QCoro::Task<std::optional<QString>> sharePdf(QWidget *over, StaffPdfDestination 
 
 QCoro::Task<std::optional<PdfLogo>> loadPdfLogo(std::optional<QString> address) {
     if (!address || address->isEmpty()) co_return std::nullopt;
+    // The PDF leaves the register, so its logo is only ever fetched from the web: a server's logo address that
+    // names a file here never puts that file into a shared document.
+    const QString scheme = QUrl(*address).scheme();
+    if (scheme != u"https"_s && scheme != u"http"_s) {
+        qWarning().noquote() << u"PDF logo skipped: not a web address"_s;
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<QByteArray>> fetching = fetchLogoBytes(*address, nullptr, kPdfLogoTimeout);
     const std::optional<QByteArray> bytes = co_await std::move(fetching);
     if (!bytes) {

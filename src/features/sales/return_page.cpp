@@ -266,7 +266,7 @@ QWidget *ReturnPage::buildLines_(const Shown &shown) {
     v->setSpacing(Space::s);
     for (std::size_t i = 0; i < shown.sale.lines.size(); ++i) {
         const SaleLine &line = shown.sale.lines[i];
-        const std::int64_t remaining = std::max<std::int64_t>(0, line.quantity - line.refundedQuantity);
+        const std::int64_t remaining = line.returnableQuantity();
         const std::int64_t chosen = shown.quantities[i];
         if (i > 0) v->addWidget(new Hairline);
         auto *name = new AppText(line.name, TextRole::itemTitle);

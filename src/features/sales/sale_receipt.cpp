@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/money/money.h"
+#include "core/money/pos_totals.h"
 #include "core/state/sales/after_sale_rules.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
@@ -157,7 +158,7 @@ SaleReceipt::SaleReceipt(const AppLocalizations &l10n, const Sale &sale, SaleRec
     // 3. The summary.
     if (!options.compact) {
         v->addWidget(summaryRow(l10n.tr(texts::subtotal), money(sale.subtotalMinor)));
-        const std::int64_t discounts = sale.lineDiscountsMinor + sale.ticketDiscountMinor;
+        const std::int64_t discounts = saturatingAdd(sale.lineDiscountsMinor, sale.ticketDiscountMinor);
         if (discounts >= 1)
             v->addWidget(summaryRow(l10n.tr(texts::discounts), money(-discounts), {.colour = &AppColors::success}));
         if (sale.taxMinor > 0) v->addWidget(summaryRow(l10n.tr(texts::itbis), money(sale.taxMinor)));
@@ -184,7 +185,7 @@ SaleReceipt::SaleReceipt(const AppLocalizations &l10n, const Sale &sale, SaleRec
         for (const SalePayment &payment : sale.payments) {
             if (payment.isDeposit) {
                 v->addWidget(summaryRow(l10n.tr(texts::depositOf).arg(payment.appointmentNumber.value_or(QString())),
-                                        money(-payment.amountMinor),
+                                        money(saturatingNegate(payment.amountMinor)),
                                         {.icon = u"event_available"_s, .colour = &AppColors::success}));
                 continue;
             }

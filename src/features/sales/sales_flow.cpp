@@ -198,8 +198,7 @@ void ReturnFlow::start(std::optional<QString> approvalToken) {
 
 void ReturnFlow::setQuantity(const SaleLine &line, std::int64_t index, std::int64_t quantity) {
     if (state().unknown()) return;
-    const std::int64_t remaining = std::max<std::int64_t>(0, line.quantity - line.refundedQuantity);
-    const std::int64_t clamped = std::clamp<std::int64_t>(quantity, 0, remaining);
+    const std::int64_t clamped = std::clamp<std::int64_t>(quantity, 0, line.returnableQuantity());
     ReturnState next = state();
     bool found = false;
     for (auto &entry : next.quantities) {
@@ -479,12 +478,12 @@ const Family<QString, NotifierCell<CorrectionFlow>> correctionFlowProvider{
 
 QCoro::Task<ProofView> findProof(Scope &scope, QString saleId, SalePayment payment) {
     const QString folder = scope.read(proofsFolderProvider);
-    const bool fileThere = payment.proofLocal && QFileInfo(*payment.proofLocal).isFile();
-    switch (proofRouteFor(payment, fileThere)) {
-        case ProofRoute::localFile: {
-            const QString path = *payment.proofLocal;
-            co_return ProofView{.location = path, .localFile = true, .pdf = path.toLower().endsWith(u".pdf"_s)};
-        }
+    // Only a file in the proofs folder is ever opened, whatever path the copy names.
+    const std::optional<QString> kept =
+        payment.proofLocal ? proofPathInFolder(*payment.proofLocal, folder) : std::optional<QString>();
+    switch (proofRouteFor(payment, kept.has_value())) {
+        case ProofRoute::localFile:
+            co_return ProofView{.location = *kept, .localFile = true, .pdf = kept->toLower().endsWith(u".pdf"_s)};
         case ProofRoute::unavailable:
             throw ProofUnavailable();
         case ProofRoute::serverLink:
@@ -499,6 +498,11 @@ QCoro::Task<ProofView> findProof(Scope &scope, QString saleId, SalePayment payme
         if (!path) throw ProofUnavailable();
         co_return ProofView{.location = *path, .localFile = true, .pdf = link.isPdf()};
     }
+    // Anything else goes to the desktop or the image loader as a web address: never a bare path, nor another
+    // program's scheme.
+    const QUrl address(link.url, QUrl::StrictMode);
+    const bool web = address.scheme() == u"https"_s || address.scheme() == u"http"_s;
+    if (!address.isValid() || !web || address.host().isEmpty()) throw ProofUnavailable();
     co_return ProofView{.location = link.url, .localFile = false, .pdf = link.isPdf()};
 }
 

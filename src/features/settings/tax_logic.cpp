@@ -6,8 +6,14 @@
 
 namespace ovra {
 
+namespace {
+// Beyond this a double holds no hundredths, and a cast or llround to 64 bits may not hold the value.
+constexpr double kLargestRate = 1e15;
+}  // namespace
+
 QString formatTaxRate(double rate) {
-    if (std::isfinite(rate) && rate == std::trunc(rate)) return QString::number(static_cast<long long>(rate));
+    if (!(std::abs(rate) < kLargestRate)) return QString::number(rate);  // no reader lets such a rate in
+    if (rate == std::trunc(rate)) return QString::number(static_cast<long long>(rate));
     QString text = QString::number(rate, 'f', 2);
     static const QRegularExpression zeros(QStringLiteral("0+$"));
     static const QRegularExpression point(QStringLiteral("\\.$"));
@@ -38,6 +44,7 @@ std::optional<double> parseTaxRate(const QString &text) {
 }
 
 bool sameRate(double a, double b) {
+    if (!(std::abs(a) < kLargestRate && std::abs(b) < kLargestRate)) return a == b;
     return std::llround(a * 100) == std::llround(b * 100);
 }
 

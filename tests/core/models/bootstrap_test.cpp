@@ -1,4 +1,6 @@
 #include "core/models/bootstrap.h"
+#include "core/models/catalog.h"
+#include "core/models/services_catalog.h"
 #include "model_json.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,62 @@ TEST(BusinessInfo, RateIsNumberOnlyWhileTheSnapshotReadsText) {
     const auto snap = PosSettingsSnapshot::fromJson(parse(R"({"business": {"itbis_rate": "16"}})"));
     EXPECT_EQ(snap.itbisRate, 16);
     EXPECT_EQ(snap.business, std::nullopt);  // no "name"
+}
+
+// A rate or percentage outside 0 to 100 is no rate: each reader takes it as it takes an unreadable value, so no
+// page casts 1e300 and no ticket meets a negative rate.
+struct RateCase {
+    const char *name;
+    double (*read)(const Json &);
+    const char *json;
+    double expected;
+};
+class ServerRate : public ::testing::TestWithParam<RateCase> {};
+TEST_P(ServerRate, ReadsOnlyFromZeroToAHundred) {
+    EXPECT_EQ(GetParam().read(parse(GetParam().json)), GetParam().expected);
+}
+double businessRate(const Json &j) {
+    return BusinessInfo::fromJson(j).itbisRate;
+}
+double snapshotRate(const Json &j) {
+    return PosSettingsSnapshot::fromJson(j).itbisRate;
+}
+double discountCap(const Json &j) {
+    return PosSettings::fromJson(j).maxDiscountPercent;
+}
+double serviceRate(const Json &j) {
+    return PosService::fromJson(j).taxRate.value_or(-1);  // -1: nothing
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ServerRate,
+    ::testing::Values(RateCase{"business_huge", businessRate, R"({"itbis_rate": 1e300})", 18},
+                      RateCase{"business_negative", businessRate, R"({"itbis_rate": -1})", 18},
+                      RateCase{"business_hundred", businessRate, R"({"itbis_rate": 100})", 100},
+                      RateCase{"business_zero", businessRate, R"({"itbis_rate": 0})", 0},
+                      RateCase{"snapshot_huge_text", snapshotRate, R"({"business": {"itbis_rate": "1e30"}})", 18},
+                      RateCase{"snapshot_negative_text", snapshotRate, R"({"business": {"itbis_rate": "-0.5"}})", 18},
+                      RateCase{"snapshot_above", snapshotRate, R"({"business": {"itbis_rate": 100.01}})", 18},
+                      RateCase{"snapshot_exponent_in_range", snapshotRate, R"({"business": {"itbis_rate": "1.6e1"}})",
+                               16},
+                      RateCase{"discount_huge", discountCap, R"({"max_discount_percent": 1e300})", 10},
+                      RateCase{"discount_huge_text", discountCap, R"({"max_discount_percent": "1e30"})", 10},
+                      RateCase{"discount_negative", discountCap, R"({"max_discount_percent": -3})", 10},
+                      RateCase{"discount_hundred", discountCap, R"({"max_discount_percent": "100"})", 100},
+                      RateCase{"service_huge", serviceRate, R"({"tax_rate": 1e300})", -1},
+                      RateCase{"service_negative", serviceRate, R"({"tax_rate": -18})", -1},
+                      RateCase{"service_exempt", serviceRate, R"({"tax_rate": 0})", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ServerRate, ACatalogReplyWithARateOutOfRangeCarriesNoSettings) {
+    EXPECT_EQ(CatalogDelta::fromJson(parse(R"({"settings": {}, "business": {"itbis_rate": 1e300}})")).settings,
+              std::nullopt);
+    EXPECT_EQ(CatalogDelta::fromJson(parse(R"({"settings": {}, "business": {"itbis_rate": -1}})")).settings,
+              std::nullopt);
+}
+
+TEST(PosSettings, TipPresetsAboveTheWholeTicketAreDropped) {
+    EXPECT_EQ(PosSettings::fromJson(parse(R"({"tip_presets_bp": [1000, 10000, 10001, 1e18]})")).tipPresetsBp,
+              (V{1000, 10000}));
 }
 
 TEST(BusinessInfo, CopyWithAndWithProfile) {

@@ -107,6 +107,44 @@ TEST(Sale, PendingProofCountsAsAProof) {
     EXPECT_EQ(sale.payments[0].proof->mime, "image/jpeg");
 }
 
+TEST(Sale, AProofPathIsReadFromTheRegistersOwnCopiesOnly) {
+    const Json answer = parse(R"({"id": "s", "payments": [{"method": "transfer", "proof_local": "/etc/hostname"}]})");
+    EXPECT_EQ(Sale::fromJson(answer).payments[0].proofLocal, std::nullopt);
+    // Kept as the local copy, the answer loses the key, so the copy's reader never meets it either.
+    const Json kept = serverSaleCopy(answer);
+    EXPECT_FALSE(kept["payments"][0].contains("proof_local"));
+    EXPECT_EQ(kept["pending_sync"], false);
+    EXPECT_EQ(Sale::fromLocalCopy(kept).payments[0].proofLocal, std::nullopt);
+    EXPECT_EQ(serverSaleCopy(Json::array()), parse(R"({"pending_sync": false})"));
+    // A copy the register made itself names its own file.
+    const Json own = parse(R"({"id": "L-1", "payments": [7, {"method": "transfer", "proof_local": "/data/p.jpg"}]})");
+    EXPECT_EQ(Sale::fromLocalCopy(own).payments.at(0).proofLocal,
+              std::optional<QString>(QStringLiteral("/data/p.jpg")));
+}
+
+struct ReturnableCase {
+    const char *name;
+    std::int64_t quantity;
+    std::int64_t refunded;
+    std::int64_t expected;
+};
+class Returnable : public ::testing::TestWithParam<ReturnableCase> {};
+TEST_P(Returnable, IsWhatIsLeftNeverBelowZeroNorWrapped) {
+    SaleLine line;
+    line.quantity = GetParam().quantity;
+    line.refundedQuantity = GetParam().refunded;
+    EXPECT_EQ(line.returnableQuantity(), GetParam().expected);
+}
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+INSTANTIATE_TEST_SUITE_P(SaleLine, Returnable,
+                         ::testing::Values(ReturnableCase{"some_returned", 5, 2, 3},
+                                           ReturnableCase{"all_returned", 5, 7, 0},
+                                           ReturnableCase{"quantity_at_minimum", kMin64, 1, 0},
+                                           ReturnableCase{"refunded_at_minimum", 3, kMin64, 3},
+                                           ReturnableCase{"quantity_at_maximum", kMax64, kMin64, kMax64}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct VoidCase {
     const char *name;
     std::int64_t total;

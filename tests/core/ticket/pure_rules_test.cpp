@@ -144,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  saleOf({soldLine(3, 1000), soldLine(0, 0)}),
                                  {{0, 0}, {1, -2}, {7, 1}},
                                  false,
-                                 0}),
+                                 0},
+                      // A server's line below zero never makes the register take money in.
+                      ReturnCase{"line_total_below_zero", saleOf({soldLine(1, -1)}), {{0, 1}}, false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Returns, MoreThanIsLeftIsRefusedBeforeDividing) {

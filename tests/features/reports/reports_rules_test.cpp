@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+
 namespace ovra::test {
 namespace {
 
@@ -293,6 +296,44 @@ TEST(ChangeHistory, TitlesIconsAndDetails) {
     bare.actorName = u"Ana"_s;
     bare.approverName = u"Luis"_s;
     EXPECT_EQ(auditMeta(kEs, bare).section(u" · "_s, 2), u"por Ana · aprobó Luis"_s);
+}
+
+// ---- Server amounts at the 64-bit ends: shown at the limit or exactly, never wrapped to the other sign
+
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+
+TEST(AmountsAtTheLimits, ShareBarsAndRowOrderUseTheWholeSums) {
+    EXPECT_EQ(methodFractions({{PayMethod::cash, kMax64}, {PayMethod::card, kMax64}}), (std::vector<double>{0.5, 0.5}));
+    const auto sorted =
+        sortedStaffRows({staffRow("low", kMin64, kMin64), staffRow("one", 1, 0), staffRow("high", kMax64, kMax64)});
+    QStringList ids;
+    for (const auto &r : sorted) ids << r.id;
+    EXPECT_EQ(ids, (QStringList{u"high"_s, u"one"_s, u"low"_s}));
+    // Two days of one week in a report of more than 31 days: their bar holds at the limit.
+    std::vector<DayBar> days;
+    for (int i = 0; i < 32; ++i) days.push_back({QDate(2024, 4, 1).addDays(i), i < 2 ? kMax64 : 0, i < 2 ? kMax64 : 0});
+    const std::vector<RangeBar> weeks = buildRangeBars(days);
+    EXPECT_EQ(weeks.front().totalMinor, kMax64);
+    EXPECT_EQ(weeks.front().orders, kMax64);
+}
+
+TEST(AmountsAtTheLimits, OwedAndTakenOffAmountsKeepTheirSize) {
+    EXPECT_EQ(pendingLook(kEn, kMin64, u"DOP"_s).label, u"Owes RD$92,233,720,368,547,758.08"_s);
+    EXPECT_EQ(moneyWithoutSign(kMin64, u"DOP"_s), u"RD$92,233,720,368,547,758.08"_s);
+    StaffReportDetail d;
+    d.plan.payModel = PayModel::chairRent;
+    d.summary.refundsShareMinor = kMin64;
+    d.summary.fixedMinor = kMin64;
+    d.summary.paidMinor = kMin64;
+    std::map<SummaryRowKind, std::int64_t> amounts;
+    for (const SummaryRow &row : summaryRows(kEn, d)) amounts[row.kind] = row.amountMinor;
+    EXPECT_EQ(amounts[SummaryRowKind::returns], kMin64);
+    EXPECT_EQ(amounts[SummaryRowKind::rent], kMax64);
+    EXPECT_EQ(amounts[SummaryRowKind::paid], kMax64);
+    // An amount in the history beyond 64 bits shows none rather than a cast one.
+    EXPECT_EQ(auditDetail(kEn, auditEntry("payout_voided", {}, Json{{"amount_minor", 1e300}}), false, u"DOP"_s),
+              QString());
 }
 
 // ---- The payout form

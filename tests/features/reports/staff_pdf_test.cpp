@@ -197,6 +197,11 @@ TEST(StaffPdfLogo, AnUnreadableLogoGivesNone) {
     text.write("hello");
     text.close();
     EXPECT_FALSE(test::waitFor(loadPdfLogo(QUrl::fromLocalFile(text.fileName()).toString())));
+    // A real picture on the register is not taken either: the PDF is shared, and the address came from the server.
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(u"photo.png"_s), "PNG"));
+    EXPECT_FALSE(test::waitFor(loadPdfLogo(QUrl::fromLocalFile(dir.filePath(u"photo.png"_s)).toString())));
 }
 
 // The file holds a person's pay: it is written where only this user can read it, and it is gone afterwards.

@@ -720,6 +720,13 @@ TEST(Proofs, NothingToAskForIsSaidWithoutARequestAndAFileAddressStaysInTheProofs
     // Known only here with its file: the file.
     queued.proofLocal = folder + u"/sale_demo_3.jpg"_s;
     EXPECT_TRUE(test::waitFor(findProof(scope, u"L-1"_s, queued)).localFile);
+    // A path out of the folder is never opened, whether named directly, through "..", or by a link in the folder.
+    ASSERT_TRUE(QFile::link(files.filePath(u"elsewhere.jpg"_s), folder + u"/link.jpg"_s));
+    for (const QString &outside : {files.filePath(u"elsewhere.jpg"_s), folder + u"/../elsewhere.jpg"_s,
+                                   folder + u"/link.jpg"_s, u"/etc/hostname"_s, u"proofs/sale_demo_3.jpg"_s}) {
+        queued.proofLocal = outside;
+        EXPECT_THROW(test::waitFor(findProof(scope, u"L-1"_s, queued)), ProofUnavailable) << outside.toStdString();
+    }
 
     // The server's link: a file address inside the folder is shown, one outside it never.
     SalePayment sent{.method = PayMethod::transfer, .id = u"pay_d3"_s};
@@ -735,6 +742,14 @@ TEST(Proofs, NothingToAskForIsSaidWithoutARequestAndAFileAddressStaysInTheProofs
           {{"url", QUrl::fromLocalFile(files.filePath(u"elsewhere.jpg"_s)).toString().toStdString()},
            {"mimetype", "image/jpeg"}}}});
     EXPECT_THROW(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)), ProofUnavailable);
+    // Nor a bare path or another program's address, which the desktop would open as it is.
+    for (const char *url : {"/etc/hostname", "smb://host/share/p.pdf", "ssh://host", "https:///p.pdf"}) {
+        desk.rig.api.respondWith(u"GET"_s, linkPath, 200, {{"data", {{"url", url}, {"mime", "application/pdf"}}}});
+        EXPECT_THROW(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)), ProofUnavailable) << url;
+    }
+    desk.rig.api.respondWith(u"GET"_s, linkPath, 200,
+                             {{"data", {{"url", "https://files.invalid/p.pdf"}, {"mime", "application/pdf"}}}});
+    EXPECT_TRUE(test::waitFor(findProof(scope, u"sale_demo_3"_s, sent)).pdf);
 }
 
 }  // namespace

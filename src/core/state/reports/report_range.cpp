@@ -1,5 +1,7 @@
 #include "core/state/reports/report_range.h"
 
+#include "core/money/pos_totals.h"
+
 #include <QStringList>
 #include <QTime>
 #include <QTimeZone>
@@ -133,8 +135,9 @@ std::vector<RangeBar> buildRangeBars(const std::vector<DayBar> &dayBars) {
         }
         RangeBar &bar = bars.back();
         bar.to = day.date;
-        bar.totalMinor += day.totalMinor;
-        bar.orders += day.orders;
+        // The server's figures are summed held at the 64-bit ends rather than wrapped.
+        bar.totalMinor = saturatingAdd(bar.totalMinor, day.totalMinor);
+        bar.orders = saturatingAdd(bar.orders, day.orders);
     }
     return bars;
 }

@@ -83,15 +83,20 @@ ProofRoute proofRouteFor(const SalePayment &payment, bool localFileExists) {
 
 std::optional<QString> proofFileInFolder(const QString &url, const QString &proofsFolder) {
     const QUrl parsed(url);
-    if (!parsed.isValid() || !parsed.isLocalFile() || proofsFolder.isEmpty()) return std::nullopt;
-    const QString path = QDir::cleanPath(parsed.toLocalFile());
+    if (!parsed.isValid() || !parsed.isLocalFile()) return std::nullopt;
+    return proofPathInFolder(parsed.toLocalFile(), proofsFolder);
+}
+
+std::optional<QString> proofPathInFolder(const QString &localPath, const QString &proofsFolder) {
+    if (proofsFolder.isEmpty() || localPath.isEmpty()) return std::nullopt;
+    const QString path = QDir::cleanPath(localPath);
     const QString folder = QDir::cleanPath(QFileInfo(proofsFolder).absoluteFilePath());
     if (!QFileInfo(path).isAbsolute()) return std::nullopt;
     // The real places, so a link inside the folder cannot lead out of it.
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QString realPath = QFileInfo(path).canonicalFilePath();
     if (realFolder.isEmpty() || realPath.isEmpty()) return std::nullopt;
-    if (!realPath.startsWith(realFolder + QLatin1Char('/'))) return std::nullopt;
+    if (!realPath.startsWith(realFolder + QLatin1Char('/')) || !QFileInfo(realPath).isFile()) return std::nullopt;
     return realPath;
 }
 

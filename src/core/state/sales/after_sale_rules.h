@@ -44,11 +44,14 @@ enum class ProofRoute {
     serverLink,   // ask the server for the link
     unavailable,  // neither: the payment has no id to ask about and its file is gone
 };
-// `localFileExists`: a file is at the payment's "proof_local" path.
+// `localFileExists`: a file is at the payment's "proof_local" path, inside the proofs folder (proofPathInFolder).
 [[nodiscard]] ProofRoute proofRouteFor(const SalePayment &payment, bool localFileExists);
 
 // The local file a proof address names, when it is a file:// address inside `proofsFolder`; none otherwise (a
 // file elsewhere on the register is never opened for a server's answer).
 [[nodiscard]] std::optional<QString> proofFileInFolder(const QString &url, const QString &proofsFolder);
+// The real path of the regular file at the absolute `localPath`, when it is there, inside `proofsFolder` (links
+// followed); none otherwise. A proof kept on the register is only ever opened from that folder.
+[[nodiscard]] std::optional<QString> proofPathInFolder(const QString &localPath, const QString &proofsFolder);
 
 }  // namespace ovra

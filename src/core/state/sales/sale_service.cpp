@@ -365,8 +365,7 @@ QCoro::Task<std::optional<SaleOutcome>> SaleService::submitOnline_(const Charge 
         saleJson = PosRepository::readSaleOf(reply);
         // The QR road reads the sale before it keeps anything: a sale it cannot show is not recorded here.
         const std::optional<Sale> qrSale = qr ? std::optional<Sale>(Sale::fromJson(saleJson)) : std::nullopt;
-        copy = saleJson.is_object() ? saleJson : Json::object();
-        copy["pending_sync"] = false;
+        copy = serverSaleCopy(saleJson);
         const QString copyId = s.clientSaleId;
         if (!qr) onlineState->reportReachable();
 
@@ -464,8 +463,10 @@ QCoro::Task<SaleOutcome> SaleService::submitOffline_(const Charge &c) {
         (void)co_await applyCreditToCache(*db, customerId, amount);
         invalidateCredit(*ref_, customerId);
     }
-    co_return SaleOutcome{
-        .sale = Sale::fromJson(local), .queued = true, .changeMinor = s.plan.changeMinor(), .customerPhone = phone};
+    co_return SaleOutcome{.sale = Sale::fromLocalCopy(local),
+                          .queued = true,
+                          .changeMinor = s.plan.changeMinor(),
+                          .customerPhone = phone};
 }
 
 const Cell<std::shared_ptr<SaleService>> saleServiceProvider{

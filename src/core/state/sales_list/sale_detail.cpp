@@ -40,7 +40,7 @@ QCoro::Task<SaleDetail> loadSaleDetail_(std::shared_ptr<PosDatabase> db, std::sh
 }  // namespace
 
 SaleDetail saleDetailFromCopy(const Json &copy) {
-    SaleDetail detail{.sale = Sale::fromJson(copy), .fromLocalCopy = true};
+    SaleDetail detail{.sale = Sale::fromLocalCopy(copy), .fromLocalCopy = true};
     if (isDiscardedCopy(copy)) {
         const Json reason = copy.value("discard_reason", Json());
         detail.discardReason = reason.is_string() ? toQString(reason) : QString();
