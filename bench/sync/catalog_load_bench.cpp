@@ -7,16 +7,21 @@
 //     the baseline;
 //   - the load child shows the same window, then runs the catalog sync as the register runs it (API client over HTTP,
 //     CatalogSync, PosDatabase::applyCatalog, the store's decoded catalog, the catalog cells the sell page watches,
-//     bumped by the store's change counter), then a forced refresh of the whole catalog the same way;
-//   - in both children a thread posts a key to the window every 12 ms; the figure is how long each waited for the UI
-//     thread (p50, p99, worst), the longest gap between two ticks of a 2 ms timer on the UI thread, and the most CPU
-//     time the UI thread spent between two ticks (which a loaded machine does not inflate);
-//   - memory: resident after the load and after the refresh (VmRSS) and the peaks (VmHWM), beside the bare window's,
-//     with the anonymous and file-backed parts and the allocator's heap (handed out, and freed but kept).
+//     bumped by the store's change counter), then the stock refresh of the same shop as the register runs it right
+//     after (StockSync: the first one asks for every level, as after every start), then a forced refresh of the
+//     whole catalog the same way;
+//   - in both children a thread posts a key every 12 ms to a widget of the window that takes it and paints what it
+//     got; the figure is how long each key took from being posted to that widget's paint (p50, p99, worst), the
+//     longest gap between two ticks of a 2 ms timer on the UI thread, and the most CPU time the UI thread spent
+//     between two ticks (which a loaded machine does not inflate);
+//   - memory: resident after the load, the stock refresh and the whole refresh (VmRSS) and the peaks (VmHWM), beside
+//     the bare window's, with the anonymous and file-backed parts and the allocator's heap (handed out, and freed but
+//     kept).
 // Usage: bench_catalog_load [products] [variants]   (defaults 100000 and 50000)
 //        bench_catalog_load --serve [products] [variants]   (the server alone, to profile a child started by hand)
 
 #include "core/api/api_client.h"
+#include "core/async/clock.h"
 #include "core/data/pos_repository.h"
 #include "core/db/catalog_revision.h"
 #include "core/db/pos_database.h"
@@ -31,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -79,12 +85,48 @@ public:
     LoadClock::time_point posted;
 };
 
-// Keys posted from a thread of their own every 12 ms, and the UI thread's answer to each; a 2 ms timer on the UI
-// thread notes the longest gap between two of its ticks.
+// The widget a cashier types into: it takes each key, notes it and paints what it got; a key is answered when the
+// paint that shows it is done.
+class KeyField final : public QWidget {
+public:
+    explicit KeyField(QWidget *window) : QWidget(window) {
+        setFocusPolicy(Qt::StrongFocus);
+        setGeometry(24, 24, 320, 48);
+        show();
+        setFocus();
+    }
+    std::vector<double> answersMs;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (auto *key = dynamic_cast<StampedKey *>(event)) {
+            waiting_.push_back(key->posted);
+            ++typed_;
+            update();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignVCenter, QString::number(typed_));
+        p.end();
+        const auto now = LoadClock::now();
+        for (const auto posted : waiting_) answersMs.push_back(msBetween(posted, now));
+        waiting_.clear();
+    }
+
+private:
+    std::vector<LoadClock::time_point> waiting_;
+    std::size_t typed_ = 0;
+};
+
+// Keys posted from a thread of their own every 12 ms to the window's key field, and the time to the field's paint of
+// each; a 2 ms timer on the UI thread notes the longest gap between two of its ticks.
 class Heartbeat final : public QObject {
 public:
-    explicit Heartbeat(QWidget *window) : window_(window) {
-        window->installEventFilter(this);
+    explicit Heartbeat(QWidget *window) : field_(new KeyField(window)) {
         tick_.setTimerType(Qt::PreciseTimer);
         tick_.setInterval(2);
         QObject::connect(&tick_, &QTimer::timeout, this, [this] {
@@ -101,16 +143,17 @@ public:
     ~Heartbeat() override { stop(); }
 
     void start() {
-        answersMs_.clear();
+        field_->answersMs.clear();
         stallMs_ = 0;
         busyMs_ = 0;
         lastTick_.reset();
         tick_.start();
         running_ = true;
-        poster_ = std::thread([this] {
+        QWidget *field = field_;
+        poster_ = std::thread([this, field] {
             while (running_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(12));
-                QCoreApplication::postEvent(window_, new StampedKey());
+                QCoreApplication::postEvent(field, new StampedKey());
             }
         });
     }
@@ -119,28 +162,20 @@ public:
         running_ = false;
         poster_.join();
         tick_.stop();
-        QCoreApplication::sendPostedEvents(window_);
+        QCoreApplication::sendPostedEvents(field_);
+        QCoreApplication::processEvents();  // the last keys painted
     }
 
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (auto *key = dynamic_cast<StampedKey *>(event)) {
-            answersMs_.push_back(msBetween(key->posted, LoadClock::now()));
-            return true;
-        }
-        return false;
-    }
-
-    [[nodiscard]] const std::vector<double> &answersMs() const { return answersMs_; }
+    [[nodiscard]] const std::vector<double> &answersMs() const { return field_->answersMs; }
     [[nodiscard]] double stallMs() const { return stallMs_; }
     [[nodiscard]] double busyMs() const { return busyMs_; }
 
 private:
-    QWidget *window_;
+    KeyField *field_;
     QTimer tick_;
     std::optional<LoadClock::time_point> lastTick_;
     std::atomic<bool> running_{false};
     std::thread poster_;
-    std::vector<double> answersMs_;
     double stallMs_ = 0;
     double lastCpuMs_ = 0;
     double busyMs_ = 0;  // the most CPU time the UI thread spent between two ticks
@@ -195,7 +230,7 @@ int bareChild() {
     return 0;
 }
 
-int loadChild(const QString &address, const QString &device) {
+int loadChild(const QString &address, const QString &device, const QString &staff) {
     QWidget window;
     window.resize(1366, 860);
     window.show();
@@ -205,6 +240,7 @@ int loadChild(const QString &address, const QString &device) {
     ApiClient client(address);
     client.setDeviceSecret(device);
     client.setRegisterId(QStringLiteral("reg_1"));
+    client.setStaffToken(staff);  // a cashier is signed in: the stock levels are asked for in a shift
     PosRepository repository(client);
     QTemporaryDir dir(QDir::current().filePath(QStringLiteral("bench-load-XXXXXX")));
     auto db = std::make_shared<PosDatabase>(
@@ -257,6 +293,32 @@ int loadChild(const QString &address, const QString &device) {
         printMemory(label);
     };
     run(false, "load");
+
+    // The stock refresh the register runs right after its catalog (and every minute): the first one of a start asks
+    // for every level.
+    StockSync stock(repository, *db, systemClock());
+    {
+        bool done = false;
+        std::int64_t changed = -1;
+        const auto once = [&]() -> QCoro::Task<> {
+            try {
+                changed = co_await stock.sync();
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "stock sync failed: %s\n", error.what());
+            }
+            done = true;
+        };
+        beat.start();
+        auto task = once();
+        idleUntil([&] { return done; });
+        spinFor(200);
+        beat.stop();
+        printAnswers("stock", beat);
+        std::printf("restocked %lld\n", static_cast<long long>(changed));
+        spinFor(500);
+        printMemory("stock");
+    }
+
     run(true, "refresh");
     return 0;
 }
@@ -273,7 +335,9 @@ int main(int argc, char **argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         if (std::string(argv[2]) == "bare") return bareChild();
-        if (argc > 4) return loadChild(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+        if (argc > 5)
+            return loadChild(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                             QString::fromLocal8Bit(argv[5]));
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -287,6 +351,7 @@ int main(int argc, char **argv) {
     test::FakeApi api;
     api.seedDemo();
     const QString device = api.addDevice(QStringLiteral("reg_1"));
+    const QString staff = api.addSession(QStringLiteral("emp_cashier"));
     {
         CatalogDelta extra = generate(productCount, variantCount);
         auto &products = api.data().products;
@@ -295,7 +360,8 @@ int main(int argc, char **argv) {
     }
 
     if (serveOnly) {
-        std::printf("serving: --child load %s %s\n", qPrintable(api.baseAddress()), qPrintable(device));
+        std::printf("serving: --child load %s %s %s\n", qPrintable(api.baseAddress()), qPrintable(device),
+                    qPrintable(staff));
         std::fflush(stdout);
         return app.exec();
     }
@@ -320,13 +386,13 @@ int main(int argc, char **argv) {
     };
 
     std::vector<std::string> lines = runChild({QStringLiteral("bare")});
-    const auto loadLines = runChild({QStringLiteral("load"), api.baseAddress(), device});
+    const auto loadLines = runChild({QStringLiteral("load"), api.baseAddress(), device, staff});
     lines.insert(lines.end(), loadLines.begin(), loadLines.end());
 
     std::printf(
-        "\nUI thread: a key posted every 12 ms, waited for (p50 / p99 / worst); the longest gap between two "
-        "ticks of a 2 ms timer, and the most CPU the UI thread spent between two ticks (what a loaded machine "
-        "does not add)\n");
+        "\nUI thread: a key posted every 12 ms, from posted to painted by the widget that takes it (p50 / p99 / "
+        "worst); the longest gap between two ticks of a 2 ms timer, and the most CPU the UI thread spent between two "
+        "ticks (what a loaded machine does not add)\n");
     std::printf("| %-30s | %5s | %9s | %9s | %9s | %9s | %9s | %-9s |\n", "while", "keys", "p50", "p99", "worst", "gap",
                 "busy", "goal");
     std::printf(
@@ -338,9 +404,10 @@ int main(int argc, char **argv) {
         double p50 = 0, p99 = 0, worst = 0, stall = 0, busy = 0;
         if (std::sscanf(line.c_str(), "lat %31s %zu %lf %lf %lf %lf %lf", label, &keys, &p50, &p99, &worst, &stall,
                         &busy) == 7) {
-            const std::string what = std::string(label) == "bare"   ? "a bare window (baseline)"
-                                     : std::string(label) == "load" ? "the first catalog load"
-                                                                    : "a forced whole refresh";
+            const std::string what = std::string(label) == "bare"    ? "a bare window (baseline)"
+                                     : std::string(label) == "load"  ? "the first catalog load"
+                                     : std::string(label) == "stock" ? "the stock refresh after it"
+                                                                     : "a forced whole refresh";
             std::printf("| %-30s | %5zu | %6.2f ms | %6.2f ms | %6.2f ms | %6.2f ms | %6.2f ms | %-9s |\n",
                         what.c_str(), keys, p50, p99, worst, stall, busy,
                         std::string(label) == "bare" ? "" : "p99 <= 50");
@@ -355,6 +422,9 @@ int main(int argc, char **argv) {
             memory[m].heapUsed = used;
             memory[m].heapFree = kept;
         }
+        long long restocked = 0;
+        if (std::sscanf(line.c_str(), "restocked %lld", &restocked) == 1)
+            std::printf("(stock: every tracked level asked for; %lld products held another level)\n", restocked);
         std::size_t listedVisible = 0, listedCatalog = 0;
         if (std::sscanf(line.c_str(), "listed %31s %zu %zu", label, &listedVisible, &listedCatalog) == 3)
             std::printf("(%s: the sell grid's cells list %zu and %zu products)\n", label, listedVisible, listedCatalog);
@@ -377,9 +447,11 @@ int main(int argc, char **argv) {
     row("load child, window shown, before load", memory["before"].rss, memory["before"], "");
     row("after the load (VmRSS)", memory["load"].rss, memory["load"], "<= bare + 100");
     row("peak through the load (VmHWM)", memory["load"].hwm, Memory{}, "<= bare + 150");
+    row("after the stock refresh (VmRSS)", memory["stock"].rss, memory["stock"], "<= bare + 100");
+    row("peak through the load and stock (VmHWM)", memory["stock"].hwm, Memory{}, "<= bare + 150");
     row("after a forced refresh (VmRSS)", memory["refresh"].rss, memory["refresh"], "");
     row("peak through both (VmHWM)", memory["refresh"].hwm, Memory{}, "");
-    const bool complete = memory.size() == 4;
+    const bool complete = memory.size() == 5;
     if (!complete) std::fprintf(stderr, "a child did not report all its figures\n");
     return complete ? 0 : 1;
 }

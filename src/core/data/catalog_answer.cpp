@@ -48,11 +48,14 @@ private:
     Json *slot_ = nullptr;
 };
 
-// The parser's events for the whole answer. Everything goes into the envelope, except the items of "data"."products":
-// each is built on its own, decoded into a product when it is an object (other items are skipped, as the list reader
-// skips them), and dropped. The envelope keeps an empty list in their place.
-class CatalogAnswerEvents {
+// The parser's events for the whole answer. Everything goes into the envelope, except the items of the list `Item`
+// names in "data" (`Item::kList`): each is built on its own, decoded with `Item::read` when it is an object (other
+// items are skipped, as the list reader skips them), and dropped. The envelope keeps an empty list in their place.
+template <typename Item>
+class ListAnswerEvents {
 public:
+    using Decoded = decltype(Item::read(std::declval<const Json &>()));
+
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
@@ -81,13 +84,13 @@ public:
     }
     bool parse_error(std::size_t, const std::string &, const Json::exception &) { return false; }
 
-    // Room for about as many products as a body of this size holds: the list then rarely moves while it fills (a move
+    // Room for about as many items as a body of this size holds: the list then rarely moves while it fills (a move
     // holds the old and the new room at once). Room that is never filled is never touched, so it takes no memory.
-    void expectBody(std::size_t bytes) { expected_ = std::min<std::size_t>(bytes / kBytesPerProduct, kMostExpected); }
+    void expectBody(std::size_t bytes) { expected_ = std::min<std::size_t>(bytes / kBytesPerItem, kMostExpected); }
 
     [[nodiscard]] Json &envelope() { return envelope_.root(); }
-    std::vector<CatalogProduct> takeProducts() { return std::move(products_); }
-    [[nodiscard]] std::exception_ptr productError() const { return productError_; }
+    std::vector<Decoded> takeItems() { return std::move(items_); }
+    [[nodiscard]] std::exception_ptr itemError() const { return itemError_; }
 
 private:
     template <typename Value>
@@ -105,18 +108,18 @@ private:
             item_.open(std::move(container));
             return true;
         }
-        if (!object && dataOpen_ && envelope_.depth() == 2 && key_ == "products") {
+        if (!object && dataOpen_ && envelope_.depth() == 2 && key_ == Item::kList) {
             envelope_.put(Json::array());
-            products_.clear();
-            products_.reserve(expected_);
-            productError_ = nullptr;
+            items_.clear();
+            items_.reserve(expected_);
+            itemError_ = nullptr;
             inItems_ = true;
             return true;
         }
         if (object && envelope_.depth() == 1 && envelope_.root().is_object() && key_ == "data") {
             dataOpen_ = true;
-            products_.clear();
-            productError_ = nullptr;
+            items_.clear();
+            itemError_ = nullptr;
         }
         envelope_.open(std::move(container));
         return true;
@@ -130,11 +133,11 @@ private:
             }
             item_.close();
             if (item_.depth() == 0) {
-                if (item_.root().is_object() && !productError_) {
+                if (item_.root().is_object() && !itemError_) {
                     try {
-                        products_.push_back(CatalogProduct::fromJson(item_.root()));
+                        items_.push_back(Item::read(item_.root()));
                     } catch (...) {
-                        productError_ = std::current_exception();
+                        itemError_ = std::current_exception();
                     }
                 }
                 item_.reset();
@@ -151,18 +154,29 @@ private:
     std::string key_;  // the last key of the envelope
     bool dataOpen_ = false;
     bool inItems_ = false;
-    static constexpr std::size_t kBytesPerProduct = 300;  // a little less than a product usually takes
+    static constexpr std::size_t kBytesPerItem = Item::kBytesPerItem;  // a little less than an item usually takes
     static constexpr std::size_t kMostExpected = 1'000'000;
     std::size_t expected_ = 0;
-    std::vector<CatalogProduct> products_;
-    std::exception_ptr productError_;
+    std::vector<Decoded> items_;
+    std::exception_ptr itemError_;
 };
 
-}  // namespace
+struct ProductItems {
+    static constexpr const char *kList = "products";
+    static constexpr std::size_t kBytesPerItem = 300;
+    static CatalogProduct read(const Json &j) { return CatalogProduct::fromJson(j); }
+};
 
-std::optional<CatalogDelta> readCatalogAnswer(int status, QByteArray &body) {
-    if (status >= 400 || body.isEmpty()) return std::nullopt;
-    CatalogAnswerEvents events;
+struct StockItems {
+    static constexpr const char *kList = "items";
+    static constexpr std::size_t kBytesPerItem = 50;
+    static StockItem read(const Json &j) { return StockItem::fromJson(j); }
+};
+
+// Parses a success answer: its "data" object (an absent or null one reads as an empty object), with the list of
+// `Item` read apart in `events`. Nothing when the body is not such an answer; the body is released once read.
+template <typename Item>
+std::optional<Json> readSuccess(QByteArray &body, ListAnswerEvents<Item> &events) {
     events.expectBody(static_cast<std::size_t>(body.size()));
     {
         const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
@@ -178,11 +192,32 @@ std::optional<CatalogDelta> readCatalogAnswer(int status, QByteArray &body) {
     if (data.is_null()) data = Json::object();
     if (!data.is_object()) return std::nullopt;
     body = QByteArray();
-    CatalogDelta delta = CatalogDelta::fromJson(data);
-    if (events.productError()) std::rethrow_exception(events.productError());
-    const auto products = data.find("products");
-    if (products != data.end() && products->is_array()) delta.products = events.takeProducts();
+    return data;
+}
+
+}  // namespace
+
+std::optional<CatalogDelta> readCatalogAnswer(int status, QByteArray &body) {
+    if (status >= 400 || body.isEmpty()) return std::nullopt;
+    ListAnswerEvents<ProductItems> events;
+    std::optional<Json> data = readSuccess(body, events);
+    if (!data) return std::nullopt;
+    CatalogDelta delta = CatalogDelta::fromJson(*data);
+    if (events.itemError()) std::rethrow_exception(events.itemError());
+    const auto products = data->find("products");
+    if (products != data->end() && products->is_array()) delta.products = events.takeItems();
     return delta;
+}
+
+std::optional<std::vector<StockItem>> readStockAnswer(int status, QByteArray &body) {
+    if (status >= 400 || body.isEmpty()) return std::nullopt;
+    ListAnswerEvents<StockItems> events;
+    std::optional<Json> data = readSuccess(body, events);
+    if (!data) return std::nullopt;
+    if (events.itemError()) std::rethrow_exception(events.itemError());
+    const auto items = data->find("items");
+    if (items != data->end() && items->is_array()) return events.takeItems();
+    return std::vector<StockItem>{};
 }
 
 }  // namespace ovra

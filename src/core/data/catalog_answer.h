@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 namespace ovra {
 
@@ -19,5 +20,10 @@ namespace ovra {
 // anything else: the caller then reads it as every other answer (ApiClient::read), which raises what it stands for.
 // The body is released once it has been read, unless nothing is given. Safe on any thread.
 [[nodiscard]] std::optional<CatalogDelta> readCatalogAnswer(int status, QByteArray &body);
+
+// The stock levels of a success answer to a stock refresh ("data"."items"), read the same way, item by item, and
+// exactly as reading the unwrapped answer's "items" list reads them (throwing what StockItem::fromJson throws).
+// Nothing when the body is anything else; the body is released once it has been read. Safe on any thread.
+[[nodiscard]] std::optional<std::vector<StockItem>> readStockAnswer(int status, QByteArray &body);
 
 }  // namespace ovra

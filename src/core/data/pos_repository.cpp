@@ -448,39 +448,56 @@ QCoro::Task<TodayReport> PosRepository::reportRange(QString from, QString to) {
 // ---------------------------------------------------------------------------------------------------------
 // Catalog, stock, services, appointments
 
-QCoro::Task<CatalogDelta> PosRepository::catalog(std::optional<std::int64_t> sinceVersion) {
-    GetOptions options;
-    if (sinceVersion) options.query = QueryParams{{QStringLiteral("since_version"), QString::number(*sinceVersion)}};
-    HttpResult answer = co_await client_.getAnswer(QStringLiteral("/pos/catalog"), options);
-    // A whole catalog is read on a thread of its own: reading it here would hold the UI thread for seconds.
+namespace {
+
+// Reads a large answer on a thread of its own with `reader` (readCatalogAnswer, readStockAnswer): reading it on the UI
+// thread would hold it for up to seconds. The body is moved there and back, never copied. Nothing when `reader` gives
+// nothing; the body is then handed back in `answer`.
+template <typename Reader>
+auto readAway(HttpResult &answer, Reader reader) -> QCoro::Task<std::invoke_result_t<Reader &, int, QByteArray &>> {
+    using Read = std::invoke_result_t<Reader &, int, QByteArray &>;
     struct Reading {
         int status = 0;
         QByteArray body;
-        std::optional<CatalogDelta> delta;
+        Read read;
         std::exception_ptr error;
     };
     auto reading = std::make_shared<Reading>();
     reading->status = answer.status;
     reading->body = std::move(answer.body);
-    QFuture<void> read = QtConcurrent::run([reading] {
+    QFuture<void> done = QtConcurrent::run([reading, reader] {
         try {
-            reading->delta = readCatalogAnswer(reading->status, reading->body);
+            reading->read = reader(reading->status, reading->body);
         } catch (...) {
             reading->error = std::current_exception();
         }
     });
-    co_await read;
+    co_await done;
     if (reading->error) std::rethrow_exception(reading->error);
-    if (reading->delta) co_return std::move(*reading->delta);
-    // Not a plain success: read as every other answer, which raises what it stands for.
     answer.body = std::move(reading->body);
+    co_return std::move(reading->read);
+}
+
+}  // namespace
+
+QCoro::Task<CatalogDelta> PosRepository::catalog(std::optional<std::int64_t> sinceVersion) {
+    GetOptions options;
+    if (sinceVersion) options.query = QueryParams{{QStringLiteral("since_version"), QString::number(*sinceVersion)}};
+    HttpResult answer = co_await client_.getAnswer(QStringLiteral("/pos/catalog"), options);
+    std::optional<CatalogDelta> delta = co_await readAway(answer, readCatalogAnswer);
+    if (delta) co_return std::move(*delta);
+    // Not a plain success: read as every other answer, which raises what it stands for.
     co_return CatalogDelta::fromJson(asMap(client_.read(answer)));
 }
 
 QCoro::Task<std::vector<StockItem>> PosRepository::stock(std::optional<QDateTime> since) {
     GetOptions options;
     if (since) options.query = QueryParams{{QStringLiteral("since"), utcText(*since)}};
-    const Json data = co_await client_.getMap(QStringLiteral("/pos/stock"), options);
+    // A first refresh, or one after a bulk change, holds every tracked product: read as the catalog is.
+    HttpResult answer = co_await client_.getAnswer(QStringLiteral("/pos/stock"), options);
+    std::optional<std::vector<StockItem>> items = co_await readAway(answer, readStockAnswer);
+    if (items) co_return std::move(*items);
+    const Json data = asMap(client_.read(answer));
     co_return readList(rules::field(data, "items"), [](const Json &j) { return StockItem::fromJson(j); });
 }
 

@@ -145,6 +145,21 @@ std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const 
     return std::make_pair(st.text(0), st.text(1));
 }
 
+// Whether the product already holds every level of `items` (its own, and each variant's for the variants of that id
+// it has; a level for a variant it lacks changes nothing), as its stored JSON would say.
+bool holdsLevels(const ProductRecord &record, const std::vector<const StockItem *> &items) {
+    for (const StockItem *item : items) {
+        if (!item->variantId) {
+            if (record.stock() != item->stock) return false;
+            continue;
+        }
+        for (const VariantRecord &variant : record.variants()) {
+            if (variant.id() == *item->variantId && variant.stock() != item->stock) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Applying server data ----
@@ -182,59 +197,78 @@ QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
 }
 
 QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) {
-    return worker_->transaction([memo = memo_, items = std::move(items)](SqlConnection &c) -> std::int64_t {
-        memo->sync(c);
-        // Grouped by product, in the order product ids first appear.
-        std::vector<QString> order;
-        std::unordered_map<QString, std::vector<const StockItem *>> groups;
-        for (const auto &item : items) {
-            auto [it, added] = groups.try_emplace(item.productId);
-            if (added) order.push_back(item.productId);
-            it->second.push_back(&item);
-        }
-        std::int64_t changedProducts = 0;
-        for (const auto &productId : order) {
-            std::optional<Json> json;
-            {
-                auto st = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = ?1)", productId);
-                if (!st.step()) continue;
-                json = store::readObject(st.bytes(0), "catalog_products", productId);
+    const bool large = items.size() >= kLargeCatalogWrite;
+    QCoro::Task<std::int64_t> writing =
+        worker_->transaction([memo = memo_, items = std::move(items)](SqlConnection &c) mutable -> std::int64_t {
+            memo->sync(c);
+            // Grouped by product, in the order product ids first appear.
+            std::vector<QString> order;
+            std::unordered_map<QString, std::vector<const StockItem *>> groups;
+            for (const auto &item : items) {
+                auto [it, added] = groups.try_emplace(item.productId);
+                if (added) order.push_back(item.productId);
+                it->second.push_back(&item);
             }
-            if (!json) continue;
-            std::optional<std::int64_t> stock;
-            std::vector<std::pair<QString, std::int64_t>> variantStock;
-            bool changed = false;
-            // Sets `field` to the level; notes whether it held another value.
-            auto level = [&changed](Json &field, std::int64_t value) {
-                if (!field.is_number_integer() || field.get<std::int64_t>() != value) changed = true;
-                field = value;
-            };
-            for (const StockItem *item : groups[productId]) {
-                if (!item->variantId) {
-                    level((*json)["stock"], item->stock);
-                    stock = item->stock;
-                    continue;
+            std::int64_t changedProducts = 0;
+            for (const auto &productId : order) {
+                // A refresh mostly sends the levels the store already holds: the memo, when it holds every product,
+                // tells so without reading back the product's stored JSON.
+                if (memo->complete()) {
+                    const ProductRecord *record = memo->find(productId);
+                    if (!record || holdsLevels(*record, groups[productId])) continue;
                 }
-                variantStock.emplace_back(*item->variantId, item->stock);
-                auto variants = json->find("variants");
-                if (variants == json->end() || !variants->is_array()) continue;
-                for (auto &variant : *variants) {
-                    if (!variant.is_object()) continue;
-                    const auto id = variant.find("id");
-                    if (id != variant.end() && id->is_string() && toQString(*id) == *item->variantId) {
-                        level(variant["stock"], item->stock);
+                std::optional<Json> json;
+                {
+                    auto st = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = ?1)", productId);
+                    if (!st.step()) continue;
+                    json = store::readObject(st.bytes(0), "catalog_products", productId);
+                }
+                if (!json) continue;
+                std::optional<std::int64_t> stock;
+                std::vector<std::pair<QString, std::int64_t>> variantStock;
+                bool changed = false;
+                // Sets `field` to the level; notes whether it held another value.
+                auto level = [&changed](Json &field, std::int64_t value) {
+                    if (!field.is_number_integer() || field.get<std::int64_t>() != value) changed = true;
+                    field = value;
+                };
+                for (const StockItem *item : groups[productId]) {
+                    if (!item->variantId) {
+                        level((*json)["stock"], item->stock);
+                        stock = item->stock;
+                        continue;
+                    }
+                    variantStock.emplace_back(*item->variantId, item->stock);
+                    auto variants = json->find("variants");
+                    if (variants == json->end() || !variants->is_array()) continue;
+                    for (auto &variant : *variants) {
+                        if (!variant.is_object()) continue;
+                        const auto id = variant.find("id");
+                        if (id != variant.end() && id->is_string() && toQString(*id) == *item->variantId) {
+                            level(variant["stock"], item->stock);
+                        }
                     }
                 }
+                // A level the store already holds (a refresh that sends every level again) writes nothing.
+                if (!changed) continue;
+                c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
+                memo->restock(productId, stock, variantStock);
+                ++changedProducts;
             }
-            // A level the store already holds (a refresh that sends every level again) writes nothing.
-            if (!changed) continue;
-            c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
-            memo->restock(productId, stock, variantStock);
-            ++changedProducts;
-        }
-        memo->written(c);
-        return changedProducts;
-    });
+            memo->written(c);
+            groups = {};
+            items = {};
+            return changedProducts;
+        });
+    // A whole answer (every tracked product) gives back what reading and applying it took once it is done, as a large
+    // catalog write does: otherwise the allocator keeps it for the life of the process.
+    if (large) {
+        worker_->post([](SqlConnection *c, const std::exception_ptr &) -> std::function<void()> {
+            if (c) releaseAfterLargeWrite(*c);
+            return {};
+        });
+    }
+    return writing;
 }
 
 QCoro::Task<> PosDatabase::applyServices(ServicesCatalog catalog) {

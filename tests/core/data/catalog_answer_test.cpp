@@ -12,6 +12,8 @@
 namespace ovra {
 namespace {
 
+using rules::recordList;
+
 // What the register read before: the whole answer decoded, then the catalog from its data.
 CatalogDelta readWhole(const std::string &body) {
     const Json envelope = parseJson(body);
@@ -85,6 +87,42 @@ TEST(CatalogAnswer, AProductThatDoesNotReadFailsTheWholeAnswerAsBefore) {
     } catch (const std::exception &e) {
         EXPECT_EQ(std::string(e.what()), before);
     }
+}
+
+// The stock answer, read item by item: the levels reading the whole answer's "items" gives, or nothing.
+TEST(StockAnswer, TheSameLevelsAsTheWholeAnswer) {
+    const auto whole = [](const std::string &text) {
+        const Json envelope = parseJson(text);
+        const auto data = envelope.find("data");
+        return recordList<StockItem>(data == envelope.end() || data->is_null() ? Json::object() : *data, "items");
+    };
+    for (
+        const std::string text : {
+            R"({"data":{"items":[{"product_id":"p1","variant_id":null,"stock":12},)"
+            R"({"product_id":"p2","variant_id":"v2","stock":-3},1,null,{"product_id":"p3","stock":0}]},"request_id":"r"})",
+            R"({"data":{"extra":{"items":[{"product_id":"x","stock":1}]},"items":[]}})",
+            R"({"data":{"since":"2026-01-01T00:00:00Z"}})",
+            R"({"data":null})",
+        }) {
+        SCOPED_TRACE(text);
+        QByteArray body = QByteArray::fromStdString(text);
+        const auto read = readStockAnswer(200, body);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, whole(text));
+        EXPECT_TRUE(body.isEmpty());
+    }
+    for (const auto &[status, text] :
+         std::vector<std::pair<int, std::string>>{{200, R"({"error":{"code":"SESSION_EXPIRED","message":"x"}})"},
+                                                  {500, R"({"data":{"items":[]}})"},
+                                                  {200, R"({"data":[]})"},
+                                                  {200, R"({"data":{"items":[)"}}) {
+        SCOPED_TRACE(text);
+        QByteArray body = QByteArray::fromStdString(text);
+        EXPECT_FALSE(readStockAnswer(status, body).has_value());
+        EXPECT_EQ(body.toStdString(), text);
+    }
+    QByteArray noId = R"({"data":{"items":[{"product_id":"p1","stock":1},{"stock":2}]}})";
+    EXPECT_THROW((void)readStockAnswer(200, noId), std::exception);
 }
 
 }  // namespace

@@ -397,22 +397,44 @@ TEST_F(CatalogTest, SavingAProductThatLostAVariantDropsItsRow) {
     EXPECT_EQ(rowCount(*db, "catalog_variants"), 1);
 }
 
-TEST_F(CatalogTest, StockLevelsGoIntoTheProductJson) {
+// Levels are compared with the decoded catalog when the store holds it whole, and with each product's stored JSON
+// when it does not (a write behind its back made it start over): the same levels, rows and counts either way.
+class StockLevels : public CatalogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StockLevels, GoIntoTheProductJson) {
+    if (GetParam()) {
+        await(db->run([](SqlConnection &c) { c.exec(R"(UPDATE "catalog_products" SET "name" = "name")"); }));
+    }
     const std::vector<StockItem> levels{StockItem{"p1", std::nullopt, 12}, StockItem{"missing", std::nullopt, 3},
                                         StockItem{"p2", QString("v2"), 4}, StockItem{"p2", QString("v9"), 5}};
     EXPECT_EQ(await(db->applyStock(levels)), 2);
     // The same levels sent again change nothing, so nothing has to be redrawn.
     EXPECT_EQ(await(db->applyStock(levels)), 0);
+    // One level of a product changed among the same others: that product is written.
+    EXPECT_EQ(await(db->applyStock({StockItem{"p1", std::nullopt, 12}, StockItem{"p2", QString("v2"), 4},
+                                    StockItem{"p2", QString("v1"), 0}, StockItem{"p3", std::nullopt, 0}})),
+              2);
     const auto all = await(db->allProducts());
     auto byId = [&](const QString &id) {
         return *std::find_if(all.begin(), all.end(), [&](auto &p) { return p.id == id; });
     };
     EXPECT_EQ(byId("p1").stock, 12);
     EXPECT_EQ(byId("p2").stock, std::nullopt);
-    EXPECT_EQ(byId("p2").variants[0].stock, std::nullopt);
+    EXPECT_EQ(byId("p2").variants[0].stock, 0);
     EXPECT_EQ(byId("p2").variants[1].stock, 4);
+    EXPECT_EQ(byId("p3").stock, 0);
+    const Json stored = await(db->run([](SqlConnection &c) {
+        auto row = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = 'p2')");
+        row.step();
+        return Json::parse(row.bytes(0));
+    }));
+    EXPECT_EQ(stored["variants"][0]["stock"], 0);
+    EXPECT_EQ(stored["variants"][1]["stock"], 4);
     EXPECT_EQ(rowCount(*db, "catalog_products"), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(CatalogTest, StockLevels, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "ReadBack" : "Decoded"; });
 
 TEST_F(CatalogTest, RemovingACategoryLeavesItsProductsWithoutOne) {
     await(db->removeCategory("bebidas"));
