@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -86,6 +87,23 @@ public:
         return lines;
     }
     std::vector<Json> salesOnServer() { return rig.api.data().sales; }
+    // "coca" typed on the sell page as a cashier types it, once the catalog is in; the search then shows one
+    // product.
+    QLineEdit *searchCoca() {
+        QLineEdit *search = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            const auto catalog = rig.scope->read(catalogProvider);
+            search = rig.find<QLineEdit>(u"sell-search-input"_s);
+            return search && catalog.value() && catalog.value()->find(u"p_coca"_s);
+        }));
+        for (const char c : std::string("coca")) QTest::keyClick(static_cast<QWidget *>(nullptr), c);
+        EXPECT_TRUE(spinUntil([&] {
+            const auto shown = rig.scope->read(visibleProductsProvider);
+            return shown.value() && shown.value()->size() == 1;
+        }));
+        settleAll(rig.app.get());
+        return search;
+    }
     bool atDone() { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-page"_s) != nullptr; }
 
     QString employee = u"emp_cashier"_s;
@@ -207,6 +225,52 @@ TEST_F(ChargeRoad, F1OpensTheShortcutsSheetWithTheChargeKeysFirst) {
     QList<AppText *> labels = rig.find(u"shortcuts-sheet"_s)->findChildren<AppText *>(u"shortcut-label"_s);
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.front()->text(), u"Type the amount received"_s);
+}
+
+// The everyday road by keyboard alone: the search had the keyboard when F9 opened the charge page, and the page
+// has it from then on. The digits are the amount received, Enter charges, and the search beneath gets nothing.
+TEST_F(ChargeRoad, TheChargePageTakesTheKeyboardFromTheSearchThatHadIt) {
+    QLineEdit *search = searchCoca();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->hasFocus());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return ticket()->state().lines.size() == 1; }));
+    ASSERT_TRUE(search->hasFocus());
+    const TicketState before = ticket()->state();
+    const std::int64_t total = rig.scope->read(ticketTotalsProvider).totals.totalMinor;
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }));
+    ChargePage *page = rig.find<ChargePage>(u"charge-page"_s);
+    typeDigits("500");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(flow()->state().cashText, u"500"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<AppText>(u"charge-received"_s)->text() == u"RD$500.00"_s; }))
+        << rig.find<AppText>(u"charge-received"_s)->text().toStdString();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(ticket()->state(), before);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    const Json sale = salesOnServer().front();
+    ASSERT_EQ(sale["lines"].size(), 1u);
+    EXPECT_EQ(sale["lines"][0]["product_id"], "p_coca");
+    EXPECT_EQ(sale["payments"][0]["cash_received_minor"], 50000);
+    EXPECT_EQ(sale["payments"][0]["amount_minor"], total);
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+TEST_F(ChargeRoad, EscapeClosesTheChargePageOpenedFromTheSearchAndTheSearchGetsNothing) {
+    QLineEdit *search = searchCoca();
+    ASSERT_NE(search, nullptr);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return ticket()->state().lines.size() == 1; }));
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }));
+    typeDigits("12");
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/sell"_s; })) << rig.location().toStdString();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(ticket()->state().lines.size(), 1u);
 }
 
 TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {
