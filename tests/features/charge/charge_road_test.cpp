@@ -19,6 +19,9 @@
 #include "features/charge/go_to_charge.h"
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/sale_done_page.h"
+#include "features/sale_actions/whatsapp.h"
+#include "core/state/scan_cells.h"
+#include "widgets/kit/phone_pad_field.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
@@ -257,6 +260,44 @@ TEST_F(ChargeRoad, TheChargePageTakesTheKeyboardFromTheSearchThatHadIt) {
     EXPECT_EQ(sale["payments"][0]["cash_received_minor"], 50000);
     EXPECT_EQ(sale["payments"][0]["amount_minor"], total);
     EXPECT_TRUE(search->text().isEmpty());
+}
+
+// "Send by WhatsApp" after a sale: the number typed fast on the keyboard goes into the pad and Enter sends it;
+// the shell's keyboard-wedge scanner, which hears every key, takes none of it for a broken scan.
+TEST(ChargeRoadWhatsApp, ThePhoneNumberIsTypedIntoThePadAndEnterSendsIt) {
+    QUrl opened;
+    FrameRig rig(u"en"_s, true, PosAppOptions{.intro = false}, {},
+                 {overrideWithValue(messagingLauncherProvider, std::function<bool(const QUrl &)>([&](const QUrl &url) {
+                                        opened = url;
+                                        return true;
+                                    }))});
+    rig.clock.setNow(QDateTime::currentDateTime());
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/roster"_s; }));
+    test::waitFor(rig.auth().openSession(u"emp_cashier"_s, u"4826"_s));
+    ASSERT_TRUE(spinUntil([&] {
+        return rig.scope->read(posContextProvider.notifier())->current().has_value() && rig.location() == u"/sell"_s;
+    }));
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Recarga"_s, 50000, false);
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), k);
+        QCoreApplication::processEvents();
+    };
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }));
+    for (const char c : std::string("1000")) QTest::keyClick(static_cast<QWidget *>(nullptr), c);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-whatsapp"_s); }))
+        << rig.location().toStdString();
+    rig.click(rig.find(u"done-whatsapp"_s));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"phone-pad"_s) != nullptr; }));
+    settleAll(rig.app.get());
+    for (const char c : std::string("8095551234")) QTest::keyClick(static_cast<QWidget *>(nullptr), c);
+    EXPECT_EQ(rig.find<PhonePadField>(u"phone-pad"_s)->digits(), u"8095551234"_s);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_TRUE(opened.toString().contains(u"18095551234?text="_s)) << opened.toString().toStdString();
+    EXPECT_EQ(rig.scope->read(scanCountProvider), 0);
 }
 
 TEST_F(ChargeRoad, EscapeClosesTheChargePageOpenedFromTheSearchAndTheSearchGetsNothing) {
