@@ -18,6 +18,7 @@
 #include "features/shell/connection_banner.h"
 #include "features/shell/pos_shell.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/base/interaction.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/navigation_bars.h"
 
@@ -431,6 +432,43 @@ TEST(FrameRoad, TheTicketLeftOpenAtTheCloseWaitsOnHoldAndTheNextShiftStartsEmpty
     EXPECT_EQ(ticket->state().ticketDiscount, left.ticketDiscount);
     EXPECT_TRUE(ticket->state().approvals.empty());
     EXPECT_TRUE(parkedRows().empty());
+}
+
+// What takes the keyboard shows it: Tab walks the pairing page's choices with the focus ring drawn on each, and
+// on the roster the first Tab lands on a person.
+TEST(FrameRoad, TabShowsWhereTheKeyboardIsOnThePairingChoicesAndLandsOnAPersonOnTheRoster) {
+    {
+        FrameRig rig(QStringLiteral("en"), false);
+        rig.startServices();
+        ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair" && rig.find(QStringLiteral("pair-page")); }));
+        QCoreApplication::processEvents();
+        auto *scan = rig.find(QStringLiteral("pair-option-scan"));
+        ASSERT_NE(scan, nullptr);
+        const QImage resting = scan->grab().toImage();
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            reached << focus->objectName();
+            EXPECT_TRUE(hasVisibleFocus(focus)) << focus->objectName().toStdString();
+            if (focus == scan) EXPECT_NE(scan->grab().toImage(), resting);  // the ring is drawn
+        }
+        EXPECT_TRUE(reached.contains(QStringLiteral("pair-option-scan"))) << reached.join(u' ').toStdString();
+        EXPECT_TRUE(reached.contains(QStringLiteral("pair-option-type"))) << reached.join(u' ').toStdString();
+    }
+    FrameRig rig;
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-tile-emp_owner")) != nullptr; }));
+    QCoreApplication::processEvents();
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->objectName().startsWith(QStringLiteral("roster-tile-"))) << focus->objectName().toStdString();
+    EXPECT_TRUE(hasVisibleFocus(focus));
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pin/")); }))
+        << rig.location().toStdString();
 }
 
 TEST(FrameRoad, TheShellKeepsTheTicketsStaffDefaultsWithThePersonSignedIn) {
