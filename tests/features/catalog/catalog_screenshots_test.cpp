@@ -158,7 +158,7 @@ OVRA_PAGE_SCREENSHOT(categories, "categories") {
 
 TEST(CatalogScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 36u);
+    EXPECT_EQ(files.size(), 44u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
