@@ -6,9 +6,11 @@
 #include "app/main_window.h"
 #include "app/process_secret_store.h"
 
+#include "core/state/parked_tickets.h"
 #include "core/state/services_state.h"
 #include "core/state/shift_controller.h"
 #include "core/ticket/ticket_controller.h"
+#include "core/ticket/ticket_totals.h"
 #include "core/state/sync_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/pin/pin_page.h"
@@ -16,6 +18,7 @@
 #include "features/shell/connection_banner.h"
 #include "features/shell/pos_shell.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/base/interaction.h"
 #include "widgets/kit/kit_paint.h"
 #include "widgets/kit/navigation_bars.h"
 
@@ -373,6 +376,99 @@ TEST(FrameRoad, TheProgramsEntryPairsWithTheDemoCodeThenReachesTheRosterAndTheSh
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scope.reset();
     QCoreApplication::processEvents();
+}
+
+// The ticket still open when "Close register" ends a shift is not the next cashier's first sale: the next shift
+// starts on an empty ticket, and the earlier one waits on hold under its cashier's name, approvals dropped.
+TEST(FrameRoad, TheTicketLeftOpenAtTheCloseWaitsOnHoldAndTheNextShiftStartsEmpty) {
+    FrameRig rig;
+    openPinFor(rig, QStringLiteral("emp_owner"));
+    typePin(rig, "2580");
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
+    QCoro::Task<Shift> opening = rig.scope->read(shiftProvider.notifier())->open(0);
+    (void)ovra::test::waitFor(std::move(opening));
+    const auto ticket = rig.scope->read(ticketProvider.notifier());
+    ticket->addFree(QStringLiteral("Recarga"), 50000, false);
+    ticket->setTicketDiscount(Discount{.type = DiscountType::percent, .value = 30});
+    ticket->rememberApproval(QStringLiteral("discount"), Approval{.approvalToken = QStringLiteral("tok"),
+                                                                  .approvedById = QStringLiteral("emp_owner"),
+                                                                  .approvedByName = QStringLiteral("Ana Rodríguez"),
+                                                                  .expiresAt = rig.clock.now().addSecs(600),
+                                                                  .actions = {QStringLiteral("discount")}});
+    const TicketState left = ticket->state();
+
+    rig.app->router()->push(QStringLiteral("/shift/count"));
+    ASSERT_TRUE(spinUntil([&] {
+        auto *submit = rig.find<QAbstractButton>(QStringLiteral("count-cash-submit"));
+        return submit && submit->isEnabled();
+    }));
+    rig.click(rig.find(QStringLiteral("count-cash-submit")));
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/roster"; })) << rig.location().toStdString();
+    EXPECT_TRUE(ticket->state().isEmpty());
+    const auto parkedRows = [&] {
+        QCoro::Task<std::vector<ParkedEntry>> reading = rig.scope->read(databaseProvider)->parked();
+        return ovra::test::waitFor(std::move(reading));
+    };
+    std::vector<ParkedEntry> parked = parkedRows();
+    ASSERT_EQ(parked.size(), 1u);
+    EXPECT_EQ(parked[0].label, std::optional<QString>(QStringLiteral("Ana Rodríguez")));
+
+    // The next cashier signs in and opens her shift on an empty ticket.
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-tile-emp_cashier")) != nullptr; }));
+    rig.click(rig.find(QStringLiteral("roster-tile-emp_cashier")));
+    ASSERT_TRUE(spinUntil([&] { return rig.find<PinPage>(QStringLiteral("pin-page")) != nullptr; }));
+    typePin(rig, "4826");
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == "/sell"; }));
+    QCoro::Task<Shift> next = rig.scope->read(shiftProvider.notifier())->open(0);
+    (void)ovra::test::waitFor(std::move(next));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ticket->state().isEmpty());
+    EXPECT_EQ(rig.scope->read(ticketTotalsProvider).totals.totalMinor, 0);
+
+    // Taken up again, it is the ticket that was left, without the approval of the closed shift.
+    QCoro::Task<bool> resuming = resumeParkedTicket(*rig.scope, parked[0]);
+    ASSERT_TRUE(ovra::test::waitFor(std::move(resuming)));
+    EXPECT_EQ(ticket->state().lines.size(), 1u);
+    EXPECT_EQ(ticket->state().ticketDiscount, left.ticketDiscount);
+    EXPECT_TRUE(ticket->state().approvals.empty());
+    EXPECT_TRUE(parkedRows().empty());
+}
+
+// What takes the keyboard shows it: Tab walks the pairing page's choices with the focus ring drawn on each, and
+// on the roster the first Tab lands on a person.
+TEST(FrameRoad, TabShowsWhereTheKeyboardIsOnThePairingChoicesAndLandsOnAPersonOnTheRoster) {
+    {
+        FrameRig rig(QStringLiteral("en"), false);
+        rig.startServices();
+        ASSERT_TRUE(spinUntil([&] { return rig.location() == "/pair" && rig.find(QStringLiteral("pair-page")); }));
+        QCoreApplication::processEvents();
+        auto *scan = rig.find(QStringLiteral("pair-option-scan"));
+        ASSERT_NE(scan, nullptr);
+        const QImage resting = scan->grab().toImage();
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            reached << focus->objectName();
+            EXPECT_TRUE(hasVisibleFocus(focus)) << focus->objectName().toStdString();
+            if (focus == scan) EXPECT_NE(scan->grab().toImage(), resting);  // the ring is drawn
+        }
+        EXPECT_TRUE(reached.contains(QStringLiteral("pair-option-scan"))) << reached.join(u' ').toStdString();
+        EXPECT_TRUE(reached.contains(QStringLiteral("pair-option-type"))) << reached.join(u' ').toStdString();
+    }
+    FrameRig rig;
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.find(QStringLiteral("roster-tile-emp_owner")) != nullptr; }));
+    QCoreApplication::processEvents();
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->objectName().startsWith(QStringLiteral("roster-tile-"))) << focus->objectName().toStdString();
+    EXPECT_TRUE(hasVisibleFocus(focus));
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_TRUE(spinUntil([&] { return rig.location().startsWith(QStringLiteral("/pin/")); }))
+        << rig.location().toStdString();
 }
 
 TEST(FrameRoad, TheShellKeepsTheTicketsStaffDefaultsWithThePersonSignedIn) {

@@ -8,8 +8,25 @@
 namespace ovra {
 
 namespace {
-void parkedChanged(Scope &scope) {
-    scope.set(parkedChangesProvider, scope.read(parkedChangesProvider) + 1);
+template <typename Graph>
+void parkedChanged(Graph &graph) {
+    graph.set(parkedChangesProvider, graph.read(parkedChangesProvider) + 1);
+}
+
+// The park itself, for a scope (a screen's action) or a controller's Ref alike; `graph` outlives the task.
+template <typename Graph>
+QCoro::Task<bool> parkOpenTicket(Graph &graph, std::optional<QString> label) {
+    const auto ticket = graph.read(ticketProvider.notifier());
+    const TicketState open = ticket->state();
+    if (open.isEmpty()) co_return false;
+    std::optional<QString> stored;
+    if (label && !label->trimmed().isEmpty()) stored = label->trimmed();
+    const auto db = graph.read(databaseProvider);
+    auto storing = db->parkSale(newClientId(), open.toJson(), stored);
+    co_await std::move(storing);
+    ticket->clear();
+    parkedChanged(graph);
+    co_return true;
 }
 }  // namespace
 
@@ -24,17 +41,11 @@ const AsyncCell<std::vector<ParkedEntry>> parkedListProvider{QStringLiteral("par
                                                              Life::AutoDispose};
 
 QCoro::Task<bool> parkCurrentTicket(Scope &scope, std::optional<QString> label) {
-    const auto ticket = scope.read(ticketProvider.notifier());
-    const TicketState open = ticket->state();
-    if (open.isEmpty()) co_return false;
-    std::optional<QString> stored;
-    if (label && !label->trimmed().isEmpty()) stored = label->trimmed();
-    const auto db = scope.read(databaseProvider);
-    auto storing = db->parkSale(newClientId(), open.toJson(), stored);
-    co_await std::move(storing);
-    ticket->clear();
-    parkedChanged(scope);
-    co_return true;
+    return parkOpenTicket(scope, std::move(label));
+}
+
+QCoro::Task<bool> parkCurrentTicket(Ref &ref, std::optional<QString> label) {
+    return parkOpenTicket(ref, std::move(label));
 }
 
 QCoro::Task<bool> resumeParkedTicket(Scope &scope, ParkedEntry entry) {

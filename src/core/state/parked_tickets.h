@@ -29,6 +29,8 @@ extern const AsyncCell<std::vector<ParkedEntry>> parkedListProvider;
 // Stores the open ticket (a new id; the label trimmed, none when blank) and then empties it. A ticket without
 // lines is not parked: false. A store failure reaches the caller and the ticket stays as it was.
 QCoro::Task<bool> parkCurrentTicket(Scope &scope, std::optional<QString> label = std::nullopt);
+// The same from a controller, whose Ref outlives the task.
+QCoro::Task<bool> parkCurrentTicket(Ref &ref, std::optional<QString> label = std::nullopt);
 
 // Makes the parked ticket the open one. The parked row is taken out of the store first, in the same
 // transaction that parks the open ticket (without a label) when it has lines; only then is the open ticket

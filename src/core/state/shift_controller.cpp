@@ -4,11 +4,13 @@
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
 #include "core/models/json.h"
+#include "core/state/parked_tickets.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_summary.h"
 #include "core/state/sync_controller.h"
 #include "core/state/sync_links.h"
+#include "core/ticket/ticket_controller.h"
 #include "l10n/app_localizations.h"
 
 #include <QDebug>
@@ -308,6 +310,17 @@ QCoro::Task<ClosedShift> ShiftController::close(std::int64_t countedMinor, Json 
     closedHere_ = shiftId;
     co_await db->clearShifts();
     co_await db->setKv(kLastCounted, QString::number(countedMinor));
+    // A ticket still open when its shift closes is not the next shift's first sale: its lines wait among the tickets
+    // on hold, under the name of the shift's cashier, without the approvals given during the shift; a ticket
+    // without lines (a customer, a discount) holds nothing to keep and is emptied. When it cannot be stored it
+    // stays open, so nothing is lost.
+    try {
+        QCoro::Task<bool> parking = parkCurrentTicket(*ref_, open.openedByName);
+        if (!co_await std::move(parking)) ref_->read(ticketProvider.notifier())->clear();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("The open ticket of shift %1 could not be put on hold: %2")
+                                    .arg(shiftId, QString::fromUtf8(e.what()));
+    }
     setState(std::nullopt);
     co_return *closed;
 }

@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace ovra {
 
 const StateCell<QString> stockSearchProvider{QStringLiteral("stockSearchProvider"), QString(), Life::AutoDispose};
@@ -37,6 +39,7 @@ void StockSheetFlow::start(std::int64_t stock) {
 void StockSheetFlow::plus() {
     StockSheetState next = state();
     ++next.value;
+    next.typing = false;
     setState(next);
 }
 
@@ -44,6 +47,26 @@ void StockSheetFlow::minus() {
     if (!canMinus()) return;
     StockSheetState next = state();
     --next.value;
+    next.typing = false;
+    setState(next);
+}
+
+void StockSheetFlow::typeKey(const QString &key) {
+    StockSheetState next = state();
+    if (next.saving) return;
+    if (key == QLatin1String("clear")) {
+        next.value = 0;
+    } else if (key == QLatin1String("back")) {
+        next.value = std::max<std::int64_t>(next.value, 0) / 10;
+    } else if (key.size() == 1 && key.front().isDigit()) {
+        const std::int64_t digit = key.front().digitValue();
+        const std::int64_t base = next.typing ? std::max<std::int64_t>(next.value, 0) : 0;
+        if (base > (kStockTypedMax - digit) / 10) return;  // one digit more than the largest typed stock
+        next.value = base * 10 + digit;
+    } else {
+        return;
+    }
+    next.typing = true;
     setState(next);
 }
 

@@ -25,6 +25,7 @@ extern const AsyncCell<std::shared_ptr<const StockRows>> stockRowsProvider;
 struct StockSheetState {
     std::int64_t value = 0;
     bool saving = false;
+    bool typing = false;  // digits typed since the sheet opened or the last step add to the value
     bool operator==(const StockSheetState &) const = default;
 };
 
@@ -34,6 +35,10 @@ public:
     void start(std::int64_t stock);
     void plus();
     void minus();  // never below 0; a value already below 0 can only be raised
+    // A key typed on the keyboard: "0".."9", "back" (drops the last digit) or "clear" (0). The first digit after
+    // the sheet opened or after a step starts a new number; the next ones add to it, up to kStockTypedMax.
+    void typeKey(const QString &key);
+    static constexpr std::int64_t kStockTypedMax = 9'999'999;
     [[nodiscard]] bool canMinus() const { return state().value >= 1; }
     // PATCH the product's or variant's stock; the local stock follows. Throws the server's refusal.
     QCoro::Task<> save(QString productId, std::optional<QString> variantId);

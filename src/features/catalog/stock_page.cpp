@@ -18,6 +18,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
+#include "widgets/base/typing_target.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/skeleton.h"
@@ -31,6 +32,7 @@
 #include "widgets/overlay/pos_menu.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,17 +47,19 @@ namespace texts = catalog_texts;
 
 namespace {
 
-constexpr int kStockRowHeight = 84;     // a row card: the icon tile and two lines of name
-constexpr int kStockRowGap = 10;        // between row cards
-constexpr int kStockIconTile = 40;      // the icon tile of a row
-constexpr int kStockIconSize = 22;      // the icon in it
-constexpr int kStockMoreSide = 44;      // the "more" button of a row
-constexpr int kStockWideWidth = 700;    // a wider window shows the header's buttons beside the title
-constexpr int kStockPillHeight = 28;    // the sold-out and low pills
-constexpr int kStockSheetButton = 72;   // the minus and plus circles of the adjust sheet
-constexpr int kStockSheetIcon = 34;     // their icons
-constexpr int kStockValueBox = 120;     // the value between them
-constexpr int kStockLongPressMs = 500;  // a press held this long opens the row's menu
+constexpr int kStockRowHeight = 84;          // a row card: the icon tile and two lines of name
+constexpr int kStockRowGap = 10;             // between row cards
+constexpr int kStockIconTile = 40;           // the icon tile of a row
+constexpr int kStockIconSize = 22;           // the icon in it
+constexpr int kStockMoreSide = 44;           // the "more" button of a row
+constexpr int kStockWideWidth = 700;         // a wider window shows the header's buttons beside the title
+constexpr int kStockPillHeight = 28;         // the sold-out and low pills
+constexpr int kStockSheetButton = 72;        // the minus and plus circles of the adjust sheet
+constexpr int kStockSheetIcon = 34;          // their icons
+constexpr int kStockValueBox = 120;          // the value between them
+constexpr double kStockValueRadius = 12;     // the value box's corners, as a text field's
+constexpr double kStockValueActiveEdge = 2;  // its edge while the sheet has the keyboard, as a focused field's
+constexpr int kStockLongPressMs = 500;       // a press held this long opens the row's menu
 const QString kCategoriesRoute = u"/settings/categories"_s;
 
 enum class StockMenuAction { edit, stock, remove };
@@ -413,6 +417,35 @@ QString nextStockSheetOpening() {
     return u"stock-sheet-%1"_s.arg(++stockSheetOpenings);
 }
 
+// The value between the steppers: the number, in a field's box whose edge turns to the accent while the sheet
+// has the keyboard, since the number can be typed.
+class StockValueBox final : public QWidget {
+public:
+    explicit StockValueBox(AppText *value) {
+        setFixedWidth(kStockValueBox);
+        setLayout(col(Space::none, {value}, {.margins = Space::hv(Space::s, Space::s)}));
+    }
+    void setActive(bool active) {
+        if (active_ == active) return;
+        active_ = active;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double edge = active_ ? kStockValueActiveEdge : 1;
+        const QRectF box = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
+        p.setPen(QPen(active_ ? AppColors::accent() : AppColors::line(), edge));
+        p.setBrush(AppColors::surfaceRaised());
+        p.drawRoundedRect(box, kStockValueRadius, kStockValueRadius);
+    }
+
+private:
+    bool active_ = false;
+};
+
 class StockSheetBody final : public QWidget {
 public:
     StockSheetBody(ScreenContext context, QString productId, std::optional<QString> variantId, std::int64_t stock)
@@ -422,6 +455,9 @@ public:
           opening_(nextStockSheetOpening()) {
         keep_ = context_.scope().listen(stockSheetFlowProvider(opening_), [](const auto &, const auto &) {});
         flow_()->start(stock);
+        // The sheet reads the typed number itself: it has the keyboard from the moment it shows.
+        setFocusPolicy(Qt::StrongFocus);
+        markTakesTyping(this);
         minus_ = new AppButton(u"remove"_s, QString(), kSecondaryButton.withSquare(kStockSheetButton));
         minus_->setObjectName(u"stock-minus"_s);
         plus_ = new AppButton(u"add"_s, QString(), kSecondaryButton.withSquare(kStockSheetButton));
@@ -431,11 +467,12 @@ public:
         value_ = new AppText(QString(), TextRole::moneyLarge);
         value_->setObjectName(u"stock-value"_s);
         value_->setAlignment(Qt::AlignCenter);
-        value_->setFixedWidth(kStockValueBox);
+        box_ = new StockValueBox(value_);
+        box_->setObjectName(u"stock-value-box"_s);
         save_ = new AppButton(QString(), kFilledButton);
         save_->setObjectName(u"stock-save"_s);
         connect(save_, &QAbstractButton::clicked, this, [this] { save(); });
-        setLayout(col(Space::none, {rowWidget(Space::xxl, {stretch(), minus_, value_, plus_, stretch()})},
+        setLayout(col(Space::none, {rowWidget(Space::xxl, {stretch(), minus_, box_, plus_, stretch()})},
                       {.margins = Space::hv(Space::xxl, Space::xxl)}));
         screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
         screen_->watch(stockSheetFlowProvider(opening_));
@@ -443,6 +480,49 @@ public:
         screen_->start();
     }
     [[nodiscard]] AppButton *saveButton() const { return save_; }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        setFocus(Qt::OtherFocusReason);
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        QWidget::focusInEvent(event);
+        box_->setActive(true);
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        QWidget::focusOutEvent(event);
+        box_->setActive(false);
+    }
+    // Digits type the new stock, Backspace drops the last one, Delete makes it 0, "+" and "-" step, and Enter
+    // saves.
+    void keyPressEvent(QKeyEvent *event) override {
+        const int key = event->key();
+        const QString text = event->text();
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        std::optional<QString> token;
+        if (plain && key >= Qt::Key_0 && key <= Qt::Key_9 && !text.isEmpty() && text.front().isDigit())
+            token = text.left(1);
+        else if (plain && key == Qt::Key_Backspace)
+            token = u"back"_s;
+        else if (plain && key == Qt::Key_Delete)
+            token = u"clear"_s;
+        if (token) {
+            flow_()->typeKey(*token);
+            screen_->renderNow();
+            return;
+        }
+        if (plain && (text == u"+"_s || text == u"-"_s)) {
+            (text == u"+"_s ? plus_ : minus_)->click();
+            screen_->renderNow();
+            return;
+        }
+        if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            if (save_->isEnabled()) save();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
 private:
     [[nodiscard]] std::shared_ptr<StockSheetFlow> flow_() const {
@@ -478,6 +558,7 @@ private:
     AppButton *minus_ = nullptr;
     AppButton *plus_ = nullptr;
     AppText *value_ = nullptr;
+    StockValueBox *box_ = nullptr;
     AppButton *save_ = nullptr;
 };
 

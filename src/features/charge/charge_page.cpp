@@ -28,6 +28,7 @@
 #include "features/charge/proof_attach.h"
 #include "features/charge/tip_section.h"
 #include "features/charge/wrap_row.h"
+#include "widgets/base/typing_target.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -137,6 +138,7 @@ bool sameSegments(const std::vector<PosSegment<T>> &a, const std::vector<PosSegm
 
 ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
     setObjectName(u"charge-page"_s);
+    markTakesTyping(this);                  // the amounts are typed on the page itself
     setAttribute(Qt::WA_OpaquePaintEvent);  // paper over the whole page: nothing under it is drawn again
     keep_ = flow();
     keep_->adoptTicketSaleId(context_.read(ticketProvider).saleId);

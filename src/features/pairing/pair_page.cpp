@@ -124,6 +124,7 @@ PairPage::PairPage(ScreenContext context, std::optional<QString> linkCode, QWidg
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(u"pair-page-scroll"_s);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from choice to choice, each showing its ring
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -68,6 +68,9 @@ RosterPage::RosterPage(ScreenContext context, QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *scroll = kitScrollArea(this);
+    // The page scrolls by the wheel and by the tile that takes the focus; the area itself takes none, so the first
+    // Tab lands on a person.
+    scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll);
 
     auto *column = new QWidget;

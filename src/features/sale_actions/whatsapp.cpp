@@ -50,9 +50,12 @@ const Cell<std::function<bool(const QUrl &)>> messagingLauncherProvider{
 QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *over, ScreenContext context) {
     auto build = [context]() -> QWidget * {
         const AppLocalizations *texts = &context.texts();
-        auto *pad = new PhonePadField(*texts, PhonePadOptions{});
-        pad->setObjectName(u"phone-pad"_s);
         auto *send = new AppButton(texts->tr(texts::sendReceipt), kFilledButton);
+        // Enter sends, as the button does, once the number is whole.
+        auto *pad = new PhonePadField(*texts, PhonePadOptions{.onEnter = [send] {
+            if (send->isEnabled()) send->click();
+        }});
+        pad->setObjectName(u"phone-pad"_s);
         send->setObjectName(u"phone-send"_s);
         send->setEnabled(false);
         QObject::connect(pad, &PhonePadField::digitsChanged, send,

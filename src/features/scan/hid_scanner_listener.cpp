@@ -1,5 +1,8 @@
 #include "features/scan/hid_scanner_listener.h"
 
+#include "widgets/base/typing_target.h"
+#include "widgets/kit/amount_keypad.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,7 +38,8 @@ bool HidScannerListener::inOtherTextField(const QWidget *focus, const QObject *a
             return true;
         if (w->isWindow()) break;
     }
-    return false;
+    // A screen that reads its own typing (a PIN, an amount) takes the keys it is given.
+    return focusTakesTyping(focus);
 }
 
 bool HidScannerListener::eventFilter(QObject *watched, QEvent *event) {
@@ -49,8 +53,10 @@ bool HidScannerListener::eventFilter(QObject *watched, QEvent *event) {
     if (key->isAutoRepeat()) return false;
     const bool isEnter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const QObject *allowed = options_.allowedFocus ? options_.allowedFocus() : nullptr;
-    const auto code =
-        detector_.onKey(key->text(), inOtherTextField(focus, allowed), isEnter, options_.clock->monotonicMs());
+    // A key that a field wants is typing, not a scan: the focused field's, or a keypad's that took the keyboard
+    // (a phone number typed fast into its pad is no broken barcode).
+    const bool fieldWants = inOtherTextField(focus, allowed) || AmountKeypad::keyWanted(*key, receiver->window());
+    const auto code = detector_.onKey(key->text(), fieldWants, isEnter, options_.clock->monotonicMs());
     // Handed over before the key goes on, so whoever acts on the scanner's Enter already knows it ended a scan.
     if (code && options_.onScan) options_.onScan(*code);
     return false;  // never swallowed

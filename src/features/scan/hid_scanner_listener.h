@@ -2,8 +2,9 @@
 
 // The keyboard-wedge scanner's ear: an application-wide key filter that feeds every key press to a
 // HidScanDetector and hands each recognised code to its callback. It never swallows a key: the focused field and
-// every other handler still get it. While a text field other than the allowed one (the sell search field) has
-// the keyboard, nothing is recognised.
+// every other handler still get it. While a text field other than the allowed one (the sell search field) or a
+// screen that reads its own typing has the keyboard, nothing is recognised, nor from keys that a keypad which
+// took the keyboard uses.
 //
 //   auto *scanner = new HidScannerListener({.onScan = [this](const QString &code) { ... },
 //                                           .allowedFocus = [this] { return searchField(); },
@@ -39,7 +40,8 @@ public:
     // so the scan is recognised before another handler acts on the scanner's Enter.
     void takeKeysFirst();
 
-    // Whether the keyboard is in a text field (or inside one) other than `allowed` or what lies inside it.
+    // Whether the keyboard is in a text field (or inside one) other than `allowed` or what lies inside it, or in a
+    // widget marked as taking its own typing.
     [[nodiscard]] static bool inOtherTextField(const QWidget *focus, const QObject *allowed);
 
     [[nodiscard]] const HidScanDetector &detector() const { return detector_; }

@@ -108,18 +108,20 @@ bool SellKeyboard::eventFilter(QObject *watched, QEvent *event) {
     if (event == lastEvent_ && key->key() == lastKey_) return false;
     lastEvent_ = event;
     lastKey_ = key->key();
-    if (searchHasFocus_() && overlayAbove_()) return handOverToTopRoute_(key);
+    if (searchHasFocus_() && overlayAbove_()) return handOverToTop_(key);
     return onKey(key);
 }
 
-bool SellKeyboard::handOverToTopRoute_(QKeyEvent *event) {
-    // The search under an open sheet got the keyboard back (the focus moves on along the window's chain when the
-    // focused widget is hidden): the key belongs to the sheet on top, and so does the focus from now on.
+bool SellKeyboard::handOverToTop_(QKeyEvent *event) {
+    // The search under an open sheet or page still had the keyboard (the focus moves on along the window's chain
+    // when the focused widget is hidden): the key belongs to what is on top, and so does the focus from now on.
     RootNavigator *navigator = page_ ? RootNavigator::of(page_) : nullptr;
-    OverlayEntry *top = navigator ? navigator->topRoute() : nullptr;
-    if (!top || !page_->isVisible()) return false;
-    top->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(top, event);
+    if (!navigator || !navigator->settleKeyboard()) return false;
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target == search_) return false;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<ushort>(event->count()));
+    QCoreApplication::sendEvent(target, &copy);
     return true;
 }
 
@@ -354,7 +356,8 @@ QCoro::Task<> SellKeyboard::enterOnHighlight_() {
 
 QCoro::Task<> SellKeyboard::submit(QString text) {
     QPointer<SellKeyboard> self = this;
-    if (!mounted_()) co_return;
+    // Silent while anything lies above the sell page: an Enter meant for it never adds to the ticket beneath.
+    if (!mounted_() || overlayAbove_()) co_return;
     const auto marker = context_.read(scanMarkerProvider);
     const bool recent = marker->recent(context_.clock().now());
     const QuantityEntry entry = parseQuantityEntry(text.trimmed());

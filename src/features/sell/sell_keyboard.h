@@ -5,7 +5,8 @@
 // into the search even without focus, edits the last ticket line with Delete, "+" and "-", and turns Enter in
 // the search into ticket lines by the entry grammar ("3*coca"). It keeps no state of its own: it changes the
 // search field, the highlight cell and the ticket. While a sheet or page lies above the sell page it acts on no
-// key, and a key that reaches the search under it goes to that sheet instead.
+// key (Enter in the search adds nothing), and a key that still reaches the search under it goes to what is on
+// top instead, which has the keyboard from then on.
 
 #include "core/models/product_list.h"
 #include "features/sell/sell_rules.h"
@@ -69,7 +70,7 @@ private:
     [[nodiscard]] bool mounted_() const { return !page_.isNull(); }
     [[nodiscard]] bool overlayAbove_() const;
     [[nodiscard]] bool searchHasFocus_() const;
-    bool handOverToTopRoute_(QKeyEvent *event);
+    bool handOverToTop_(QKeyEvent *event);
     bool escape_();
     void move_(ArrowKey key);
     void focusSearch_();

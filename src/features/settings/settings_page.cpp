@@ -15,6 +15,7 @@
 #include "features/settings/settings_scaffold.h"
 #include "features/settings/settings_texts.h"
 #include "features/shell/shell_rules.h"
+#include "widgets/base/typing_target.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -560,6 +561,7 @@ UnpairScreen::UnpairScreen(ScreenContext context, UnsentWork unsent, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet_);
     setFocusPolicy(Qt::StrongFocus);
+    markTakesTyping(this);  // the PIN is typed on the screen itself
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(unpairFlowProvider);
     screen_->start();

@@ -9,6 +9,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/layout_tools.h"
+#include "widgets/base/typing_target.h"
 #include "widgets/cards/cards.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
@@ -39,6 +40,7 @@ PinSetupScreen::PinSetupScreen(ScreenContext context, QString personName, QWidge
       name_(std::move(personName)) {
     setObjectName(u"team-pin-setup"_s);
     setFocusPolicy(Qt::StrongFocus);
+    markTakesTyping(this);
     auto *close = new CloseCircleButton([this] { dismissSheet(this); });
     close->setObjectName(u"team-pin-close"_s);
     small_ = new AppText(QString(), TextRole::label);
@@ -87,6 +89,12 @@ std::shared_ptr<PinSetupFlow> PinSetupScreen::flow() const {
 void PinSetupScreen::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
+}
+
+void PinSetupScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The screen is the PIN's field: it has the keyboard from the moment it shows.
+    setFocus(Qt::OtherFocusReason);
 }
 
 // Digits typed on a keyboard work as the pad's keys.

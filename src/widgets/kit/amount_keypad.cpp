@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ovra {
 
@@ -52,15 +54,23 @@ const OverlayEntry *keypadLayerOf(const QWidget *widget) {
     return nullptr;
 }
 
+// The keypads that took the keyboard, while they live.
+std::vector<const AmountKeypad *> &keyboardKeypads() {
+    static std::vector<const AmountKeypad *> keypads;
+    return keypads;
+}
+
 // The application-wide ear of one keypad. A key press passes the application's filters once per widget it
 // visits (the focused widget, then each parent while nobody accepts it): only its first delivery counts.
 class AmountKeypadKeyboard final : public QObject {
 public:
     explicit AmountKeypadKeyboard(AmountKeypad *keypad) : QObject(keypad), keypad_(keypad) {
         qApp->installEventFilter(this);
+        keyboardKeypads().push_back(keypad);
     }
     ~AmountKeypadKeyboard() override {
         if (qApp) qApp->removeEventFilter(this);
+        std::erase(keyboardKeypads(), keypad_);
     }
 
 protected:
@@ -211,22 +221,30 @@ bool AmountKeypad::onTop_() const {
     return navigator->topRoute() == keypadLayerOf(this);
 }
 
-bool AmountKeypad::takeKey(QKeyEvent *event) {
-    if (event->type() != QEvent::KeyPress || !onTop_()) return false;
-    const Qt::KeyboardModifiers mods = event->modifiers();
+bool AmountKeypad::wants(const QKeyEvent &event) const {
+    if (event.type() != QEvent::KeyPress || !keyboard_ || !onTop_()) return false;
+    const Qt::KeyboardModifiers mods = event.modifiers();
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     // A text field of the keypad's own layer takes its own typing; one left with the focus under the layer (the
     // focus can slip below when the focused widget is hidden) gets nothing while the keypad is on top.
     const QWidget *focus = QApplication::focusWidget();
     if (focus && keypadLayerOf(focus) == keypadLayerOf(this) && keypadFocusInTextField(focus)) return false;
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return onEnter_ && !event.isAutoRepeat();
+    return keyFor(event).has_value();
+}
+
+bool AmountKeypad::keyWanted(const QKeyEvent &event, const QWidget *window) {
+    return std::any_of(keyboardKeypads().begin(), keyboardKeypads().end(),
+                       [&](const AmountKeypad *keypad) { return keypad->window() == window && keypad->wants(event); });
+}
+
+bool AmountKeypad::takeKey(QKeyEvent *event) {
+    if (!wants(*event)) return false;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!onEnter_ || event->isAutoRepeat()) return false;
         onEnter_();
         return true;
     }
-    const auto token = keyFor(*event);
-    if (!token) return false;
-    emit keyPressed(*token);
+    emit keyPressed(*keyFor(*event));
     return true;
 }
 

@@ -34,8 +34,13 @@ public:
     void takeKeyboard(std::function<void()> onEnter = {});
     // The key string this keypad has for a key event ("0".."9", ".", "back", "clear"), or none.
     [[nodiscard]] std::optional<QString> keyFor(const QKeyEvent &event) const;
+    // Whether the keypad would use this key event now (it took the keyboard and is on top).
+    [[nodiscard]] bool wants(const QKeyEvent &event) const;
     // One key event from the keyboard; true when the keypad used it.
     bool takeKey(QKeyEvent *event);
+    // Whether a keypad of `window` that took the keyboard would use this key event now: a key that is the
+    // keypad's typing and nobody else's (the keyboard-wedge scanner leaves it alone).
+    [[nodiscard]] static bool keyWanted(const QKeyEvent &event, const QWidget *window);
 
 signals:
     void keyPressed(const QString &key);

@@ -26,6 +26,7 @@ constexpr double kPhoneChipPadX = 10;
 constexpr double kCaretWidth = 2;
 constexpr double kCaretHeight = 30;
 constexpr double kCaretGap = 2;
+constexpr double kFocusedEdge = 2;  // the box's edge while it has the keyboard, as a focused text field's
 
 }  // namespace
 
@@ -34,6 +35,9 @@ class PhonePadField::NumberBox final : public QWidget {
 public:
     NumberBox(bool phone, QWidget *parent) : QWidget(parent), phone_(phone), blink_(new QTimer(this)) {
         setObjectName(QStringLiteral("phone-text"));
+        // Tab or a click brings the keyboard here from a text field, for the keypad to take the typed digits; the
+        // edge thickens while it has it.
+        setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(static_cast<int>(kBoxHeight));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // The caret shows and hides every 500 ms while the box is shown: a toggle, not a running animation.
@@ -64,12 +68,21 @@ protected:
         }
     }
     void hideEvent(QHideEvent *) override { blink_->stop(); }
+    void focusInEvent(QFocusEvent *event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        QWidget::focusOutEvent(event);
+        update();
+    }
 
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(AppColors::accentBorder(), 1));
+        const double edge = hasFocus() ? kFocusedEdge : 1;
+        const QRectF box = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
+        p.setPen(QPen(hasFocus() ? AppColors::accent() : AppColors::accentBorder(), edge));
         p.setBrush(AppColors::surfaceRaised());
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
 
@@ -163,6 +176,7 @@ PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions
     column->addSpacing(12);
     column->addWidget(keypad_);
     connect(keypad_, &AmountKeypad::keyPressed, this, &PhonePadField::pressKey);
+    keypad_->takeKeyboard(options.onEnter);
     refresh_();
 }
 

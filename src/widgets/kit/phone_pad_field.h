@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVariantAnimation;
 
 namespace ovra {
@@ -21,9 +23,11 @@ struct PhonePadOptions {
     QWidget *accessory = nullptr;  // shown between the number and the keypad (taken over by the field)
     QString initial = {};          // any text; only its digits are kept, read once
     double keyHeight = 56;
+    std::function<void()> onEnter = {};  // what Enter does (none: Enter is left alone)
 };
 
-// Entry of a phone number or tax ID on the app's keypad. Reports the bare digits after every change.
+// Entry of a phone number or tax ID on the app's keypad. Reports the bare digits after every change. The
+// hardware keyboard types on the keypad too (digits, Backspace, Delete), unless a text field has it.
 //   ┌────────────────────────────────────┐
 //   │ (+1)  809-555-01|                  │  "phone-text", caret blinking
 //   └────────────────────────────────────┘

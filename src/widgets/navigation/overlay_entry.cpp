@@ -21,9 +21,11 @@ void OverlayEntry::removeNow() {
 }
 
 void OverlayEntry::markLeaving() {
+    if (leaving_) return;
     leaving_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     clearFocus();
+    emit leavingStarted();
 }
 
 }  // namespace ovra

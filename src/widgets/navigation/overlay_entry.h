@@ -34,6 +34,8 @@ public:
 
 signals:
     void removing();
+    // The entry was closed and stops taking input (it may still play its leave motion).
+    void leavingStarted();
 
 private:
     Kind kind_;

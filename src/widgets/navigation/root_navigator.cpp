@@ -5,7 +5,7 @@
 #include "core/theme/theme_state.h"
 #include "widgets/base/app_theme_binding.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
@@ -19,6 +19,21 @@ RootNavigator::RootNavigator(std::shared_ptr<const AppLocalizations> localizatio
     // window and the start-up covers that hold it) is painted again whenever a page changes.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&ThemeState::instance(), &ThemeState::brightnessChanged, this, [this] { repaintTree(this); });
+    // Focus that lands beneath the keyboard owner is brought back once Qt has finished moving it (hiding a focused
+    // widget moves the focus along the window's chain, which may end on a page beneath).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || keyboardCheckQueued_ || !isAncestorOf(now)) return;
+        const QWidget *owner = keyboardOwner();
+        if (!owner || ownsFocus_(owner, now)) return;
+        keyboardCheckQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                keyboardCheckQueued_ = false;
+                if (QApplication::focusWidget()) settleKeyboard();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 RootNavigator::~RootNavigator() {
@@ -113,6 +128,7 @@ void RootNavigator::showTop_() {
         settleShown_();
     }
     restack_();
+    settleKeyboard();
     emit currentPageChanged(top);
 }
 
@@ -130,12 +146,16 @@ void RootNavigator::insertEntry(OverlayEntry *entry) {
     entries_.emplace_back(entry);
     connect(entry, &OverlayEntry::removing, this, [this] {
         std::erase_if(entries_, [](const QPointer<OverlayEntry> &e) { return e.isNull() || e->removed(); });
+        settleKeyboard();
     });
+    // A closed route takes no more keys: the one beneath, or the page, has them from now on.
+    connect(entry, &OverlayEntry::leavingStarted, this, [this] { settleKeyboard(); });
     entry->place(rect());
     if (QWidget *b = entry->backdrop()) b->show();
     entry->show();
     settleShown_();
     restack_();
+    if (entry->kind() == OverlayEntry::Kind::route) settleKeyboard();
 }
 
 QList<OverlayEntry *> RootNavigator::entries() const {
@@ -149,6 +169,52 @@ OverlayEntry *RootNavigator::topRoute() const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
         if (*it && !(*it)->leaving() && (*it)->kind() == OverlayEntry::Kind::route) return *it;
     return nullptr;
+}
+
+QWidget *RootNavigator::keyboardOwner() const {
+    if (OverlayEntry *route = topRoute()) return route;
+    return currentPage();
+}
+
+bool RootNavigator::ownsFocus_(const QWidget *owner, const QWidget *focus) const {
+    if (focus == owner || owner->isAncestorOf(focus)) return true;
+    // A toast lies above every route: its action may hold the focus.
+    for (const QWidget *w = focus; w && w != this; w = w->parentWidget())
+        if (const auto *entry = qobject_cast<const OverlayEntry *>(w))
+            return entry->kind() == OverlayEntry::Kind::toast && !entry->removed();
+    return false;
+}
+
+bool RootNavigator::settleKeyboard() {
+    if (settlingKeyboard_) return false;
+    QWidget *owner = keyboardOwner();
+    if (!owner || !owner->isVisible()) return false;
+    QWidget *focus = QApplication::focusWidget();
+    // Focus outside the navigator (another window, the window's own frame) is none of its business.
+    if (focus && (focus->window() != window() || (!isAncestorOf(focus) && focus != this))) return false;
+    if (focus && ownsFocus_(owner, focus)) return false;
+    settlingKeyboard_ = true;
+    // The widget that loses the keyboard to what came above it gets it back once its page or route is on top
+    // again (the sell page's search field after the charge page closed).
+    std::erase_if(returnFocus_, [](const auto &kept) { return kept.first.isNull() || kept.second.isNull(); });
+    if (focus && focus != this) {
+        QWidget *layer = focus;
+        while (layer->parentWidget() != this) layer = layer->parentWidget();
+        std::erase_if(returnFocus_, [layer](const auto &kept) { return kept.first == layer; });
+        returnFocus_.emplace_back(layer, focus);
+    }
+    // Else the owner itself takes it, and passes the keys it does not use on to its parents.
+    QWidget *target = owner;
+    for (auto it = returnFocus_.begin(); it != returnFocus_.end(); ++it)
+        if (it->first == owner) {
+            QWidget *kept = it->second;
+            if (owner->isAncestorOf(kept) && kept->isVisible() && kept->isEnabled()) target = kept;
+            returnFocus_.erase(it);
+            break;
+        }
+    target->setFocus(Qt::OtherFocusReason);
+    settlingKeyboard_ = false;
+    return true;
 }
 
 void RootNavigator::restack_() {

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ovra {
 
@@ -58,6 +60,16 @@ public:
     // The topmost route that is not being removed, or nullptr.
     [[nodiscard]] OverlayEntry *topRoute() const;
 
+    // The keyboard belongs to what is on top: the top route, else the current page. From the moment it shows it
+    // holds the focus, whatever held it before (a field of the page beneath keeps none), and when the focus slips
+    // out of it to something beneath (a focused widget hidden hands its focus on along the window's chain), it is
+    // brought back. Toasts may hold the focus too: they lie above everything.
+    [[nodiscard]] QWidget *keyboardOwner() const;
+    // Puts the focus back inside the keyboard owner when it lies on something else under the navigator (or
+    // nowhere): on the widget of the owner that lost it to a page or route above, when that is still shown,
+    // else on the owner itself. True when the focus was moved.
+    bool settleKeyboard();
+
 signals:
     void localizationsChanged();
     void currentPageChanged(QWidget *page);
@@ -70,12 +82,17 @@ private:
     void showTop_();
     void restack_();
     void settleShown_();
+    [[nodiscard]] bool ownsFocus_(const QWidget *owner, const QWidget *focus) const;
 
     std::shared_ptr<const AppLocalizations> localizations_;
     Clock *clock_;
     std::vector<QPointer<QWidget>> pages_;
     QPointer<QWidget> kept_;  // see replaceAllKeeping
     std::vector<QPointer<OverlayEntry>> entries_;
+    // For a page or route beneath the keyboard owner: its widget that had the keyboard when it lost it.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> returnFocus_;
+    bool settlingKeyboard_ = false;
+    bool keyboardCheckQueued_ = false;
 };
 
 // Runs `apply` with the texts in force for `widget` as soon as it lies under a root navigator (now when it

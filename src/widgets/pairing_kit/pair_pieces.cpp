@@ -6,6 +6,7 @@
 #include "core/theme/theme_state.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/interaction.h"
 #include "widgets/base/kit_scroll_bar.h"
 #include "widgets/kit/brand_bits.h"
 #include "widgets/kit/receipt_paper.h"
@@ -36,6 +37,9 @@ constexpr int kBorderMs = 140;
 constexpr int kMarkEnterMs = 420;
 constexpr double kBoxGap = 8;
 constexpr double kHalfGap = 20;  // between the two halves of the code
+// An option card in the accent: the wash and the focus ring in the colours that show on it.
+constexpr InteractionLook kOptionOnAccent{
+    .wash = &AppColors::onAccent, .ring = &AppColors::ink, .inner = &AppColors::onAccent};
 constexpr int kBoxHeight = 64;
 constexpr int kOptionHeight = 84;
 constexpr int kOptionCircle = 48;
@@ -492,6 +496,7 @@ void CodeBoxes::paintEvent(QPaintEvent *) {
 PairOptionRow::PairOptionRow(Options options, QWidget *parent) : QAbstractButton(parent), o_(std::move(options)) {
     setObjectName(u"pair-option"_s);
     setCursor(Qt::PointingHandCursor);
+    trackInteraction(this);  // hover, and the ring of the keyboard's focus
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (o_.mark) {
         o_.mark->setParent(this);
@@ -545,6 +550,8 @@ void PairOptionRow::paintEvent(QPaintEvent *) {
         p.setBrush(withOpacity(AppColors::ink(), 0.06));
         p.drawRoundedRect(card, 18, 18);
     }
+    // The ring in ink on the accent card, where the accent would not show.
+    paintInteraction(p, card, 18, this, false, o_.primary ? kOptionOnAccent : InteractionLook{});
     const QColor strong = o_.primary ? AppColors::onAccent() : AppColors::ink();
     const QColor soft = o_.primary ? withOpacity(AppColors::onAccent(), 0.78) : AppColors::muted();
     const QRectF lead(18, (height() - kOptionCircle) / 2.0, kOptionCircle, kOptionCircle);

@@ -1,6 +1,7 @@
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/state/shift_summary.h"
+#include "core/ticket/ticket_controller.h"
 
 #include "scope_fixture.h"
 
@@ -186,6 +187,31 @@ TEST_F(ShiftTest, OpensOnlineAndClosesWithACount) {
     EXPECT_FALSE(shift().has_value());
     EXPECT_FALSE(test::waitFor(db->openShift()).has_value());
     EXPECT_EQ(test::waitFor(shifts()->suggestedFloat()), 62000);
+}
+
+// What the closed shift left on the ticket is not the next shift's: its lines wait on hold under the shift's
+// cashier, and a ticket without lines (a customer, a discount) is emptied.
+TEST_F(ShiftTest, TheCloseParksTheTicketsLinesAndEmptiesTheRest) {
+    const auto ticket = scope->read(ticketProvider.notifier());
+    for (const bool withLine : {true, false}) {
+        SCOPED_TRACE(withLine ? "with a line" : "a customer and a discount only");
+        const Shift opened = test::waitFor(shifts()->open(0));
+        ticket->setCustomer(PosCustomer{.id = QStringLiteral("cust_1"), .name = QStringLiteral("Carmen")});
+        ticket->setTicketDiscount(Discount{.type = DiscountType::percent, .value = 10});
+        if (withLine) ticket->addFree(QStringLiteral("Recarga"), 10000, false);
+        const TicketState left = ticket->state();
+        const auto before = test::waitFor(db->parked()).size();
+        (void)test::waitFor(shifts()->close(0, Json::array()));
+        EXPECT_TRUE(ticket->state().isEmpty());
+        EXPECT_FALSE(ticket->state().customer.has_value());
+        EXPECT_FALSE(ticket->state().ticketDiscount.has_value());
+        const std::vector<ParkedEntry> parked = test::waitFor(db->parked());
+        ASSERT_EQ(parked.size(), before + (withLine ? 1 : 0));
+        if (withLine) {
+            EXPECT_EQ(parked.back().label, opened.openedByName);
+            EXPECT_EQ(TicketState::fromJson(parked.back().json).lines, left.lines);
+        }
+    }
 }
 
 TEST_F(ShiftTest, OpensOfflineWithTheNextNumberAndQueuesTheOpening) {

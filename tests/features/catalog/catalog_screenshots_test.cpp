@@ -1,5 +1,6 @@
-// Pictures of the product form (new, and editing with a variants matrix wide and narrow), the stock screen and
-// the categories screen in light and dark, Spanish and English, at both window sizes, under <build>/screenshots/.
+// Pictures of the product form (new, and editing with a variants matrix wide and narrow), the stock screen and its
+// adjust sheet, and the categories screen in light and dark, Spanish and English, at both window sizes, under
+// <build>/screenshots/.
 
 #include "core/async/detach.h"
 #include "core/data/pos_repository.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -119,6 +122,30 @@ OVRA_PAGE_SCREENSHOT(stock, "stock") {
     bits->idle();
 }
 
+// The adjust sheet over the list, with the keyboard in it and a number typed.
+OVRA_PAGE_SCREENSHOT(stock_sheet, "stock-sheet") {
+    auto *bits = ownerSession(scene.clock);
+    auto *page = new StockPage(bits->context(scene.navigator));
+    bits->setParent(page);
+    scene.navigator.replaceAll(page);
+    page->resize(scene.navigator.size());
+    bits->settle([page] { return !page->shownRows().empty(); }, 3000);
+    page->adjust(*page->shownRows().front());
+    bits->settle([&scene] { return scene.navigator.findChild<QWidget *>(u"stock-save"_s) != nullptr; }, 3000);
+    bits->idle();
+    // The sheet's body reads the typed number: the keys go to it as to the widget with the keyboard.
+    QWidget *body = scene.navigator.findChild<QWidget *>(u"stock-value-box"_s);
+    while (body && body->focusPolicy() != Qt::StrongFocus) body = body->parentWidget();
+    if (body) {
+        body->setFocus(Qt::TabFocusReason);
+        QKeyEvent four(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, u"4"_s);
+        QKeyEvent eight(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier, u"8"_s);
+        QCoreApplication::sendEvent(body, &four);
+        QCoreApplication::sendEvent(body, &eight);
+    }
+    bits->idle();
+}
+
 OVRA_PAGE_SCREENSHOT(categories, "categories") {
     auto *bits = ownerSession(scene.clock);
     auto *page = new CategoriesPage(bits->context(scene.navigator));
@@ -131,7 +158,7 @@ OVRA_PAGE_SCREENSHOT(categories, "categories") {
 
 TEST(CatalogScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 36u);
+    EXPECT_EQ(files.size(), 44u);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 

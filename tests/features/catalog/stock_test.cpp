@@ -117,6 +117,50 @@ TEST(StockPage, ListsSoldOutFirstFiltersAndSavesAnAdjustment) {
     EXPECT_TRUE(r.rig.toasts().contains(u"Stock saved"_s));
 }
 
+// Receiving 48 units is typed, not tapped 45 times: the first digit starts a new number, Backspace drops the
+// last one, "+" steps, and Enter saves.
+TEST(StockPage, TheNewStockIsTypedOnTheKeyboardAndEnterSavesIt) {
+    CatalogRig r;
+    auto *page = r.rig.show(new StockPage(r.rig.context()));
+    r.rig.type(r.rig.find<PosTextField>(u"stock-search"_s)->lineEdit(), u"SUAVIZANTE"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return shownNames(page) == QStringList{u"Suavizante Downy 800 ml"_s}; }));
+    page->adjust(*page->shownRows().front());
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"stock-save"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.focused() != nullptr; }));
+    const auto value = [&] { return r.rig.find<AppText>(u"stock-value"_s)->text(); };
+    EXPECT_EQ(value(), u"3"_s);
+    r.rig.type(u"489"_s);
+    EXPECT_EQ(value(), u"489"_s);
+    r.rig.press(Qt::Key_Backspace);
+    EXPECT_EQ(value(), u"48"_s);
+    r.rig.type(u"+"_s);
+    r.rig.type(u"7"_s);  // a step ends the typing: the next digit starts again
+    EXPECT_EQ(value(), u"7"_s);
+    r.rig.press(Qt::Key_Delete);
+    r.rig.type(u"48"_s);
+    EXPECT_EQ(r.rig.find<AppButton>(u"stock-save"_s)->text(), u"Save stock: 48"_s);
+    r.rig.press(Qt::Key_Return);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"stock-save"_s) == nullptr; }));
+    EXPECT_EQ(r.rig.api.lastRequest().body.dump(), R"({"stock":48})");
+}
+
+TEST(StockSheetFlow, TypedDigitsMakeTheNumberUpToItsLargest) {
+    StockSheetFlow flow;
+    flow.start(-3);
+    flow.typeKey(u"back"_s);  // a negative stock: Backspace starts from 0
+    EXPECT_EQ(flow.state().value, 0);
+    for (const QChar c : u"99999999"_s) flow.typeKey(QString(c));
+    EXPECT_EQ(flow.state().value, StockSheetFlow::kStockTypedMax);  // the eighth digit is not taken
+    flow.typeKey(u"clear"_s);
+    EXPECT_EQ(flow.state().value, 0);
+    flow.plus();
+    flow.typeKey(u"5"_s);
+    EXPECT_EQ(flow.state().value, 5);
+    flow.typeKey(u"x"_s);
+    EXPECT_EQ(flow.state().value, 5);
+}
+
 TEST(StockPage, AFailedSaveKeepsTheSheetWithItsValueAndMinusStopsAtZero) {
     CatalogRig r(u"es"_s);
     auto *page = r.rig.show(new StockPage(r.rig.context()));

@@ -22,6 +22,9 @@
 #include "features/charge/sale_done_page.h"
 #include "features/sales/sales_flow.h"
 #include "core/state/providers.h"
+#include "features/sale_actions/whatsapp.h"
+#include "core/state/scan_cells.h"
+#include "widgets/kit/phone_pad_field.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -89,6 +93,23 @@ public:
         return lines;
     }
     std::vector<Json> salesOnServer() { return rig.api.data().sales; }
+    // "coca" typed on the sell page as a cashier types it, once the catalog is in; the search then shows one
+    // product.
+    QLineEdit *searchCoca() {
+        QLineEdit *search = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            const auto catalog = rig.scope->read(catalogProvider);
+            search = rig.find<QLineEdit>(u"sell-search-input"_s);
+            return search && catalog.value() && catalog.value()->find(u"p_coca"_s);
+        }));
+        for (const char c : std::string("coca")) QTest::keyClick(static_cast<QWidget *>(nullptr), c);
+        EXPECT_TRUE(spinUntil([&] {
+            const auto shown = rig.scope->read(visibleProductsProvider);
+            return shown.value() && shown.value()->size() == 1;
+        }));
+        settleAll(rig.app.get());
+        return search;
+    }
     bool atDone() { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-page"_s) != nullptr; }
 
     QString employee = u"emp_cashier"_s;
@@ -224,6 +245,90 @@ TEST_F(ChargeRoad, F1OpensTheShortcutsSheetWithTheChargeKeysFirst) {
     QList<AppText *> labels = rig.find(u"shortcuts-sheet"_s)->findChildren<AppText *>(u"shortcut-label"_s);
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.front()->text(), u"Type the amount received"_s);
+}
+
+// The everyday road by keyboard alone: the search had the keyboard when F9 opened the charge page, and the page
+// has it from then on. The digits are the amount received, Enter charges, and the search beneath gets nothing.
+TEST_F(ChargeRoad, TheChargePageTakesTheKeyboardFromTheSearchThatHadIt) {
+    QLineEdit *search = searchCoca();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->hasFocus());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return ticket()->state().lines.size() == 1; }));
+    ASSERT_TRUE(search->hasFocus());
+    const TicketState before = ticket()->state();
+    const std::int64_t total = rig.scope->read(ticketTotalsProvider).totals.totalMinor;
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }));
+    ChargePage *page = rig.find<ChargePage>(u"charge-page"_s);
+    typeDigits("500");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(flow()->state().cashText, u"500"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<AppText>(u"charge-received"_s)->text() == u"RD$500.00"_s; }))
+        << rig.find<AppText>(u"charge-received"_s)->text().toStdString();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(ticket()->state(), before);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    const Json sale = salesOnServer().front();
+    ASSERT_EQ(sale["lines"].size(), 1u);
+    EXPECT_EQ(sale["lines"][0]["product_id"], "p_coca");
+    EXPECT_EQ(sale["payments"][0]["cash_received_minor"], 50000);
+    EXPECT_EQ(sale["payments"][0]["amount_minor"], total);
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+// "Send by WhatsApp" after a sale: the number typed fast on the keyboard goes into the pad and Enter sends it;
+// the shell's keyboard-wedge scanner, which hears every key, takes none of it for a broken scan.
+TEST(ChargeRoadWhatsApp, ThePhoneNumberIsTypedIntoThePadAndEnterSendsIt) {
+    QUrl opened;
+    FrameRig rig(u"en"_s, true, PosAppOptions{.intro = false}, {},
+                 {overrideWithValue(messagingLauncherProvider, std::function<bool(const QUrl &)>([&](const QUrl &url) {
+                                        opened = url;
+                                        return true;
+                                    }))});
+    rig.clock.setNow(QDateTime::currentDateTime());
+    rig.startServices();
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/roster"_s; }));
+    test::waitFor(rig.auth().openSession(u"emp_cashier"_s, u"4826"_s));
+    ASSERT_TRUE(spinUntil([&] {
+        return rig.scope->read(posContextProvider.notifier())->current().has_value() && rig.location() == u"/sell"_s;
+    }));
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Recarga"_s, 50000, false);
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), k);
+        QCoreApplication::processEvents();
+    };
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }));
+    for (const char c : std::string("1000")) QTest::keyClick(static_cast<QWidget *>(nullptr), c);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location().startsWith(u"/done/"_s) && rig.find(u"done-whatsapp"_s); }))
+        << rig.location().toStdString();
+    rig.click(rig.find(u"done-whatsapp"_s));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"phone-pad"_s) != nullptr; }));
+    settleAll(rig.app.get());
+    for (const char c : std::string("8095551234")) QTest::keyClick(static_cast<QWidget *>(nullptr), c);
+    EXPECT_EQ(rig.find<PhonePadField>(u"phone-pad"_s)->digits(), u"8095551234"_s);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_TRUE(opened.toString().contains(u"18095551234?text="_s)) << opened.toString().toStdString();
+    EXPECT_EQ(rig.scope->read(scanCountProvider), 0);
+}
+
+TEST_F(ChargeRoad, EscapeClosesTheChargePageOpenedFromTheSearchAndTheSearchGetsNothing) {
+    QLineEdit *search = searchCoca();
+    ASSERT_NE(search, nullptr);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return ticket()->state().lines.size() == 1; }));
+    key(Qt::Key_F9);
+    ASSERT_TRUE(spinUntil([&] { return rig.find<ChargePage>(u"charge-page"_s) != nullptr; }));
+    typeDigits("12");
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/sell"_s; })) << rig.location().toStdString();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(ticket()->state().lines.size(), 1u);
 }
 
 TEST_F(ChargeRoad, CashAndCardSplitEndsOnTheDonePageWithOneSaleOnTheServer) {

@@ -11,6 +11,7 @@
 
 #include "core/state/customers/customers.h"
 #include "features/charge/charge_seams.h"
+#include "features/scan/hid_scanner_listener.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -247,6 +248,31 @@ TEST(CustomerFormPage, NewFormOfflineCannotSaveAndShowsNoNote) {
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(s.rig.find(u"customer-form-error"_s), nullptr);
+}
+
+// The number goes into the pad from the keyboard once the keyboard leaves the text fields, however fast it is
+// typed, and the keyboard-wedge scanner takes none of it for a code.
+TEST(CustomerFormPage, ThePhoneIsTypedIntoThePadAndTheScannerReadsNoCode) {
+    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s);
+    QStringList scans;
+    HidScannerListener scanner({.onScan = [&](const QString &code) { scans << code; }, .clock = &s.rig.clock});
+    auto *form = s.rig.show(new CustomerFormSheet(s.rig.context(), std::nullopt));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.focused() != nullptr; }));
+    s.rig.type(u"Rosa Pena"_s);  // the name field has the keyboard and takes the digits typed there too
+    s.rig.type(u"2"_s);
+    s.rig.press(Qt::Key_Backspace);
+    s.rig.click(u"phone-text"_s);  // the number box takes the keyboard
+    EXPECT_EQ(s.rig.focused(), s.rig.find(u"phone-text"_s));
+    s.rig.type(u"8095551234"_s);  // at one instant of the clock: as fast as a scanner types
+    s.rig.press(Qt::Key_Return);
+    auto *pad = s.rig.find<PhonePadField>(u"customer-form-pad-false"_s);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->digits(), u"8095551234"_s);
+    s.rig.press(Qt::Key_Backspace);
+    EXPECT_EQ(pad->digits(), u"809555123"_s);
+    EXPECT_EQ(form->flow()->state().draft.phone, u"809555123"_s);
+    EXPECT_EQ(s.rig.find<PosTextField>(u"customer-form-name"_s)->text(), u"Rosa Pena"_s);
+    EXPECT_TRUE(scans.isEmpty()) << scans.join(u' ').toStdString();
 }
 
 // ---- The customer page ----

@@ -174,6 +174,23 @@ TEST(TeamPage, WithoutTheRightOnlyTheNoticeShows) {
     EXPECT_EQ(t.s.rig.find(u"team-count"_s), nullptr);
 }
 
+// The new person's PIN is typed on the keyboard as well as tapped: the PIN screen has the keyboard as it opens.
+TEST(PinSetupScreen, TheNewPersonsPinIsTypedOnTheKeyboard) {
+    TeamRig t;
+    auto *page = t.s.rig.show(new MemberFormPage(t.s.rig.context(), t.team(), std::nullopt));
+    t.s.rig.click(u"team-pin-pick"_s);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return t.s.rig.find(u"team-pin-setup"_s) != nullptr; }));
+    t.s.rig.finishAnimations();
+    EXPECT_EQ(t.s.rig.focused(), t.s.rig.find(u"team-pin-setup"_s));
+    t.s.rig.type(u"58201"_s);
+    t.s.rig.press(Qt::Key_Backspace);
+    t.s.rig.press(Qt::Key_Return);
+    t.s.rig.type(u"5820"_s);
+    t.s.rig.press(Qt::Key_Return);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return page->flow()->state().pin.has_value(); }));
+    EXPECT_EQ(page->flow()->state().pin, std::optional<QString>(u"5820"_s));
+}
+
 TEST(PinSetupScreen, TwoEntriesGiveThePinAndOnlyDotsShow) {
     TeamRig t;
     auto *screen = t.s.rig.show(new PinSetupScreen(t.s.rig.context(), u"Rosa"_s));

@@ -2,6 +2,8 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/widget_fixture.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -52,6 +54,46 @@ TEST_F(Navigator, PagesStackAndTheRootPageStays) {
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(navigator->currentPage(), fresh);
     EXPECT_TRUE(old.isNull());
+}
+
+// Records the keys that reach it.
+struct KeyTaker : QWidget {
+    using QWidget::QWidget;
+    void keyPressEvent(QKeyEvent *event) override { keys << event->text(); }
+    QStringList keys;
+};
+
+// The page or route on top owns the keyboard from the moment it shows, whatever had the focus beneath; the page
+// beneath gets its field back when it is on top again.
+TEST_F(Navigator, WhatIsOnTopOwnsTheKeyboardAndTheFieldBeneathGetsItBack) {
+    auto *field = new QLineEdit(page);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    auto *top = new KeyTaker;
+    navigator->push(top);
+    EXPECT_EQ(navigator->keyboardOwner(), top);
+    EXPECT_TRUE(top->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
+    EXPECT_EQ(top->keys, (QStringList{QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    // The focus handed back beneath while the page is above (a field refocused by its own page) comes back up.
+    field->setFocus();
+    flush();
+    EXPECT_TRUE(top->hasFocus());
+
+    // A route above the page has it next, and the page again once the route is gone.
+    auto *route = new OverlayEntry(OverlayEntry::Kind::route);
+    navigator->insertEntry(route);
+    EXPECT_EQ(navigator->keyboardOwner(), route);
+    EXPECT_TRUE(route->hasFocus());
+    route->markLeaving();
+    EXPECT_TRUE(top->hasFocus());
+    route->removeNow();
+
+    navigator->pop();
+    EXPECT_TRUE(field->hasFocus());
 }
 
 // Notes where it stood each time it painted.
