@@ -111,9 +111,11 @@ public:
     void setAmount(const QString &text);
     void setNote(const QString &text);
     void choose(PayoutMethod method);
-    // Sends the payout; on a refusal the form keeps everything, the id included, and the refusal is thrown.
+    // Sends the payout of the typed amount; on a refusal the form keeps everything, the id included, and the
+    // refusal is thrown. The form's own checks (checkPayout against `pendingMinor` and the shift now) come first,
+    // whatever its caller: a form that may not be saved throws StateError and sends nothing.
     // `scope` is the app's (it outlives the form).
-    QCoro::Task<StaffPayout> save(Scope &scope, std::int64_t amountMinor, PayoutMethod method, ReportRange range,
+    QCoro::Task<StaffPayout> save(Scope &scope, std::int64_t pendingMinor, PayoutMethod method, ReportRange range,
                                   QString staffId);
 };
 extern const NotifierCell<PayoutFormFlow> payoutFormProvider;
