@@ -323,6 +323,7 @@ void AmountPadField::applySheetResult(const std::optional<QString> &result) {
 
 void AmountPadField::refresh_() {
     caption_->setText(label_.toUpper());
+    caption_->setVisible(!label_.isEmpty());  // a cell of a table has its caption in the header
     const bool empty = text_.isEmpty();
     value_->setText(empty ? placeholder_ : (suffix_.isEmpty() ? text_ : text_ + u' ' + suffix_));
     value_->setColorRole(empty ? &AppColors::muted : &AppColors::ink);
