@@ -334,6 +334,19 @@ QSize AmountPadField::sizeHint() const {
     return {280, kFieldMinHeight + 8};
 }
 
+void AmountPadField::keyPressEvent(QKeyEvent *event) {
+    const QString typed = event->text();
+    if (isEnabled() && typed.size() == 1 && typed.front() >= u'0' && typed.front() <= u'9' &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        AmountPadRequest typing = request();
+        typing.initialText = applyAmountKey(QString(), typed, maxDecimals_);
+        event->accept();
+        emit sheetRequested(typing);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void AmountPadField::changeEvent(QEvent *event) {
     if (event->type() == QEvent::EnabledChange) {
         const double opacity = isEnabled() ? 1.0 : kDisabledOpacity;
