@@ -15,4 +15,16 @@ QString normalizeText(const QString &text) {
     return out.trimmed();
 }
 
+bool isOneLineName(const QString &text, qsizetype maxLength) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > maxLength) return false;
+    for (const QChar c : trimmed) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace ovra

@@ -293,8 +293,8 @@ void VariantsCard::rebuild_() {
     connect(applyStock, &QAbstractButton::clicked, this, [this] { editor_->applyStockToAll(bulkStockText_); });
     auto *priceBulk = rowWidget(Space::s, {grow(bulkPrice_), applyPrice});
     auto *stockBulk = rowWidget(Space::s, {grow(bulkStock_), applyStock});
-    items.push_back(wide() ? static_cast<QWidget *>(rowWidget(Space::l, {grow(priceBulk), grow(stockBulk)}))
-                           : colWidget(Space::s, {priceBulk, stockBulk}));
+    // One under the other at every width: side by side, the keypad fields cut their placeholders.
+    items.push_back(colWidget(Space::s, {priceBulk, stockBulk}));
     const auto productPrice = editor_->productPriceMinor();
     const QString pricePlaceholder = productPrice ? formatAmount(*productPrice) : l10n.tr(texts::likeTheProduct);
     if (wide()) {

@@ -67,6 +67,8 @@ struct VariantRow {
 // out, which would delete its stored variant.
 [[nodiscard]] Json buildVariantsBody(const std::vector<QString> &attributeIds, const std::vector<VariantRow> &rows);
 
+// What the last rebuild dropped: the rows that were stored variants or held stock (a second row with the same
+// values included), and their units.
 struct RemovedVariants {
     int count = 0;
     std::int64_t units = 0;

@@ -1,6 +1,7 @@
 #include "features/credit/credit_pay_flow.h"
 
 #include "core/money/money.h"
+#include "core/state/shift_controller.h"
 #include "core/ui_rules/amount_keys.h"
 
 #include <QUuid>
@@ -110,6 +111,13 @@ QCoro::Task<CreditPaymentOutcome> CreditPayFlow::pay(CreditAccountRow row, Credi
     auto self = shared_from_this();
     const CreditPayState s = state();
     const CreditPayRequest request = creditPayRequest(s, method);
+    // The payment's own rules, whatever its caller: an amount above 0 and not above the balance, and cash received
+    // that covers it (none typed means exact).
+    const std::optional<std::int64_t> received = parseMinor(s.receivedText);
+    const bool receivedOk = method != CreditPayMethod::cash || s.receivedText.trimmed().isEmpty() ||
+                            (received && (*received == 0 || *received >= request.amountMinor));
+    if (request.amountMinor < 1 || request.amountMinor > row.balanceMinor || !receivedOk)
+        throw StateError("The credit payment cannot be sent as it stands");
     auto service = ref().read(creditPaymentServiceProvider);
     QCoro::Task<CreditPaymentOutcome> submitting =
         service->submit(row, request.amountMinor, request.cashReceivedMinor, s.paymentKey, method, request.reference);

@@ -229,12 +229,12 @@ void PayoutForm::save_clicked_() {
     Scope *scope = &context_.scope();
     const ReportRange range = range_;
     const QString staffId = row_.id;
-    const std::int64_t amount = check.amountMinor;
+    const std::int64_t pending = row_.pendingMinor;
     const QString name = row_.name;
     QPointer<QWidget> navigator = &context_.navigator();
     startAction(
         this,
-        [flow, scope, amount, method, range, staffId] { return flow->save(*scope, amount, method, range, staffId); },
+        [flow, scope, pending, method, range, staffId] { return flow->save(*scope, pending, method, range, staffId); },
         {.busyButton = save_,
          .describe = payoutRefusalText,
          .onFailure =

@@ -5,6 +5,7 @@
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/settings/staff_pay.h"
+#include "core/state/shift_controller.h"
 #include "core/state/sync_links.h"
 #include "core/ui_rules/calendar_rules.h"
 #include "features/reports/reports_rules.h"
@@ -217,9 +218,13 @@ void PayoutFormFlow::choose(PayoutMethod method) {
     setState(next);
 }
 
-QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t amountMinor, PayoutMethod method,
+QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t pendingMinor, PayoutMethod method,
                                               ReportRange range, QString staffId) {
     auto self = shared_from_this();
+    const bool shiftOpen = ref().read(shiftProvider).has_value();
+    const PayoutCheck check = checkPayout(state().amountText, state().note, pendingMinor, method, shiftOpen);
+    if (state().saving || !check.canSave()) throw StateError("The payout form cannot be saved as it stands");
+    const std::int64_t amountMinor = check.amountMinor;
     PayoutFormState busy = state();
     busy.saving = true;
     setState(busy);

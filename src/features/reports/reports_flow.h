@@ -113,11 +113,12 @@ public:
     void setAmount(const QString &text);
     void setNote(const QString &text);
     void choose(PayoutMethod method);
-    // Sends the payout as a keyed write under `payoutId`; on a refusal the form keeps everything and the refusal is
-    // thrown (changed inputs then take a new id). An unknown outcome locks the form, reads the report and the
-    // professional's pending pay again and fails "WRITE_OUTCOME_UNKNOWN". `scope` is the app's (it outlives the
-    // form).
-    QCoro::Task<StaffPayout> save(Scope &scope, std::int64_t amountMinor, PayoutMethod method, ReportRange range,
+    // Sends the payout of the typed amount as a keyed write under `payoutId`. The form's own checks (checkPayout
+    // against `pendingMinor` and the shift now) come first, whatever its caller: a form that may not be saved throws
+    // StateError and sends nothing. On a refusal the form keeps everything and the refusal is thrown (changed inputs
+    // then take a new id). An unknown outcome locks the form, reads the report and the professional's pending pay
+    // again and fails "WRITE_OUTCOME_UNKNOWN". `scope` is the app's (it outlives the form).
+    QCoro::Task<StaffPayout> save(Scope &scope, std::int64_t pendingMinor, PayoutMethod method, ReportRange range,
                                   QString staffId);
 
 private:

@@ -1,6 +1,7 @@
 #include "features/settings_business/business_flow.h"
 
 #include "core/state/settings/business_setup.h"
+#include "core/text/normalize_text.h"
 #include "core/ui_rules/phone_keys.h"
 #include "features/settings_business/business_form_kit.h"
 
@@ -44,6 +45,10 @@ BusinessFormState openBusinessForm(const BusinessInfo &baseline, bool fromCache)
 
 void BusinessFlow::open(const BusinessInfo &baseline, bool fromCache) {
     setState(openBusinessForm(baseline, fromCache));
+}
+
+bool BusinessFormState::nameOk() const {
+    return isOneLineName(name, kBusinessNameMax);
 }
 
 void BusinessFlow::setName(const QString &name) {

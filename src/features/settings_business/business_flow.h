@@ -35,7 +35,8 @@ struct BusinessFormState {
     bool logoRemoved = false;
     bool saving = false;
 
-    [[nodiscard]] bool nameOk() const { return !name.trimmed().isEmpty(); }
+    // Not blank, at most kBusinessNameMax characters, on one line: what the state sends, whatever its caller.
+    [[nodiscard]] bool nameOk() const;
     // None once removed, else the saved address of the logo.
     [[nodiscard]] std::optional<QString> shownLogoUrl() const;
     [[nodiscard]] bool hasLogo() const;

@@ -3,6 +3,7 @@
 #include "core/models/requests.h"
 #include "core/state/settings/business_setup.h"
 #include "core/state/settings/pos_settings.h"
+#include "core/state/shift_controller.h"
 
 #include <QRegularExpression>
 
@@ -147,6 +148,16 @@ bool NcfFormState::valid() const {
     return true;
 }
 
+std::vector<NcfMovedBack> NcfFormState::movedBack() const {
+    std::vector<NcfMovedBack> out;
+    for (const NcfType type : changedTypes()) {
+        const NcfSequence *stored = storedNcf(baseline, type);
+        const std::optional<std::int64_t> next = draft(type).nextValue();
+        if (stored && next && *next < stored->next) out.push_back({type, stored->next, *next});
+    }
+    return out;
+}
+
 bool NcfFormState::b02Ready() const {
     return b02.active && (storedNcf(baseline, NcfType::b02) != nullptr || b02.valid());
 }
@@ -177,8 +188,10 @@ void NcfFlow::setDefaultB02(bool on) {
     setState(std::move(next));
 }
 
-QCoro::Task<> NcfFlow::save(Scope &scope) {
+QCoro::Task<> NcfFlow::save(Scope &scope, bool movingBackAgreed) {
     if (!state().canSave()) co_return;
+    if (!movingBackAgreed && !state().movedBack().empty())
+        throw StateError("A next number below the stored one needs the person's agreement");
     auto self = shared_from_this();
     const NcfFormState sent = state();
     NcfFormState busy = sent;

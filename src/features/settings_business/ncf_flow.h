@@ -68,6 +68,14 @@ struct NcfAlert {
 };
 [[nodiscard]] std::vector<NcfAlert> ncfAlertsOf(const NcfOverview &overview);
 
+// A changed type whose next number goes below the one stored: numbers already issued would be issued again.
+struct NcfMovedBack {
+    NcfType type = NcfType::b02;
+    std::int64_t storedNext = 0;
+    std::int64_t next = 0;
+    bool operator==(const NcfMovedBack &) const = default;
+};
+
 struct NcfFormState {
     NcfOverview baseline{};
     bool fromCache = false;
@@ -87,6 +95,8 @@ struct NcfFormState {
     [[nodiscard]] bool valid() const;
     [[nodiscard]] bool b02Ready() const;
     [[nodiscard]] bool canSave() const { return !busy && dirty() && valid(); }
+    // The changed types whose next number goes below the stored one (B02 first).
+    [[nodiscard]] std::vector<NcfMovedBack> movedBack() const;
     bool operator==(const NcfFormState &) const = default;
 };
 
@@ -99,7 +109,9 @@ public:
     void setDefaultB02(bool on);
     // Sends each changed type, B02 first, then the default type; the last reply becomes the baseline. A failure
     // keeps the old baseline (the types already sent stay changed, to be sent again) and reaches the caller.
-    QCoro::Task<> save(Scope &scope);
+    // A next number moved below the stored one is sent only with `movingBackAgreed` (the person was told that
+    // numbers already issued would repeat); without it nothing is sent and StateError is thrown.
+    QCoro::Task<> save(Scope &scope, bool movingBackAgreed = false);
 };
 
 extern const Family<int, NotifierCell<NcfFlow>> ncfFlowProvider;

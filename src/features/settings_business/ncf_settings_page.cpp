@@ -215,10 +215,27 @@ void NcfSettingsForm::save() {
     if (!flow->state().canSave()) return;
     QPointer<NcfSettingsForm> page = this;
     Scope *scope = &context().scope();
-    startAction(this, [flow, scope] { return flow->save(*scope); },
-                {.busyButton = button(), .onSuccess = [page, done = context().texts().tr(texts::ncfSaved)] {
-                     if (page) AppToast::of(page).success(done);
-                 }});
+    const AppLocalizations &l10n = context().texts();
+    // A next number below the stored one would issue numbers already used: the person says yes first.
+    const std::vector<NcfMovedBack> back = flow->state().movedBack();
+    std::optional<ConfirmFirst> confirm;
+    if (!back.empty()) {
+        QStringList lines;
+        for (const NcfMovedBack &b : back)
+            lines << l10n.tr(texts::ncfBackLine).arg(ncfCode(b.type)).arg(b.storedNext).arg(b.next);
+        confirm = ConfirmFirst{
+            .title = l10n.tr(texts::ncfBackTitle),
+            .confirmLabel = l10n.tr(texts::ncfBackConfirm),
+            .cancelLabel = l10n.tr(texts::ncfBackKeep),
+            .icon = u"warning"_s,
+            .sheet = {.body = lines.join(u'\n') + u"\n\n"_s + l10n.tr(texts::ncfBackBody), .destructive = true}};
+    }
+    const bool agreed = !back.empty();
+    startAction(
+        this, [flow, scope, agreed] { return flow->save(*scope, agreed); },
+        {.confirm = std::move(confirm), .busyButton = button(), .onSuccess = [page, done = l10n.tr(texts::ncfSaved)] {
+             if (page) AppToast::of(page).success(done);
+         }});
     watcher_->renderNow();
 }
 

@@ -169,6 +169,15 @@ inline constexpr Text defaultB02Blocked{u"Set up and turn on the B02 sequence fi
                                         u"Primero configura y activa la secuencia B02."};
 inline constexpr Text saveNcf{u"Save receipts", u"Guardar comprobantes"};
 inline constexpr Text ncfSaved{u"Receipts saved", u"Comprobantes guardados"};
+inline constexpr Text ncfBackTitle{u"Move the next number back?", u"¿Retroceder el próximo número?"};
+inline constexpr Text ncfBackLine{u"%1: from %2 back to %3.", u"%1: de %2 a %3."};
+inline constexpr Text ncfBackBody{
+    u"The numbers in between may already be on receipts: the register would issue them again, and the DGII does not "
+    u"take a number twice.",
+    u"Los números de en medio pueden estar ya en comprobantes: la caja los volvería a emitir, y la DGII no acepta un "
+    u"número dos veces."};
+inline constexpr Text ncfBackConfirm{u"Move it back", u"Retroceder"};
+inline constexpr Text ncfBackKeep{u"Keep the number", u"Mantener el número"};
 inline constexpr Text ncfPreviewLabel{u"How it shows on the receipt", u"Así saldrá en el recibo"};
 inline constexpr Text sequenceMissing{u"This sequence doesn't exist yet", u"Esta secuencia aún no existe"};
 inline constexpr Text leftCount{u"%1 left", u"Quedan %1"};

@@ -35,7 +35,6 @@ constexpr int kAdoptLogo = 44;
 constexpr int kPickLogo = 40;
 constexpr int kSheetIcon = 22;  // chevrons and marks at a card's end
 constexpr int kNumberMax = 30;
-constexpr int kHolderMax = 120;
 constexpr int kTaxIdMax = 20;
 
 AppCard *bankSheetCard(QWidget *inner, std::function<void()> onTap, bool selected) {
@@ -86,7 +85,7 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
             flow_()->edit([&text](BankDraft &d) { d.holder = text; });
             screen_->renderNow();
         },
-        false, kHolderMax);
+        false, kBankHolderMax);
     holder_->setObjectName(u"bank-holder"_s);
     taxId_ = new TextFieldBox(
         l10n.tr(texts::holderTaxId), QString(),

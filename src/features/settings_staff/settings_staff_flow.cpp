@@ -3,6 +3,7 @@
 #include "core/models/json.h"
 #include "core/state/services_state.h"
 #include "core/state/settings/business_setup.h"
+#include "core/state/shift_controller.h"
 
 #include <QUuid>
 
@@ -26,6 +27,8 @@ QString nextSettingsStaffOpening(const QString &kind) {
 
 QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
                                        std::optional<QString> memberId, FormCreate<StaffMember> create) {
+    // The form's own rules, whatever its caller: nothing is sent for a draft the form would not save.
+    if (!staffDraftValid(flow->draft())) throw StateError("The professional form cannot be saved as it stands");
     const StaffMemberRequest body = staffRequestOf(flow->draft(), memberId.has_value());
     QCoro::Task<StaffMember> saving = saveStaffMember(scope, body, std::move(memberId), std::move(create));
     co_return co_await std::move(saving);
@@ -54,6 +57,7 @@ QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope,
                                                                    std::optional<BankAccount> existing,
                                                                    QString opening) {
     const BankDraft draft = flow->draft();
+    if (!bankDraftValid(draft)) throw StateError("The transfer account cannot be saved as it stands");
     if (!existing) {
         QCoro::Task<std::vector<BankAccount>> creating = createBankAccount(scope, bankCreateBody(draft), opening);
         co_return co_await std::move(creating);

@@ -27,7 +27,6 @@ using namespace Qt::StringLiterals;
 namespace texts = settings_staff_texts;
 
 namespace {
-constexpr int kNameMax = 80;
 constexpr int kFormAvatar = 44;  // the avatar in the worked example
 
 const QString kStaffFormRoute = u"/settings/staff/form"_s;
@@ -81,7 +80,7 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
             flow_()->edit([&text](StaffDraft &d) { d.name = text; });
             screen_->renderNow();
         },
-        true, kNameMax);
+        true, kStaffNameMax);
     name_->setObjectName(u"staff-name"_s);
     takes_ = new SettingsSwitchRow;
     takes_->setObjectName(u"staff-takes-appointments"_s);

@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/money/money.h"
+#include "core/text/normalize_text.h"
 #include "core/ticket/tips.h"
 #include "features/reports/reports_rules.h"
 #include "features/settings_staff/settings_staff_texts.h"
@@ -169,7 +170,7 @@ std::map<QString, QString> staffDraftErrors(const AppLocalizations &l10n, const 
 }
 
 bool staffDraftValid(const StaffDraft &draft) {
-    if (draft.name.trimmed().size() < 2) return false;
+    if (draft.name.trimmed().size() < 2 || !isOneLineName(draft.name, kStaffNameMax)) return false;
     const QString service = draft.serviceText.trimmed().isEmpty() ? u"0"_s : draft.serviceText;
     const QString product = draft.productText.trimmed().isEmpty() ? u"0"_s : draft.productText;
     if (!parseBp(service) || !parseBp(product)) return false;
@@ -418,7 +419,9 @@ BankDraft bankDraftFor(const std::optional<BankAccount> &existing, bool firstAcc
         draft.kind = existing->kind;
         draft.number = existing->accountNumber;
         draft.holder = existing->holderName;
-        draft.taxId = existing->holderTaxId && !existing->holderTaxId->isEmpty() ? *existing->holderTaxId : businessRnc;
+        // An account kept without a holder id stays without one unless the owner types it: the business's RNC is
+        // no figure of a personal account, and any edit would send it.
+        draft.taxId = existing->holderTaxId.value_or(QString());
         draft.show = existing->showToCustomer;
         draft.isDefault = existing->isDefault;
     } else {
@@ -458,7 +461,7 @@ bool bankDraftValid(const BankDraft &draft) {
     static const QRegularExpression taxChars(u"^[0-9-]*$"_s);
     const QString number = draft.number.trimmed();
     return draft.bank.has_value() && number.size() >= 4 && numberChars.match(number).hasMatch() &&
-           !draft.holder.trimmed().isEmpty() && taxChars.match(draft.taxId.trimmed()).hasMatch();
+           isOneLineName(draft.holder, kBankHolderMax) && taxChars.match(draft.taxId.trimmed()).hasMatch();
 }
 
 namespace {

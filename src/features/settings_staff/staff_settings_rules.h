@@ -68,6 +68,9 @@ struct ExampleService {
 
 // ---- the professional form ----
 
+inline constexpr int kStaffNameMax = 80;    // a professional's name
+inline constexpr int kBankHolderMax = 120;  // a transfer account's holder
+
 struct StaffDraft {
     QString name;
     StaffPlan plan;  // the pay model and period; the numbers live in the texts

@@ -127,6 +127,9 @@ void CashMovementFlow::setBusy(bool busy) {
 QCoro::Task<> CashMovementFlow::save(QString kind) {
     auto self = shared_from_this();
     const CashMovementState now = state();
+    // The movement's own rules, whatever its caller: an amount above 0, a reason, money in or out.
+    if (!movementReady(now.amountMinor(), now.reason) || (kind != u"in"_s && kind != u"out"_s))
+        throw StateError("The cash movement cannot be saved as it stands");
     const auto shifts = ref().read(shiftProvider.notifier());
     QCoro::Task<> adding = shifts->addCashMovement(now.amountMinor(), std::move(kind), now.reason.trimmed());
     co_await std::move(adding);

@@ -89,7 +89,8 @@ public:
     void setReason(const QString &reason);
     void setBusy(bool busy);
     // Records cash put into ("in") or taken out of ("out") the drawer; without an open shift the controller's
-    // StateError is thrown and nothing is queued.
+    // StateError is thrown and nothing is queued. The movement's own rules come first, whatever the caller: an
+    // amount above 0, a reason, "in" or "out"; otherwise StateError and nothing is sent.
     QCoro::Task<> save(QString kind);
 };
 extern const NotifierCell<CashMovementFlow> cashMovementFlowProvider;  // Life::AutoDispose: lives with the sheet

@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
+#include "features/team/pin_setup_flow.h"
 #include "features/team/team_texts.h"
 #include "l10n/app_localizations.h"
 
@@ -92,6 +93,7 @@ bool memberDirty(const MemberFormInputs &inputs, const MemberDraft &draft) {
 
 bool memberCanSave(const MemberFormInputs &inputs, const MemberDraft &draft) {
     if (draft.saving || !memberNameValid(draft) || memberCustomInvalid(draft)) return false;
+    if (draft.pin && !memberPinShaped(*draft.pin)) return false;
     return (inputs.member && !memberChanges(inputs, draft).empty()) || draft.pin.has_value();
 }
 
@@ -130,7 +132,14 @@ void MemberFormFlow::setActive(bool active) {
     setState(std::move(next));
 }
 
+bool memberPinShaped(const QString &pin) {
+    if (pin.size() < kPinMin || pin.size() > kPinMax) return false;
+    return std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 void MemberFormFlow::setPin(const QString &pin) {
+    // Only a PIN of 4 to 6 digits is taken, whatever the caller hands over.
+    if (!memberPinShaped(pin)) return;
     MemberDraft next = state();
     next.pin = pin;
     setState(std::move(next));

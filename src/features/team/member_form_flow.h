@@ -66,6 +66,8 @@ struct MemberFormInputs {
 [[nodiscard]] bool memberCustomInvalid(const MemberDraft &draft);
 [[nodiscard]] bool memberDirty(const MemberFormInputs &inputs, const MemberDraft &draft);
 [[nodiscard]] bool memberCanSave(const MemberFormInputs &inputs, const MemberDraft &draft);
+// 4 to 6 ASCII digits: the only PIN the form takes and sends.
+[[nodiscard]] bool memberPinShaped(const QString &pin);
 
 // How a save ended, for the toast the page shows.
 enum class MemberSaved { added, ownPinChanged, pinChanged, accessOff, accessOn, changes };

@@ -341,6 +341,7 @@ void AmountPadField::applySheetResult(const std::optional<QString> &result) {
 
 void AmountPadField::refresh_() {
     caption_->setText(label_.toUpper());
+    caption_->setVisible(!label_.isEmpty());  // a cell of a table has its caption in the header
     const bool empty = text_.isEmpty();
     value_->setText(empty ? placeholder_ : (suffix_.isEmpty() ? text_ : text_ + u' ' + suffix_));
     value_->setColorRole(empty ? &AppColors::muted : &AppColors::ink);
@@ -349,6 +350,19 @@ void AmountPadField::refresh_() {
 
 QSize AmountPadField::sizeHint() const {
     return {280, kFieldMinHeight + 8};
+}
+
+void AmountPadField::keyPressEvent(QKeyEvent *event) {
+    const QString typed = event->text();
+    if (isEnabled() && typed.size() == 1 && typed.front() >= u'0' && typed.front() <= u'9' &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        AmountPadRequest typing = request();
+        typing.initialText = applyAmountKey(QString(), typed, maxDecimals_);
+        event->accept();
+        emit sheetRequested(typing);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void AmountPadField::changeEvent(QEvent *event) {

@@ -139,6 +139,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // A digit typed while the field has the keyboard opens the sheet with that digit: the amount is typed from
+    // the keyboard as it would be on the keys.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh_();

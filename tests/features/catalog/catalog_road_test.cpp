@@ -12,6 +12,7 @@
 #include "features/sell/sell_page.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/amount_keypad.h"
 #include "widgets/lists/virtual_view.h"
 
 #include <QLineEdit>
@@ -66,7 +67,7 @@ TEST(CatalogRoad, EditProductOnATileOpensTheProductFormOnThatProduct) {
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"product-form"_s) != nullptr; }));
     settleAll(rig.app.get());
     EXPECT_EQ(rig.find<AppText>(u"product-form-title"_s)->text(), u"Queso de freír"_s);
-    EXPECT_EQ(rig.find<PosTextField>(u"product-price"_s)->text(), u"220"_s);
+    EXPECT_EQ(rig.find<AmountPadField>(u"product-price"_s)->text(), u"220"_s);
 }
 
 TEST(CatalogRoad, AnUnknownCodeBecomesAProductThatSellsFromTheGrid) {
@@ -83,8 +84,8 @@ TEST(CatalogRoad, AnUnknownCodeBecomesAProductThatSellsFromTheGrid) {
     settleAll(rig.app.get());
     EXPECT_EQ(rig.find<PosTextField>(u"product-barcode"_s)->text(), u"COL-777"_s);
     rig.find<PosTextField>(u"product-name"_s)->lineEdit()->setText(u"Colonia Agua de Rosas"_s);
-    rig.find<PosTextField>(u"product-price"_s)->lineEdit()->setText(u"150"_s);
-    rig.find<PosTextField>(u"product-stock"_s)->lineEdit()->setText(u"6"_s);
+    rig.find<AmountPadField>(u"product-price"_s)->applySheetResult(u"150"_s);  // as the keypad sheet answers
+    rig.find<AmountPadField>(u"product-stock"_s)->applySheetResult(u"6"_s);
     rig.click(rig.find(u"product-save"_s));
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"product-form"_s) == nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return indexOf(page->gridProducts(), u"Colonia Agua de Rosas"_s) >= 0; }));

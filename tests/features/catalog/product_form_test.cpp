@@ -432,6 +432,25 @@ TEST(ProductFormPage, TypedKeysBecomeAmountsThroughTheKeypadFields) {
     EXPECT_EQ(r.rig.find<AppText>(u"product-margin"_s)->text(), u"You earn RD$5.25 per unit · 42 %"_s);
 }
 
+// The keyboard alone: a digit typed on the focused price field opens its pad with that digit, the rest follows.
+TEST(ProductFormPage, ADigitTypedOnAnAmountFieldStartsTheAmount) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    auto *price = r.rig.find<AmountPadField>(u"product-price"_s);
+    price->setFocus();
+    QTest::keyClick(price, '7');
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"amount-pad-sheet-value"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    const auto key = [&r](auto k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : r.rig.navigator->window(), k);
+    };
+    key('5');
+    key(Qt::Key_Return);
+    r.rig.finishAnimations();
+    ASSERT_TRUE(r.rig.waitUntil([&] { return price->text() == u"75"_s; }));
+    EXPECT_EQ(pageFlow(r)->draft().priceMinor, 7500);
+}
+
 // A price the form holds that is no amount, or one above the top (a product stored so), is told for what it is.
 TEST(ProductFormPage, APriceTooLargeOrNotAnAmountSaysWhy) {
     CatalogRig r;

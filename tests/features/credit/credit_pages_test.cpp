@@ -9,6 +9,7 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/platform/online_state.h"
 #include "core/state/customers/credit.h"
+#include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_page.h"
@@ -17,6 +18,7 @@
 #include "features/sale_actions/whatsapp.h"
 #include "features/credit/credit_blocks.h"
 #include "features/credit/credit_paid_page.h"
+#include "features/credit/credit_pay_flow.h"
 #include "features/credit/credit_pay_page.h"
 #include "features/credit/credit_qr_page.h"
 #include "fake_api/fake_api_internal.h"
@@ -159,6 +161,24 @@ TEST_F(CreditPay, MoreThanOwedOrLessReceivedCannotBeCollected) {
     keys(u"0"_s);
     ASSERT_NE(s.rig.find(u"change-panel"_s), nullptr);  // RD$3,000.00 received: RD$1,750.00 back
     EXPECT_TRUE(payButton()->isEnabled());
+    EXPECT_EQ(paymentsTo(s.rig.api), 0);
+}
+
+// The payment's rules stand in its flow, whatever its caller: nothing owed beyond the balance, nothing at 0,
+// cash received that covers it.
+TEST_F(CreditPay, TheFlowRefusesWhatItsPageWouldNotSend) {
+    openPay();
+    auto flow = s.rig.scope->read(creditPayFlowProvider(u"cust_1"_s).notifier());
+    CreditAccountRow row;
+    row.client.id = u"cust_1"_s;
+    row.balanceMinor = 125000;
+    const auto refused = [&] { EXPECT_THROW(test::waitFor(flow->pay(row, CreditPayMethod::cash)), StateError); };
+    refused();  // nothing typed
+    keys(u"2000"_s);
+    refused();  // more than owed
+    flow->useAmount(50000);
+    flow->useTender(30000);
+    refused();  // less received than the payment
     EXPECT_EQ(paymentsTo(s.rig.api), 0);
 }
 

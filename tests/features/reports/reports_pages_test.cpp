@@ -4,6 +4,7 @@
 
 #include "core/state/reports/report_cells.h"
 #include "core/state/settings/staff_pay.h"
+#include "core/state/shift_controller.h"
 #include "features/reports/payout_page.h"
 #include "features/reports/reports_flow.h"
 #include "features/reports/reports_page.h"
@@ -201,6 +202,11 @@ TEST_P(PayoutLost, RecordsOnePayoutAndNeverASecondOneForThePeriod) {
     rig.type(amount->lineEdit(), u"abc"_s);
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(rig.find(u"payout-note-error"_s) != nullptr);
+    // The flow checks its own rules, whatever its caller: an amount that does not read sends nothing.
+    auto flow = rig.scope->read(payoutFormProvider.notifier());
+    EXPECT_THROW(test::waitFor(flow->save(*rig.scope, 1175000, PayoutMethod::cash, ReportRange{}, u"pro_pedro"_s)),
+                 StateError);
+    EXPECT_EQ(r.count("POST", u"/pos/staff/pro_pedro/payouts"_s), 0);
     amount->lineEdit()->clear();
     rig.type(amount->lineEdit(), u"99999"_s);  // more than pending: a reason is needed
     EXPECT_FALSE(save->isEnabled());

@@ -188,6 +188,25 @@ INSTANTIATE_TEST_SUITE_P(
                       StockCase{"marked_86_but_over", true, 1, true, 3, {M::over, 2}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A product with variants keeps its stock in them (its own count stays 0): it is sold out only when no active
+// variant has stock left (an untracked variant counts as some).
+TEST(TileStockMarks, AProductWithVariantsReadsItsVariants) {
+    CatalogProduct p = plain(100);
+    p.trackStock = true;
+    p.stock = 0;
+    p.variants = {variant("s", 100, 4), variant("m", 100, 4), variant("old", 100, 9, false)};
+    EXPECT_EQ(tileStock(ProductList::of({p})[0], 0), TileStock{});
+    EXPECT_FALSE(showsNoStock(p));
+    p.variants = {variant("s", 100, 0), variant("m", 100, -1), variant("old", 100, 9, false)};
+    EXPECT_EQ(tileStock(ProductList::of({p})[0], 0), (TileStock{M::soldOut, 0}));
+    EXPECT_TRUE(showsNoStock(p));
+    p.variants[1].stock.reset();  // not counted
+    EXPECT_EQ(tileStock(ProductList::of({p})[0], 0), TileStock{});
+    EXPECT_FALSE(showsNoStock(p));
+    p.is86 = true;
+    EXPECT_TRUE(showsNoStock(p));
+}
+
 TEST(WeighedPrice, HalfUpOnThousandthsOfAMinorUnit) {
     EXPECT_EQ(weighedTotalMinor(199, 0.005), 1);
     EXPECT_EQ(weighedTotalMinor(333, 1.5), 500);

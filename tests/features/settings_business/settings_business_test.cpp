@@ -13,6 +13,7 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/hardware/printer/receipt_logo.h"
 #include "core/state/settings/business_setup.h"
+#include "core/state/shift_controller.h"
 #include "features/settings_business/business_flow.h"
 #include "features/settings_business/cash_flow.h"
 #include "features/settings_business/cash_settings_page.h"
@@ -575,6 +576,21 @@ TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
 }
 
+// The state checks the name it sends, whatever its caller: not blank, at most 120 characters, one line.
+TEST(BusinessForm, ANameTooLongOrOnTwoLinesIsNotSent) {
+    BusinessFormState s = openBusinessForm(savedBusiness(), false);
+    s.name = u"Colmado El Sol"_s;
+    EXPECT_TRUE(s.canSave());
+    s.name = QString(kBusinessNameMax, u'a');
+    EXPECT_TRUE(s.nameOk());
+    for (const QString &bad : {QString(300, u'a'), u"Colmado\nEl Sol"_s, u"Colmado\rEl Sol"_s, u"Colmado\u2028El Sol"_s,
+                               u"Colmado\tEl Sol"_s}) {
+        s.name = bad;
+        EXPECT_FALSE(s.nameOk()) << bad.toStdString();
+        EXPECT_FALSE(s.canSave());
+    }
+}
+
 // ---- Tax receipts ----
 
 NcfSequence storedSequence(NcfType type, std::int64_t next, std::optional<std::int64_t> max, bool active = true,
@@ -704,6 +720,65 @@ TEST(NcfPage, AChangedPrefixIsSentAndStaysAndANewB01IsAdded) {
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
     // Sales may now ask for B01.
     EXPECT_TRUE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.ncfTypes.contains(NcfType::b01));
+}
+
+// Moving a stored next number back would issue numbers already used: the flow sends it only with the person's
+// yes, and the page asks for it, saying what goes back; "Keep the number" sends nothing, a refusal is said.
+TEST(NcfForm, ANextNumberMovedBackIsSentOnlyWithAYes) {
+    NcfOverview overview{.sequences = {storedSequence(NcfType::b02, 501, 5000)}};
+    NcfFormState s = openNcfForm(overview, false);
+    s.b02.next = u"600"_s;
+    EXPECT_TRUE(s.movedBack().empty());
+    s.b02.next = u"1"_s;
+    EXPECT_EQ(s.movedBack(), (std::vector<NcfMovedBack>{{NcfType::b02, 501, 1}}));
+    s.b01.active = true;  // a new B01 from 1 is no going back
+    EXPECT_EQ(s.movedBack().size(), 1u);
+}
+
+const QStringList shownTexts(ScreenRig &rig) {
+    QStringList out;
+    for (const AppText *t : rig.navigator->window()->findChildren<AppText *>())
+        if (t->isVisibleTo(rig.navigator->window())) out << t->text();
+    return out;
+}
+
+TEST(NcfPage, MovingTheNextNumberBackAsksFirstAndARefusalIsSaid) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto *form = openNcf(rig);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
+    const Json storedNext = rig.api.data().ncfSequences.front()["next"];
+    ASSERT_GT(storedNext.get<std::int64_t>(), 1);
+    // The flow alone refuses without the yes, and sends nothing.
+    form->card(NcfType::b02).next->applySheetResult(u"1"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
+    EXPECT_THROW(test::waitFor(form->flow()->save(*rig.scope)), StateError);
+    EXPECT_EQ(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s), nullptr);
+    const auto ask = [&] {
+        rig.click(form->button());
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        rig.finishAnimations();
+    };
+    ask();
+    EXPECT_TRUE(shownTexts(rig).join(u'\n').contains(u"B02: from %1 back to 1."_s.arg(storedNext.get<std::int64_t>())));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    EXPECT_EQ(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s), nullptr);
+    EXPECT_EQ(rig.api.data().ncfSequences.front()["next"], storedNext);
+    // The server's refusal is said, never "Receipts saved".
+    rig.api.failNext(FakeFault::error(u"VALIDATION"_s, 422).on(u"PUT"_s, u"/pos/ncf/B02"_s));
+    ask();
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
+    EXPECT_FALSE(rig.toasts().contains(u"Receipts saved"_s));
+    EXPECT_EQ(rig.api.data().ncfSequences.front()["next"], storedNext);
+    dismissToasts(rig);
+    ask();
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Receipts saved"_s); }));
+    EXPECT_EQ(rig.api.data().ncfSequences.front()["next"], 1);
 }
 
 // A B02 range running low and expiring tomorrow: both are said above the cards, with the server's count.

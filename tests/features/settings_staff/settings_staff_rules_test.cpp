@@ -408,9 +408,14 @@ TEST(BankSheet, AnEditWithoutChangesSendsNothingAndEachChangeItsKey) {
     context.bootstrap.business.rnc = u"131000001"_s;
     const BankAccount stored = storedAccount();
     BankDraft draft = bankDraftFor(stored, false, context);
-    EXPECT_EQ(draft.taxId, u"131000001"_s);  // an account without one opens with the business's RNC
-    draft.taxId.clear();
+    // An account without a holder id opens without one: "Show to the customer" alone sends only that, never the
+    // business's RNC as the holder's.
+    EXPECT_EQ(draft.taxId, QString());
+    draft.show = false;
+    EXPECT_EQ(bankChanges(draft, stored), (Json{{"show_to_customer", false}}));
+    draft.show = true;
     EXPECT_TRUE(bankChanges(draft, stored).empty());
+    EXPECT_EQ(bankDraftFor(std::nullopt, false, context).taxId, u"131000001"_s);  // a new one starts with it
     draft.isDefault = true;
     draft.number = u" 7901234568 "_s;
     EXPECT_EQ(bankChanges(draft, stored), (Json{{"account_number", "7901234568"}, {"is_default", true}}));
@@ -419,6 +424,27 @@ TEST(BankSheet, AnEditWithoutChangesSendsNothingAndEachChangeItsKey) {
     BankDraft cleared = bankDraftFor(withTax, false, context);
     cleared.taxId.clear();
     EXPECT_EQ(bankChanges(cleared, withTax), (Json{{"holder_tax_id", nullptr}}));
+}
+
+// What the states send, whatever their callers: a professional's or a holder's name is on one line and no longer
+// than its field takes.
+TEST(StaffAndBankNames, ANameTooLongOrWithALineBreakIsNotValid) {
+    StaffDraft staff = staffDraftFor(std::nullopt);
+    staff.name = u"Pedro Almonte"_s;
+    ASSERT_TRUE(staffDraftValid(staff));
+    BankDraft bank = bankDraftFor(std::nullopt, true, std::nullopt);
+    bank.bank = u"BHD"_s;
+    bank.number = u"1234"_s;
+    bank.holder = u"Colmado"_s;
+    ASSERT_TRUE(bankDraftValid(bank));
+    staff.name = QString(kStaffNameMax, u'p');
+    EXPECT_TRUE(staffDraftValid(staff));
+    for (const QString &bad : {QString(300, u'p'), u"Pedro\nAlmonte"_s, u"Pedro\u2029Almonte"_s}) {
+        staff.name = bad;
+        bank.holder = bad;
+        EXPECT_FALSE(staffDraftValid(staff)) << bad.toStdString();
+        EXPECT_FALSE(bankDraftValid(bank)) << bad.toStdString();
+    }
 }
 
 TEST(BankSheet, ValidityAndTheSentenceByTheNumber) {

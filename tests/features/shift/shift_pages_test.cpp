@@ -414,6 +414,24 @@ void keyboardPresses(ScreenRig &rig, Qt::Key key) {
     rig.settle();
 }
 
+// The movement's own rules stand whatever its caller: no amount, no reason or another kind sends nothing.
+TEST(CashMovementFlow, ChecksItsOwnRulesBeforeSending) {
+    SignedIn s;
+    s.openShift(0);
+    auto keep = s.rig.scope->listen(cashMovementFlowProvider, [](const auto &, const auto &) {});
+    auto flow = s.rig.scope->read(cashMovementFlowProvider.notifier());
+    s.rig.api.clearRequests();
+    EXPECT_THROW(test::waitFor(flow->save(u"in"_s)), StateError);  // nothing typed
+    flow->pressKey(u"5"_s);
+    EXPECT_THROW(test::waitFor(flow->save(u"in"_s)), StateError);  // no reason
+    flow->setReason(u"Cambio"_s);
+    EXPECT_THROW(test::waitFor(flow->save(u"sideways"_s)), StateError);
+    for (const auto &r : s.rig.api.requests()) EXPECT_FALSE(r.path.contains(u"cash"_s)) << r.path.toStdString();
+    test::waitFor(flow->save(u"in"_s));
+    ASSERT_EQ(s.serverShift()->at("cash_movements").size(), 1u);
+    EXPECT_EQ(s.serverShift()->at("cash_movements")[0].at("amount_minor"), 500);
+}
+
 TEST(ShiftKeypads, TheKeyboardTypesTheOpeningFloatAndEnterOpens) {
     SignedIn s;
     s.rig.show(new OpenShiftPage(s.rig.context()));

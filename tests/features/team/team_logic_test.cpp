@@ -150,6 +150,23 @@ TEST(MemberForm, ANewPersonNeedsANameAndAPin) {
     EXPECT_FALSE(memberCanSave(inputs, draft));  // a custom role with nothing switched on
 }
 
+// The form takes only a PIN of 4 to 6 digits, whatever its caller hands over, and never sends another.
+TEST(MemberForm, OnlyAPinOfFourToSixDigitsIsTakenOrSent) {
+    auto flow = std::make_shared<MemberFormFlow>();
+    flow->open({.team = demoTeam()});
+    flow->setName(u"Rosa"_s);
+    for (const QString &bad : {u"123"_s, u"1234567"_s, u"12a4"_s, u" 1234"_s, u"١٢٣٤"_s, QString()}) {
+        flow->setPin(bad);
+        EXPECT_FALSE(flow->state().pin) << bad.toStdString();
+    }
+    flow->setPin(u"582014"_s);
+    EXPECT_EQ(flow->state().pin, u"582014"_s);
+    MemberDraft draft = flow->state();
+    EXPECT_TRUE(memberCanSave(flow->inputs(), draft));
+    draft.pin = u"58 20"_s;
+    EXPECT_FALSE(memberCanSave(flow->inputs(), draft));
+}
+
 struct ChangesCase {
     const char *name;
     TeamMember member;
