@@ -152,7 +152,7 @@ private:
         const QString created = context_.texts().tr(texts::categoryCreated);
         QPointer<QWidget> navigator = &context_.navigator();
         startAction(
-            this, [service, name, create = formCreate_] { return service->createCategory(name, create); },
+            this, [service, name, create = newCategory_] { return service->createCategory(name, create); },
             {.busy =
                  [this](bool on) {
                      busy_ = on;
@@ -170,7 +170,7 @@ private:
     PosTextField *name_;
     AppButton *button_;
     bool busy_ = false;
-    FormCreate<SavedCategory> formCreate_ = newFormCreate<SavedCategory>();  // one key for this opening
+    FormCreate<SavedCategory> newCategory_ = newFormCreate<SavedCategory>();  // one key for this opening
 };
 
 }  // namespace

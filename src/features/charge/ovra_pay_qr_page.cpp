@@ -1,9 +1,11 @@
 #include "features/charge/ovra_pay_qr_page.h"
 
 #include "core/api/api_error.h"
+#include "core/async/failure_as.h"
 #include "core/money/money.h"
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
+#include "core/state/checkout/keyed_write.h"
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "l10n/app_localizations.h"
@@ -77,6 +79,9 @@ void OvraPayQrPage::cancelCharge_(const QString &answer, bool ask) {
         this, [flow, answer] { return flow->cancelCharge(answer); },
         {.confirm = std::move(confirm),
          .describe = [](const std::exception_ptr &error, const AppLocalizations &words) -> std::optional<QString> {
+             // The answer to the cancel was lost twice: it may be cancelled. The polls go on and tell which.
+             const auto *api = failureAs<ApiException>(error);
+             if (api && api->code() == QLatin1String(kWriteOutcomeUnknown)) return describeError(error, words);
              // The charge stays open and the polls go on: a payment that comes now still completes the sale.
              return words.tr(texts::cancelFailedStillWaiting).arg(describeError(error, words));
          }},

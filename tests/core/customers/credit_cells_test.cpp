@@ -169,9 +169,9 @@ TEST_F(CreditCellsTest, OfflineWithoutACachedRowFailsOffline) {
 }
 
 TEST_F(CreditCellsTest, TotalsOfTheOwingAccounts) {
-    // The demo business: cust_1 owes 125,000; cust_4 has an account and owes nothing.
+    // The demo business: cust_1 owes 125,000, 25,000 of it past due; cust_4 has an account and owes nothing.
     const auto totals = settled(creditTotalsProvider);
-    EXPECT_EQ(totals, (CreditTotals{.balanceMinor = 125000, .overdueMinor = 0, .accounts = 1}));
+    EXPECT_EQ(totals, (CreditTotals{.balanceMinor = 125000, .overdueMinor = 25000, .accounts = 1}));
     EXPECT_EQ(lastRequestTo("/pos/credit/accounts").queryValue("filter"), "owing");
 
     keep.clear();

@@ -102,6 +102,25 @@ QString unkeyedReturn(RecordedFixture &f) {
     return sale.id;
 }
 
+QString invoice(RecordedFixture &f) {
+    const Sale sale = test::waitFor(f.repo.invoiceSale("sale_r", SaleInvoiceRequest{.customerId = "cust_3"}, "INV1"));
+    return sale.id + QLatin1Char(' ') + sale.ncf.value_or(QStringLiteral("none"));
+}
+
+QString product(RecordedFixture &f) {
+    const SavedProduct saved =
+        test::waitFor(f.repo.createProduct(NewProduct{.name = "Queso", .priceMinor = 100}, "NP1"));
+    return saved.product.id + QLatin1Char(' ') + saved.product.name;
+}
+
+QString category(RecordedFixture &f) {
+    return test::waitFor(f.repo.createCategory(QStringLiteral("Quesos"), "NC1")).category.id;
+}
+
+QString professional(RecordedFixture &f) {
+    return test::waitFor(f.repo.createStaff(StaffMemberRequest{}, "NS1")).id;
+}
+
 QString queuedSale(RecordedFixture &f) {
     (void)test::waitFor(f.repo.submit(OutboxKind::saleCreate, Json{{"client_sale_id", "S1"}}));
     return QStringLiteral("sent");
@@ -184,6 +203,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         RecordedCase{
             "bank_account_unnamed_passes_on", "/pos/bank-accounts", nullptr, bankAccount, "refused ALREADY_EXISTS", {}},
+        RecordedCase{"invoice_named",
+                     "/pos/sales/sale_r/invoice",
+                     Json{{"sale", {{"id", "sale_r"}, {"fiscal", {{"ncf_type", "B01"}, {"ncf", "B0100000004"}}}}}},
+                     invoice,
+                     "sale_r B0100000004",
+                     {}},
+        RecordedCase{
+            "invoice_fetched", "/pos/sales/sale_r/invoice", nullptr, invoice, "sale_r none", {"GET /pos/sales/sale_r"}},
+        RecordedCase{"product_named",
+                     "/pos/products",
+                     Json{{"product", {{"id", "p_made"}, {"name", "Queso"}, {"price_minor", 100}}}},
+                     product,
+                     "p_made Queso",
+                     {}},
+        RecordedCase{"product_unnamed_passes_on", "/pos/products", nullptr, product, "refused ALREADY_EXISTS", {}},
+        RecordedCase{"category_named",
+                     "/pos/categories",
+                     Json{{"category", {{"id", "cat_made"}, {"name", "Quesos"}}}},
+                     category,
+                     "cat_made",
+                     {}},
+        RecordedCase{"professional_named",
+                     "/pos/staff",
+                     Json{{"member", {{"id", "pro_made"}, {"name", "Rosa"}}}},
+                     professional,
+                     "pro_made",
+                     {}},
         // Without a key of this write the refusal proves nothing about it.
         RecordedCase{"unkeyed_write_passes_on",
                      "/pos/sales/sale_r/returns",

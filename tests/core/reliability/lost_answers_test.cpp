@@ -6,6 +6,7 @@
 // once, a shift does not close over unsent sales, and a sale the server accepted survives a failed local copy.
 
 #include "core/api/api_error.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/customers/credit.h"
 #include "core/state/settings/business_setup.h"
 #include "core/state/settings/staff_pay.h"
@@ -267,6 +268,12 @@ const WriteCase kWrites[] = {
      }},
 };
 
+// No answer came: the client's own "no connection" or a 5xx, or a keyed write that asked again and still heard
+// nothing ("WRITE_OUTCOME_UNKNOWN", which says the change may already be recorded).
+bool unanswered(const ApiException &e) {
+    return e.isTransient() || e.code() == QLatin1String(kWriteOutcomeUnknown);
+}
+
 TEST_P(LostAnswers, ServerHoldsTheWriteOnceAndTheCashierEndsWithItDone) {
     const auto &[write, fault] = GetParam();
     write.prepare(*this);
@@ -285,7 +292,7 @@ TEST_P(LostAnswers, ServerHoldsTheWriteOnceAndTheCashierEndsWithItDone) {
         // Only a write the server never did, or whose answer never came, may be shown as not done; never that the
         // server already has it.
         EXPECT_NE(fault.fault, Fault::none) << refused->toString().toStdString();
-        EXPECT_TRUE(refused->isTransient()) << refused->toString().toStdString();
+        EXPECT_TRUE(unanswered(*refused)) << refused->toString().toStdString();
         // The cashier tries again: the same form, the same key. A connection the register held before the port went
         // dead may not have heard of it yet (its network thread runs on its own time on a busy machine): a try sent
         // on it is refused as offline with nothing reaching the server, and the cashier tries once more.
@@ -294,7 +301,7 @@ TEST_P(LostAnswers, ServerHoldsTheWriteOnceAndTheCashierEndsWithItDone) {
                 shown = write.act(*this);
                 break;
             } catch (const ApiException &again) {
-                if (fault.fault != Fault::deadPort || !again.isTransient() || tries == kHeldConnections) throw;
+                if (fault.fault != Fault::deadPort || !unanswered(again) || tries == kHeldConnections) throw;
             }
         }
     }

@@ -126,7 +126,8 @@ TEST(ProductFormFlow, AnyOtherRefusalIsAFailureThatKeepsEverythingTyped) {
     CatalogRig r;
     FormFlow form(r);
     fill(*form.flow, u"Leche entera"_s, u"90"_s);
-    r.rig.api.failNext(FakeFault::error(u"INTERNAL"_s, 500));
+    // (A 5xx is asked again at once under the form's key: a refusal is what ends a save.)
+    r.rig.api.failNext(FakeFault::error(u"VALIDATION_ERROR"_s, 422));
     const SaveOutcome outcome = form.save();
     ASSERT_TRUE(std::holds_alternative<SaveFailed>(outcome));
     EXPECT_EQ(form.flow->state().fields.name, u"Leche entera"_s);

@@ -352,14 +352,26 @@ TEST_F(QrPage, ClosingAnExpiredChargeCancelsItOnTheServerFirst) {
     ASSERT_TRUE(args.result.done());
 }
 
-TEST_F(QrPage, AFailedCancelKeepsWaitingSaysSoAndALatePaymentStillCompletes) {
+// A cancel refused, or whose answer is lost twice (asked again at once under the same key): the page keeps waiting
+// and says which, and a payment that comes meanwhile still completes the sale.
+struct FailedCancelCase {
+    const char *name;
+    test::FakeFault fault;
+    int times;
+    const char *said;
+};
+class QrPageFailedCancel : public QrPage, public ::testing::WithParamInterface<FailedCancelCase> {};
+
+TEST_P(QrPageFailedCancel, KeepsWaitingSaysSoAndALatePaymentStillCompletes) {
+    const FailedCancelCase &c = GetParam();
     auto *page = open(5, 50000);
     tick(6);
     ASSERT_TRUE(page->expired());
-    rig.api.failNext(test::FakeFault::error(u"SERVER_ERROR"_s, 500).on(u"POST"_s, u"/pos/sales/S1/cancel-payment"_s));
+    rig.api.failNext(c.fault.on(u"POST"_s, u"/pos/sales/S1/cancel-payment"_s), c.times);
     rig.click(u"qr-change-method"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
-    EXPECT_TRUE(rig.toasts().front().contains(u"still open"_s)) << rig.toasts().front().toStdString();
+    EXPECT_TRUE(rig.toasts().front().contains(QString::fromUtf8(c.said))) << rig.toasts().front().toStdString();
+    EXPECT_EQ(cancelRequests(), c.times);
     EXPECT_TRUE(rig.nav.steps.empty());
     EXPECT_FALSE(args.result.done());
 
@@ -369,6 +381,14 @@ TEST_F(QrPage, AFailedCancelKeepsWaitingSaysSoAndALatePaymentStillCompletes) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
     EXPECT_EQ(rig.nav.log(), QStringList{u"go /done/S1"_s});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    QrCancel, QrPageFailedCancel,
+    ::testing::Values(FailedCancelCase{"refused", test::FakeFault::error(u"SALE_NOT_CANCELLABLE"_s, 409), 1,
+                                       "still open"},
+                      FailedCancelCase{"answer_lost_twice", test::FakeFault::error(u"SERVER_ERROR"_s, 500), 2,
+                                       "may already be recorded"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The wait alone, without a page: its cell kept alive as the page would, driven by the fake clock.
 TEST_F(QrPage, TheFlowCountsDownPollsAndKnowsThePaymentOnTheFakeClockAlone) {

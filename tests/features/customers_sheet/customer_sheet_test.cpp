@@ -11,6 +11,7 @@
 #include "core/state/customer_pick.h"
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
+#include "fake_api/fake_api_internal.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "l10n/app_localizations.h"
 #include "support/clock/fake_clock.h"
@@ -239,6 +240,13 @@ TEST(CustomerSheetPage, TilesShowTheCreditLineAndThePoints) {
     SignedInRig s(u"en"_s, u"emp_cashier"_s, u"4826"_s, [](FakeApi &api) {
         auto &customers = api.data().customers;
         customers[1]["loyalty"] = {{"card_token", "card_carmen"}, {"balance", 120}};
+        // José owes, nothing of it past due.
+        for (auto &account : api.data().creditAccounts) {
+            if (account.value("customer_id", std::string()) != "cust_1") continue;
+            for (auto &open : account["open_sales"]) open["days_overdue"] = 0;
+            fake::settleCreditAccount(account);
+            fake::syncCustomerCredit(api.data(), account);
+        }
         api.data().creditAccounts.push_back({{"customer_id", "cust_3"},
                                              {"client", customers[2]},
                                              {"balance_minor", 80000},

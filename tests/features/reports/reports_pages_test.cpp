@@ -223,8 +223,11 @@ TEST_P(PayoutLost, RecordsOnePayoutAndNeverASecondOneForThePeriod) {
     for (const FakeFault &f : c.faults) rig.api.failNext(f.on(u"POST"_s, path));
     rig.click(save);
     if (c.unknown) {
-        auto *unknown = rig.find<AppText>(u"payout-unknown"_s);
-        ASSERT_TRUE(rig.waitUntil([&] { return unknown->isVisible() && save->isEnabled(); }));
+        AppText *unknown = nullptr;
+        ASSERT_TRUE(rig.waitUntil([&] {
+            unknown = rig.find<AppText>(u"payout-unknown"_s);
+            return unknown && unknown->isVisible() && save->isEnabled();
+        }));
         EXPECT_TRUE(unknown->text().startsWith(u"The answer was lost: this payment may already be recorded."_s));
         EXPECT_EQ(save->text(), u"Try again"_s);
         EXPECT_FALSE(amount->isEnabled());
@@ -275,16 +278,20 @@ TEST(PayoutForm, OpenedAgainAfterAnUnknownOutcomeItStartsFromThePendingPayTheSer
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) != nullptr; }));
     rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, path), 2);
     rig.click(u"payout-save"_s);
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<AppText>(u"payout-unknown"_s)->isVisible(); }));
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *unknown = rig.find<AppText>(u"payout-unknown"_s);
+        return unknown && unknown->isVisible();
+    }));
     ASSERT_EQ(rig.api.data().payouts.size(), 1u);  // RD$11,750.00 recorded; the register does not know
     rig.click(u"payout-not-yet"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) == nullptr; }));
-    // The detail was read again: nothing is pending any more, so the form opens on 0, not on the old 11,750.00.
-    ASSERT_TRUE(rig.waitUntil(
-        [&] { return !rig.scope->read(staffDetailProvider(u"pro_pedro"_s)).isLoading() && rig.find(u"staff-pay"_s); }));
-    rig.click(u"staff-pay"_s);
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) != nullptr; }));
-    EXPECT_NE(rig.find<PosTextField>(u"payout-amount"_s)->text(), u"11750.00"_s);
+    // The detail was read again: nothing is pending any more, so there is no second RD$11,750.00 to start.
+    ASSERT_TRUE(rig.waitUntil([&] {
+        const auto detail = rig.scope->read(staffDetailProvider(u"pro_pedro"_s));
+        return detail.hasValue() && !detail.isLoading() && detail.value()->summary.pendingMinor == 0;
+    }));
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-pay"_s) == nullptr; }));
+    EXPECT_EQ(rig.api.data().payouts.size(), 1u);
 }
 
 TEST(StaffAudit, OneProfessionalsPagesAndAFailedSeeMoreSaysSo) {

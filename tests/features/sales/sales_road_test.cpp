@@ -358,8 +358,11 @@ TEST(VoidSale, AnAnswerLostTwiceLocksTheReasonAndSaysTheVoidMayBeRecordedUntilTh
     desk.rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, path));
     auto *submit = desk.rig.find<AppButton>(u"void-submit"_s);
     desk.rig.click(submit);
-    auto *unknown = desk.rig.find<AppText>(u"void-unknown"_s);
-    ASSERT_TRUE(desk.rig.waitUntil([&] { return unknown->isVisible() && submit->isEnabled(); }));
+    AppText *unknown = nullptr;
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        unknown = desk.rig.find<AppText>(u"void-unknown"_s);
+        return unknown && unknown->isVisible() && submit->isEnabled();
+    }));
     EXPECT_TRUE(unknown->text().startsWith(u"The answer was lost: this sale may already be voided."_s));
     EXPECT_EQ(submit->text(), u"Try again"_s);
     EXPECT_FALSE(desk.rig.find<ReasonPicker>(u"void-reasons"_s)->isEnabled());
@@ -645,8 +648,10 @@ TEST(InvoicePage, AnAnswerLostWithoutAB01LocksTheCustomerAndSaysItMayBeIssued) {
     flow->setCustomer(caribe);
     desk.rig.settle();
     desk.rig.click(u"invoice-issue"_s);
-    auto *unknown = desk.rig.find<AppText>(u"invoice-unknown"_s);
-    ASSERT_TRUE(desk.rig.waitUntil([&] { return unknown->isVisible() && !flow->state().submitting; }));
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        auto *unknown = desk.rig.find<AppText>(u"invoice-unknown"_s);
+        return unknown && unknown->isVisible() && !flow->state().submitting;
+    }));
     EXPECT_EQ(desk.rig.find<AppButton>(u"invoice-issue"_s)->text(), u"Try again"_s);
     EXPECT_TRUE(desk.rig.toasts().isEmpty());
     flow->setCustomer(PosCustomer{.id = u"cust_3"_s, .name = u"Otro"_s, .taxId = u"130123454"_s});

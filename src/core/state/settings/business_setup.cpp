@@ -1,6 +1,7 @@
 #include "core/state/settings/business_setup.h"
 
 #include "core/api/api_error.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/providers.h"
 
 #include <exception>
@@ -157,13 +158,15 @@ const StateCell<std::optional<std::vector<BankAccount>>> bankAccountsLatestProvi
 
 QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey) {
     const auto api = scope.read(posApiProvider);
-    std::optional<BankAccount> saved;
-    try {
-        saved = co_await api->createBankAccount(std::move(body), std::move(idempotencyKey));
-    } catch (const ApiException &e) {
-        // An earlier save from the same form was carried out; only its answer was lost.
-        if (e.code() != QLatin1String("ALREADY_EXISTS")) throw;
-    }
+    // A keyed write: a lost answer is asked again at once under the form's key; "ALREADY_EXISTS" (an earlier save
+    // from the same form was carried out, only its answer was lost) is done, and the accounts are read again.
+    KeyedWrite<BankAccount> write({}, idempotencyKey);
+    KeyedWrite<BankAccount>::Write creating = [api, body](QString key) {
+        return api->createBankAccount(body, std::move(key));
+    };
+    QCoro::Task<WriteOutcome<BankAccount>> sending = write.send(body, std::move(creating));
+    const WriteOutcome<BankAccount> outcome = co_await std::move(sending);
+    std::optional<BankAccount> saved = recordOrThrow(outcome);
     co_return co_await afterBankChange_(scope, std::move(saved));
 }
 
