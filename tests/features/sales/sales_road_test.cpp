@@ -37,6 +37,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
 #include "widgets/lists/list_section.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,36 @@ TEST(SalesPage, ARefusedSaleDiscardedWithAReasonLeavesTheListTheDetailAndTheDraw
     EXPECT_EQ(summary.expectedCashMinor, 102000);
     // Nothing of it is left to send.
     EXPECT_TRUE(test::waitFor(desk.db->failed()).empty());
+}
+
+// The list's line and its rows agree: in a shift, that shift's sales only (the demo's history of another cashier
+// before it stays out); without one, every sale this register keeps, and the line says so. A search that finds
+// nothing says that, not "No sales yet".
+TEST(SalesPage, TheLineSaysWhichSalesTheListHoldsAndASearchWithoutMatchSaysSo) {
+    SalesDesk desk;
+    desk.keepLocalSale(u"L-0200"_s, u"shift-before"_s, 900);
+    auto *page = desk.rig.show(new SalesPage(desk.rig.context()));
+    const auto line = [&] { return page->findChild<AppText *>(u"sales-subtitle"_s)->text(); };
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return page->list()->rows().size() == 1; }));
+    EXPECT_EQ(line(), u"The sales made on this register, including the ones waiting to be sent."_s);
+
+    auto shifts = desk.rig.scope->read(shiftProvider.notifier());
+    const Shift shift = test::waitFor(shifts->open(100000));
+    desk.keepLocalSale(u"L-0201"_s, shift.id, 1500);
+    desk.rig.scope->invalidate(salesListProvider);
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        const auto &rows = page->list()->rows();
+        return page->list()->phase() == AsyncSectionView::Phase::data && rows.size() == 1 && rows[0].id == u"L-0201"_s;
+    }));
+    EXPECT_EQ(line(), u"This shift's sales, including the ones waiting to be sent."_s);
+    // The server was asked for this shift's sales and gave none of the history's.
+    EXPECT_TRUE(std::any_of(desk.rig.api.requests().begin(), desk.rig.api.requests().end(), [&](const FakeRequest &r) {
+        return r.method == u"GET"_s && r.path == u"/pos/sales"_s && r.query.queryItemValue(u"shift_id"_s) == shift.id;
+    }));
+
+    desk.rig.type(desk.rig.find<PosTextField>(u"sales-search"_s)->lineEdit(), u"zz-9"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return page->list()->phase() == AsyncSectionView::Phase::empty; }));
+    EXPECT_EQ(page->list()->emptyView()->titleText()->text(), u"No sale matches “zz-9”"_s);
 }
 
 TEST(SalesPage, WithoutTheVoidRightTheRefusedSheetOnlyExplains) {
