@@ -18,6 +18,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
@@ -472,7 +473,13 @@ void CustomerSheet::saveForm_() {
     startAction(
         this, [form] { return form->save(); }, {.busyButton = formSave_},
         [this](const std::optional<PosCustomer> &made) {
-            if (made) closeSheet(this, CustomerChoice{made});
+            if (made) {
+                closeSheet(this, CustomerChoice{made});
+                return;
+            }
+            // A refused save says why under the pad: the sentence comes into view, each time.
+            screen_->renderNow();
+            if (form_ && form_->state().error) bringIntoView(formError_);
         });
 }
 

@@ -43,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -380,6 +382,31 @@ TEST(ReturnPage, StepsUnitsShowsTheRefundWithTheSalesTaxAndRecordsTheReturnWithT
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["approval_token"], "tok-detail");
     EXPECT_EQ(bodies[0]["reason"], "Defective product");
+}
+
+// "Another reason" opens its field under the choices, below the fold of a small window: the field comes into view
+// with the keyboard in it.
+TEST(ReturnPage, AnotherReasonsFieldComesIntoViewOnASmallWindow) {
+    SalesDesk desk;
+    desk.rig.navigator->resize(1024, 680);
+    desk.rig.show(new ReturnPage(desk.rig.context(), u"sale_demo_1"_s, std::nullopt));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"return-stepper-0"_s) != nullptr; }));
+    auto *reasons = desk.rig.find<ReasonPicker>(u"return-reasons"_s);
+    PosTextField *field = reasons->otherField();
+    QScrollArea *area = nullptr;
+    for (QWidget *up = field->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(0);
+    int another = 0;
+    while (reasons->row(another + 1)) ++another;  // the last row
+    desk.rig.click(reasons->row(another));
+    desk.rig.finishAnimations();
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        const QRect at(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
+        return field->isVisible() && field->height() > 0 && area->viewport()->rect().contains(at);
+    }));
+    EXPECT_EQ(desk.rig.focused(), field->lineEdit());
 }
 
 TEST(ReturnFlow, PartialReturnWithRestockAsksASupervisorOnceAndRetriesWithTheSameRefund) {
