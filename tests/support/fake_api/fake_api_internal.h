@@ -88,8 +88,6 @@ inline Json permissionsOf(const FakeEmployee &e) {
 void seedReportsDemo(FakeData &data, bool withServices = true);
 // The shift the demo's sales history belongs to: a shift of its own, before any the register opens.
 inline constexpr const char *kDemoHistoryShift = "shift_demo_history";
-// Puts the demo's history into `shiftId`, for a test that shows it as the open shift's sales.
-void moveDemoHistoryTo(FakeData &data, const QString &shiftId);
 // Credit collection (fake_api_credit.cpp): a payment recorded on an account (the reply), a QR payment's status
 // request, the account's figures after a change, and the demo's credit customers.
 Json recordCreditPayment(FakeData &data, Json &account, const Json &body);
@@ -103,6 +101,8 @@ void seedCatalogDemo(FakeData &d);
 
 // The demo's sales history: one sale for each way the sales screens show a sale.
 void seedDemoSalesHistory(FakeData &data);
+// Puts the demo's history into `shiftId`, for a test that shows it as the open shift's sales.
+void moveDemoHistoryTo(FakeData &data, const QString &shiftId);
 }  // namespace ovra::test
 
 namespace ovra::test {
