@@ -514,6 +514,7 @@ TEST(Banner, TheQueueSheetShowsItsEmptyStateWholeAndFollowsTheConnectionBack) {
     scope.set(scriptedSnapshot, SyncSnapshot{.pending = 0, .failed = 0, .online = true});
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(QStringLiteral("queue-empty")) != nullptr; }));
     EXPECT_EQ(sheet->options().icon, QStringLiteral("sync"));
+    EXPECT_FALSE(rig.find<AppButton>(QStringLiteral("queue-send"))->isEnabled());  // online, nothing to send
     EXPECT_EQ(rig.find<AppText>(QStringLiteral("app-sheet-subtitle"))->text(),
               QStringLiteral("Se envían en el orden en que se hicieron."));
     // The empty state is shown whole: inside the sheet's scrolling area, nothing of it below the fold.

@@ -2,6 +2,8 @@
 
 #include "core/money/pos_totals.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <array>
 
@@ -307,6 +309,13 @@ Approval Approval::withActions(std::vector<QString> newActions) const {
     Approval a = *this;
     a.actions = std::move(newActions);
     return a;
+}
+
+bool isOpenableReceiptLink(const QString &link) {
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           !url.host().isEmpty();
 }
 
 }  // namespace ovra

@@ -92,6 +92,10 @@ struct SaleLine {
     bool operator==(const SaleLine &) const = default;
 };
 
+// Whether a receipt link is one a phone can open: an http or https address with a host. A link made without the
+// receipt pages' address set ("/ticket/…") is not; the paper then has no QR and there is nothing to send.
+[[nodiscard]] bool isOpenableReceiptLink(const QString &link);
+
 struct Sale {
     QString id;  // the server's id, or the local id of a sale kept offline
     QString code;

@@ -146,7 +146,7 @@ struct LocalSaleFacts {
     std::int64_t totalMinor = 0;
     Json lines = Json::array();
     std::optional<QString> ncfType{};
-    QString receiptUrl;
+    std::optional<QString> receiptUrl{};  // none while the receipt pages' address is not set
 };
 
 // The local JSON image of a sale queued offline, kept until the server's sale replaces it.

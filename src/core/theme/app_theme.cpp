@@ -205,10 +205,19 @@ TextStyle PosType::text(double size, const TextOptions &o) {
                      .letterSpacing = o.letterSpacing};
 }
 
+namespace {
+// Archivo's "$" is a small "s" with a hairline bar through it: below this size a weight under the floor thins the
+// bar away and "RD$" reads "RDs", so a small amount is drawn at least this bold.
+constexpr double kMoneyHairlineBelowPx = 20;
+constexpr int kSmallMoneyWeightFloor = 700;
+}  // namespace
+
 TextStyle PosType::money(double size, const MoneyOptions &o) {
+    const int weight =
+        size < kMoneyHairlineBelowPx ? std::max(floorWeight(o.weight), kSmallMoneyWeightFloor) : floorWeight(o.weight);
     return TextStyle{.family = QString::fromLatin1(kDisplayFamily),
                      .size = size,
-                     .weight = floorWeight(o.weight),
+                     .weight = weight,
                      .color = o.color,
                      .height = o.height,
                      .letterSpacing = size >= 40 ? -0.5 : 0.0,

@@ -7,6 +7,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/phone_pad_field.h"
@@ -141,6 +142,10 @@ void CustomerFormSheet::save_() {
     startAction(
         this, [flow] { return flow->save(); }, {.busyButton = saveButton_},
         [this](const CustomerSaveOutcome &outcome) -> QCoro::Task<> {
+            // A refused save says why under the pad, often below the fold on a small window: the sentence comes
+            // into view, each time.
+            screen_->renderNow();
+            if (this->flow()->state().error) bringIntoView(error_);
             if (const auto *saved = std::get_if<CustomerFormResult>(&outcome)) {
                 closeSheet(this, *saved);
                 co_return;

@@ -18,6 +18,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
@@ -37,6 +38,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ovra {
@@ -45,6 +48,9 @@ namespace texts = customer_sheet_texts;
 namespace {
 
 constexpr int kNumberListHeight = 190;
+// The sheet's height while its lists load or hold little, so it does not jump with every answer. A floor on the
+// hints, not a minimum size: a minimum size would replace what the cards need, and a long list would squeeze them.
+constexpr int kSheetFloor = 420;
 const QString kScanCardPath = QStringLiteral("/scan/card");
 
 bool onlineNow(const ScreenContext &context) {
@@ -126,7 +132,6 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
     main_->setSpacing(Space::s);
     root->addLayout(main_);
     root->addStretch(1);
-    setMinimumHeight(420);
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(onlineProvider);
@@ -134,6 +139,16 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
     screen_->watch(owingCustomersProvider);
     screen_->watch(customerSearchFlowProvider(opening_));
     screen_->start();
+}
+
+QSize CustomerSheet::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    return {hint.width(), std::max(hint.height(), kSheetFloor)};
+}
+
+QSize CustomerSheet::minimumSizeHint() const {
+    const QSize hint = QWidget::minimumSizeHint();
+    return {hint.width(), std::max(hint.height(), kSheetFloor)};
 }
 
 CustomerSheet::~CustomerSheet() {
@@ -472,7 +487,13 @@ void CustomerSheet::saveForm_() {
     startAction(
         this, [form] { return form->save(); }, {.busyButton = formSave_},
         [this](const std::optional<PosCustomer> &made) {
-            if (made) closeSheet(this, CustomerChoice{made});
+            if (made) {
+                closeSheet(this, CustomerChoice{made});
+                return;
+            }
+            // A refused save says why under the pad: the sentence comes into view, each time.
+            screen_->renderNow();
+            if (form_ && form_->state().error) bringIntoView(formError_);
         });
 }
 

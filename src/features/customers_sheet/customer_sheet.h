@@ -61,6 +61,11 @@ public:
     [[nodiscard]] const std::shared_ptr<CustomerSearchFlow> &search() const { return search_; }
     [[nodiscard]] const std::shared_ptr<NewCustomerFlow> &form() const { return form_; }
 
+    // At least the sheet's floor, and never less than its cards need: a longer list scrolls, its cards keep
+    // their height.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

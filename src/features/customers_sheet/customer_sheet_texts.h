@@ -35,6 +35,7 @@ inline constexpr Text remove = common_texts::remove;
 // The customer card.
 inline constexpr Text noCreditAccount{u"No credit account", u"Sin cuenta de fiado"};
 inline constexpr Text owesAvailable{u"Owes %1 · available %2", u"Debe %1 · disponible %2"};
+inline constexpr Text owesBlocked{u"Owes %1 · account blocked", u"Debe %1 · cuenta bloqueada"};
 inline constexpr Text points{u"%1 pts", u"%1 pts"};
 
 }  // namespace ovra::customer_sheet_texts

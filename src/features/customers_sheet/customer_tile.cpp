@@ -24,6 +24,9 @@ QString customerContactLine(const PosCustomer &customer) {
 
 QString customerCreditLine(const PosCustomer &customer, const AppLocalizations &l10n, const QString &currency) {
     if (!customer.credit) return l10n.tr(customer_sheet_texts::noCreditAccount);
+    // A blocked account sells nothing on credit, whatever room its limit leaves: the card says so before the charge.
+    if (customer.credit->blocked)
+        return l10n.tr(customer_sheet_texts::owesBlocked).arg(formatMoney(customer.credit->balanceMinor, currency));
     return l10n.tr(customer_sheet_texts::owesAvailable)
         .arg(formatMoney(customer.credit->balanceMinor, currency),
              formatMoney(customer.credit->availableMinor, currency));
@@ -47,11 +50,12 @@ QWidget *makeCustomerTile(const PosCustomer &customer, const AppLocalizations &l
         texts->addWidget(line);
     }
     if (options.showCredit) {
+        const bool blocked = customer.credit && customer.credit->blocked;
         const bool overdue = customer.credit && customer.credit->overdueMinor > 0;
-        const ColorRole tone = overdue ? &AppColors::warning : &AppColors::muted;
+        const ColorRole tone = blocked ? &AppColors::danger : overdue ? &AppColors::warning : &AppColors::muted;
         auto *creditRow = new QHBoxLayout;
         creditRow->setSpacing(Space::xs);
-        creditRow->addWidget(new AppIcon(QStringLiteral("menu_book"), 14, tone));
+        creditRow->addWidget(new AppIcon(blocked ? QStringLiteral("block") : QStringLiteral("menu_book"), 14, tone));
         auto *credit = new AppText(customerCreditLine(customer, l10n, options.currency),
                                    PosType::text(TypeSize::small, 600), tone);
         credit->setObjectName(QStringLiteral("customer-credit"));

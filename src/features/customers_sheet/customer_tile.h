@@ -26,7 +26,7 @@ struct CustomerTileOptions {
 
 // "809-555-0101 · 001-1234567-8", either alone without the separator, or empty.
 [[nodiscard]] QString customerContactLine(const PosCustomer &customer);
-// "No credit account", or "Owes RD$150.00 · available RD$350.00".
+// "No credit account", "Owes RD$150.00 · available RD$350.00", or "Owes RD$150.00 · account blocked".
 [[nodiscard]] QString customerCreditLine(const PosCustomer &customer, const AppLocalizations &l10n,
                                          const QString &currency);
 

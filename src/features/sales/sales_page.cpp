@@ -6,6 +6,7 @@
 #include "core/router/routes.h"
 #include "core/state/parked_tickets.h"
 #include "core/state/session_context.h"
+#include "core/state/shift_controller.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
@@ -17,6 +18,7 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
 #include "widgets/lists/list_section.h"
 #include "widgets/navigation/screen_watcher.h"
 
@@ -161,6 +163,7 @@ SalesPage::SalesPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
     title_ = new AppText(QString(), TextRole::pageTitle);
     title_->setObjectName(u"sales-title"_s);
     subtitle_ = new AppText(QString(), TextRole::secondary);
+    subtitle_->setObjectName(u"sales-subtitle"_s);
     subtitle_->setMaxLines(0);
     search_ = new PosTextField(PosTextFieldOptions{
         .hint = context_.texts().tr(texts::searchHint),
@@ -174,15 +177,11 @@ SalesPage::SalesPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
                          const ItemState &state) { paintSaleRow(p, row, box, state, context_.texts(), currency_); },
          .onActivated = [this](const SaleRow &row) { open_(row); },
          .onRetry = [this] { context_.scope().invalidate(salesListProvider); }},
-        ListSectionOptions{
-            .faces = {.skeletonRows = 5,
-                      .skeletonRowHeight = kSaleRowHeight,
-                      .emptyIcon = u"receipt_long"_s,
-                      .emptyTexts =
-                          [](const AppLocalizations &l10n) {
-                              return EmptyTexts{l10n.tr(texts::emptyTitle), l10n.tr(texts::emptyMessage)};
-                          }},
-            .metrics = {.rowHeight = kSaleRowHeight}});
+        ListSectionOptions{.faces = {.skeletonRows = 5,
+                                     .skeletonRowHeight = kSaleRowHeight,
+                                     .emptyIcon = u"receipt_long"_s,
+                                     .emptyTexts = [this](const AppLocalizations &l10n) { return emptyTexts_(l10n); }},
+                           .metrics = {.rowHeight = kSaleRowHeight}});
     list_->setObjectName(u"sales-list"_s);
     if (list_->listView()) {
         list_->listView()->setObjectName(u"sales-rows"_s);
@@ -196,6 +195,7 @@ SalesPage::SalesPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(salesListProvider);
     screen_->watch(posContextProvider);
+    screen_->watch(shiftProvider);
     screen_->start();
 }
 
@@ -222,6 +222,12 @@ bool SalesPage::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+EmptyTexts SalesPage::emptyTexts_(const AppLocalizations &l10n) const {
+    const QString query = context_.read(salesSearchProvider).trimmed();
+    if (!query.isEmpty()) return EmptyTexts{l10n.tr(texts::noMatchTitle).arg(query), l10n.tr(texts::noMatchMessage)};
+    return EmptyTexts{l10n.tr(texts::emptyTitle), l10n.tr(texts::emptyMessage)};
+}
+
 void SalesPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());
@@ -230,7 +236,8 @@ void SalesPage::paintEvent(QPaintEvent *) {
 void SalesPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     title_->setText(l10n.tr(texts::title));
-    subtitle_->setText(l10n.tr(texts::subtitle));
+    // The list holds the open shift's sales, or every sale kept here when no shift is open: the line says which.
+    subtitle_->setText(l10n.tr(context_.read(shiftProvider) ? texts::subtitle : texts::subtitleNoShift));
     const PosContextValue session = context_.read(posContextProvider);
     const QString currency = currencyOf(session.value() ? *session.value() : std::optional<PosContext>());
     if (currency != currency_) {
@@ -238,6 +245,11 @@ void SalesPage::render_() {
         if (list_->listView()) list_->listView()->updateItems();
     }
     list_->setRows(context_.read(salesListProvider));
+    if (EmptyState *empty = list_->emptyView()) {
+        const EmptyTexts shown = emptyTexts_(l10n);
+        empty->titleText()->setText(shown.title);
+        empty->messageText()->setText(shown.message);
+    }
     if (list_->listView()) list_->listView()->updateItems();  // the language may have changed
 }
 

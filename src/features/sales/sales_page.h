@@ -6,6 +6,7 @@
 // refused sale opens its sheet (retry, discard); any other opens its detail.
 
 #include "core/state/sales_list/sales_list.h"
+#include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/navigation/screen_context.h"
 
@@ -62,6 +63,8 @@ protected:
 private:
     void render_();
     void open_(const SaleRow &row);
+    // "No sales yet", or that nothing matches the search.
+    [[nodiscard]] EmptyTexts emptyTexts_(const AppLocalizations &l10n) const;
 
     ScreenContext context_;
     AppText *title_;

@@ -10,9 +10,15 @@ namespace ovra::sales_texts {
 inline constexpr Text title{u"Sales", u"Ventas"};
 inline constexpr Text subtitle{u"This shift's sales, including the ones waiting to be sent.",
                                u"Las ventas de este turno, también las que esperan enviarse."};
+// Without an open shift the list holds every sale this register keeps.
+inline constexpr Text subtitleNoShift{u"The sales made on this register, including the ones waiting to be sent.",
+                                      u"Las ventas hechas en esta caja, también las que esperan enviarse."};
 inline constexpr Text searchHint{u"Search by sale number", u"Buscar por número de venta"};
 inline constexpr Text emptyTitle{u"No sales yet", u"Aún no hay ventas"};
 inline constexpr Text emptyMessage{u"The sales you make show up here.", u"Las ventas que hagas aparecen aquí."};
+inline constexpr Text noMatchTitle{u"No sale matches “%1”", u"Ninguna venta coincide con «%1»"};
+inline constexpr Text noMatchMessage{u"Search by the number on the receipt, such as C1-0042.",
+                                     u"Busca por el número del recibo, como C1-0042."};
 inline constexpr Text couldNotRegister{u"Could not register · Review", u"No se pudo registrar · Revisar"};
 inline constexpr Text hasProof{u"Has transfer proof", u"Lleva comprobante de transferencia"};
 inline constexpr Text tipToReview{u"Tip to review", u"Propina por revisar"};

@@ -178,7 +178,8 @@ QCoro::Task<bool> showVoidSaleSheet(QWidget *over, ScreenContext context, Sale s
                              .iconColor = &AppColors::danger,
                              .iconBackground = &AppColors::dangerSoft});
     };
-    QCoro::Task<std::optional<bool>> sheet = showAppFullScreen<bool>(over, std::move(build));
+    // A bottom sheet at most 640 wide, as the others: a few lines and a reason do not fill a desktop window.
+    QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over, std::move(build));
     const std::optional<bool> voided = co_await std::move(sheet);
     co_return voided.value_or(false);
 }

@@ -210,12 +210,15 @@ private:
     std::optional<AsyncValue<std::vector<OutboxItem>>> shown_;
 };
 
-// The "Send now" button: sends through the boundary (its spinner while the send runs) and is enabled while online.
+// The "Send now" button: sends through the boundary (its spinner while the send runs) and is enabled while online
+// and something waits to be sent (a refused write is not sent again by it).
 class SendNow final : public QObject {
 public:
     SendNow(AppButton *button, ScreenContext context) : QObject(button), context_(context), button_(button) {
-        auto *screen = new ScreenWatcher(button, context_,
-                                         [this] { button_->setEnabled(context_.read(syncSnapshotProvider).online); });
+        auto *screen = new ScreenWatcher(button, context_, [this] {
+            const SyncSnapshot sync = context_.read(syncSnapshotProvider);
+            button_->setEnabled(sync.online && sync.pending > 0);
+        });
         screen->watch(syncSnapshotProvider);
         screen->start();
         connect(button, &QAbstractButton::clicked, this, [this] {

@@ -152,7 +152,10 @@ QCoro::Task<> showCashMovementSheet(QWidget *over, ScreenContext context, QStrin
                                  .titleKey = u"cash-movement-title"_s,
                                  .child = body,
                                  .actions = {save},
-                                 .maxHeightFactor = kKeypadSheet});
+                                 .maxHeightFactor = kKeypadSheet,
+                                 // The badge beside the title: on the smallest window the keypad's last row
+                                 // then fits above the button without scrolling.
+                                 .compactHeader = true});
         });
     co_await std::move(sheet);
 }

@@ -151,8 +151,11 @@ void bringIntoView(QWidget *widget) {
             if (!target || !target->isVisible()) return;
             for (QWidget *up = target->parentWidget(); up; up = up->parentWidget()) {
                 auto *area = qobject_cast<QScrollArea *>(up);
-                if (area && area->widget() && area->widget()->isAncestorOf(target))
-                    area->ensureWidgetVisible(target, 0, Space::l);
+                if (!area || !area->widget() || !area->widget()->isAncestorOf(target)) continue;
+                // A resizable content takes its new height now (the area would on a later turn), so the scroll
+                // range already reaches the widget.
+                if (area->widgetResizable()) area->setWidgetResizable(true);
+                area->ensureWidgetVisible(target, 0, Space::l);
             }
         },
         Qt::QueuedConnection);

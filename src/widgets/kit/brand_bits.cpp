@@ -4,6 +4,7 @@
 #include "core/theme/motion.h"
 #include "core/ui_rules/kit_geometry.h"
 #include "widgets/base/interaction.h"
+#include "widgets/base/kit_scroll_bar.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/kit/selection_controls.h"
 
@@ -91,6 +92,10 @@ ReasonPicker::ReasonPicker(const AppLocalizations &l10n, QStringList reasons, QW
     grow_->setEasingCurve(curves::easeOutQuintCurve());
     connect(grow_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { otherArea_->setMaximumHeight(v.toInt()); });
+    // The field opens under the choices, often below the fold of a small window: grown, it comes into view.
+    connect(grow_, &QVariantAnimation::finished, this, [this] {
+        if (grow_->endValue().toInt() > 0) bringIntoView(other_);
+    });
 }
 
 void ReasonPicker::setChoice(const std::optional<QString> &selected, bool otherSelected) {
@@ -108,6 +113,7 @@ void ReasonPicker::setChoice(const std::optional<QString> &selected, bool otherS
     const int ms = motionDuration(kGrowMs);
     if (ms <= 0) {
         otherArea_->setMaximumHeight(target);
+        if (otherSelected) bringIntoView(other_);
     } else {
         grow_->setDuration(ms);
         grow_->setStartValue(otherArea_->maximumHeight());

@@ -155,6 +155,22 @@ TEST_F(SaleServiceTest, OfflineSaleWithoutShiftIsQueuedWithAPendingCopy) {
     EXPECT_EQ(submit(saleOf("OFF2", 500)).sale.code, "C1-0-002");
 }
 
+// Without the receipt pages' address there is no link a phone could open: the copy keeps none (so its paper has
+// no QR and there is nothing to send), rather than a bare "/ticket/…" path.
+class SaleServiceWithoutReceiptPages : public SaleServiceTest {
+protected:
+    [[nodiscard]] const char *receiptBase() const override { return ""; }
+};
+
+TEST_F(SaleServiceWithoutReceiptPages, AnOfflineSaleKeepsNoReceiptLink) {
+    loseServer();
+    ASSERT_TRUE(submit(saleOf("OFF9", 500)).queued);
+    const auto copy = localCopy("OFF9");
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_TRUE(copy->at("receipt_url").is_null()) << copy->at("receipt_url").dump();
+    EXPECT_FALSE(Sale::fromJson(*copy).receiptUrl.has_value());
+}
+
 TEST_F(SaleServiceTest, OfflineProofRidesWithTheQueuedSaleAtTheRightPayment) {
     const Shift shift = openShift();
     loseServer();

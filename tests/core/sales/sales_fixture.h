@@ -19,10 +19,12 @@ namespace ovra::test {
 class SalesFixture : public ScopeFixture {
 public:
     static constexpr const char *kReceiptBase = "https://recibos.example";
+    // The receipt pages' address the register is configured with.
+    [[nodiscard]] virtual const char *receiptBase() const { return kReceiptBase; }
 
     void SetUp() override {
         qputenv("OVRA_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("OVRA_RECEIPT_BASE_URL", kReceiptBase);
+        qputenv("OVRA_RECEIPT_BASE_URL", receiptBase());
         ScopeFixture::SetUp();
         if (HasFatalFailure()) return;
         (void)scope->read(posContextProvider);

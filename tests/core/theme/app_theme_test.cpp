@@ -104,6 +104,12 @@ TEST_F(Theme, StylesCarryTheirFamiliesDefaultsAndWeights) {
     EXPECT_TRUE(money.wide);
     EXPECT_FALSE(money.color.has_value());
 
+    // Below 20 px Archivo's "$" keeps its hairline bar only from bold up ("RD$" would read "RDs"): a small amount is
+    // at least 700; from 20 px the weight is the one asked for.
+    EXPECT_EQ(PosType::money(15, 500).weight, 700);
+    EXPECT_EQ(PosType::money(19.5, 800).weight, 800);
+    EXPECT_EQ(PosType::money(20, 500).weight, 500);
+
     const TextStyle title = PosType::title(28);
     EXPECT_EQ(title.family, QStringLiteral("Archivo"));
     EXPECT_DOUBLE_EQ(title.height, 1.1);

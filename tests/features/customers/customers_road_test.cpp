@@ -9,6 +9,7 @@
 #include "features/customers/customers_flow.h"
 #include "features/customers/customers_page.h"
 
+#include "core/async/detach.h"
 #include "core/state/customers/customers.h"
 #include "features/charge/charge_seams.h"
 #include "features/scan/hid_scanner_listener.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -273,6 +276,36 @@ TEST(CustomerFormPage, ThePhoneIsTypedIntoThePadAndTheScannerReadsNoCode) {
     EXPECT_EQ(form->flow()->state().draft.phone, u"809555123"_s);
     EXPECT_EQ(s.rig.find<PosTextField>(u"customer-form-name"_s)->text(), u"Rosa Pena"_s);
     EXPECT_TRUE(scans.isEmpty()) << scans.join(u' ').toStdString();
+}
+
+// Every sentence of a refused save is under the phone pad, below the fold of a small window: the save brings the
+// first one into view, each time it is refused.
+TEST(CustomerFormPage, ARefusedSaveBringsItsSentenceIntoViewOnASmallWindow) {
+    SignedInRig s(u"es"_s, u"emp_owner"_s, u"2580"_s);
+    s.rig.navigator->resize(1024, 680);
+    detach(showCustomerForm(s.host, s.rig.context(), std::nullopt), u"form"_s);
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-form-name"_s) != nullptr; }));
+    s.rig.type(s.rig.find<PosTextField>(u"customer-form-name"_s)->lineEdit(), u"   "_s);
+    s.rig.type(s.rig.find<PosTextField>(u"customer-form-email"_s)->lineEdit(), u"foo@"_s);
+    auto *error = s.rig.navigator->findChild<AppText *>(u"customer-form-error"_s);
+    ASSERT_NE(error, nullptr);
+    QScrollArea *area = nullptr;
+    for (QWidget *up = error->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&] {
+        if (!error->isVisible()) return false;
+        const QRect at(error->mapTo(area->viewport(), QPoint(0, 0)), error->size());
+        return area->viewport()->rect().contains(at);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        area->verticalScrollBar()->setValue(0);  // back at the top, where the name is typed
+        s.rig.settle();
+        s.rig.click(u"customer-form-save"_s);
+        ASSERT_TRUE(s.rig.waitUntil(inView)) << "attempt " << attempt;
+    }
+    EXPECT_FALSE(error->text().isEmpty());
 }
 
 // ---- The customer page ----

@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -283,6 +284,38 @@ TEST(CustomerSheetPage, TilesShowTheCreditLineAndThePoints) {
     dismissSheet(rig.find(u"customer-results"_s));
 }
 
+// On a 1366 × 768 window the owing list is longer than the sheet: every card keeps its height (the list scrolls),
+// so the name, the phone and the credit line stand one under the other; a blocked account says so in its card.
+TEST(CustomerSheetPage, EveryCardKeepsItsLinesApartAndABlockedAccountSaysSo) {
+    SignedInRig s(u"en"_s, u"emp_cashier"_s, u"4826"_s, [](FakeApi &api) { fake::seedCreditDemo(api.data()); });
+    ScreenRig &rig = s.rig;
+    rig.navigator->resize(1366, 768);
+    SheetRoad road(s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"customer-tile-cust_5"_s) != nullptr; }));
+    rig.finishAnimations();
+    rig.settle();
+    const QList<QWidget *> tiles = rig.navigator->findChildren<QWidget *>(QRegularExpression(u"^customer-tile-"_s));
+    ASSERT_GE(tiles.size(), 4);
+    for (QWidget *tile : tiles) {
+        EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << tile->objectName().toStdString();
+        QList<AppText *> texts = tile->findChildren<AppText *>();
+        std::sort(texts.begin(), texts.end(), [tile](AppText *a, AppText *b) {
+            return a->mapTo(tile, QPoint(0, 0)).y() < b->mapTo(tile, QPoint(0, 0)).y();
+        });
+        for (qsizetype i = 1; i < texts.size(); ++i) {
+            const int above = texts[i - 1]->mapTo(tile, QPoint(0, 0)).y() + texts[i - 1]->height();
+            EXPECT_LE(above, texts[i]->mapTo(tile, QPoint(0, 0)).y())
+                << tile->objectName().toStdString() << ": " << texts[i - 1]->text().toStdString() << " over "
+                << texts[i]->text().toStdString();
+        }
+    }
+    auto *blocked = rig.find(u"customer-tile-cust_5"_s)->findChild<AppText *>(u"customer-credit"_s);
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(blocked->text(), u"Owes RD$800.00 · account blocked"_s);
+    EXPECT_EQ(blocked->colorRole(), &AppColors::danger);
+    dismissSheet(rig.find(u"customer-results"_s));
+}
+
 TEST(CustomerSheetPage, FindsACustomerByNameAndPutsHimOnTheTicket) {
     SignedInRig s;
     ScreenRig &rig = s.rig;
@@ -397,7 +430,8 @@ TEST(CustomerSheetPage, OfflineOnlyFinalConsumerAndRecentCustomersRemain) {
 // ---- screenshots ----
 
 CustomerSheet *shotSheet(ScreenshotScene &scene, ShotSession *&session, bool online = true) {
-    session = new ShotSession(&scene.navigator, scene.clock);
+    // The demo's credit customers: one owing, one overdue, one near its limit, one blocked.
+    session = new ShotSession(&scene.navigator, scene.clock, [](FakeApi &api) { fake::seedCreditDemo(api.data()); });
     session->online->set(online);
     const ScreenContext context = session->context(scene.navigator);
     detach(showCustomerSheet(&scene.page, context), u"shot"_s);

@@ -429,6 +429,26 @@ TEST(ReportsDemo, TheDemoMonthFillsTheChartTheProfessionalsAndATwoPagePdf) {
     EXPECT_GE(pages.captured(1).toInt(), 2);
 }
 
+// The demo as the run command serves it by default, a colmado that sells products only: its month tops with its
+// own products, and nobody earns tips or pay.
+TEST(ReportsDemo, TheProductsOnlyDemoMonthTopsWithProductsAndHasNoProfessionals) {
+    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s, [](FakeApi &api) { keepDemoToProducts(api.data()); });
+    ScreenRig &rig = s.rig;
+    rig.clock.setNow(QDateTime::currentDateTime());
+    const QDate today = QDate::currentDate();
+    test::waitFor(rig.scope->read(reportRangeProvider.notifier())->pickCustom(today.addDays(-29), today));
+    rig.show(new ReportsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"top-products"_s) != nullptr; }));
+    QStringList shown;
+    for (auto *text : rig.find(u"top-products"_s)->findChildren<AppText *>()) shown << text->text();
+    const QString all = shown.join(u" | "_s);
+    EXPECT_TRUE(all.contains(u"Café Santo Domingo 1 lb"_s)) << all.toStdString();
+    for (const QString &service : {u"Corte"_s, u"barba"_s, u"Cejas"_s, u"Lavado"_s, u"Tinte"_s})
+        EXPECT_FALSE(all.contains(service, Qt::CaseInsensitive)) << all.toStdString();
+    EXPECT_FALSE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.tipsEnabled);
+    EXPECT_FALSE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.servicesEnabled);
+}
+
 }  // namespace
 }  // namespace ovra::test
 

@@ -37,6 +37,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/cards/states.h"
 #include "widgets/lists/list_section.h"
 #include "widgets/lists/virtual_view.h"
 
@@ -45,6 +46,8 @@
 #include <memory>
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -207,6 +210,36 @@ TEST(SalesPage, ARefusedSaleDiscardedWithAReasonLeavesTheListTheDetailAndTheDraw
     EXPECT_EQ(summary.expectedCashMinor, 102000);
     // Nothing of it is left to send.
     EXPECT_TRUE(test::waitFor(desk.db->failed()).empty());
+}
+
+// The list's line and its rows agree: in a shift, that shift's sales only (the demo's history of another cashier
+// before it stays out); without one, every sale this register keeps, and the line says so. A search that finds
+// nothing says that, not "No sales yet".
+TEST(SalesPage, TheLineSaysWhichSalesTheListHoldsAndASearchWithoutMatchSaysSo) {
+    SalesDesk desk;
+    desk.keepLocalSale(u"L-0200"_s, u"shift-before"_s, 900);
+    auto *page = desk.rig.show(new SalesPage(desk.rig.context()));
+    const auto line = [&] { return page->findChild<AppText *>(u"sales-subtitle"_s)->text(); };
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return page->list()->rows().size() == 1; }));
+    EXPECT_EQ(line(), u"The sales made on this register, including the ones waiting to be sent."_s);
+
+    auto shifts = desk.rig.scope->read(shiftProvider.notifier());
+    const Shift shift = test::waitFor(shifts->open(100000));
+    desk.keepLocalSale(u"L-0201"_s, shift.id, 1500);
+    desk.rig.scope->invalidate(salesListProvider);
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        const auto &rows = page->list()->rows();
+        return page->list()->phase() == AsyncSectionView::Phase::data && rows.size() == 1 && rows[0].id == u"L-0201"_s;
+    }));
+    EXPECT_EQ(line(), u"This shift's sales, including the ones waiting to be sent."_s);
+    // The server was asked for this shift's sales and gave none of the history's.
+    EXPECT_TRUE(std::any_of(desk.rig.api.requests().begin(), desk.rig.api.requests().end(), [&](const FakeRequest &r) {
+        return r.method == u"GET"_s && r.path == u"/pos/sales"_s && r.query.queryItemValue(u"shift_id"_s) == shift.id;
+    }));
+
+    desk.rig.type(desk.rig.find<PosTextField>(u"sales-search"_s)->lineEdit(), u"zz-9"_s);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return page->list()->phase() == AsyncSectionView::Phase::empty; }));
+    EXPECT_EQ(page->list()->emptyView()->titleText()->text(), u"No sale matches “zz-9”"_s);
 }
 
 TEST(SalesPage, WithoutTheVoidRightTheRefusedSheetOnlyExplains) {
@@ -412,6 +445,31 @@ TEST(ReturnPage, StepsUnitsShowsTheRefundWithTheSalesTaxAndRecordsTheReturnWithT
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["approval_token"], "tok-detail");
     EXPECT_EQ(bodies[0]["reason"], "Defective product");
+}
+
+// "Another reason" opens its field under the choices, below the fold of a small window: the field comes into view
+// with the keyboard in it.
+TEST(ReturnPage, AnotherReasonsFieldComesIntoViewOnASmallWindow) {
+    SalesDesk desk;
+    desk.rig.navigator->resize(1024, 680);
+    desk.rig.show(new ReturnPage(desk.rig.context(), u"sale_demo_1"_s, std::nullopt));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"return-stepper-0"_s) != nullptr; }));
+    auto *reasons = desk.rig.find<ReasonPicker>(u"return-reasons"_s);
+    PosTextField *field = reasons->otherField();
+    QScrollArea *area = nullptr;
+    for (QWidget *up = field->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(0);
+    int another = 0;
+    while (reasons->row(another + 1)) ++another;  // the last row
+    desk.rig.click(reasons->row(another));
+    desk.rig.finishAnimations();
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        const QRect at(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
+        return field->isVisible() && field->height() > 0 && area->viewport()->rect().contains(at);
+    }));
+    EXPECT_EQ(desk.rig.focused(), field->lineEdit());
 }
 
 TEST(ReturnFlow, PartialReturnWithRestockAsksASupervisorOnceAndRetriesWithTheSameRefund) {

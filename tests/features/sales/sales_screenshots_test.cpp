@@ -37,6 +37,7 @@ ShotSession *salesSession(FakeClock &clock) {
     auto *session = new ShotSession(nullptr, clock, [](FakeApi &api) { seedDemoSalesHistory(api.data()); }, {},
                                     {.id = u"emp_owner"_s, .pin = u"2580"_s});
     const Shift shift = test::waitFor(session->scope->read(shiftProvider.notifier())->open(100000));
+    moveDemoHistoryTo(session->api.data(), shift.id);  // the history as this shift's own sales
     auto keep = [&](const char *id, int minutesAgo, std::int64_t total, bool refused, bool discarded) {
         Json copy = {
             {"id", id},

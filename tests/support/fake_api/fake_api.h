@@ -288,4 +288,9 @@ private:
 // Appends `count` further customers (with purchase figures) to the book: the demo program's long list.
 void addDemoCustomers(FakeData &d, int count);
 
+// The demo as a colmado that sells products only (the demo program's default): no services, professionals,
+// appointments or barber; tips off, as they go to the professionals of a sale's services; and a month of reports
+// of products only, with nobody's payout.
+void keepDemoToProducts(FakeData &d);
+
 }  // namespace ovra::test

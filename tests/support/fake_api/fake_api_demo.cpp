@@ -357,4 +357,13 @@ QString FakeApi::seedDemo() {
     return addPairingCode(QStringLiteral("reg_1"));
 }
 
+void keepDemoToProducts(FakeData &d) {
+    d.services.clear();
+    d.professionals.clear();
+    d.appointments.clear();
+    std::erase_if(d.employees, [](const FakeEmployee &e) { return e.id == QLatin1String("emp_barber"); });
+    d.settings["tips_enabled"] = false;
+    fake::seedReportsDemo(d, false);
+}
+
 }  // namespace ovra::test

@@ -83,9 +83,10 @@ inline Json permissionsOf(const FakeEmployee &e) {
     return out;
 }
 
-// The demo's month of report sales, its payout and its change history (fake_api_reports.cpp).
-void seedReportsDemo(FakeData &data);
-// The shift the demo's sales history belongs to: the sales list shows it in whichever shift is open.
+// The demo's month of report sales, its payout and its change history (fake_api_reports.cpp); without services, a
+// colmado's month: products only, and no professional's tips, payout or history.
+void seedReportsDemo(FakeData &data, bool withServices = true);
+// The shift the demo's sales history belongs to: a shift of its own, before any the register opens.
 inline constexpr const char *kDemoHistoryShift = "shift_demo_history";
 // Credit collection (fake_api_credit.cpp): a payment recorded on an account (the reply), a QR payment's status
 // request, the account's figures after a change, and the demo's credit customers.
@@ -104,6 +105,8 @@ void seedCatalogDemo(FakeData &d);
 
 // The demo's sales history: one sale for each way the sales screens show a sale.
 void seedDemoSalesHistory(FakeData &data);
+// Puts the demo's history into `shiftId`, for a test that shows it as the open shift's sales.
+void moveDemoHistoryTo(FakeData &data, const QString &shiftId);
 }  // namespace ovra::test
 
 namespace ovra::test {

@@ -225,7 +225,7 @@ Json reportDemoSale(int number, const QDateTime &at, Json items, const char *met
 
 namespace fake {
 
-void seedReportsDemo(FakeData &d) {
+void seedReportsDemo(FakeData &d, bool withServices) {
     // A month and a few days of sales, busier at midday and on Saturdays, the same on every run of a day.
     std::uint32_t seed = 20240917;
     auto next = [&seed](std::uint32_t below) {
@@ -270,7 +270,7 @@ void seedReportsDemo(FakeData &d) {
             QString tipStaff;
             std::int64_t tip = 0;
             const int kind = next(10);
-            if (kind < 6) {
+            if (kind < 6 && withServices) {
                 const QString &pro = pros[next(3) == 0 ? 1 : 0];
                 const Service &s = services[next(std::size(services))];
                 Json item = {
@@ -289,7 +289,7 @@ void seedReportsDemo(FakeData &d) {
                                      {"gross_minor", p.price},
                                      {"staff_id", js(pro)}});
                 }
-            } else if (kind < 9) {
+            } else if (kind < 9 || !withServices) {
                 const Product &p = products[next(6)];
                 const int qty = 1 + next(3);
                 items.push_back({{"name", p.name}, {"kind", "product"}, {"qty", qty}, {"gross_minor", p.price * qty}});
@@ -305,6 +305,11 @@ void seedReportsDemo(FakeData &d) {
     std::sort(d.reportSales.begin(), d.reportSales.end(),
               [](const Json &a, const Json &b) { return str(member(a, "at")) < str(member(b, "at")); });
 
+    if (!withServices) {
+        d.payouts.clear();
+        d.audit.clear();
+        return;
+    }
     // One payout to Pedro for the first days of this month, and what the change history says of it.
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate paidTo = std::max(monthStart, today.addDays(-3));

@@ -182,9 +182,9 @@ void FakeApi::installSaleRoutes() {
         const QString q = c.request.queryValue(QStringLiteral("q")).value_or(QString()).toLower();
         Json items = Json::array();
         for (auto it = data_.sales.rbegin(); it != data_.sales.rend(); ++it) {
-            // The demo's history (kDemoHistoryShift) shows in whichever shift the register has open.
-            const QString saleShift = str(member(*it, "shift_id"));
-            if (!shiftId.isEmpty() && saleShift != shiftId && saleShift != QLatin1String(kDemoHistoryShift)) continue;
+            // A shift's list is that shift's sales: not another cashier's from before it (the demo's history
+            // included, which has a shift of its own).
+            if (!shiftId.isEmpty() && str(member(*it, "shift_id")) != shiftId) continue;
             if (!q.isEmpty() && !str(member(*it, "code")).toLower().contains(q)) continue;
             items.push_back(*it);
         }

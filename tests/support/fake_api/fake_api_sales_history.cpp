@@ -133,4 +133,9 @@ void seedDemoSalesHistory(FakeData &data) {
         {{"id", "cust_7"}, {"name", "Distribuidora Caribe SRL"}, {"phone", "809-555-0177"}, {"tax_id", "130123454"}});
 }
 
+void moveDemoHistoryTo(FakeData &data, const QString &shiftId) {
+    for (Json &sale : data.sales)
+        if (str(member(sale, "shift_id")) == QLatin1String(kDemoHistoryShift)) sale["shift_id"] = js(shiftId);
+}
+
 }  // namespace ovra::test

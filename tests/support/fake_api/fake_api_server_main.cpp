@@ -43,11 +43,7 @@ int main(int argc, char **argv) {
         if (withServices) {
             api.data().business["name"] = "Colmado y Barbería La Esquina";
         } else {
-            api.data().services.clear();
-            api.data().professionals.clear();
-            api.data().appointments.clear();
-            std::erase_if(api.data().employees,
-                          [](const ovra::test::FakeEmployee &e) { return e.id == QLatin1String("emp_barber"); });
+            ovra::test::keepDemoToProducts(api.data());
         }
         // The demo products' pictures, from a small picture server of their own beside the API (so the register
         // loads them over the network, through its image cache, as it would real ones).

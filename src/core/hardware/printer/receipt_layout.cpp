@@ -340,7 +340,8 @@ std::vector<ReceiptItem> saleReceiptItems(const ReceiptData &data, int paperMm) 
         addCentred(items, pending ? labels.taxReceiptPending : labels.taxReceiptOnSync, columns);
     }
 
-    if (sale.receiptUrl) {
+    // A copy kept before the receipt pages' address was set may hold a bare path: no phone opens it, so no QR.
+    if (sale.receiptUrl && isOpenableReceiptLink(*sale.receiptUrl)) {
         items.push_back(RFeed{1});
         addCentred(items, labels.scanReceipt, columns);
         items.push_back(RQr{*sale.receiptUrl});

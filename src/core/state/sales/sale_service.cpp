@@ -134,7 +134,11 @@ Json localCopyJson(const Json &body, const LocalCopyInput &in) {
     facts.totalMinor = s.totals.totalMinor;
     facts.lines = localLines(s.ticket, s.totals);
     facts.ncfType = ncfText(s.ncfType);
-    facts.receiptUrl = in.receiptBaseUrl + QStringLiteral("/ticket/") + s.receiptToken;
+    // Only a link a phone can open: without the receipt pages' address there is none (no QR on the paper).
+    QString base = in.receiptBaseUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QString link = base + QStringLiteral("/ticket/") + s.receiptToken;
+    if (isOpenableReceiptLink(link)) facts.receiptUrl = link;
 
     Json out = localSaleJson(body, facts);
     const std::vector<TipEntry> &tips = s.splitTips.empty() ? s.tips : s.splitTips;

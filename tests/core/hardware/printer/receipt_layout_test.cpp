@@ -220,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"({"id": "s1", "code": "V-1", "payments": [{"method": "card", "amount_minor": 1000}],
                        "receipt_url": "https://ovra.do/r/Abc"})",
                                  {QStringLiteral("<feed 1>"), QStringLiteral("^Scan to see your digital receipt"),
-                                  QStringLiteral("<qr https://ovra.do/r/Abc>"), QStringLiteral("<feed 1>")}}),
+                                  QStringLiteral("<qr https://ovra.do/r/Abc>"), QStringLiteral("<feed 1>")}},
+                      // A copy kept while the receipt pages' address was not set: no phone opens a bare path.
+                      FiscalCase{"bare_path_gets_no_qr",
+                                 R"({"id": "s1", "code": "", "local_code": "C1-0008",
+                       "payments": [{"method": "card", "amount_minor": 1000}], "receipt_url": "/ticket/tokC8"})",
+                                 {QStringLiteral("<feed 1>"), QStringLiteral("[b]^Thank you for your purchase!")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RefundReceipt, NamesTheSaleTheAmountAndTheMethod) {
