@@ -160,9 +160,12 @@ function(ovra_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Leaks are looked for at each executable's exit (a register runs all day); the suppressions name only what the
+  # platform's libraries keep until the process ends.
+  set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;${lsan};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # Adds every folder below `root` that holds a CMakeLists.txt, so an area is picked up by being there.

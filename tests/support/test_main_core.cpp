@@ -6,5 +6,5 @@ int main(int argc, char **argv) {
     ovra::test::prepareEnvironment();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return ovra::test::runAllTests();
 }

@@ -40,6 +40,10 @@ MenuPlacement placeMenu(const QRectF &anchor, int entryCount, bool bothGroups, c
 
 namespace detail {
 
+PosMenuRoute::~PosMenuRoute() {
+    result_.complete(std::nullopt);  // nothing, unless a choice was made already
+}
+
 PosMenuRoute::PosMenuRoute(QRectF anchor, std::vector<MenuEntry> entries) : OverlayEntry(Kind::route), anchor_(anchor) {
     setObjectName(QStringLiteral("pos-menu"));
     setFocusPolicy(Qt::StrongFocus);

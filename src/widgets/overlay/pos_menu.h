@@ -55,6 +55,8 @@ class PosMenuRoute final : public OverlayEntry {
     Q_OBJECT
 public:
     PosMenuRoute(QRectF anchor, std::vector<MenuEntry> entries);
+    // A menu removed without a choice (its window closing, its page going) answers none, as a dismissal does.
+    ~PosMenuRoute() override;
 
     [[nodiscard]] OverlayResult<int> result() const { return result_; }
     // Entries in screen order: ordinary ones, then destructive ones.

@@ -249,6 +249,13 @@ TEST_F(CreditPay, AnAnswerLostAfterTheServerTookItIsNeitherFailedNorPaidTwice) {
 class CreditQr : public CreditPay {
 public:
     CreditQr() { s.rig.clock.setNow(QDateTime::currentDateTime()); }
+    ~CreditQr() override {
+        // A QR route the test never opened still owes the pay page its answer, which the route's page gives when it
+        // closes: without it the pay page's payment would wait for ever.
+        for (auto &step : s.rig.nav.steps)
+            if (auto *args = std::any_cast<CreditQrArgs>(&step.extra)) args->result.complete(std::nullopt);
+        s.rig.settle();
+    }
 
     // Starts a QR payment of `digits` on the pay page and shows the QR page the pay page asked for.
     CreditOvraPayPage *startQr(const QString &digits) {

@@ -63,6 +63,11 @@ struct SearchRig {
                                       .search = [s](QString text) { return answer(s, std::move(text)); },
                                       .texts = []() -> const AppLocalizations & { return *en; }});
     }
+    ~SearchRig() {
+        // A question the test left open is answered as a real server's would come at last: nothing waits for ever.
+        for (const auto &entry : server.gates) entry.second.complete(1);
+        spinUntil([] { return false; }, 20);
+    }
     void release(const QString &text) {
         server.gates[text].complete(1);
         spinUntil([] { return false; }, 20);

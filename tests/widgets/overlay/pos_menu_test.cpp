@@ -115,6 +115,13 @@ TEST_F(Menu, APressOutsideClosesWithNone) {
     EXPECT_EQ(QCoro::waitFor(choice), std::nullopt);
 }
 
+TEST_F(Menu, AMenuRemovedWithoutAChoiceAnswersNone) {
+    // Its page or window going away must not leave the caller waiting for ever.
+    auto choice = open();
+    menu()->removeNow();
+    EXPECT_EQ(QCoro::waitFor(choice), std::nullopt);
+}
+
 TEST_F(Menu, TheBoundButtonHandsTheChoiceOn) {
     auto *button = new QPushButton(page);
     button->setGeometry(600, 200, 48, 48);
