@@ -2,18 +2,20 @@
 // fake API, signed in as the demo cashier, with a network printer that takes the receipts (a local socket that
 // reads and drops the bytes), beside the work of the sale itself measured in the same run.
 //
-//   road       three lines on the ticket, the charge page opened by the charge gate, the exact cash bill tapped,
-//              F9, the sale done page painted, its receipt printed and the drawer asked for (a printer without one),
+//   road       as a cashier rings it: three lines on the ticket, F9 on the sell page (the charge gate opens the charge
+//              page), the cash handed over typed on the keyboard once the page is on the screen (the next hundred
+//              pesos above the total, so the change panel fades in), the change read once it has faded in, Enter,
+//              the sale done page painted, its receipt printed and the drawer asked for (a printer without one),
 //              "New sale" back to the sell page, painted
-//   F9         the part of the road from the F9 key until the sale done page has painted: its wall time, and its
+//   Enter      the part of the road from the Enter key until the sale done page has painted: its wall time, and its
 //              CPU beside the road's (the send and the local copy fall in it; the receipt may still be printing)
 //   baseline   the same sale without pages: SaleService::submit (the body, the send through the API client to the
 //              same server, the local copy) and PrinterService::printSale (the receipt's ESC/POS bytes to the same
 //              printer), awaited one after the other
 //
 // CPU time is read with getrusage, for the process (the fake server and the store's worker included) and for the
-// UI thread alone. Both roads wait for what they need (a page, the server, the printer) in an event loop that sleeps
-// while nothing is due, so only the work the events do is counted.
+// UI thread alone. Both roads wait for what they need (a page, the server, the printer, the fade) in an event loop
+// that sleeps while nothing is due, so only the work the events do is counted.
 //
 // Usage: bench_charge_road [sales]   (default 500)
 
@@ -50,6 +52,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <qcoro/qcorotask.h>
 
@@ -200,30 +203,46 @@ struct F9Part {
     CpuNow cpu;
 };
 
-// One sale through the pages; its F9 part in `f9`.
+// The cash a cashier is handed for `totalMinor`: the next hundred pesos above it, in minor units.
+std::int64_t cashFor(std::int64_t totalMinor) {
+    return (totalMinor / 10000 + 1) * 10000;
+}
+
+// Sends a key press and release where the window sends keys: the focused widget, else the window.
+void typeKey(const Frame &frame, int key) {
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.app.get();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::NoModifier);
+}
+
+// One sale through the pages; its Enter part in `f9`.
 bool saleThroughPages(Frame &frame, F9Part &f9) {
     frame.addLines();
     const std::int64_t total = frame.scope->read(ticketTotalsProvider).totals.totalMinor;
-    ScreenContext context(*frame.scope, *frame.app->router(), *frame.app->navigator());
     const QString exactName = u"charge-tender-%1"_s.arg(total);
     std::optional<NamedPaintSeen> exactShown(std::in_place, exactName);
-    detach(goToCharge(frame.app->navigator()->currentPage(), context), u"Charge"_s);
+    typeKey(frame, Qt::Key_F9);  // on the sell page: to the charge
     QWidget *charge = nullptr;
     if (!waitUntil([&] { return (charge = shownPage(frame, u"charge-page"_s)) != nullptr; }))
         return fail("no charge page", frame);
-    // The cashier taps the bill once it is on the screen.
-    QWidget *exact = nullptr;
-    if (!waitUntil([&] { return exactShown->paints > 0 && (exact = charge->findChild<QWidget *>(exactName)); }))
-        return fail("no exact bill", frame);
+    // The cashier types the cash once the page is on the screen (its bills painted).
+    if (!waitUntil([&] { return exactShown->paints > 0; })) return fail("no cash bills", frame);
     exactShown.reset();
-    frame.click(exact);
+    std::optional<NamedPaintSeen> changeShown(std::in_place, u"charge-change-panel"_s);
+    for (const QChar digit : QString::number(cashFor(total) / 100)) typeKey(frame, Qt::Key_0 + digit.digitValue());
+    // ... and reads the change once it is there, faded in.
+    const auto fading = [&] {
+        for (auto *fade : charge->findChildren<QVariantAnimation *>(u"charge-fade"_s))
+            if (fade->state() == QAbstractAnimation::Running) return true;
+        return false;
+    };
+    if (!waitUntil([&] { return changeShown->paints > 0 && !fading(); })) return fail("no change shown", frame);
+    changeShown.reset();
     const int printed = frame.printer.jobs;
 
     const CpuNow f9Start = cpuNow();
     QElapsedTimer timer;
     timer.start();
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.app.get();
-    QTest::keyClick(target, Qt::Key_F9);
+    typeKey(frame, Qt::Key_Return);
     QWidget *done = nullptr;
     if (!waitUntil([&] { return (done = shownPage(frame, u"done-page"_s)) != nullptr; }))
         return fail("no sale done page", frame);
@@ -251,10 +270,10 @@ bool saleAlone(Frame &frame, const TicketState &ticket, const PosTotals &totals)
     submission.receiptToken = generateReceiptToken();
     submission.ticket = ticket;
     submission.totals = totals;
-    submission.plan =
-        ChargePlan::start(ticket, totals.totalMinor, 0)
-            .add(PaymentDraft{
-                .method = PayMethod::cash, .amountMinor = totals.totalMinor, .cashReceivedMinor = totals.totalMinor});
+    submission.plan = ChargePlan::start(ticket, totals.totalMinor, 0)
+                          .add(PaymentDraft{.method = PayMethod::cash,
+                                            .amountMinor = totals.totalMinor,
+                                            .cashReceivedMinor = cashFor(totals.totalMinor)});
     const auto sales = frame.scope->read(saleServiceProvider);
     const int printed = frame.printer.jobs;
     const SaleOutcome outcome = awaitTask(sales->submit(std::move(submission)));
@@ -335,18 +354,18 @@ int main(int argc, char **argv) {
     const double f9ThreadMs = f9Cpu.thread * 1e3 / n;
 
     printPercentileHeader();
-    printPercentileRow("F9 -> sale done page painted", f9, "");
+    printPercentileRow("Enter -> sale done page painted", f9, "");
     printPercentileRow("whole sale (ticket to sell page again)", cycle, "");
     printPercentileRow("baseline: the sale alone (send+copy+print)", alone, "");
 
     std::printf("\n| CPU per sale             | process     | UI thread   |\n");
     std::printf("|--------------------------|-------------|-------------|\n");
     std::printf("| road                     | %8.2f ms | %8.2f ms |\n", roadProcessMs, roadThreadMs);
-    std::printf("|   of it F9 -> done page  | %8.2f ms | %8.2f ms |\n", f9ProcessMs, f9ThreadMs);
+    std::printf("|   of it Enter -> done    | %8.2f ms | %8.2f ms |\n", f9ProcessMs, f9ThreadMs);
     std::printf("| baseline: the sale alone | %8.2f ms | %8.2f ms |\n", aloneProcessMs, aloneThreadMs);
-    std::printf("| road / baseline          | x%9.2f  | x%9.2f  |   goal: x3 or less\n", roadProcessMs / aloneProcessMs,
-                roadThreadMs / aloneThreadMs);
-    std::printf("| F9 part / baseline       | x%9.2f  | x%9.2f  |\n", f9ProcessMs / aloneProcessMs,
+    std::printf("| road / baseline          | x%9.2f  | x%9.2f  |   goal: x10 or less\n",
+                roadProcessMs / aloneProcessMs, roadThreadMs / aloneThreadMs);
+    std::printf("| Enter part / baseline    | x%9.2f  | x%9.2f  |\n", f9ProcessMs / aloneProcessMs,
                 f9ThreadMs / aloneThreadMs);
     std::printf("\nroad: %.1f s wall for %d sales; %d receipts printed (%lld bytes); %zu sales on the server\n",
                 roadWallS, sales, frame.printer.jobs, static_cast<long long>(frame.printer.bytes),

@@ -24,6 +24,7 @@
 #include "core/state/preferences.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"
+#include "core/state/sync_controller.h"
 #include "core/ticket/ticket_controller.h"
 #include "fake_api/fake_api.h"
 #include "features/charge/go_to_charge.h"
@@ -50,6 +51,7 @@
 #include <qcorotask.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -289,6 +291,32 @@ int main(int argc, char **argv) {
         at(def.pattern.toStdString().c_str(), location, shortSpan);
         if (frame.location() != QLatin1String("/sell") && frame.location() != location)
             frame.app->router()->go(QStringLiteral("/sell"));
+    }
+
+    // What the register's sync timers run while it idles on any paired page: a stock refresh every minute (the demo
+    // server answers every level each time, as any server does after a start or a bulk change) and a catalog refresh
+    // every five minutes (nothing new). A 2 s span rarely holds one, so their cost is measured apart, each refresh
+    // run as its timer runs it, and given per minute; the 60 s sell row holds one stock refresh of its own.
+    frame.app->router()->go(QStringLiteral("/sell"));
+    runLoopMs(kSettleMs);
+    {
+        const auto sync = frame.scope->read(syncControllerProvider.notifier());
+        const auto timed = [&](const std::function<QCoro::Task<>()> &refresh) {
+            constexpr int kTimes = 10;
+            const double before = cpuMs();
+            for (int i = 0; i < kTimes; ++i) QCoro::waitFor(refresh());
+            return (cpuMs() - before) / kTimes;
+        };
+        const double stockMs = timed([&] { return sync->refreshStock(); });
+        const double catalogMs = timed([&] { return sync->refreshCatalog(); });
+        Idle timers{.page = "sync timers (paired, any page)",
+                    .spanS = static_cast<double>(seconds),
+                    .cpuPerMinuteMs = stockMs + catalogMs / 5 + bareLong};
+        timers.note = QStringLiteral("a stock refresh a minute (%1 ms), a catalog one in five (%2 ms)")
+                          .arg(stockMs, 0, 'f', 1)
+                          .arg(catalogMs, 0, 'f', 1)
+                          .toStdString();
+        rows.push_back(std::move(timers));
     }
 
     std::printf(

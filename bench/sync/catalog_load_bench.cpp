@@ -448,7 +448,7 @@ int main(int argc, char **argv) {
     row("after the load (VmRSS)", memory["load"].rss, memory["load"], "<= bare + 100");
     row("peak through the load (VmHWM)", memory["load"].hwm, Memory{}, "<= bare + 150");
     row("after the stock refresh (VmRSS)", memory["stock"].rss, memory["stock"], "<= bare + 100");
-    row("peak through the load and stock (VmHWM)", memory["stock"].hwm, Memory{}, "<= bare + 150");
+    row("peak through load and stock (VmHWM)", memory["stock"].hwm, Memory{}, "<= bare + 150");
     row("after a forced refresh (VmRSS)", memory["refresh"].rss, memory["refresh"], "");
     row("peak through both (VmHWM)", memory["refresh"].hwm, Memory{}, "");
     const bool complete = memory.size() == 5;
