@@ -6,7 +6,7 @@
 #include "app/idle_activity.h"
 #include "core/audio/pos_sounds.h"
 #include "core/state/preferences.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"

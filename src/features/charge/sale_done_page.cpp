@@ -5,7 +5,7 @@
 #include "core/money/money.h"
 #include "core/money/pos_totals.h"
 #include "core/router/router_nav.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/motion.h"
 #include "core/theme/spacing.h"

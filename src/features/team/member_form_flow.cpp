@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "core/state/admin/admin_cells.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "features/team/team_texts.h"
 #include "l10n/app_localizations.h"
 
