@@ -417,7 +417,7 @@ TEST(ReturnFlow, ALostAnswerIsNotReturnedTwiceAndMoreThanIsLeftIsRefused) {
 TEST(InvoicePage, AnRncThatFailsItsCheckDigitCannotBeSentAndAGoodOneIssuesTheB01) {
     SalesDesk desk;
     auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, u"tok-1"_s));
-    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    auto flow = page->flow();
     PosCustomer bad{.id = u"cust_3"_s, .name = u"Ferretería El Clavo SRL"_s, .taxId = u"130123456"_s};
     flow->setCustomer(bad);
     desk.rig.settle();
