@@ -67,8 +67,7 @@ private:
     ScreenContext context_;
     QString currency_;
     std::optional<PosService> service_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<ServiceFormFlow> opening_;
     ScreenWatcher *screen_;
     TextFieldBox *name_;
     PadFieldBox *price_;
