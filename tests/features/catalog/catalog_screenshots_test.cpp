@@ -117,6 +117,8 @@ OVRA_PAGE_SCREENSHOT(stock, "stock") {
     page->resize(scene.navigator.size());
     bits->settle([page] { return !page->shownRows().empty(); }, 3000);
     bits->idle();
+    scene.expectVisible(u"stock-list"_s);
+    scene.expectVisible(u"stock-search"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(categories, "categories") {

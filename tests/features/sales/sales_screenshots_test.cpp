@@ -134,6 +134,8 @@ OVRA_PAGE_SCREENSHOT(sale_void, "sale-void-sheet") {
     const Sale sale = bits->scope->read(saleDetailProvider(u"sale_demo_4"_s)).value()->sale;
     ovra::detach(showVoidSaleSheet(page, bits->context(scene.navigator), sale, std::nullopt), u"shot"_s);
     bits->idle();
+    scene.expectVisible(u"void-reasons"_s);
+    scene.expectVisible(u"void-submit"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(sale_return, "sale-return") {
@@ -143,6 +145,8 @@ OVRA_PAGE_SCREENSHOT(sale_return, "sale-return") {
     bits->settle([bits] { return bits->scope->read(saleDetailProvider(u"sale_demo_6"_s)).hasValue(); }, 3000);
     bits->idle();
     (void)page;
+    scene.expectVisible(u"return-reasons"_s);
+    scene.expectVisible(u"return-summary"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(sale_invoice, "sale-invoice") {
