@@ -141,8 +141,13 @@ endfunction()
 # One executable per area, run headless by ctest. GUI tests get a QApplication, others a QCoreApplication.
 # Tests declare no QObject classes of their own (the fakes that do live in tests/support), so moc does not run on
 # them: its empty output would still cost a compile with the precompiled header each. A test that needs moc says MOC.
+#
+# Screenshot tests (the pictures under <build>/screenshots/) carry the ctest label `screenshots`, so a person can
+# run only them (`ctest -L screenshots`) or skip them (`ctest -LE screenshots`). An executable named `*_screenshots`
+# is labelled whole; one that holds a screenshot suite beside other tests names it with SCREENSHOTS (a gtest filter,
+# "ApprovalScreenshots.*"), and ctest then runs that suite as `<name>_screenshots` and the rest as `<name>`.
 function(ovra_add_test)
-  cmake_parse_arguments(T "GUI;MOC" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;MOC" "NAME;TIMEOUT;SCREENSHOTS" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(NOT T_MOC)
     set_target_properties(${T_NAME} PROPERTIES AUTOMOC OFF)
@@ -156,14 +161,25 @@ function(ovra_add_test)
   # A position-dependent executable: the sanitizers' per-check records would otherwise need millions of load-time
   # relocations (a third of each test's size, paid again at every start).
   target_link_options(${T_NAME} PRIVATE -no-pie)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(entries ${T_NAME})
+  if(T_SCREENSHOTS)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-${T_SCREENSHOTS})
+    add_test(NAME ${T_NAME}_screenshots COMMAND ${T_NAME} --gtest_filter=${T_SCREENSHOTS})
+    set_tests_properties(${T_NAME}_screenshots PROPERTIES LABELS screenshots)
+    list(APPEND entries ${T_NAME}_screenshots)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(T_NAME MATCHES "_screenshots$")
+      set_tests_properties(${T_NAME} PROPERTIES LABELS screenshots)
+    endif()
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   # Leaks are looked for at each executable's exit (a register runs all day); the suppressions name only what the
   # platform's libraries keep until the process ends.
   set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
-  set_tests_properties(${T_NAME} PROPERTIES
+  set_tests_properties(${entries} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;${lsan};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -4,11 +4,9 @@
 #include "app/app_router.h"
 #include "app/frame_services.h"
 #include "app/idle_activity.h"
-#include "app/placeholder_page.h"
-#include "app/route_pages.h"
 #include "core/audio/pos_sounds.h"
 #include "core/state/preferences.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
@@ -24,7 +22,6 @@
 #include "widgets/kit/key_chips.h"
 #include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/root_navigator.h"
-#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QLocale>
@@ -176,20 +173,10 @@ QWidget *PosApp::pageFor_(const RouteMatch &match, const std::any &extra) {
     if (id == RouteId::splash) return new SplashPage;
     if (QWidget *page = screens_.make(PageRequest{.context = *context_, .match = match, .extra = extra})) return page;
 
-    // A route whose screen comes later.
-    const bool section = match.route->kind == RouteKind::shellSection;
-    std::function<void()> back;
-    if (!section) back = [context = *context_] { context.back(u"/"_s); };
-    PlaceholderPage::Action action;
-    if (id == RouteId::shiftOpen) {
-        // Whoever cannot open the register hands it to someone else: back to the roster, with no notice.
-        Scope *scope = &scope_;
-        action = {{u"Change cashier", u"Cambiar cajero"}, [scope](QWidget *page) {
-                      startAction(page,
-                                  [scope] { return scope->read(authProvider.notifier())->controller().endShift(); });
-                  }};
-    }
-    auto *page = new PlaceholderPage(placeholderTexts(id), std::move(back), std::move(action));
+    // Every route registers its page (tests/app checks the table); a route added without one shows an empty page
+    // rather than taking the register down.
+    qWarning("No page is registered for %s", qPrintable(match.route->pattern));
+    auto *page = new QWidget;
     page->setObjectName(u"page-"_s + match.route->pageName);
     return page;
 }

@@ -3,8 +3,8 @@
 // The root view of the main window: the router over one root navigator, wrapped outermost first in the brand
 // intro, the keyboard aids, the update gate, the start-up preloader (6 seconds at most) and the idle lock.
 // It follows the root scope's appearance (the process-wide theme mode) and language (the texts of every page).
-// Pages come from the screen registry every feature fills (widgets/navigation/screen_registry.h); the routes no
-// feature has built yet get a placeholder.
+// Pages come from the screen registry every feature fills (widgets/navigation/screen_registry.h): every route has
+// its page there.
 
 #include "widgets/navigation/screen_context.h"
 #include "widgets/navigation/screen_registry.h"

@@ -2,6 +2,7 @@
 // the shell; wrong PINs, inactive staff, the idle lock and signing out bring it back.
 
 #include "frame_fixture.h"
+#include "app/all_screens.h"
 #include "app/app_main.h"
 #include "app/main_window.h"
 #include "app/process_secret_store.h"
@@ -11,6 +12,7 @@
 #include "core/state/shift_controller.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
+#include "core/router/routes.h"
 #include "core/state/sync_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/pin/pin_page.h"
@@ -46,6 +48,14 @@ void typePin(FrameRig &rig, const char *pin) {
     ASSERT_NE(page, nullptr);
     QTest::keyClicks(page, QString::fromLatin1(pin));
     QTest::keyClick(page, Qt::Key_Return);
+}
+
+// The app has no stand-in page: every route of the table is a feature's page (the splash is the app's own).
+TEST(FrameRoad, EveryRouteHasItsPage) {
+    ScreenRegistry screens;
+    registerAllScreens(screens);
+    for (const RouteDef &route : routeTable())
+        if (route.id != RouteId::splash) EXPECT_TRUE(screens.has(route.id)) << route.pattern.toStdString();
 }
 
 TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {

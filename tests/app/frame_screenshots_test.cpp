@@ -1,8 +1,6 @@
 // Pictures of the roster, the PIN page, the shell and the update gate in light and dark, Spanish and English, at the
 // main window's initial and smallest sizes, under <build>/screenshots/, for people to look at.
 
-#include "app/placeholder_page.h"
-#include "app/route_pages.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
 #include "core/state/sync_links.h"
@@ -117,7 +115,7 @@ OVRA_PAGE_SCREENSHOT(shell, "frame-shell") {
     auto *shell = new PosShell(bits->context(scene.navigator));
     scene.navigator.replaceAll(shell);
     shell->resize(scene.navigator.size());
-    shell->setSection(new PlaceholderPage(placeholderTexts(RouteId::sales), {}), QStringLiteral("/sales"));
+    shell->setSection(new QWidget, QStringLiteral("/sales"));
     bits->settle();
 }
 
@@ -130,7 +128,7 @@ OVRA_PAGE_SCREENSHOT(send_queue, "frame-send-queue") {
     auto *shell = new PosShell(bits->context(scene.navigator));
     scene.navigator.replaceAll(shell);
     shell->resize(scene.navigator.size());
-    shell->setSection(new PlaceholderPage(placeholderTexts(RouteId::sales), {}), QStringLiteral("/sales"));
+    shell->setSection(new QWidget, QStringLiteral("/sales"));
     showQueueSheet(shell, bits->context(scene.navigator));
     bits->settle();
 }

@@ -1,6 +1,9 @@
 #include "core/auth/auth_controller.h"
 
+#include "core/api/api_client.h"
 #include "core/async/detach.h"
+#include "core/data/pos_repository.h"
+#include "core/data/secret_store.h"
 
 #include <QDebug>
 

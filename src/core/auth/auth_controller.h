@@ -4,10 +4,7 @@
 // three things in step: the AuthState that screens and the router watch, the keychain (through SecretStore)
 // that survives restarts, and the API client's credentials. Nothing else writes the device credentials.
 
-#include "core/api/api_client.h"
 #include "core/auth/auth_state.h"
-#include "core/data/pos_repository.h"
-#include "core/data/secret_store.h"
 #include "core/models/staff.h"
 
 #include <QObject>
@@ -19,6 +16,11 @@
 #include <optional>
 
 namespace ovra {
+
+class ApiClient;
+class ApiException;
+class PosApi;
+class SecretStore;
 
 // The keychain keys of the pairing, in the order they are read and deleted.
 namespace SecretKeys {

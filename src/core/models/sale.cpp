@@ -1,5 +1,6 @@
 #include "core/models/sale.h"
 
+#include "core/models/json.h"
 #include "core/money/pos_totals.h"
 
 #include <QUrl>
@@ -169,6 +170,23 @@ SalePayment SalePayment::fromLocalCopy(const Json &j) {
     return p;
 }
 
+std::optional<SaleMeasure> SaleMeasure::fromJson(const Json &j) {
+    if (!j.is_object()) return std::nullopt;
+    SaleMeasure m;
+    if (const Json &unit = field(j, "unit"); unit.is_string()) m.unit = toQString(unit);
+    if (const Json &amount = field(j, "amount"); amount.is_number()) m.amount = amount.get<double>();
+    m.unitPriceMinor = readIntOrNull(field(j, "unit_price_minor")).value_or(0);
+    return m;
+}
+
+Json SaleMeasure::toJson() const {
+    Json j = Json::object();
+    j["unit"] = ovra::toJson(unit);
+    j["amount"] = amount;
+    j["unit_price_minor"] = unitPriceMinor;
+    return j;
+}
+
 SaleLine SaleLine::fromJson(const Json &j) {
     SaleLine l;
     l.id = textOrEmpty(j, "id");
@@ -179,7 +197,7 @@ SaleLine SaleLine::fromJson(const Json &j) {
     l.unitPriceMinor = integer(j, "unit_price_minor");
     l.lineTotalMinor = integer(j, "line_total_minor");
     l.taxMinor = integer(j, "tax_minor");
-    if (field(j, "measure").is_object()) l.measure = field(j, "measure");
+    l.measure = SaleMeasure::fromJson(field(j, "measure"));
     l.refundedQuantity = integer(j, "refunded_quantity");
     l.serviceId = optionalText(j, "service_id");
     l.staffId = optionalText(j, "staff_id");

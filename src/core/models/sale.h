@@ -6,7 +6,7 @@
 
 #include "core/models/bank.h"
 #include "core/models/credit.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/ncf_type.h"
 #include "core/models/services_catalog.h"
 #include "core/models/tip.h"
@@ -34,6 +34,19 @@ enum class SaleUnit { unit, pound, kilo, liter, gallon, dozen, box, bag, carton,
 [[nodiscard]] SaleUnit saleUnitFromWire(const std::optional<QString> &text);  // unknown or nothing: unit
 // Pound, kilo, liter and gallon: goods sold by a measured amount rather than whole pieces.
 [[nodiscard]] bool isMeasured(SaleUnit unit);
+
+// How much of a good sold by a measured amount a line holds: the unit as the server writes it ("pound", "kilo",
+// "liter", "gallon"), the amount in that unit and the price of one unit.
+struct SaleMeasure {
+    QString unit;
+    double amount = 0;
+    std::int64_t unitPriceMinor = 0;
+
+    // None unless `j` is an object; a value of another kind reads as empty or 0.
+    static std::optional<SaleMeasure> fromJson(const Json &j);
+    [[nodiscard]] Json toJson() const;  // {"unit", "amount", "unit_price_minor"}
+    bool operator==(const SaleMeasure &) const = default;
+};
 
 // The pending charge of the QR payment service attached to a sale awaiting payment.
 struct OvraPayCharge {
@@ -76,7 +89,7 @@ struct SaleLine {
     std::int64_t unitPriceMinor = 0;
     std::int64_t lineTotalMinor = 0;  // after the line discount
     std::int64_t taxMinor = 0;
-    std::optional<Json> measure;  // {"unit", "amount", "unit_price_minor"} for goods sold by a measured amount
+    std::optional<SaleMeasure> measure;  // for goods sold by a measured amount
     std::int64_t refundedQuantity = 0;
     std::optional<QString> serviceId;
     std::optional<QString> staffId;

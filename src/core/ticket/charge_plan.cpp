@@ -148,7 +148,7 @@ Json saleLineJson(const TicketLine &line) {
     j["quantity"] = line.quantity;
     j["unit_price_minor"] = line.unitPriceMinor;
     j["tax_exempt"] = line.taxExempt;
-    j["measure"] = line.measure ? *line.measure : Json();
+    j["measure"] = line.measure ? line.measure->toJson() : Json();
     j["line_discount"] = line.lineDiscount ? line.lineDiscount->toJson() : Json();
     j["price_override_minor"] = rules::orNull(line.priceOverrideMinor);
     j["note"] = ovra::toJson(line.note);

@@ -117,10 +117,7 @@ bool TicketNotifier::addWeighed(const CatalogProduct &product, double amount) {
     const std::optional<std::int64_t> weighed = weighedPriceMinor(perUnit, amount);
     if (!weighed) return false;
     const std::int64_t price = *weighed;
-    Json measure = Json::object();
-    measure["unit"] = wire(product.saleUnit).toStdString();
-    measure["amount"] = amount;
-    measure["unit_price_minor"] = perUnit;
+    SaleMeasure measure{.unit = wire(product.saleUnit), .amount = amount, .unitPriceMinor = perUnit};
     appendLine(TicketLine{.key = newClientId(),
                           .productId = product.id,
                           .name = product.name,

@@ -161,7 +161,7 @@ Json TicketLine::toJson() const {
     j["line_discount"] = lineDiscount ? lineDiscount->toJson() : Json();
     j["price_override_minor"] = rules::orNull(priceOverrideMinor);
     j["note"] = ovra::toJson(note);
-    j["measure"] = measure ? *measure : Json();
+    j["measure"] = measure ? measure->toJson() : Json();
     j["service_id"] = ovra::toJson(serviceId);
     j["service_variant_id"] = ovra::toJson(serviceVariantId);
     j["service_extra_ids"] = ovra::toJson(serviceExtraIds);
@@ -187,7 +187,7 @@ TicketLine TicketLine::fromJson(const Json &j) {
     if (const Json &d = field(j, "line_discount"); d.is_object()) line.lineDiscount = Discount::fromJson(d);
     line.priceOverrideMinor = optionalNumber(j, "price_override_minor");
     line.note = strictOptionalText(j, "note");
-    if (const Json &m = field(j, "measure"); m.is_object()) line.measure = m;
+    line.measure = SaleMeasure::fromJson(field(j, "measure"));
     line.serviceId = strictOptionalText(j, "service_id");
     line.serviceVariantId = strictOptionalText(j, "service_variant_id");
     const Json &extras = field(j, "service_extra_ids");

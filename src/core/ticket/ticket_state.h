@@ -8,7 +8,7 @@
 #include "core/models/appointment.h"
 #include "core/models/catalog.h"
 #include "core/models/deref_iterator.h"
-#include "core/models/json.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 #include "core/money/pos_totals.h"
 
@@ -57,8 +57,8 @@ struct TicketLine {
     bool taxExempt = false;
     std::optional<Discount> lineDiscount{};
     std::optional<std::int64_t> priceOverrideMinor{};
-    std::optional<QString> note{};  // never an empty text
-    std::optional<Json> measure{};  // weighed lines: {"unit", "amount", "unit_price_minor"}
+    std::optional<QString> note{};         // never an empty text
+    std::optional<SaleMeasure> measure{};  // weighed lines
     std::optional<QString> serviceId{};
     std::optional<QString> serviceVariantId{};
     std::vector<QString> serviceExtraIds{};

@@ -40,17 +40,13 @@ constexpr int kRightPaneMax = 440;
 
 SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::vector<ApprovalContext> contexts,
                                                    std::optional<Json> extra, QWidget *parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent), context_(context), opening_(context.openFlow(approvalSheetFlowProvider)) {
     setObjectName(u"approval-sheet"_s);
     setFocusPolicy(Qt::StrongFocus);
     Scope *scope = &context_.scope();
     const RootNavigator *navigator = &context_.navigator();
     Q_UNUSED(navigator);
-    // One flow per opening, kept for as long as the sheet is open.
-    static int approvalSheetOpenings = 0;
-    opening_ = u"approval-%1"_s.arg(++approvalSheetOpenings);
-    keep_ = context_.scope().listen(approvalSheetFlowProvider(opening_), [](const auto &, const auto &) {});
-    flow_ = context_.read(approvalSheetFlowProvider(opening_).notifier());
+    flow_ = opening_.notifier();  // one flow per opening, kept for as long as the sheet is open
     flow_->open(
         std::move(contexts), std::move(extra),
         ApprovalSheetFlow::Hooks{.clock = &context_.clock(),
@@ -138,7 +134,7 @@ SupervisorApprovalScreen::SupervisorApprovalScreen(ScreenContext context, std::v
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(rosterProvider);
-    screen_->watch(approvalSheetFlowProvider(opening_));
+    screen_->watch(opening_.cell());
     screen_->start();
 }
 

@@ -51,8 +51,7 @@ private:
     void makeKeypad_(double keyHeight);
 
     ScreenContext context_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<ApprovalSheetFlow> opening_;
     std::shared_ptr<ApprovalSheetFlow> flow_;
     int shakesShown_ = 0;
     ScreenWatcher *screen_ = nullptr;

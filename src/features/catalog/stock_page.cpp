@@ -24,6 +24,7 @@
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/selection_controls.h"
+#include "widgets/lists/list_section.h"
 #include "widgets/lists/virtual_view.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_watcher.h"
@@ -103,15 +104,22 @@ StockPage::StockPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
     onlyLow_->setObjectName(u"stock-only-low"_s);
     connect(onlyLow_, &PosSwitch::toggleRequested, this,
             [this](bool on) { context_.scope().set(onlyLowProvider, on); });
-    list_ = new VirtualListView(
-        ListMetrics{.rowHeight = kStockRowHeight, .spacing = kStockRowGap, .padding = QMargins(0, 0, 0, Space::x4)});
+    // The first empty face ("no products yet") offers to create one; the button shows only there.
+    createFirst_ = new AppButton(u"add"_s, QString(), kFilledButton.withExpand(false));
+    createFirst_->setObjectName(u"product-empty-create"_s);
+    connect(createFirst_, &QAbstractButton::clicked, this, [this] { newProduct_(); });
+    section_ = new ListSection<const StockRow *>(
+        {.paint = [this](QPainter &p, const StockRow *const &row, const QRectF &box,
+                         const ItemState &state) { paintRow_(p, *row, box, state); },
+         .onActivated = [this](const StockRow *const &row) { adjust(*row); },
+         .onRetry = [this] { context_.scope().invalidate(catalogProvider); }},
+        {.faces = {.skeletonRows = 5,
+                   .skeletonRowHeight = kStockRowHeight,
+                   .emptyIcon = u"inventory_2"_s,
+                   .emptyAction = createFirst_},
+         .metrics = {.rowHeight = kStockRowHeight, .spacing = kStockRowGap, .padding = QMargins(0, 0, 0, Space::x4)}});
+    list_ = section_->listView();
     list_->setObjectName(u"stock-list"_s);
-    list_->setItemPainter(
-        [this](QPainter &p, int index, const QRectF &box, const ItemState &state) { paintRow_(p, index, box, state); });
-    connect(list_, &VirtualView::itemActivated, this, [this](int index) {
-        if (index >= 0 && index < static_cast<int>(shown_.size()))
-            adjust(rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])]);
-    });
     list_->viewport()->installEventFilter(this);
     longPress_ = new QTimer(this);
     longPress_->setSingleShot(true);
@@ -119,13 +127,12 @@ StockPage::StockPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
     connect(longPress_, &QTimer::timeout, this, [this] {
         const int index = std::exchange(pressedRow_, -1);
         longPressFired_ = true;
-        if (index >= 0 && index < static_cast<int>(shown_.size()) && canManage_())
-            openMenu(rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])], list_->viewport());
+        const std::vector<const StockRow *> &shown = section_->rows();
+        if (index >= 0 && index < static_cast<int>(shown.size()) && canManage_())
+            openMenu(*shown[static_cast<std::size_t>(index)], list_->viewport());
     });
-    faceHolder_ = new QWidget;
     auto *searchRow = rowWidget(Space::l, {grow(search_), onlyLowLabel_, onlyLow_});
-    setLayout(
-        col(Space::l, {headerHolder_, searchRow, grow(list_), grow(faceHolder_)}, {.margins = Space::all(Space::xxl)}));
+    setLayout(col(Space::l, {headerHolder_, searchRow, grow(section_)}, {.margins = Space::all(Space::xxl)}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(stockRowsProvider);
     screen_->watch(stockSearchProvider);
@@ -191,65 +198,33 @@ void StockPage::render_() {
     onlyLow_->setValue(onlyLow);
     const auto value = context_.read(stockRowsProvider);
 
-    // What the body shows: the skeleton, the failure, an empty face, or the rows.
-    QString face;
-    std::function<QWidget *()> build;
-    if (value.hasError() && !value.hasValue()) {
-        face = u"error"_s;
-        const QString message = describeError(value.error(), l10n);
-        build = [this, message] {
-            return new ErrorState([this] { context_.scope().invalidate(catalogProvider); }, message);
-        };
-    } else if (!value.hasValue()) {
-        face = u"loading"_s;
-        build = [] { return new ListSkeleton(5, kStockRowHeight); };
-    } else {
-        const auto rows = *value.value();
-        if (rows != rows_ || searchText != shownSearch_ || onlyLow != shownOnlyLow_) {
-            rows_ = rows;
-            shownSearch_ = searchText;
-            shownOnlyLow_ = onlyLow;
-            shown_ = filterStockRows(*rows_, searchText, onlyLow);
-            list_->setCount(static_cast<int>(shown_.size()));
-            list_->updateItems();
-        }
-        const bool products = canDo(context_.read(posContextProvider), u"pos.products"_s);
-        if (rows_->products.empty() && products) {
-            face = u"none"_s;
-            build = [this, &l10n] {
-                auto *create = new AppButton(u"add"_s, l10n.tr(texts::createFirst), kFilledButton.withExpand(false));
-                create->setObjectName(u"product-empty-create"_s);
-                create->setEnabled(context_.read(onlineProvider));
-                connect(create, &QAbstractButton::clicked, this, [this] { newProduct_(); });
-                return new EmptyState(u"inventory_2"_s, l10n.tr(texts::noProductsYet),
-                                      l10n.tr(texts::noProductsYetHint), create);
-            };
-        } else if (shown_.empty()) {
-            face = u"nothing"_s;
-            build = [&l10n] {
-                return new EmptyState(u"inventory_2"_s, l10n.tr(texts::nothingToReview),
-                                      l10n.tr(texts::nothingToReviewHint));
-            };
-        }
+    // The list section shows the skeleton, the failure, an empty face, or the rows.
+    if (value.hasError() && !value.hasValue()) return section_->showError(value.error());
+    if (!value.hasValue()) return section_->showLoading();
+    const auto rows = *value.value();
+    if (rows != rows_ || searchText != shownSearch_ || onlyLow != shownOnlyLow_) {
+        rows_ = rows;
+        shownSearch_ = searchText;
+        shownOnlyLow_ = onlyLow;
+        shown_.clear();
+        for (int i : filterStockRows(*rows_, searchText, onlyLow))
+            shown_.push_back(&rows_->rows[static_cast<std::size_t>(i)]);
     }
-    face += u'/' + l10n.localeName() + u'/' + QString::number(context_.read(onlineProvider));
-    list_->setVisible(build == nullptr);
-    faceHolder_->setVisible(build != nullptr);
-    if (face != faceKey_) {
-        faceKey_ = face;
-        delete faceHolder_->layout();
-        for (QWidget *child : faceHolder_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            child->deleteLater();
-        faceHolder_->setLayout(col(Space::none, {build ? build() : nullptr}));
+    const bool products = canDo(context_.read(posContextProvider), u"pos.products"_s);
+    const bool none = rows_->products.empty() && products;
+    if (EmptyState *empty = section_->emptyView()) {
+        empty->titleText()->setText(l10n.tr(none ? texts::noProductsYet : texts::nothingToReview));
+        empty->messageText()->setText(l10n.tr(none ? texts::noProductsYetHint : texts::nothingToReviewHint));
     }
-    list_->viewport()->update();
+    createFirst_->setText(l10n.tr(texts::createFirst));
+    createFirst_->setVisible(none);
+    createFirst_->setEnabled(context_.read(onlineProvider));
+    section_->setRows(AsyncValue<std::vector<const StockRow *>>::data(none ? std::vector<const StockRow *>{} : shown_));
+    list_->viewport()->update();  // a row's look follows the connection and the permission
 }
 
 std::vector<const StockRow *> StockPage::shownRows() const {
-    std::vector<const StockRow *> out;
-    if (!rows_) return out;
-    for (int i : shown_) out.push_back(&rows_->rows[static_cast<std::size_t>(i)]);
-    return out;
+    return section_->rows();
 }
 
 QRectF StockPage::editBox_(const QRectF &box) const {
@@ -265,9 +240,7 @@ QRectF StockPage::moreBox_(const QRectF &box) const {
                   kStockMoreSide);
 }
 
-void StockPage::paintRow_(QPainter &p, int index, const QRectF &box, const ItemState &state) const {
-    if (!rows_ || index < 0 || index >= static_cast<int>(shown_.size())) return;
-    const StockRow &row = rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])];
+void StockPage::paintRow_(QPainter &p, const StockRow &row, const QRectF &box, const ItemState &state) const {
     const AppLocalizations &l10n = context_.texts();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -350,8 +323,9 @@ bool StockPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *press = static_cast<QMouseEvent *>(event);
         const int index = list_->indexAt(press->position().toPoint());
-        if (index >= 0 && index < static_cast<int>(shown_.size()) && canManage_()) {
-            const StockRow &row = rows_->rows[static_cast<std::size_t>(shown_[static_cast<std::size_t>(index)])];
+        const std::vector<const StockRow *> &shown = section_->rows();
+        if (index >= 0 && index < static_cast<int>(shown.size()) && canManage_()) {
+            const StockRow &row = *shown[static_cast<std::size_t>(index)];
             const QRectF box = list_->itemRectInViewport(index);
             const bool onMore = moreBox_(box).contains(press->position());
             if (press->button() == Qt::RightButton || (press->button() == Qt::LeftButton && onMore)) {
@@ -412,11 +386,6 @@ void StockPage::newProduct_() {
 
 namespace {
 
-QString nextStockSheetOpening() {
-    static int stockSheetOpenings = 0;
-    return u"stock-sheet-%1"_s.arg(++stockSheetOpenings);
-}
-
 // The value between the steppers: the number, in a field's box whose edge turns to the accent while the sheet
 // has the keyboard, since the number can be typed.
 class StockValueBox final : public QWidget {
@@ -452,9 +421,8 @@ public:
         : context_(context),
           productId_(std::move(productId)),
           variantId_(std::move(variantId)),
-          opening_(nextStockSheetOpening()) {
-        keep_ = context_.scope().listen(stockSheetFlowProvider(opening_), [](const auto &, const auto &) {});
-        flow_()->start(stock);
+          flow_(context.openFlow(stockSheetFlowProvider)) {
+        flow_.notifier()->start(stock);
         // The sheet reads the typed number itself: it has the keyboard from the moment it shows.
         setFocusPolicy(Qt::StrongFocus);
         markTakesTyping(this);
@@ -462,8 +430,8 @@ public:
         minus_->setObjectName(u"stock-minus"_s);
         plus_ = new AppButton(u"add"_s, QString(), kSecondaryButton.withSquare(kStockSheetButton));
         plus_->setObjectName(u"stock-plus"_s);
-        connect(minus_, &QAbstractButton::clicked, this, [this] { flow_()->minus(); });
-        connect(plus_, &QAbstractButton::clicked, this, [this] { flow_()->plus(); });
+        connect(minus_, &QAbstractButton::clicked, this, [this] { flow_.notifier()->minus(); });
+        connect(plus_, &QAbstractButton::clicked, this, [this] { flow_.notifier()->plus(); });
         value_ = new AppText(QString(), TextRole::moneyLarge);
         value_->setObjectName(u"stock-value"_s);
         value_->setAlignment(Qt::AlignCenter);
@@ -475,7 +443,7 @@ public:
         setLayout(col(Space::none, {rowWidget(Space::xxl, {stretch(), minus_, box_, plus_, stretch()})},
                       {.margins = Space::hv(Space::xxl, Space::xxl)}));
         screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-        screen_->watch(stockSheetFlowProvider(opening_));
+        screen_->watch(flow_.cell());
         screen_->watch(onlineProvider);
         screen_->start();
     }
@@ -508,7 +476,7 @@ protected:
         else if (plain && key == Qt::Key_Delete)
             token = u"clear"_s;
         if (token) {
-            flow_()->typeKey(*token);
+            flow_.notifier()->typeKey(*token);
             screen_->renderNow();
             return;
         }
@@ -525,20 +493,17 @@ protected:
     }
 
 private:
-    [[nodiscard]] std::shared_ptr<StockSheetFlow> flow_() const {
-        return context_.read(stockSheetFlowProvider(opening_).notifier());
-    }
     void render_() {
-        const StockSheetState state = context_.read(stockSheetFlowProvider(opening_));
+        const StockSheetState state = flow_.state();
         const bool online = context_.read(onlineProvider);
         value_->setText(QString::number(state.value));
-        minus_->setEnabled(flow_()->canMinus() && !state.saving);
+        minus_->setEnabled(flow_.notifier()->canMinus() && !state.saving);
         plus_->setEnabled(!state.saving);
         save_->setText(context_.texts().tr(texts::saveStock).arg(state.value));
         save_->setEnabled(online && !state.saving);
     }
     void save() {
-        auto flow = flow_();
+        auto flow = flow_.notifier();
         if (flow->state().saving || !context_.read(onlineProvider)) return;
         const QString saved = context_.texts().tr(texts::stockSaved);
         QPointer<QWidget> navigator = &context_.navigator();
@@ -552,8 +517,7 @@ private:
     ScreenContext context_;
     QString productId_;
     std::optional<QString> variantId_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<StockSheetFlow> flow_;
     ScreenWatcher *screen_ = nullptr;
     AppButton *minus_ = nullptr;
     AppButton *plus_ = nullptr;

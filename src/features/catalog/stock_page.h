@@ -24,6 +24,8 @@ class PosSwitch;
 class PosTextField;
 class ScreenWatcher;
 class VirtualListView;
+template <typename Row>
+class ListSection;
 struct ItemState;
 
 class StockPage final : public QWidget {
@@ -46,7 +48,7 @@ private:
     void render_();
     void buildHeader_();
     void newProduct_();
-    void paintRow_(QPainter &p, int index, const QRectF &box, const ItemState &state) const;
+    void paintRow_(QPainter &p, const StockRow &row, const QRectF &box, const ItemState &state) const;
     [[nodiscard]] QRectF moreBox_(const QRectF &box) const;
     [[nodiscard]] QRectF editBox_(const QRectF &box) const;  // empty on a narrow window
     [[nodiscard]] bool canManage_() const;
@@ -58,11 +60,11 @@ private:
     PosTextField *search_ = nullptr;
     AppText *onlyLowLabel_ = nullptr;
     PosSwitch *onlyLow_ = nullptr;
-    VirtualListView *list_ = nullptr;
-    QWidget *faceHolder_ = nullptr;
-    QString faceKey_;
+    ListSection<const StockRow *> *section_ = nullptr;  // the faces and the rows
+    VirtualListView *list_ = nullptr;                   // the section's painted rows
+    AppButton *createFirst_ = nullptr;                  // under the first empty face
     std::shared_ptr<const StockRows> rows_;
-    std::vector<int> shown_;
+    std::vector<const StockRow *> shown_;  // rows of rows_, filtered
     QString shownSearch_;
     bool shownOnlyLow_ = false;
     QTimer *longPress_ = nullptr;

@@ -5,7 +5,7 @@
 #include "core/money/money.h"
 #include "core/money/pos_totals.h"
 #include "core/router/router_nav.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/motion.h"
 #include "core/theme/spacing.h"
@@ -146,17 +146,9 @@ QString doneUnitSymbol(const QString &wire) {
 
 // What a sold line says on the receipt: "2 × Arroz (5 lb)", or the weight and unit price of a weighed line.
 QString doneLineText(const SaleLine &line, const QString &currency) {
-    if (line.measure && line.measure->is_object()) {
-        const Json &m = *line.measure;
-        const double amount = m.contains("amount") && m["amount"].is_number() ? m["amount"].get<double>() : 0.0;
-        const QString unit = m.contains("unit") && m["unit"].is_string()
-                                 ? QString::fromStdString(m["unit"].get<std::string>())
-                                 : QString();
-        const std::int64_t unitPrice = m.contains("unit_price_minor") && m["unit_price_minor"].is_number_integer()
-                                           ? m["unit_price_minor"].get<std::int64_t>()
-                                           : 0;
-        return line.name + u" · "_s + formatWeight(doneUnitSymbol(unit), amount) + u" × "_s +
-               formatMoney(unitPrice, currency);
+    if (const std::optional<SaleMeasure> &m = line.measure) {
+        return line.name + u" · "_s + formatWeight(doneUnitSymbol(m->unit), m->amount) + u" × "_s +
+               formatMoney(m->unitPriceMinor, currency);
     }
     QString text = line.name;
     if (line.variantLabel && !line.variantLabel->isEmpty()) text += u" ("_s + *line.variantLabel + u")"_s;

@@ -38,11 +38,9 @@ std::vector<DisplayLine> displayLines(const TicketState &ticket, const PosTotals
             // The totals engine refused the ticket: the plain price times the quantity.
             shown.lineTotalMinor = line.priceOverrideMinor.value_or(line.unitPriceMinor) * line.quantity;
         }
-        if (line.measure && line.measure->is_object()) {
-            const Json &unit = rules::field(*line.measure, "unit");
-            const Json &amount = rules::field(*line.measure, "amount");
-            if (unit.is_string()) shown.unit = toQString(unit);
-            if (amount.is_number()) shown.amount = amount.get<double>();
+        if (line.measure) {
+            if (!line.measure->unit.isEmpty()) shown.unit = line.measure->unit;
+            shown.amount = line.measure->amount;
         }
         out.push_back(std::move(shown));
     }

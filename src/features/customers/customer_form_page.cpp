@@ -17,7 +17,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QUuid>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -36,12 +35,12 @@ QCoro::Task<std::optional<CustomerFormResult>> showCustomerForm(QWidget *over, S
 }
 
 CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Customer> existing, QWidget *parent)
-    : QWidget(parent), context_(context), key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    : QWidget(parent), context_(context), opening_(context.openFlow(customerFormFlowProvider)) {
     setObjectName(u"customer-form"_s);
     const AppLocalizations &l10n = context_.texts();
     const bool editing = existing.has_value();
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(customerFormFlowProvider(key_));
+    screen_->watch(opening_.cell());
     screen_->watch(onlineProvider);
     const ScreenContext ctx = context_;
     flow()->open(existing, [ctx]() -> const AppLocalizations & { return ctx.texts(); });
@@ -105,7 +104,7 @@ CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Custom
 }
 
 std::shared_ptr<CustomerFormFlow> CustomerFormSheet::flow() const {
-    return context_.read(customerFormFlowProvider(key_).notifier());
+    return opening_.notifier();
 }
 
 void CustomerFormSheet::buildPad_(bool taxIdMode) {

@@ -42,7 +42,7 @@ private:
     void save_();
 
     ScreenContext context_;
-    QString key_;
+    PageFlow<CustomerFormFlow> opening_;
     ScreenWatcher *screen_;
     AppSheet *sheet_ = nullptr;
     QWidget *linked_;

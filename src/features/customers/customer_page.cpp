@@ -1,5 +1,6 @@
 #include "features/customers/customer_page.h"
 
+#include "core/api/api_error.h"
 #include "core/async/clock.h"
 #include "core/async/detach.h"
 #include "core/money/money.h"
@@ -7,7 +8,7 @@
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
 #include "core/state/customers/credit.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
 #include "features/charge/charge_seams.h"

@@ -108,15 +108,12 @@ QCoro::Task<std::optional<CustomerChoice>> showCustomerSheet(QWidget *screen, Sc
 
 // ---- The sheet ----
 
-CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(parent), context_(context) {
+CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent)
+    : QWidget(parent), context_(context), searchFlow_(context.openFlow(customerSearchFlowProvider)) {
     setObjectName(u"customer-sheet"_s);
     Scope *scope = &context_.scope();
     const ScreenContext ctx = context_;
-    // One search flow per opening, kept for as long as the sheet is open.
-    static int customerSheetOpenings = 0;
-    opening_ = u"customers-%1"_s.arg(++customerSheetOpenings);
-    keepSearch_ = context_.scope().listen(customerSearchFlowProvider(opening_), [](const auto &, const auto &) {});
-    search_ = context_.read(customerSearchFlowProvider(opening_).notifier());
+    search_ = searchFlow_.notifier();  // one search flow per opening, kept for as long as the sheet is open
     search_->open(
         CustomerSearchFlow::Hooks{.clock = &context_.clock(),
                                   .search = [scope](QString text) { return searchCustomers(*scope, std::move(text)); },
@@ -137,7 +134,7 @@ CustomerSheet::CustomerSheet(ScreenContext context, QWidget *parent) : QWidget(p
     screen_->watch(onlineProvider);
     screen_->watch(recentCustomersProvider);
     screen_->watch(owingCustomersProvider);
-    screen_->watch(customerSearchFlowProvider(opening_));
+    screen_->watch(searchFlow_.cell());
     screen_->start();
 }
 
@@ -384,11 +381,11 @@ void CustomerSheet::scanCard_() {
 void CustomerSheet::openForm_() {
     const ScreenContext ctx = context_;
     Scope *scope = &context_.scope();
-    const QString key = u"%1-form-%2"_s.arg(opening_).arg(++formsOpened_);
-    // The form of an earlier opening goes with its subscription.
-    keepForm_ = context_.scope().listen(newCustomerFlowProvider(key),
-                                        [this](const auto &, const auto &) { screen_->schedule(); });
-    form_ = context_.read(newCustomerFlowProvider(key).notifier());
+    // The form of an earlier opening goes with its flow.
+    formFlow_.reset();
+    formFlow_.emplace(context_.openFlow(newCustomerFlowProvider));
+    keepForm_ = context_.scope().listen(formFlow_->cell(), [this](const auto &, const auto &) { screen_->schedule(); });
+    form_ = formFlow_->notifier();
     form_->open(
         search_->state().nameText,
         NewCustomerFlow::Hooks{.create = [scope](NewCustomer c) { return createCustomer(*scope, std::move(c)); },

@@ -91,10 +91,9 @@ private:
     void refit_();
 
     ScreenContext context_;
-    QString opening_;
-    int formsOpened_ = 0;
-    Subscription keepSearch_;
-    Subscription keepForm_;
+    PageFlow<CustomerSearchFlow> searchFlow_;
+    std::optional<PageFlow<NewCustomerFlow>> formFlow_;
+    Subscription keepForm_;  // renders the open form's changes
     std::shared_ptr<CustomerSearchFlow> search_;
     std::shared_ptr<NewCustomerFlow> form_;
     ScreenWatcher *screen_ = nullptr;

@@ -1,6 +1,6 @@
 #include "features/gate/app_gate.h"
 
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/state/settings/app_version.h"
 #include "core/state/sync_controller.h"

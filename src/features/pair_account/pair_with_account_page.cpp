@@ -1,7 +1,7 @@
 #include "features/pair_account/pair_with_account_page.h"
 
 #include "core/router/router_nav.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "features/pair_account/pair_account_texts.h"

@@ -2,6 +2,7 @@
 
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
+#include "core/state/providers.h"
 #include "features/pairing/pairing_code.h"
 #include "features/pairing/pairing_texts.h"
 #include "l10n/app_localizations.h"

@@ -10,7 +10,7 @@
 
 #include "core/models/staff.h"
 #include "core/state/cells/cells.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 
 #include <QString>
 

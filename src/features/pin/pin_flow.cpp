@@ -1,7 +1,7 @@
 #include "features/pin/pin_flow.h"
 
 #include "core/state/admin/admin_cells.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/sync_links.h"
 
 #include <algorithm>

@@ -27,12 +27,6 @@ namespace texts = registers_texts;
 namespace {
 constexpr int kNameMax = 40;
 
-// A key of its own for each opening of a register sheet.
-QString nextRegisterSheetOpening() {
-    static int registerSheetOpenings = 0;
-    return u"register-sheet-%1"_s.arg(++registerSheetOpenings);
-}
-
 // An outlined action of the register sheet: full width, icon before the label.
 constexpr ButtonStyle kSheetAction{.background = &AppColors::sunken,
                                    .foreground = &AppColors::ink,
@@ -46,8 +40,7 @@ constexpr ButtonStyle kSheetAction{.background = &AppColors::sunken,
 }  // namespace
 
 NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestion, QWidget *parent)
-    : QWidget(parent), context_(context), opening_(nextRegisterSheetOpening()) {
-    keep_ = context_.scope().listen(registerNameFormProvider(opening_), [](const auto &, const auto &) {});
+    : QWidget(parent), context_(context), opening_(context.openFlow(registerNameFormProvider)) {
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(Space::hv(Space::xxl, Space::m));
@@ -67,16 +60,16 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
     create_->setObjectName(u"register-create"_s);
     connect(create_, &QAbstractButton::clicked, this, [this] { submit(); });
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(registerNameFormProvider(opening_));
+    screen_->watch(opening_.cell());
     screen_->start();
 }
 
 std::shared_ptr<RegisterNameForm> NewRegisterBody::flow_() const {
-    return context_.read(registerNameFormProvider(opening_).notifier());
+    return opening_.notifier();
 }
 
 void NewRegisterBody::render_() {
-    const FormState<QString> form = context_.read(registerNameFormProvider(opening_));
+    const FormState<QString> form = opening_.state();
     create_->setEnabled(!form.busy && !name_->text().trimmed().isEmpty());
 }
 
@@ -116,8 +109,10 @@ QCoro::Task<bool> showNewRegisterSheet(QWidget *over, ScreenContext context, QSt
 }
 
 RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry, QWidget *parent)
-    : QWidget(parent), context_(context), entry_(std::move(entry)), opening_(nextRegisterSheetOpening()) {
-    keep_ = context_.scope().listen(registerNameFormProvider(opening_), [](const auto &, const auto &) {});
+    : QWidget(parent),
+      context_(context),
+      entry_(std::move(entry)),
+      opening_(context.openFlow(registerNameFormProvider)) {
     flow_()->load(entry_.name);
     const AppLocalizations &l10n = context_.texts();
     setObjectName(u"register-sheet"_s);
@@ -165,16 +160,16 @@ RegisterSheetBody::RegisterSheetBody(ScreenContext context, RegisterEntry entry,
     save_->setObjectName(u"register-save"_s);
     connect(save_, &QAbstractButton::clicked, this, [this] { rename_(); });
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(registerNameFormProvider(opening_));
+    screen_->watch(opening_.cell());
     screen_->start();
 }
 
 std::shared_ptr<RegisterNameForm> RegisterSheetBody::flow_() const {
-    return context_.read(registerNameFormProvider(opening_).notifier());
+    return opening_.notifier();
 }
 
 void RegisterSheetBody::render_() {
-    const FormState<QString> form = context_.read(registerNameFormProvider(opening_));
+    const FormState<QString> form = opening_.state();
     save_->setEnabled(!form.busy && isRename(name_->text(), entry_.name));
     if (link_) link_->setEnabled(!form.busy && entry_.active);
     if (unlink_) unlink_->setEnabled(!form.busy);

@@ -43,8 +43,7 @@ private:
     void render_();
     [[nodiscard]] std::shared_ptr<RegisterNameForm> flow_() const;
     ScreenContext context_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<RegisterNameForm> opening_;
     ScreenWatcher *screen_ = nullptr;
     PosTextField *name_ = nullptr;
     AppButton *create_ = nullptr;
@@ -70,8 +69,7 @@ private:
 
     ScreenContext context_;
     RegisterEntry entry_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<RegisterNameForm> opening_;
     ScreenWatcher *screen_ = nullptr;
     PosTextField *name_ = nullptr;
     AppButton *link_ = nullptr;

@@ -3,7 +3,7 @@
 #include "core/data/team_repository.h"
 #include "core/models/json.h"
 #include "core/state/admin/admin_cells.h"
-#include "core/state/providers.h"
+#include "core/api/api_error.h"
 #include "core/state/sync_links.h"
 
 namespace ovra {

@@ -20,6 +20,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/base/page_frame.h"
+#include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -52,18 +53,32 @@ constexpr double kRangeIcon = 18;  // before the range line
 constexpr int kSkeletonRadius = 14;
 constexpr int kReportsWideFrom = 900;  // from this width the page takes the wide side margins
 
-QWidget *reportsBlock(QWidget *block, const QString &key) {
-    block->setObjectName(key);
-    block->setMinimumHeight(kBlockHeight);
-    return block;
-}
-
 QWidget *skeletonColumn(std::initializer_list<int> heights, const QString &key) {
     std::vector<LayoutItem> items;
     for (const int h : heights) items.emplace_back(new Skeleton(std::nullopt, h, kSkeletonRadius));
     QWidget *column = colWidget(Space::m, items);
     column->setObjectName(key);
     return column;
+}
+
+// The loading, error and empty faces of a report: the kit's async section, its faces named for tests and as tall as a
+// block of the report. The data view is a column the caller fills.
+AsyncSectionView *reportSection(QVBoxLayout *&data, std::initializer_list<int> skeleton, const QString &prefix,
+                                const QString &emptyIcon, Text emptyTitle, Text emptyMessage) {
+    auto *holder = new QWidget;
+    data = col(Space::none, {});
+    holder->setLayout(data);
+    auto *section =
+        new AsyncSectionView(holder, {.skeleton = skeletonColumn(skeleton, prefix + u"-skeleton"_s),
+                                      .emptyIcon = emptyIcon,
+                                      .emptyTexts = [emptyTitle, emptyMessage](const AppLocalizations &l10n) {
+                                          return EmptyTexts{l10n.tr(emptyTitle), l10n.tr(emptyMessage)};
+                                      }});
+    section->errorView()->setObjectName(prefix + u"-error"_s);
+    section->errorView()->setMinimumHeight(kBlockHeight);
+    section->emptyFace()->setObjectName(prefix + u"-empty"_s);
+    section->emptyFace()->setMinimumHeight(kBlockHeight);
+    return section;
 }
 
 QWidget *amountColumn(const std::vector<LayoutItem> &items) {
@@ -163,8 +178,11 @@ QWidget *staffTile(ScreenContext context, const StaffReportRow &row, const QStri
 
 StaffReportView::StaffReportView(ScreenContext context, QString currency, QWidget *parent)
     : QWidget(parent), context_(context), currency_(std::move(currency)) {
-    body_ = col(Space::none, {});
-    setLayout(body_);
+    section_ = reportSection(body_, {96, 84, 84, 84}, u"staff-report"_s, u"content_cut"_s, texts::noStaff,
+                             texts::noStaffMessage);
+    connect(section_, &AsyncSectionView::retryRequested, this,
+            [this] { context_.scope().invalidate(staffReportProvider); });
+    setLayout(col(Space::none, {section_}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(staffReportProvider);
     screen_->start();
@@ -173,26 +191,13 @@ StaffReportView::StaffReportView(ScreenContext context, QString currency, QWidge
 void StaffReportView::render_() {
     const AppLocalizations &l10n = context_.texts();
     const AsyncValue<StaffReport> value = context_.read(staffReportProvider);
-    const int phase = value.hasError() ? 1 : value.hasValue() && !value.isLoading() ? 2 : 0;
-    if (phase == phase_ && phase != 2) return;
-    phase_ = phase;
-    clearLayout(body_);
-    if (phase == 0) {
-        addTo(body_, {skeletonColumn({96, 84, 84, 84}, u"staff-report-skeleton"_s)});
-        return;
-    }
-    if (phase == 1) {
-        auto *error = new ErrorState([this] { context_.scope().invalidate(staffReportProvider); },
-                                     describeError(value.error(), l10n));
-        addTo(body_, {reportsBlock(error, u"staff-report-error"_s)});
-        return;
-    }
+    // The section says a failure in the language in force, and again after a switch.
+    if (value.hasError()) return section_->showError(value.error());
+    if (!value.hasValue() || value.isLoading()) return section_->showLoading();
     const StaffReport &report = *value.value();
-    if (report.staff.empty()) {
-        auto *empty = new EmptyState(u"content_cut"_s, l10n.tr(texts::noStaff), l10n.tr(texts::noStaffMessage));
-        addTo(body_, {reportsBlock(empty, u"staff-report-empty"_s)});
-        return;
-    }
+    if (report.staff.empty()) return section_->showEmpty();
+    clearLayout(body_);
+    section_->showData();
     const StaffReportTotals &t = report.totals;
     std::vector<StatCardSpec> cards{
         {u"content_cut"_s, l10n.tr(texts::generated), compactMoney(t.grossMinor, currency_), {}, u"staff-gross"_s},
@@ -244,11 +249,9 @@ ReportsPage::ReportsPage(ScreenContext context, QWidget *parent) : QWidget(paren
     rangeText_->setObjectName(u"range-text"_s);
     auto *rangeLine =
         rowWidget(Space::xs, {new AppIcon(u"date_range"_s, kRangeIcon, &AppColors::muted), grow(rangeText_)});
-    auto *bodyHolder = new QWidget;
-    body_ = col(Space::none, {});
-    bodyHolder->setLayout(body_);
-    addTo(frame_->column(),
-          {colWidget(Space::xs, {title_, subtitle_}), tabs_, pills_, rangeLine, bodyHolder, stretch()});
+    section_ = reportSection(body_, {96, 96, 180}, u"reports"_s, u"insights"_s, texts::noSales, texts::noSalesMessage);
+    connect(section_, &AsyncSectionView::retryRequested, this, [this] { context_.scope().invalidate(reportProvider); });
+    addTo(frame_->column(), {colWidget(Space::xs, {title_, subtitle_}), tabs_, pills_, rangeLine, section_, stretch()});
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(reportRangeProvider);
@@ -323,28 +326,21 @@ void ReportsPage::render_() {
         shown_ && shown_->staff && staff && shown_->currency == now.currency && shown_->language == now.language;
     shown_ = now;
     if (sameStaffView) return;  // the view follows its own report
-    clearLayout(body_);
     if (staff) {
+        clearLayout(body_);
         addTo(body_, {new StaffReportView(context_, now.currency)});
-        return;
+        return section_->showData();
     }
     if (now.phase == 1) {
-        const std::exception_ptr failure = report.error();
-        auto *error = new ErrorState([this] { context_.scope().invalidate(reportProvider); },
-                                     failure ? describeError(failure, l10n) : QString());
-        addTo(body_, {reportsBlock(error, u"reports-error"_s)});
+        // A reload after a failure keeps the failure said until it answers.
+        if (const std::exception_ptr failure = report.error()) section_->showError(failure);
         return;
     }
-    if (now.phase == 0) {
-        addTo(body_, {skeletonColumn({96, 96, 180}, u"reports-skeleton"_s)});
-        return;
-    }
-    if (now.phase == 2) {
-        auto *empty = new EmptyState(u"insights"_s, l10n.tr(texts::noSales), l10n.tr(texts::noSalesMessage));
-        addTo(body_, {reportsBlock(empty, u"reports-empty"_s)});
-        return;
-    }
+    if (now.phase == 0) return section_->showLoading();
+    if (now.phase == 2) return section_->showEmpty();
+    clearLayout(body_);
     buildSales_();
+    section_->showData();
 }
 
 void ReportsPage::buildSales_() {

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace ovra {
 
 class AppText;
+class AsyncSectionView;
 class PageFrame;
 class ScreenWatcher;
 template <typename T>
@@ -37,9 +38,9 @@ private:
 
     ScreenContext context_;
     QString currency_;
-    QVBoxLayout *body_;
+    AsyncSectionView *section_;  // the loading, error and empty faces, and the report
+    QVBoxLayout *body_;          // the report's column in the section
     ScreenWatcher *screen_;
-    int phase_ = -1;  // what is shown: 0 loading, 1 error, 2 data
 };
 
 class ReportsPage final : public QWidget {
@@ -62,7 +63,8 @@ private:
     PosSegmented<ReportsTab> *tabs_;
     PosPillRow<ReportPreset> *pills_;
     AppText *rangeText_;
-    QVBoxLayout *body_;
+    AsyncSectionView *section_;  // the loading, error and empty faces, and the tab's body
+    QVBoxLayout *body_;          // the tab's body in the section
     ScreenWatcher *screen_;
 
     // What the body shows, so that it is built again only when that changes.

@@ -5,7 +5,7 @@
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
 #include "core/state/admin/admin_cells.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "features/roster/roster_texts.h"

@@ -1,7 +1,6 @@
 #include "features/sale_actions/reprint.h"
 
 #include "core/router/router_nav.h"
-#include "core/state/providers.h"
 
 namespace ovra {
 

@@ -1,7 +1,7 @@
 #include "features/sale_actions/whatsapp.h"
 
 #include "core/config/app_config.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "features/sale_actions/sale_actions_texts.h"
 #include "l10n/app_localizations.h"

@@ -20,19 +20,9 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = sales_texts;
 
-namespace {
-
-QString nextFailedSaleOpening() {
-    static int failedSaleOpenings = 0;
-    return u"failed-sale-%1"_s.arg(++failedSaleOpenings);
-}
-
-}  // namespace
-
 FailedSaleBody::FailedSaleBody(ScreenContext context, SaleRow row, QWidget *parent)
-    : QWidget(parent), context_(context), row_(std::move(row)), opening_(nextFailedSaleOpening()) {
+    : QWidget(parent), context_(context), row_(std::move(row)), flow_(context.openFlow(failedSaleFlowProvider)) {
     setObjectName(u"failed-sale-sheet"_s);
-    keep_ = context_.scope().listen(failedSaleFlowProvider(opening_), [](const auto &, const auto &) {});
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(Space::hv(Space::xxl, Space::m));
@@ -43,14 +33,13 @@ FailedSaleBody::FailedSaleBody(ScreenContext context, SaleRow row, QWidget *pare
     // The sheet sizes itself before the note is laid out at its final width: keep two lines' room for it.
     note_->setMinimumHeight(static_cast<int>(2 * lineHeight(textRoleStyle(TextRole::body))) + 1);
     v->addWidget(note_);
-    reason_ = new PosTextField(
-        PosTextFieldOptions{.label = l10n.tr(texts::discardReason),
-                            .onChanged =
-                                [this](const QString &text) {
-                                    context_.read(failedSaleFlowProvider(opening_).notifier())->setReason(text);
-                                    screen_->renderNow();
-                                },
-                            .onSubmitted = [this](const QString &) { discardPressed_(); }});
+    reason_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::discardReason),
+                                                   .onChanged =
+                                                       [this](const QString &text) {
+                                                           flow_.notifier()->setReason(text);
+                                                           screen_->renderNow();
+                                                       },
+                                                   .onSubmitted = [this](const QString &) { discardPressed_(); }});
     reason_->setObjectName(u"failed-sale-reason"_s);
     v->addWidget(reason_);
     retryButton_ = new AppButton(u"refresh"_s, l10n.tr(texts::retry), kFilledButton);
@@ -60,7 +49,7 @@ FailedSaleBody::FailedSaleBody(ScreenContext context, SaleRow row, QWidget *pare
     startDiscard_->setObjectName(u"failed-sale-start-discard"_s);
     startDiscard_->setExpand(true);
     connect(startDiscard_, &QAbstractButton::clicked, this, [this] {
-        context_.read(failedSaleFlowProvider(opening_).notifier())->setDiscardMode(true);
+        flow_.notifier()->setDiscardMode(true);
         screen_->renderNow();
         reason_->lineEdit()->setFocus();
     });
@@ -68,7 +57,7 @@ FailedSaleBody::FailedSaleBody(ScreenContext context, SaleRow row, QWidget *pare
     discardButton_->setObjectName(u"failed-sale-discard"_s);
     connect(discardButton_, &QAbstractButton::clicked, this, [this] { discardPressed_(); });
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(failedSaleFlowProvider(opening_));
+    screen_->watch(flow_.cell());
     screen_->watch(posContextProvider);
     screen_->start();
 }
@@ -79,7 +68,7 @@ QList<QWidget *> FailedSaleBody::actions() const {
 
 void FailedSaleBody::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const FailedSaleState state = context_.read(failedSaleFlowProvider(opening_));
+    const FailedSaleState state = flow_.state();
     const bool canDecide = canDo(context_.read(posContextProvider), u"pos.void"_s);
     note_->setText(l10n.tr(canDecide ? texts::canDecide : texts::supervisorMust));
     note_->setVisible(!state.discardMode);
@@ -93,7 +82,7 @@ void FailedSaleBody::render_() {
 }
 
 void FailedSaleBody::retryPressed_() {
-    auto flow = context_.read(failedSaleFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     if (flow->state().busy) return;
     const QString id = row_.id;
     startAction(this, [flow, id] { return flow->retry(id); },
@@ -103,7 +92,7 @@ void FailedSaleBody::retryPressed_() {
 }
 
 void FailedSaleBody::discardPressed_() {
-    auto flow = context_.read(failedSaleFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     if (!flow->canDiscard()) return;
     const QString id = row_.id;
     startAction(this, [flow, id] { return flow->discard(id); },

@@ -17,6 +17,7 @@ class AppButton;
 class AppText;
 class PosTextField;
 class ScreenWatcher;
+class FailedSaleFlow;
 
 class FailedSaleBody final : public QWidget {
     Q_OBJECT
@@ -31,8 +32,7 @@ private:
 
     ScreenContext context_;
     SaleRow row_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<FailedSaleFlow> flow_;
     AppText *note_;
     PosTextField *reason_;
     AppButton *retryButton_;

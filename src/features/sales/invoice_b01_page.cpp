@@ -29,11 +29,6 @@ constexpr int kInvoiceColumn = 600;
 constexpr double kChevron = 22;
 constexpr int kCustomerIcon = 44;
 
-QString nextInvoiceOpening() {
-    static int invoiceOpenings = 0;
-    return u"invoice-%1"_s.arg(++invoiceOpenings);
-}
-
 }  // namespace
 
 InvoiceB01Page::InvoiceB01Page(ScreenContext context, QString saleId, std::optional<QString> approvalToken,
@@ -42,9 +37,8 @@ InvoiceB01Page::InvoiceB01Page(ScreenContext context, QString saleId, std::optio
       context_(context),
       saleId_(std::move(saleId)),
       token_(std::move(approvalToken)),
-      opening_(nextInvoiceOpening()) {
+      flow_(context.openFlow(invoiceFlowProvider)) {
     setObjectName(u"invoice-page"_s);
-    keep_ = context_.scope().listen(invoiceFlowProvider(opening_), [](const auto &, const auto &) {});
     auto *close = new CloseCircleButton([this] { context_.back(u"/sales"_s); });
     close->setObjectName(u"invoice-close"_s);
     title_ = new AppText(QString(), TextRole::heading);
@@ -77,7 +71,7 @@ InvoiceB01Page::InvoiceB01Page(ScreenContext context, QString saleId, std::optio
         rowWidget(Space::none, {stretch(), grow(column, 1000), stretch()}, {.margins = Space::all(Space::xxl)});
     setLayout(col(Space::none, {header, grow(body)}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(invoiceFlowProvider(opening_));
+    screen_->watch(flow_.cell());
     screen_->start();
 }
 
@@ -88,7 +82,7 @@ void InvoiceB01Page::paintEvent(QPaintEvent *) {
 
 void InvoiceB01Page::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const InvoiceState state = context_.read(invoiceFlowProvider(opening_));
+    const InvoiceState state = flow_.state();
     title_->setText(l10n.tr(texts::invoiceTitle));
     heading_->setText(l10n.tr(texts::invoiceHeading));
     text_->setText(l10n.tr(texts::invoiceText));
@@ -107,7 +101,7 @@ void InvoiceB01Page::render_() {
             customerLine_->setColorRole(&AppColors::muted);
         }
     }
-    issueButton_->setEnabled(context_.read(invoiceFlowProvider(opening_).notifier())->canSubmit());
+    issueButton_->setEnabled(flow_.notifier()->canSubmit());
     // The B01 may already be issued: the same customer goes again, nothing else.
     unknown_->setVisible(state.unknown);
     unknown_->setText(l10n.tr(texts::invoiceMayBeRecorded));
@@ -115,7 +109,7 @@ void InvoiceB01Page::render_() {
 }
 
 void InvoiceB01Page::pick_() {
-    auto flow = context_.read(invoiceFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     if (flow->state().submitting) return;
     afterSheet(this, showCustomerSheet(this, context_), [this, flow](const std::optional<CustomerChoice> &choice) {
         if (!choice || !choice->customer) return;
@@ -127,7 +121,7 @@ void InvoiceB01Page::pick_() {
 }
 
 void InvoiceB01Page::submit_() {
-    auto flow = context_.read(invoiceFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     if (!flow->canSubmit()) return;
     const QString saleId = saleId_;
     const std::optional<QString> token = token_;

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace ovra {
@@ -16,14 +17,15 @@ class AppButton;
 class AppCard;
 class AppText;
 class ScreenWatcher;
+class InvoiceFlow;
 
 class InvoiceB01Page final : public QWidget {
     Q_OBJECT
 public:
     InvoiceB01Page(ScreenContext context, QString saleId, std::optional<QString> approvalToken,
                    QWidget *parent = nullptr);
-    // The key of this opening's flow (invoiceFlowProvider).
-    [[nodiscard]] const QString &opening() const { return opening_; }
+    // This opening's flow.
+    [[nodiscard]] std::shared_ptr<InvoiceFlow> flow() const { return flow_.notifier(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,8 +38,7 @@ private:
     ScreenContext context_;
     QString saleId_;
     std::optional<QString> token_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<InvoiceFlow> flow_;
     AppText *title_;
     AppText *heading_;
     AppText *text_;

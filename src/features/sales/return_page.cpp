@@ -42,11 +42,6 @@ namespace {
 constexpr int kReturnColumn = 640;
 constexpr int kLineTile = 44;  // the initial's tile of a line
 
-QString nextReturnOpening() {
-    static int returnOpenings = 0;
-    return u"return-%1"_s.arg(++returnOpenings);
-}
-
 QStringList returnPresets(const AppLocalizations &l10n) {
     return {l10n.tr(texts::defective), l10n.tr(texts::changedMind), l10n.tr(texts::mistakeSelling)};
 }
@@ -77,10 +72,9 @@ private:
 }  // namespace
 
 ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QString> approvalToken, QWidget *parent)
-    : QWidget(parent), context_(context), saleId_(std::move(saleId)), opening_(nextReturnOpening()) {
+    : QWidget(parent), context_(context), saleId_(std::move(saleId)), flow_(context.openFlow(returnFlowProvider)) {
     setObjectName(u"return-page"_s);
-    keep_ = context_.scope().listen(returnFlowProvider(opening_), [](const auto &, const auto &) {});
-    context_.read(returnFlowProvider(opening_).notifier())->start(std::move(approvalToken));
+    flow_.notifier()->start(std::move(approvalToken));
     const AppLocalizations &l10n = context_.texts();
 
     auto *close = new CloseCircleButton([this] { context_.back(u"/sales"_s); });
@@ -94,7 +88,7 @@ ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QStr
     restock_ = new PosSwitch;
     restock_->setObjectName(u"return-restock"_s);
     connect(restock_, &PosSwitch::toggleRequested, this, [this](bool on) {
-        context_.read(returnFlowProvider(opening_).notifier())->setRestock(on);
+        flow_.notifier()->setRestock(on);
         screen_->renderNow();
     });
     auto *restockRow = rowWidget(Space::m, {grow(colWidget(Space::xxs, {restockTitle_, restockHint_})), restock_});
@@ -102,7 +96,7 @@ ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QStr
     method_ = new PosSegmented<PayMethod>;
     method_->setObjectName(u"return-method"_s);
     method_->onChanged = [this](const PayMethod &m) {
-        context_.read(returnFlowProvider(opening_).notifier())->setMethod(m);
+        flow_.notifier()->setMethod(m);
         screen_->renderNow();
     };
     creditNote_ = new AppText(QString(), TextRole::label);
@@ -112,16 +106,16 @@ ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QStr
     reasons_ = new ReasonPicker(l10n, returnPresets(l10n));
     reasons_->setObjectName(u"return-reasons"_s);
     connect(reasons_, &ReasonPicker::presetTapped, this, [this](const QString &reason) {
-        context_.read(returnFlowProvider(opening_).notifier())->pick(reason);
+        flow_.notifier()->pick(reason);
         screen_->renderNow();
     });
     connect(reasons_, &ReasonPicker::otherTapped, this, [this] {
-        context_.read(returnFlowProvider(opening_).notifier())->pickOther();
+        flow_.notifier()->pickOther();
         screen_->renderNow();
         reasons_->otherField()->lineEdit()->setFocus();
     });
     connect(reasons_, &ReasonPicker::otherChanged, this, [this] {
-        context_.read(returnFlowProvider(opening_).notifier())->type(reasons_->otherText());
+        flow_.notifier()->type(reasons_->otherText());
         screen_->renderNow();
     });
     auto *form = colWidget(Space::l, {lines_, new AppCard(restockRow, Space::all(Space::l)), methodLabel_, method_,
@@ -159,7 +153,7 @@ ReturnPage::ReturnPage(ScreenContext context, QString saleId, std::optional<QStr
     setLayout(col(Space::none, {header, grow(section_), footer_}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(saleDetailProvider(saleId_));
-    screen_->watch(returnFlowProvider(opening_));
+    screen_->watch(flow_.cell());
     screen_->watch(posContextProvider);
     screen_->start();
 }
@@ -191,7 +185,7 @@ void ReturnPage::render_() {
         return;
     }
     const Sale &sale = value.value()->sale;
-    auto flow = context_.read(returnFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     const ReturnState state = flow->state();
     std::vector<std::int64_t> quantities;
     for (std::size_t i = 0; i < sale.lines.size(); ++i)
@@ -280,7 +274,7 @@ QWidget *ReturnPage::buildLines_(const Shown &shown) {
             s->setValue(static_cast<int>(chosen));
             const auto index = static_cast<std::int64_t>(i);
             connect(s, &Stepper2::changeRequested, this, [this, line, index](int value) {
-                context_.read(returnFlowProvider(opening_).notifier())->setQuantity(line, index, value);
+                flow_.notifier()->setQuantity(line, index, value);
                 screen_->renderNow();
             });
             stepper = s;
@@ -304,7 +298,7 @@ void ReturnPage::submit_() {
     const AsyncValue<SaleDetail> value = context_.read(saleDetailProvider(saleId_));
     if (!value.value()) return;
     const Sale sale = value.value()->sale;
-    auto flow = context_.read(returnFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     const bool addTax = addTax_(sale);
     if (!flow->canSubmit(sale, addTax)) return;
     QPointer<ReturnPage> self = this;

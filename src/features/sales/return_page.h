@@ -21,6 +21,7 @@ class AsyncSectionView;
 class PosSwitch;
 class ReasonPicker;
 class ScreenWatcher;
+class ReturnFlow;
 template <typename T>
 class PosSegmented;
 template <typename Key>
@@ -49,8 +50,7 @@ private:
 
     ScreenContext context_;
     QString saleId_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<ReturnFlow> flow_;
     AppText *title_;
     AsyncSectionView *section_;
     KeyedSection<Shown> *lines_;

@@ -6,7 +6,7 @@
 #include "core/platform/online_state.h"
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/sales/after_sale_rules.h"
 #include "core/state/sales_list/sales_list.h"
 #include "core/state/session_context.h"

@@ -62,15 +62,9 @@ QWidget *summaryRow(const QString &label, const QString &amount, const RowLook &
 
 QString saleLineText(const AppLocalizations &l10n, const SaleLine &line, const QString &currency) {
     (void)l10n;
-    if (line.measure && line.measure->is_object()) {
-        const Json &m = *line.measure;
-        const double amount = m.contains("amount") && m["amount"].is_number() ? m["amount"].get<double>() : 0.0;
-        const QString unit = m.contains("unit") && m["unit"].is_string() ? toQString(m["unit"]) : QString();
-        const std::int64_t unitPrice = m.contains("unit_price_minor") && m["unit_price_minor"].is_number_integer()
-                                           ? m["unit_price_minor"].get<std::int64_t>()
-                                           : 0;
-        return line.name + u" · "_s + formatWeight(receiptUnitSymbol(unit), amount) + u" × "_s +
-               formatMoney(unitPrice, currency);
+    if (const std::optional<SaleMeasure> &m = line.measure) {
+        return line.name + u" · "_s + formatWeight(receiptUnitSymbol(m->unit), m->amount) + u" × "_s +
+               formatMoney(m->unitPriceMinor, currency);
     }
     QString text = line.name;
     if (line.variantLabel && !line.variantLabel->isEmpty()) text += u" ("_s + *line.variantLabel + u")"_s;

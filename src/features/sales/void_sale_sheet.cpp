@@ -33,11 +33,6 @@ namespace {
 
 constexpr double kConsequenceIcon = 22;
 
-QString nextVoidOpening() {
-    static int voidOpenings = 0;
-    return u"void-%1"_s.arg(++voidOpenings);
-}
-
 QStringList voidPresets(const AppLocalizations &l10n) {
     return {l10n.tr(texts::mistakeSelling), l10n.tr(texts::changedMind), l10n.tr(texts::wrongPrice)};
 }
@@ -65,9 +60,8 @@ VoidSaleBody::VoidSaleBody(ScreenContext context, Sale sale, std::optional<QStri
       context_(context),
       sale_(std::move(sale)),
       token_(std::move(approvalToken)),
-      opening_(nextVoidOpening()) {
+      flow_(context.openFlow(voidFlowProvider)) {
     setObjectName(u"void-sheet"_s);
-    keep_ = context_.scope().listen(voidFlowProvider(opening_), [](const auto &, const auto &) {});
     const AppLocalizations &l10n = context_.texts();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(Space::hv(Space::xxl, Space::m));
@@ -88,16 +82,16 @@ VoidSaleBody::VoidSaleBody(ScreenContext context, Sale sale, std::optional<QStri
     reasons_ = new ReasonPicker(l10n, voidPresets(l10n));
     reasons_->setObjectName(u"void-reasons"_s);
     connect(reasons_, &ReasonPicker::presetTapped, this, [this](const QString &reason) {
-        context_.read(voidFlowProvider(opening_).notifier())->pick(reason);
+        flow_.notifier()->pick(reason);
         screen_->renderNow();
     });
     connect(reasons_, &ReasonPicker::otherTapped, this, [this] {
-        context_.read(voidFlowProvider(opening_).notifier())->pickOther();
+        flow_.notifier()->pickOther();
         screen_->renderNow();
         reasons_->otherField()->lineEdit()->setFocus();
     });
     connect(reasons_, &ReasonPicker::otherChanged, this, [this] {
-        context_.read(voidFlowProvider(opening_).notifier())->type(reasons_->otherText());
+        flow_.notifier()->type(reasons_->otherText());
         screen_->renderNow();
     });
     v->addWidget(reasons_);
@@ -116,12 +110,12 @@ VoidSaleBody::VoidSaleBody(ScreenContext context, Sale sale, std::optional<QStri
     keepButton_->setExpand(true);
     connect(keepButton_, &QAbstractButton::clicked, this, [this] { closeSheet(this, false); });
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(voidFlowProvider(opening_));
+    screen_->watch(flow_.cell());
     screen_->start();
 }
 
 void VoidSaleBody::render_() {
-    const VoidState state = context_.read(voidFlowProvider(opening_));
+    const VoidState state = flow_.state();
     const AppLocalizations &l10n = context_.texts();
     reasons_->setChoice(state.reason.picked, state.reason.custom);
     // While the outcome is unknown the reason sent is the one that goes again.
@@ -133,7 +127,7 @@ void VoidSaleBody::render_() {
 }
 
 void VoidSaleBody::submit_() {
-    auto flow = context_.read(voidFlowProvider(opening_).notifier());
+    auto flow = flow_.notifier();
     if (!flow->canSubmit()) return;
     const Sale sale = sale_;
     const std::optional<QString> token = token_;

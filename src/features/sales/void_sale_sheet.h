@@ -20,6 +20,7 @@ class AppButton;
 class AppText;
 class ReasonPicker;
 class ScreenWatcher;
+class VoidFlow;
 
 // The consequence lines of a void, in order: icon name and text.
 struct VoidConsequence {
@@ -42,8 +43,7 @@ private:
     ScreenContext context_;
     Sale sale_;
     std::optional<QString> token_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<VoidFlow> flow_;
     ReasonPicker *reasons_;
     AppText *unknown_;  // the answer was lost: the void may be recorded
     AppButton *voidButton_;

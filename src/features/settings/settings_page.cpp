@@ -4,7 +4,7 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/router/router_nav.h"
 #include "core/state/preferences.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/settings/app_version.h"
 #include "core/state/settings/business_setup.h"
 #include "core/state/shift_controller.h"

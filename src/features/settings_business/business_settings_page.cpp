@@ -34,7 +34,6 @@ constexpr double kBusinessLogoReceipt = 56;
 constexpr double kBusinessLogoScreen = 72;
 // The phone / RNC segments.
 constexpr int kBusinessSegmentHeight = 48;
-int nextBusinessFormSerial = 0;
 
 AppText *businessPreviewLine(TextRole role) {
     auto *text = new AppText(QString(), role);
@@ -71,7 +70,7 @@ void LogoSlot::show(const QString &name, const QString &url, const QByteArray &b
 
 BusinessSettingsForm::BusinessSettingsForm(ScreenContext context, const BusinessSetupSnapshot<BusinessInfo> &snapshot,
                                            QWidget *parent)
-    : SettingsScreen(context, parent), serial_(++nextBusinessFormSerial) {
+    : SettingsScreen(context, parent), opening_(context.openFlow(businessFlowProvider)) {
     setObjectName(u"business-settings-page"_s);
     flow()->open(snapshot.value, snapshot.fromCache);
     const BusinessFormState start = flow()->state();
@@ -173,13 +172,13 @@ BusinessSettingsForm::BusinessSettingsForm(ScreenContext context, const Business
 
     bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
-    watcher_->watch(businessFlowProvider(serial_));
+    watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
     watcher_->start();
 }
 
 std::shared_ptr<BusinessFlow> BusinessSettingsForm::flow() const {
-    return context().read(businessFlowProvider(serial_).notifier());
+    return opening_.notifier();
 }
 
 void BusinessSettingsForm::pick(PhotoSource source) {
@@ -237,7 +236,7 @@ void BusinessSettingsForm::renderPad_(bool editable, bool rncMode) {
 
 void BusinessSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const BusinessFormState s = context().read(businessFlowProvider(serial_));
+    const BusinessFormState s = opening_.state();
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.fromCache);
     const bool editable = access.editable();

@@ -53,7 +53,7 @@ private:
     void render_();
     void renderPad_(bool editable, bool rncMode);
 
-    int serial_;
+    PageFlow<BusinessFlow> opening_;
     LogoSlot *logo_;
     AppText *logoHelp_;
     AppButton *choose_;

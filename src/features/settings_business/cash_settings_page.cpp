@@ -28,7 +28,6 @@ namespace texts = settings_business_texts;
 
 namespace {
 
-int nextCashFormSerial = 0;
 // A piece tile fits its chip, a value such as RD$2,000.00 whole, and the check mark.
 constexpr int kPieceTileWidth = 216;
 constexpr int kPieceTileHeight = 56;
@@ -163,7 +162,7 @@ void PieceTile::paintEvent(QPaintEvent *) {
 
 CashSettingsForm::CashSettingsForm(ScreenContext context,
                                    const BusinessSetupSnapshot<std::vector<std::int64_t>> &snapshot, QWidget *parent)
-    : SettingsScreen(context, parent), serial_(++nextCashFormSerial) {
+    : SettingsScreen(context, parent), opening_(context.openFlow(cashFlowProvider)) {
     setObjectName(u"cash-settings-page"_s);
     flow()->open(snapshot.value, snapshot.fromCache);
     bills_ = new PieceWrap(Space::s);
@@ -204,13 +203,13 @@ CashSettingsForm::CashSettingsForm(ScreenContext context,
 
     bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
-    watcher_->watch(cashFlowProvider(serial_));
+    watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
     watcher_->start();
 }
 
 std::shared_ptr<CashFlow> CashSettingsForm::flow() const {
-    return context().read(cashFlowProvider(serial_).notifier());
+    return opening_.notifier();
 }
 
 void CashSettingsForm::save() {
@@ -227,7 +226,7 @@ void CashSettingsForm::save() {
 
 void CashSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const CashFormState s = context().read(cashFlowProvider(serial_));
+    const CashFormState s = opening_.state();
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.fromCache);
     const bool editable = access.editable();

@@ -71,7 +71,7 @@ public:
 private:
     void render_();
 
-    int serial_;
+    PageFlow<CashFlow> opening_;
     SettingsCard *billsCard_;
     PieceWrap *bills_;
     SettingsCard *coinsCard_;

@@ -29,7 +29,6 @@ namespace texts = settings_business_texts;
 
 namespace {
 
-int nextNcfFormSerial = 0;
 // The expiry box is dimmed this much while the form cannot be edited.
 constexpr double kNcfExpiryDimmed = 0.55;
 
@@ -90,7 +89,7 @@ QWidget *makeNcfSettingsPage(const ScreenContext &context) {
 
 NcfSettingsForm::NcfSettingsForm(ScreenContext context, const BusinessSetupSnapshot<NcfOverview> &snapshot,
                                  QWidget *parent)
-    : SettingsScreen(context, parent), serial_(++nextNcfFormSerial) {
+    : SettingsScreen(context, parent), opening_(context.openFlow(ncfFlowProvider)) {
     setObjectName(u"ncf-settings-page"_s);
     flow()->open(snapshot.value, snapshot.fromCache);
     alerts_ = new QWidget;
@@ -117,7 +116,7 @@ NcfSettingsForm::NcfSettingsForm(ScreenContext context, const BusinessSetupSnaps
 
     bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
-    watcher_->watch(ncfFlowProvider(serial_));
+    watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
     watcher_->start();
 }
@@ -187,7 +186,7 @@ NcfSettingsForm::RangeCard NcfSettingsForm::buildCard_(NcfType type) {
 }
 
 std::shared_ptr<NcfFlow> NcfSettingsForm::flow() const {
-    return context().read(ncfFlowProvider(serial_).notifier());
+    return opening_.notifier();
 }
 
 void NcfSettingsForm::pickExpiry(NcfType type) {
@@ -355,7 +354,7 @@ void NcfSettingsForm::renderCard_(RangeCard &c, const NcfFormState &s, bool edit
 
 void NcfSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const NcfFormState s = context().read(ncfFlowProvider(serial_));
+    const NcfFormState s = opening_.state();
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.fromCache);
     const bool editable = access.editable();

@@ -61,7 +61,7 @@ private:
     void renderCard_(RangeCard &card, const NcfFormState &s, bool editable);
     void render_();
 
-    int serial_;
+    PageFlow<NcfFlow> opening_;
     RangeCard b02_;
     RangeCard b01_;
     QWidget *alerts_;

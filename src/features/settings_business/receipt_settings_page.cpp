@@ -33,7 +33,6 @@ namespace {
 
 // The round logo at the top of the sample receipt.
 constexpr double kReceiptLogoSize = 56;
-int nextReceiptFormSerial = 0;
 
 AppText *receiptCounter(const QString &name) {
     auto *count = new AppText(QString(), TextRole::small);
@@ -52,7 +51,7 @@ QWidget *makeReceiptSettingsPage(const ScreenContext &context) {
 }
 
 ReceiptSettingsForm::ReceiptSettingsForm(ScreenContext context, const PosSettingsSnapshot &snapshot, QWidget *parent)
-    : SettingsScreen(context, parent), serial_(++nextReceiptFormSerial) {
+    : SettingsScreen(context, parent), opening_(context.openFlow(receiptFlowProvider)) {
     setObjectName(u"receipt-settings-page"_s);
     flow()->open(snapshot);
     const AppLocalizations &l10n = this->context().texts();
@@ -113,14 +112,14 @@ ReceiptSettingsForm::ReceiptSettingsForm(ScreenContext context, const PosSetting
 
     bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
-    watcher_->watch(receiptFlowProvider(serial_));
+    watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
     watcher_->watch(printerConfigProvider);
     watcher_->start();
 }
 
 std::shared_ptr<ReceiptFlow> ReceiptSettingsForm::flow() const {
-    return context().read(receiptFlowProvider(serial_).notifier());
+    return opening_.notifier();
 }
 
 void ReceiptSettingsForm::save() {
@@ -153,7 +152,7 @@ void ReceiptSettingsForm::renderLogo_(const BusinessInfo &business, bool show) {
 
 void ReceiptSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const ReceiptFormState s = context().read(receiptFlowProvider(serial_));
+    const ReceiptFormState s = opening_.state();
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.baseline.offline);
     const bool editable = access.editable();

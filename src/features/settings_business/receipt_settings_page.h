@@ -37,7 +37,7 @@ private:
     void render_();
     void renderLogo_(const BusinessInfo &business, bool show);
 
-    int serial_;
+    PageFlow<ReceiptFlow> opening_;
     SettingsCard *headerCard_;
     PosTextField *header_;
     AppText *headerCount_;

@@ -20,9 +20,7 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = settings_business_texts;
 
-namespace {
-int nextRegisterFormSerial = 0;
-}  // namespace
+namespace {}  // namespace
 
 QWidget *makeRegisterSettingsPage(const ScreenContext &context) {
     return new SettingsLoader(context, posSettingsProvider,
@@ -32,7 +30,7 @@ QWidget *makeRegisterSettingsPage(const ScreenContext &context) {
 }
 
 RegisterSettingsForm::RegisterSettingsForm(ScreenContext context, const PosSettingsSnapshot &snapshot, QWidget *parent)
-    : SettingsScreen(context, parent), serial_(++nextRegisterFormSerial) {
+    : SettingsScreen(context, parent), opening_(context.openFlow(registerFlowProvider)) {
     setObjectName(u"register-settings-page"_s);
     flow()->open(snapshot);
     discountHint_ = new AppText(QString(), TextRole::secondary);
@@ -69,13 +67,13 @@ RegisterSettingsForm::RegisterSettingsForm(ScreenContext context, const PosSetti
 
     bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
-    watcher_->watch(registerFlowProvider(serial_));
+    watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
     watcher_->start();
 }
 
 std::shared_ptr<RegisterFlow> RegisterSettingsForm::flow() const {
-    return context().read(registerFlowProvider(serial_).notifier());
+    return opening_.notifier();
 }
 
 void RegisterSettingsForm::save() {
@@ -92,7 +90,7 @@ void RegisterSettingsForm::save() {
 
 void RegisterSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const RegisterFormState s = context().read(registerFlowProvider(serial_));
+    const RegisterFormState s = opening_.state();
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.baseline.offline);
     const bool editable = access.editable();

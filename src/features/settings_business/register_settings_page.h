@@ -30,7 +30,7 @@ public:
 private:
     void render_();
 
-    int serial_;
+    PageFlow<RegisterFlow> opening_;
     SettingsCard *discountCard_;
     AppText *discountHint_;
     AmountPadField *discount_;

@@ -32,7 +32,6 @@ namespace {
 constexpr int kTaxSegmentHeight = 52;
 // The info line's icon beside a caption.
 constexpr double kTaxInfoIcon = 18;
-int nextTaxFormSerial = 0;
 
 AppText *taxPreviewText(TextRole role, const QString &name = {}) {
     auto *text = new AppText(QString(), role);
@@ -50,7 +49,7 @@ QWidget *makeTaxSettingsPage(const ScreenContext &context) {
 }
 
 TaxSettingsForm::TaxSettingsForm(ScreenContext context, const PosSettingsSnapshot &snapshot, QWidget *parent)
-    : SettingsScreen(context, parent), serial_(++nextTaxFormSerial) {
+    : SettingsScreen(context, parent), opening_(context.openFlow(taxFlowProvider)) {
     setObjectName(u"tax-settings-page"_s);
     enabled_ = new SettingsSwitchRow;
     enabled_->setObjectName(u"tax-enabled"_s);
@@ -125,13 +124,13 @@ TaxSettingsForm::TaxSettingsForm(ScreenContext context, const PosSettingsSnapsho
     const double lastRate = this->context().read(lastItbisRateProvider);
     flow()->open(snapshot, lastRate);
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
-    watcher_->watch(taxFlowProvider(serial_));
+    watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
     watcher_->start();
 }
 
 std::shared_ptr<TaxFlow> TaxSettingsForm::flow() const {
-    return context().read(taxFlowProvider(serial_).notifier());
+    return opening_.notifier();
 }
 
 void TaxSettingsForm::save() {
@@ -158,7 +157,7 @@ void TaxSettingsForm::save() {
 
 void TaxSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const TaxFormState s = context().read(taxFlowProvider(serial_));
+    const TaxFormState s = opening_.state();
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.baseline.offline);
     const bool editable = access.editable();

@@ -37,7 +37,7 @@ public:
 private:
     void render_();
 
-    int serial_;
+    PageFlow<TaxFlow> opening_;
     SettingsSwitchRow *enabled_;
     SettingsCard *rateCard_;
     PosSegmented<QString> *rates_;

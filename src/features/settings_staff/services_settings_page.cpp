@@ -186,9 +186,8 @@ ServiceFormBody::ServiceFormBody(ScreenContext context, QString currency, std::o
       context_(context),
       currency_(std::move(currency)),
       service_(std::move(service)),
-      opening_(nextSettingsStaffOpening(u"service"_s)) {
+      opening_(context.openFlow(serviceFormFlowProvider)) {
     setObjectName(u"service-form"_s);
-    keep_ = context_.scope().listen(serviceFormFlowProvider(opening_), [](const auto &, const auto &) {});
     flow_()->start(serviceDraftFor(service_));
     const AppLocalizations &l10n = context_.texts();
     name_ = new TextFieldBox(
@@ -229,14 +228,14 @@ ServiceFormBody::ServiceFormBody(ScreenContext context, QString currency, std::o
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
     setLayout(col(Space::l, items, {.margins = Space::hv(Space::xxl, Space::m)}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(serviceFormFlowProvider(opening_));
+    screen_->watch(opening_.cell());
     screen_->watch(posContextProvider);
     screen_->watch(staffDefaultsProvider);
     screen_->start();
 }
 
 std::shared_ptr<ServiceFormFlow> ServiceFormBody::flow_() const {
-    return context_.read(serviceFormFlowProvider(opening_).notifier());
+    return opening_.notifier();
 }
 
 bool ServiceFormBody::shareAllowed_() const {
@@ -247,7 +246,7 @@ bool ServiceFormBody::shareAllowed_() const {
 
 void ServiceFormBody::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const DraftState<ServiceDraft> state = context_.read(serviceFormFlowProvider(opening_));
+    const DraftState<ServiceDraft> state = opening_.state();
     const ServiceDraft &draft = state.draft;
     const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
     const bool manageStaff = canManageStaff(session);

@@ -68,9 +68,8 @@ private:
     ScreenContext context_;
     QString currency_;
     std::optional<PosService> service_;
-    QString opening_;
+    PageFlow<ServiceFormFlow> opening_;
     FormCreate<PosService> create_ = newFormCreate<PosService>();  // one key for this opening
-    Subscription keep_;
     ScreenWatcher *screen_;
     TextFieldBox *name_;
     PadFieldBox *price_;

@@ -1,7 +1,7 @@
 #include "features/shell/pos_shell.h"
 
 #include "core/router/router_nav.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/scan_cells.h"
 #include "core/state/services_state.h"
 #include "core/theme/spacing.h"

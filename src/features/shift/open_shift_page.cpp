@@ -1,7 +1,7 @@
 #include "features/shift/open_shift_page.h"
 
 #include "core/money/money.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/session_context.h"
 #include "core/theme/type_scale.h"
 #include "features/shift/shift_flows.h"

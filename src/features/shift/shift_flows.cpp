@@ -2,7 +2,7 @@
 
 #include "core/async/detach.h"
 #include "core/money/money.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "core/state/shift_controller.h"
 #include "core/ui_rules/amount_keys.h"
 

@@ -4,7 +4,6 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/money/money.h"
 #include "core/router/router_nav.h"
-#include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
 #include "core/state/shift_summary.h"

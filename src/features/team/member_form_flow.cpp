@@ -4,6 +4,7 @@
 #include "core/state/admin/admin_cells.h"
 #include "core/state/providers.h"
 #include "features/team/pin_setup_flow.h"
+#include "core/state/auth_cells.h"
 #include "features/team/team_texts.h"
 #include "l10n/app_localizations.h"
 

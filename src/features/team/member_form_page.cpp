@@ -28,7 +28,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QUuid>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -56,12 +55,12 @@ QCoro::Task<std::optional<bool>> showMemberForm(QWidget *over, ScreenContext con
 }
 
 MemberFormPage::MemberFormPage(ScreenContext context, TeamData team, std::optional<TeamMember> member, QWidget *parent)
-    : QWidget(parent), context_(context), key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    : QWidget(parent), context_(context), opening_(context.openFlow(memberFormFlowProvider)) {
     setObjectName(u"team-member-form"_s);
     setFocusPolicy(Qt::StrongFocus);
     const AppLocalizations &l10n = context_.texts();
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(memberFormFlowProvider(key_));
+    screen_->watch(opening_.cell());
     flow()->open(MemberFormInputs{.team = std::move(team), .member = std::move(member)});
     const bool editing = flow()->editing();
 
@@ -161,7 +160,7 @@ MemberFormPage::MemberFormPage(ScreenContext context, TeamData team, std::option
 }
 
 std::shared_ptr<MemberFormFlow> MemberFormPage::flow() const {
-    return context_.read(memberFormFlowProvider(key_).notifier());
+    return opening_.notifier();
 }
 
 void MemberFormPage::paintEvent(QPaintEvent *) {

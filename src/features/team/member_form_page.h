@@ -64,7 +64,7 @@ private:
     void upgrade_();
 
     ScreenContext context_;
-    QString key_;
+    PageFlow<MemberFormFlow> opening_;
     ScreenWatcher *screen_;
     PageHeader *header_;
     StatusPill *status_;

@@ -16,7 +16,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QUuid>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -36,7 +35,7 @@ QCoro::Task<std::optional<QString>> showPinSetup(QWidget *over, ScreenContext co
 PinSetupScreen::PinSetupScreen(ScreenContext context, QString personName, QWidget *parent)
     : QWidget(parent),
       context_(context),
-      key_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      opening_(context.openFlow(pinSetupFlowProvider)),
       name_(std::move(personName)) {
     setObjectName(u"team-pin-setup"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -78,12 +77,12 @@ PinSetupScreen::PinSetupScreen(ScreenContext context, QString personName, QWidge
                    aligned(dots_, Qt::AlignCenter), problem_, grow(pad_), aligned(main_, Qt::AlignHCenter)},
                   {.margins = Space::all(Space::xxl)}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(pinSetupFlowProvider(key_));
+    screen_->watch(opening_.cell());
     screen_->start();
 }
 
 std::shared_ptr<PinSetupFlow> PinSetupScreen::flow() const {
-    return context_.read(pinSetupFlowProvider(key_).notifier());
+    return opening_.notifier();
 }
 
 void PinSetupScreen::paintEvent(QPaintEvent *) {

@@ -40,7 +40,7 @@ private:
     void submit_();
 
     ScreenContext context_;
-    QString key_;
+    PageFlow<PinSetupFlow> opening_;
     QString name_;
     ScreenWatcher *screen_;
     AppText *small_;

@@ -84,11 +84,9 @@ QString unitLabelOf(const QString &unit) {
 }
 
 // "1.250 kg × RD$50.00" for a weighed line.
-QString measureText(const Json &measure, const QString &currency) {
-    const QString unit = QString::fromStdString(measure.value("unit", std::string()));
-    const double amount = measure.value("amount", 0.0);
-    const auto unitPrice = measure.value("unit_price_minor", std::int64_t{0});
-    return formatWeight(unitLabelOf(unit), amount) + QStringLiteral(" × ") + formatMoney(unitPrice, currency);
+QString measureText(const SaleMeasure &measure, const QString &currency) {
+    return formatWeight(unitLabelOf(measure.unit), measure.amount) + QStringLiteral(" × ") +
+           formatMoney(measure.unitPriceMinor, currency);
 }
 
 QString discountPillText(const Discount &discount, const QString &currency) {

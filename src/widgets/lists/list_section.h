@@ -119,16 +119,16 @@ public:
         }
     }
 
-    // A plain list: every row at once.
-    void setRows(const AsyncValue<std::vector<Row>> &value) {
+    // A plain list: every row at once. The value is taken over (the rows a cell read gave are moved in, not copied).
+    void setRows(AsyncValue<std::vector<Row>> value) {
         setMore(false, false, false);
         if (value.hasError()) return showError(value.error());
         if (!value.hasValue()) return showLoading();
-        show_(*value.value());
+        show_(std::move(*value.value()));
     }
 
     // A paged list: the rows so far and the state of the next page.
-    void setRows(const AsyncValue<PagedState<Row>> &value) {
+    void setRows(AsyncValue<PagedState<Row>> value) {
         if (value.hasError()) {
             setMore(false, false, false);
             return showError(value.error());
@@ -137,9 +137,10 @@ public:
             setMore(false, false, false);
             return showLoading();
         }
-        const PagedState<Row> &page = *value.value();
-        show_(page.items);
-        setMore(page.hasMore(), page.loadingMore, page.moreFailed);
+        PagedState<Row> page = std::move(*value.value());
+        const bool more = page.hasMore();
+        show_(std::move(page.items));
+        setMore(more, page.loadingMore, page.moreFailed);
     }
 
     // The rows shown (or last shown).
@@ -156,7 +157,7 @@ protected:
     }
 
 private:
-    void show_(const std::vector<Row> &rows) {
+    void show_(std::vector<Row> rows) {
         if (rows.empty()) {
             rows_.clear();
             built_ = false;
@@ -164,12 +165,16 @@ private:
             return showEmpty();
         }
         if (VirtualListView *view = listView()) {
-            const bool same = rows == rows_;
-            rows_ = rows;
+            // Painted rows are read when they are painted, so taking the new ones is all a change needs. Another
+            // count repaints the view anyway (an appended page costs what its rows cost); only the same count
+            // compares, to repaint no view whose rows stayed.
+            const bool recount = rows.size() != rows_.size();
+            const bool same = !recount && rows == rows_;
+            rows_ = std::move(rows);
             view->setCount(static_cast<int>(rows_.size()));
-            if (!same) view->updateItems();
+            if (!recount && !same) view->updateItems();
         } else if (!built_ || rows != rows_) {
-            rows_ = rows;
+            rows_ = std::move(rows);
             built_ = true;
             std::vector<QWidget *> widgets;
             widgets.reserve(rows_.size());

@@ -14,6 +14,11 @@ const AppLocalizations &ScreenContext::texts() const {
     return navigator_->localizations();
 }
 
+int ScreenContext::nextOpening() {
+    static int openings = 0;  // the UI thread's only
+    return ++openings;
+}
+
 void ScreenContext::back(const QString &fallback) const {
     if (nav_->canPop())
         nav_->pop();

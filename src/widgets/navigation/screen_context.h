@@ -13,6 +13,9 @@
 
 #include "core/state/cells/cells.h"
 
+#include <memory>
+#include <type_traits>
+
 class QWidget;
 
 namespace ovra {
@@ -21,6 +24,9 @@ class AppLocalizations;
 class Clock;
 class RootNavigator;
 class RouterNav;
+
+template <typename C>
+class PageFlow;
 
 class ScreenContext final {
 public:
@@ -44,10 +50,50 @@ public:
     // Back from a page: pop when something lies below it, else go to `fallback`.
     void back(const QString &fallback) const;
 
+    // A flow of its own for this opening of a page or sheet: the member of `family` under a key no other opening
+    // had, kept alive while the returned PageFlow lives (make it a member of the page). Two openings of the same
+    // sheet never share a state, and the flow goes with its page (an AutoDispose family).
+    template <typename Arg, typename C>
+    [[nodiscard]] PageFlow<C> openFlow(const Family<Arg, NotifierCell<C>> &family) const;
+
 private:
+    // A key used by no opening before it in this process.
+    [[nodiscard]] static int nextOpening();
+
     Scope *scope_;
     RouterNav *nav_;
     RootNavigator *navigator_;
 };
+
+// One opening's flow, held by its page or sheet (ScreenContext::openFlow):
+//   flow_(context.openFlow(voidFlowProvider))        // in the constructor's list
+//   screen_->watch(flow_.cell());
+//   flow_->pick(reason);                             // the notifier
+//   const VoidState state = flow_.state();
+template <typename C>
+class PageFlow final {
+public:
+    PageFlow(Scope &scope, const NotifierCell<C> &cell)
+        : scope_(&scope), cell_(&cell), keep_(scope.listen(cell, [](const auto &, const auto &) {})) {}
+
+    [[nodiscard]] const NotifierCell<C> &cell() const { return *cell_; }
+    [[nodiscard]] std::shared_ptr<C> notifier() const { return scope_->read(cell_->notifier()); }
+    [[nodiscard]] std::shared_ptr<C> operator->() const { return notifier(); }
+    [[nodiscard]] auto state() const { return scope_->read(*cell_); }
+
+private:
+    Scope *scope_;
+    const NotifierCell<C> *cell_;
+    Subscription keep_;
+};
+
+template <typename Arg, typename C>
+PageFlow<C> ScreenContext::openFlow(const Family<Arg, NotifierCell<C>> &family) const {
+    const int opening = nextOpening();
+    if constexpr (std::is_arithmetic_v<Arg>)
+        return PageFlow<C>(*scope_, family(Arg(opening)));
+    else
+        return PageFlow<C>(*scope_, family(Arg(QString::number(opening))));
+}
 
 }  // namespace ovra

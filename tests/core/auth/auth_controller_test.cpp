@@ -1,5 +1,8 @@
 #include "core/auth/auth_controller.h"
 
+#include "core/api/api_client.h"
+#include "core/data/pos_repository.h"
+
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"
 #include "support/wait.h"

@@ -1,5 +1,9 @@
 #include "core/auth/idle_lock.h"
 
+#include "core/api/api_client.h"
+#include "core/auth/auth_controller.h"
+#include "core/data/pos_repository.h"
+
 #include "clock/fake_clock.h"
 #include "fake_api/fake_api.h"
 #include "fake_api/memory_secret_store.h"

@@ -38,7 +38,8 @@ TEST(Sale, ReadsAFullServerReply) {
     EXPECT_EQ(sale.customerId, std::nullopt);  // optional text: a number gives nothing
     EXPECT_EQ(sale.customerTaxId, QString("101"));
     ASSERT_EQ(sale.lines.size(), 1u);
-    EXPECT_EQ(sale.lines[0].measure->at("unit"), "pound");
+    EXPECT_EQ(sale.lines[0].measure,
+              (SaleMeasure{.unit = QStringLiteral("pound"), .amount = 1.5, .unitPriceMinor = 3000}));
     EXPECT_EQ(sale.lines[0].extras.at(0).priceMinor, 500);
     ASSERT_EQ(sale.payments.size(), 2u);
     EXPECT_EQ(sale.payments[0].reference, std::nullopt);
@@ -290,5 +291,15 @@ TEST(SaleEnums, WireTextsReadBack) {
     EXPECT_TRUE(ncfTypeToJson(NcfType::none).is_null());
 }
 
+// A line's measure: read leniently, written back with the three keys it was read from.
+TEST(SaleMeasure, ReadsLenientlyAndWritesTheThreeKeys) {
+    EXPECT_EQ(SaleMeasure::fromJson(Json()), std::nullopt);
+    EXPECT_EQ(SaleMeasure::fromJson(Json::array()), std::nullopt);
+    EXPECT_EQ(SaleMeasure::fromJson(parseJson(R"({"unit": 3, "amount": "1.5", "unit_price_minor": "4500"})")),
+              (SaleMeasure{.unit = QString(), .amount = 0, .unitPriceMinor = 0}));
+    const SaleMeasure kilo{.unit = QStringLiteral("kilo"), .amount = 0.75, .unitPriceMinor = 12500};
+    EXPECT_EQ(kilo.toJson(), parseJson(R"({"unit": "kilo", "amount": 0.75, "unit_price_minor": 12500})"));
+    EXPECT_EQ(SaleMeasure::fromJson(kilo.toJson()), kilo);
+}
 }  // namespace
 }  // namespace ovra

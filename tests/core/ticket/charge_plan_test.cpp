@@ -173,8 +173,7 @@ TEST_P(SaleBody, IsTheWholeExpectedObject) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Charge, SaleBody,
-    ::testing::Values(
-        BodyCase{"bare_sale_sends_nulls_and_no_tips", baseInput, R"({
+    ::testing::Values(BodyCase{"bare_sale_sends_nulls_and_no_tips", baseInput, R"({
             "client_sale_id": "sale-1", "shift_id": null, "sold_at": "2024-05-01T18:30:05.120Z", "offline": false,
             "catalog_version": 42, "receipt_token": "Tok22",
             "lines": [{"key": "k1", "product_id": "p1", "variant_id": null, "quantity": 2, "unit_price_minor": 1000,
@@ -184,51 +183,54 @@ INSTANTIATE_TEST_SUITE_P(
             "fiscal": {"ncf_type": null},
             "payments": [{"method": "cash", "amount_minor": 2000, "cash_received_minor": 2500}],
             "expected_total_minor": 2000, "approval_token": null})"},
-        BodyCase{"everything",
-                 [] {
-                     SaleBodyInput in = baseInput();
-                     in.shiftId = QStringLiteral("shift-9");
-                     in.offline = true;
-                     in.localCode = QStringLiteral("L-0007");
-                     in.ncfType = b01;
-                     in.approvalTokens = {QStringLiteral("ap-1"), QStringLiteral("ap-2")};
-                     in.tips = {TipEntry{QStringLiteral("A"), QStringLiteral("Ana"), 300},
-                                TipEntry{std::nullopt, std::nullopt, 100}};
-                     in.totals.totalMinor = 90000;
+                      BodyCase{"everything",
+                               [] {
+                                   SaleBodyInput in = baseInput();
+                                   in.shiftId = QStringLiteral("shift-9");
+                                   in.offline = true;
+                                   in.localCode = QStringLiteral("L-0007");
+                                   in.ncfType = b01;
+                                   in.approvalTokens = {QStringLiteral("ap-1"), QStringLiteral("ap-2")};
+                                   in.tips = {TipEntry{QStringLiteral("A"), QStringLiteral("Ana"), 300},
+                                              TipEntry{std::nullopt, std::nullopt, 100}};
+                                   in.totals.totalMinor = 90000;
 
-                     TicketLine weighed = productLine("w", "rice", 9375);
-                     weighed.measure = Json{{"unit", "kilo"}, {"amount", 0.75}, {"unit_price_minor", 12500}};
-                     weighed.staffId = QStringLiteral("A");
-                     weighed.lineDiscount = Discount{DiscountType::percent, 12.5};
-                     TicketLine nobody = productLine("n", "gel", 300);
-                     nobody.variantId = QStringLiteral("v1");
-                     nobody.staffManual = true;
-                     nobody.priceOverrideMinor = 250;
-                     nobody.note = QStringLiteral("regalo");
-                     TicketLine service = serviceLine("s", "cut", 70000, QStringLiteral("B"));
-                     service.serviceVariantId = QStringLiteral("long");
-                     service.serviceExtraIds = {QStringLiteral("x1")};
-                     service.appointmentId = QStringLiteral("ap1");
-                     service.taxExempt = true;
-                     TicketLine handCleared = serviceLine("h", "beard", 1000);
-                     handCleared.staffManual = true;
-                     TicketLine free{.key = "f", .name = "Tinte", .unitPriceMinor = 45000};
-                     free.appointmentId = QStringLiteral("ap1");
+                                   TicketLine weighed = productLine("w", "rice", 9375);
+                                   weighed.measure = SaleMeasure{
+                                       .unit = QStringLiteral("kilo"), .amount = 0.75, .unitPriceMinor = 12500};
+                                   weighed.staffId = QStringLiteral("A");
+                                   weighed.lineDiscount = Discount{DiscountType::percent, 12.5};
+                                   TicketLine nobody = productLine("n", "gel", 300);
+                                   nobody.variantId = QStringLiteral("v1");
+                                   nobody.staffManual = true;
+                                   nobody.priceOverrideMinor = 250;
+                                   nobody.note = QStringLiteral("regalo");
+                                   TicketLine service = serviceLine("s", "cut", 70000, QStringLiteral("B"));
+                                   service.serviceVariantId = QStringLiteral("long");
+                                   service.serviceExtraIds = {QStringLiteral("x1")};
+                                   service.appointmentId = QStringLiteral("ap1");
+                                   service.taxExempt = true;
+                                   TicketLine handCleared = serviceLine("h", "beard", 1000);
+                                   handCleared.staffManual = true;
+                                   TicketLine free{.key = "f", .name = "Tinte", .unitPriceMinor = 45000};
+                                   free.appointmentId = QStringLiteral("ap1");
 
-                     in.ticket = ticketOf({weighed, nobody, service, handCleared, free});
-                     in.ticket.ticketDiscount = Discount{DiscountType::fixed, 500};
-                     in.ticket.ticketDiscountReason = QStringLiteral("fiel");
-                     in.ticket.couponCode = QStringLiteral("VERANO");
-                     in.ticket.customer = PosCustomer{.id = "c1", .name = "Rosa"};
-                     in.ticket.loyaltyCardToken = QStringLiteral("card_1");
-                     in.ticket.deposits = {AppointmentDeposit{QStringLiteral("gone"), std::nullopt, 999},
-                                           AppointmentDeposit{QStringLiteral("ap1"), QStringLiteral("C-1"), 20000}};
-                     in.plan = ChargePlan{.dueMinor = 70400, .depositCount = 1};
-                     in.plan = in.plan.add(PaymentDraft{.method = card, .amountMinor = 400, .reference = "4242"});
-                     in.plan = in.plan.add(pay(credit, 70000));
-                     return in;
-                 },
-                 R"({
+                                   in.ticket = ticketOf({weighed, nobody, service, handCleared, free});
+                                   in.ticket.ticketDiscount = Discount{DiscountType::fixed, 500};
+                                   in.ticket.ticketDiscountReason = QStringLiteral("fiel");
+                                   in.ticket.couponCode = QStringLiteral("VERANO");
+                                   in.ticket.customer = PosCustomer{.id = "c1", .name = "Rosa"};
+                                   in.ticket.loyaltyCardToken = QStringLiteral("card_1");
+                                   in.ticket.deposits = {
+                                       AppointmentDeposit{QStringLiteral("gone"), std::nullopt, 999},
+                                       AppointmentDeposit{QStringLiteral("ap1"), QStringLiteral("C-1"), 20000}};
+                                   in.plan = ChargePlan{.dueMinor = 70400, .depositCount = 1};
+                                   in.plan = in.plan.add(
+                                       PaymentDraft{.method = card, .amountMinor = 400, .reference = "4242"});
+                                   in.plan = in.plan.add(pay(credit, 70000));
+                                   return in;
+                               },
+                               R"({
             "client_sale_id": "sale-1", "shift_id": "shift-9", "sold_at": "2024-05-01T18:30:05.120Z", "offline": true,
             "catalog_version": 42, "receipt_token": "Tok22", "local_code": "L-0007",
             "lines": [

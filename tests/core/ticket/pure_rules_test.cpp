@@ -71,7 +71,7 @@ TEST_F(Stock, TrackedStockRules) {
 
 TEST_F(Stock, OneWarningPerProductAndVariantInOrderOfFirstLine) {
     auto weighed = productLine("w", "t", 100, 50);
-    weighed.measure = Json::object();
+    weighed.measure = SaleMeasure{};
     const auto warnings =
         check({variantLine("r1", "red", 1), productLine("a", "t", 100, 1), weighed, productLine("b", "t", 100, 2),
                productLine("c", "k", 100, 9), productLine("d", "u", 100, 9), productLine("e", "v", 100, 3),

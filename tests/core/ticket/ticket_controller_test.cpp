@@ -147,7 +147,8 @@ TEST_P(Weighing, PriceIsRoundedHalfUpToAMinorUnit) {
     const auto &line = n.state().lines[0];
     EXPECT_EQ(line.unitPriceMinor, c.expected);
     EXPECT_EQ(line.quantity, 1);
-    EXPECT_EQ(*line.measure, (Json{{"unit", "kilo"}, {"amount", c.amount}, {"unit_price_minor", c.perUnit}}));
+    EXPECT_EQ(*line.measure,
+              (SaleMeasure{.unit = QStringLiteral("kilo"), .amount = c.amount, .unitPriceMinor = c.perUnit}));
 }
 INSTANTIATE_TEST_SUITE_P(Ticket, Weighing,
                          ::testing::Values(WeighCase{"three_quarters", 12500, 0.75, 9375},

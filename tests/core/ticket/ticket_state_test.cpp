@@ -22,7 +22,7 @@ TicketState fullTicket() {
     TicketLine weighed = productLine("k1", "p1", 9375);
     weighed.variantLabel = QStringLiteral("1 kg");
     weighed.photoUrl = QStringLiteral("https://img/p1.png");
-    weighed.measure = Json{{"unit", "kilo"}, {"amount", 0.75}, {"unit_price_minor", 12500}};
+    weighed.measure = SaleMeasure{.unit = QStringLiteral("kilo"), .amount = 0.75, .unitPriceMinor = 12500};
     weighed.taxExempt = true;
     weighed.note = QStringLiteral("bien fino");
     weighed.staffId = QStringLiteral("s1");
@@ -212,7 +212,7 @@ TEST(TicketLines, ChangesCopyOnlyTheirLineAndNeverReachTheOriginal) {
 
 TEST(TicketDerived, ItemCountCountsAWeighedLineOnce) {
     TicketLine weighed = productLine("w", "p1", 9375);
-    weighed.measure = Json{{"unit", "kilo"}, {"amount", 0.75}, {"unit_price_minor", 12500}};
+    weighed.measure = SaleMeasure{.unit = QStringLiteral("kilo"), .amount = 0.75, .unitPriceMinor = 12500};
     TicketState t = ticketOf({weighed, productLine("k", "p2", 100, 3)});
     EXPECT_EQ(t.itemCount(), 4);
     t.lines.edit(0, [](TicketLine &line) { line.quantity = 5; });
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"note", [](TicketLine &l) { l.note = QStringLiteral("x"); }, false},
                       MergeCase{"discount", [](TicketLine &l) { l.lineDiscount = Discount{}; }, false},
                       MergeCase{"override", [](TicketLine &l) { l.priceOverrideMinor = 5; }, false},
-                      MergeCase{"measure", [](TicketLine &l) { l.measure = Json::object(); }, false},
+                      MergeCase{"measure", [](TicketLine &l) { l.measure = SaleMeasure{}; }, false},
                       MergeCase{"hand_picked_staff", [](TicketLine &l) { l.staffManual = true; }, false},
                       MergeCase{"other_variant", [](TicketLine &l) { l.variantId = QStringLiteral("w"); }, false},
                       MergeCase{"no_variant", [](TicketLine &l) { l.variantId.reset(); }, false},

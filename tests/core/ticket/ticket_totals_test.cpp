@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TicketQuantities, SumsProductLinesWeighedCountingOne) {
     auto weighed = productLine("w", "P", 500);
-    weighed.measure = Json::object();
+    weighed.measure = SaleMeasure{};
     weighed.quantity = 9;
     auto service = test::serviceLine("s", "P", 1);
     const auto t = ticketOf({productLine("a", "P", 1, 2), productLine("b", "P", 1, 3), weighed,

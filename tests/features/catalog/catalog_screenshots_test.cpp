@@ -120,6 +120,8 @@ OVRA_PAGE_SCREENSHOT(stock, "stock") {
     page->resize(scene.navigator.size());
     bits->settle([page] { return !page->shownRows().empty(); }, 3000);
     bits->idle();
+    scene.expectVisible(u"stock-list"_s);
+    scene.expectVisible(u"stock-search"_s);
 }
 
 // The adjust sheet over the list, with the keyboard in it and a number typed.

@@ -223,7 +223,7 @@ TEST(DisplayMapper, ChoosesThePhaseFromTheFlowAndTheTicket) {
 
 TEST(DisplayMapper, LinesTakeTheTotalsOrThePlainPriceAndTheirMeasure) {
     TicketLine weighed = line(u"w"_s, 7500);
-    weighed.measure = Json::parse(R"({"unit":"kilo","amount":1.5,"unit_price_minor":5000})");
+    weighed.measure = SaleMeasure{.unit = QStringLiteral("kilo"), .amount = 1.5, .unitPriceMinor = 5000};
     TicketLine overridden = line(u"o"_s, 1000, 3);
     overridden.priceOverrideMinor = 800;
     overridden.lineDiscount = Discount{};

@@ -62,6 +62,7 @@ OVRA_PAGE_SCREENSHOT(register_sheet, "registers-sheet") {
     QWidget *page = showRegisters(scene, bits);
     ovra::detach(showRegisterSheet(page, bits->context(scene.navigator), secondRegister()), u"shot"_s);
     bits->idle();
+    scene.expectVisible(u"register-rename"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(pairing_code, "registers-pairing-code") {

@@ -2,6 +2,7 @@
 // 15 March 2024: the week by day and by hour, the professionals, a pay detail with "See more", a payout whose answer
 // is lost, the change history's pages and the PDF saved where the person chooses.
 
+#include "core/api/api_error.h"
 #include "core/state/reports/report_cells.h"
 #include "core/state/settings/staff_pay.h"
 #include "core/state/shift_controller.h"
@@ -16,6 +17,7 @@
 #include "reports_seed.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "support/wait.h"
+#include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
@@ -144,6 +146,30 @@ TEST(ReportsPage, AnEmptyPeriodAndAFailedReportSayWhatHappened) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"reports-error"_s) != nullptr; }));
     rig.click(rig.find<ErrorState>(u"reports-error"_s)->retryButton());
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"chart-bars"_s) != nullptr; }));
+}
+
+// A failed report is said in the language in force: switching it says the same failure in the new one.
+TEST(ReportsPage, AFailedProfessionalsReportFollowsTheLanguage) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/reports/staff"_s));
+    rig.show(new ReportsPage(rig.context()));
+    auto *tabs = rig.find<PosSegmentedView>(u"reports-tab"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return tabs->isVisible(); }));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRect(1).center().toPoint());
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *error = rig.find<ErrorState>(u"staff-report-error"_s);
+        return error && error->isVisible();
+    }));
+    const QString english = rig.find<ErrorState>(u"staff-report-error"_s)->messageText()->text();
+    rig.useLanguage(u"es"_s);
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *error = rig.find<ErrorState>(u"staff-report-error"_s);
+        return error && error->isVisible() && error->messageText()->text() != english;
+    }));
+    EXPECT_EQ(rig.find<ErrorState>(u"staff-report-error"_s)->messageText()->text(),
+              describeError(std::make_exception_ptr(ApiException(u"UNAVAILABLE"_s, {}, 503)),
+                            *lookupAppLocalizations(u"es"_s)));
 }
 
 TEST(ReportsPage, TheProfessionalsTabListsThemAndOpensAPayDetail) {

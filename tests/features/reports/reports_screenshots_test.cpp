@@ -66,6 +66,8 @@ QWidget *showReportsPage(ScreenshotScene &scene, ShotSession *bits, Build build)
 OVRA_PAGE_SCREENSHOT(reports_sales, "reports-sales") {
     auto *bits = reportsSession(scene.clock);
     showReportsPage(scene, bits, [](ScreenContext c) { return new ReportsPage(c); });
+    scene.expectVisible(u"reports-title"_s);
+    scene.expectVisible(u"chart-bars"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(reports_staff, "reports-staff") {
@@ -73,6 +75,7 @@ OVRA_PAGE_SCREENSHOT(reports_staff, "reports-staff") {
     bits->scope->set(reportsTabProvider, ReportsTab::staff);
     showReportsPage(scene, bits, [](ScreenContext c) { return new ReportsPage(c); });
     bits->idle();
+    scene.expectVisible(u"staff-row-pro_pedro"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(staff_detail, "reports-staff-detail") {

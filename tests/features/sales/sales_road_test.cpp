@@ -609,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InvoicePage, AnRncThatFailsItsCheckDigitIsWarnedAboutAndStillIssuesTheB01) {
     SalesDesk desk;
     auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, u"tok-1"_s));
-    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    auto flow = page->flow();
     PosCustomer bad{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123456"_s};
     flow->setCustomer(bad);
     desk.rig.settle();
@@ -676,7 +676,7 @@ TEST_P(InvoiceLost, ShowsTheB01TheSaleHolds) {
     }
     for (const FakeFault &f : c.faults) desk.rig.api.failNext(f.on(u"POST"_s, path));
     auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, std::nullopt));
-    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    auto flow = page->flow();
     flow->setCustomer(PosCustomer{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s});
     desk.rig.settle();
     desk.rig.click(u"invoice-issue"_s);
@@ -701,7 +701,7 @@ TEST(InvoicePage, AnAnswerLostWithoutAB01LocksTheCustomerAndSaysItMayBeIssued) {
     const QString path = u"/pos/sales/sale_demo_2/invoice"_s;
     desk.rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, path), 2);
     auto *page = desk.rig.show(new InvoiceB01Page(desk.rig.context(), u"sale_demo_2"_s, std::nullopt));
-    auto flow = desk.rig.scope->read(invoiceFlowProvider(page->opening()).notifier());
+    auto flow = page->flow();
     const PosCustomer caribe{.id = u"cust_7"_s, .name = u"Distribuidora Caribe SRL"_s, .taxId = u"130123454"_s};
     flow->setCustomer(caribe);
     desk.rig.settle();

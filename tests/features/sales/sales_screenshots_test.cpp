@@ -135,6 +135,8 @@ OVRA_PAGE_SCREENSHOT(sale_void, "sale-void-sheet") {
     const Sale sale = bits->scope->read(saleDetailProvider(u"sale_demo_4"_s)).value()->sale;
     ovra::detach(showVoidSaleSheet(page, bits->context(scene.navigator), sale, std::nullopt), u"shot"_s);
     bits->idle();
+    scene.expectVisible(u"void-reasons"_s);
+    scene.expectVisible(u"void-submit"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(sale_return, "sale-return") {
@@ -144,14 +146,16 @@ OVRA_PAGE_SCREENSHOT(sale_return, "sale-return") {
     bits->settle([bits] { return bits->scope->read(saleDetailProvider(u"sale_demo_6"_s)).hasValue(); }, 3000);
     bits->idle();
     (void)page;
+    scene.expectVisible(u"return-reasons"_s);
+    scene.expectVisible(u"return-summary"_s);
 }
 
 OVRA_PAGE_SCREENSHOT(sale_invoice, "sale-invoice") {
     auto *bits = salesSession(scene.clock);
     auto *page = static_cast<InvoiceB01Page *>(
         showPage(scene, bits, [](ScreenContext c) { return new InvoiceB01Page(c, u"sale_demo_2"_s, std::nullopt); }));
-    bits->scope->read(invoiceFlowProvider(page->opening()).notifier())
-        ->setCustomer(PosCustomer{.id = u"cust_3"_s, .name = u"Ferretería El Clavo SRL"_s, .taxId = u"130123456"_s});
+    page->flow()->setCustomer(
+        PosCustomer{.id = u"cust_3"_s, .name = u"Ferretería El Clavo SRL"_s, .taxId = u"130123456"_s});
     bits->idle();
 }
 

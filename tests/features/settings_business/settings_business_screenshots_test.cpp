@@ -66,6 +66,7 @@ OVRA_PAGE_SCREENSHOT(taxes, "settings-taxes") {
     auto *bits = newBusinessShotRig(scene);
     scene.navigator.replaceAll(makeTaxSettingsPage(bits->context(scene.navigator)));
     bits->settleOn<TaxSettingsForm>(scene.navigator);
+    scene.expectVisible(QStringLiteral("tax-rates"));
 }
 
 // "Other" chosen with a rate that does not read: the sentence under the field, the save held back.

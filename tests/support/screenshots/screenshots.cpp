@@ -7,8 +7,12 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <map>
 
 namespace ovra::test {
@@ -37,7 +41,67 @@ QString outputDir() {
     return QDir(build).filePath(QStringLiteral("screenshots"));
 }
 
+// A picture is blank when fewer of its pixels than this share differ from the paper: the sparsest shots (one
+// error face on the page) differ on about 2 %.
+constexpr double kDrawnShare = 0.0005;
+// Pixels looked at: every 6th of every 6th row (some 30,000 of a shot), enough to tell a drawn picture from a blank
+// one in about a millisecond.
+constexpr int kSampleStep = 6;
+
+bool differs(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 6;
+}
+
 }  // namespace
+
+std::vector<QString> screenshotFaults(const QImage &picture, QSize expected, QColor paper, QWidget &root,
+                                      const std::vector<QString> &visible) {
+    std::vector<QString> faults;
+    const QSize size = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
+    if (size != expected)
+        faults.push_back(QStringLiteral("is %1 x %2, not %3 x %4")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(expected.width())
+                             .arg(expected.height()));
+    const bool direct = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32 ||
+                        picture.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage image = direct ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb flat = paper.rgb();
+    qint64 looked = 0;
+    qint64 drawn = 0;
+    for (int y = 0; y < image.height(); y += kSampleStep) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += kSampleStep, ++looked) drawn += differs(line[x], flat) ? 1 : 0;
+    }
+    if (looked == 0 || double(drawn) < kDrawnShare * double(looked))
+        faults.push_back(QStringLiteral("is blank (only the paper)"));
+    const double ratio = picture.devicePixelRatio();
+    for (const QString &name : visible) {
+        QWidget *widget = root.findChild<QWidget *>(name);
+        if (!widget) {
+            faults.push_back(QStringLiteral("has no widget \"%1\"").arg(name));
+            continue;
+        }
+        if (!widget->isVisibleTo(&root)) {
+            faults.push_back(QStringLiteral("hides \"%1\"").arg(name));
+            continue;
+        }
+        const QRect area = QRect(widget->mapTo(&root, QPoint(0, 0)), widget->size()).intersected(root.rect());
+        if (area.isEmpty()) {
+            faults.push_back(QStringLiteral("has \"%1\" outside the picture").arg(name));
+            continue;
+        }
+        const QRect pixels = QRect(area.topLeft() * ratio, area.size() * ratio).intersected(image.rect());
+        const QRgb first = image.pixel(pixels.topLeft());
+        bool varied = false;
+        for (int y = pixels.top(); y <= pixels.bottom() && !varied; y += 2)
+            for (int x = pixels.left(); x <= pixels.right() && !varied; x += 2)
+                varied = differs(image.pixel(x, y), first);
+        if (!varied) faults.push_back(QStringLiteral("shows \"%1\" as one flat colour").arg(name));
+    }
+    return faults;
+}
 
 void registerScreenshot(const QString &name, ScreenshotFn render, bool page) {
     registry()[name] = Registered{std::move(render), page};
@@ -90,7 +154,11 @@ std::vector<QString> renderRegisteredScreenshots() {
                                                brightness == Brightness::dark ? QStringLiteral("dark")
                                                                               : QStringLiteral("light"),
                                                QString::fromLatin1(language)));
-                    navigator.grab().save(file);
+                    const QImage picture = navigator.grab().toImage();
+                    if (!picture.save(file)) ADD_FAILURE() << "could not write " << file.toStdString();
+                    for (const QString &fault :
+                         screenshotFaults(picture, size, AppColors::paper(), navigator, scene.visible))
+                        ADD_FAILURE() << QFileInfo(file).fileName().toStdString() << " " << fault.toStdString();
                     written.push_back(file);
                     // Routes and toasts finish on the next turns; clear them before the navigator goes.
                     for (OverlayEntry *e : navigator.entries()) e->removeNow();

@@ -5,6 +5,9 @@
 #include "widgets/navigation/root_navigator.h"
 
 #include <QBoxLayout>
+#include <QColor>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -24,6 +27,11 @@ struct ScreenshotScene {
     QWidget &page;        // paper background; the current page of the navigator
     QVBoxLayout &column;  // 32 px inside the page, top-aligned
     FakeClock &clock;     // the navigator's clock
+
+    // Names a widget (its object name) the shot must show: it exists under the navigator, is visible, lies in the
+    // picture and is not one flat colour there. Checked after the render, with the picture.
+    void expectVisible(const QString &objectName) { visible.push_back(objectName); }
+    std::vector<QString> visible{};
 };
 
 using ScreenshotFn = std::function<void(ScreenshotScene &scene)>;
@@ -50,8 +58,15 @@ struct ScreenshotRegistration {
 
 // Renders every registered screenshot in light and dark, Spanish and English, into
 // <build>/screenshots/<name>-<light|dark>-<es|en>.png (pages also <name>-1024-<light|dark>-<es|en>.png) and
-// returns the files written.
+// returns the files written. Each picture is checked as it is drawn, a failure of the calling test naming the file:
+// it has the shot's size, it was written, it is not blank (something besides the paper is drawn over a fair part
+// of it), and every widget the render named with expectVisible shows in it.
 std::vector<QString> renderRegisteredScreenshots();
+
+// What the checks above found wrong with one picture (empty when nothing): `visible` names the widgets expected
+// in it, looked up under `root`, the widget the picture was taken of.
+std::vector<QString> screenshotFaults(const QImage &picture, QSize expected, QColor paper, QWidget &root,
+                                      const std::vector<QString> &visible);
 
 // Brings every finite animation below `root` to its end, so a shot shows elements at rest.
 void settleAnimations(QWidget *root);

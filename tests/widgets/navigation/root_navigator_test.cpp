@@ -1,9 +1,12 @@
+#include "core/router/router_nav.h"
 #include "widgets/navigation/localizations.h"
 #include "widgets/navigation/root_navigator.h"
+#include "widgets/navigation/screen_context.h"
 #include "widgets/widget_fixture.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -180,6 +183,55 @@ TEST_F(Navigator, ToastsStayAboveRoutesInsertedAfterThem) {
     EXPECT_EQ(navigator->topRoute(), nullptr);
     route->removeNow();
     EXPECT_EQ(navigator->entries(), QList<OverlayEntry *>{toast});
+}
+
+// ---- One flow per opening ----
+
+struct Note {
+    int edits = 0;
+    bool operator==(const Note &) const = default;
+};
+class NoteFlow final : public Notifier<Note> {
+public:
+    void edit() { setState({state().edits + 1}); }
+};
+int noteFlowsBuilt = 0;
+const Family<QString, NotifierCell<NoteFlow>> noteFlowProvider{QStringLiteral("noteFlowProvider"),
+                                                               [](Ref &, const QString &) {
+                                                                   ++noteFlowsBuilt;
+                                                                   return std::make_shared<NoteFlow>();
+                                                               },
+                                                               Life::AutoDispose};
+
+class StillNav final : public RouterNav {
+public:
+    void go(const QString &, std::any) override {}
+    void push(const QString &, std::any) override {}
+    [[nodiscard]] bool canPop() const override { return false; }
+    void pop() override {}
+    [[nodiscard]] QString location() const override { return {}; }
+};
+
+TEST_F(Navigator, EachOpeningOwnsItsFlowUntilItGoes) {
+    Scope scope;
+    StillNav nav;
+    const ScreenContext context(scope, nav, *navigator);
+    noteFlowsBuilt = 0;
+    auto first = std::make_unique<PageFlow<NoteFlow>>(context.openFlow(noteFlowProvider));
+    const PageFlow<NoteFlow> second = context.openFlow(noteFlowProvider);
+    EXPECT_EQ(noteFlowsBuilt, 2);
+    EXPECT_NE(&first->cell(), &second.cell());
+    (*first)->edit();
+    (*first)->edit();
+    second->edit();
+    EXPECT_EQ(first->state().edits, 2);  // two openings of one sheet never share a state
+    EXPECT_EQ(second.state().edits, 1);
+
+    const std::weak_ptr<NoteFlow> gone = first->notifier();
+    first.reset();  // the page went: its flow goes with it, on the next turn
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(second.state().edits, 1);
 }
 
 }  // namespace

@@ -205,6 +205,39 @@ OVRA_SCREENSHOT(async_section, "kit-async-section") {
              face(l.pick(QStringLiteral("Data"), QStringLiteral("Datos")), AsyncValue<Sales>::data(sales))}));
 }
 
+// What the pictures are checked for: a blank page, the wrong size, a named widget missing, hidden or flat.
+TEST(ScreenshotChecks, TellABlankPictureAWrongSizeAndAMissingHiddenOrFlatWidget) {
+    QWidget root;
+    root.resize(400, 300);
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *title = new AppText(QStringLiteral("Cierre de caja"), TextRole::pageTitle, &root);
+    title->setObjectName(QStringLiteral("title"));
+    title->setGeometry(20, 20, 300, 40);
+    auto *hidden = new QWidget(&root);
+    hidden->setObjectName(QStringLiteral("hidden"));
+    hidden->hide();
+    auto *flat = new QWidget(&root);
+    flat->setObjectName(QStringLiteral("flat"));
+    flat->setGeometry(20, 200, 100, 40);
+    root.show();
+    const QColor paper = AppColors::paper();
+    QImage blank(root.size(), QImage::Format_RGB32);
+    blank.fill(paper);
+
+    QImage drawn = blank.copy();
+    title->render(&drawn, title->pos());
+    EXPECT_TRUE(test::screenshotFaults(drawn, root.size(), paper, root, {QStringLiteral("title")}).empty());
+
+    const auto faults = [&](const QImage &picture, QSize size, std::vector<QString> visible) {
+        const std::vector<QString> found = test::screenshotFaults(picture, size, paper, root, visible);
+        return QStringList(found.begin(), found.end()).join(QStringLiteral("; "));
+    };
+    EXPECT_EQ(faults(blank, root.size(), {}), QStringLiteral("is blank (only the paper)"));
+    EXPECT_EQ(faults(drawn, QSize(1366, 860), {}), QStringLiteral("is 400 x 300, not 1366 x 860"));
+    EXPECT_EQ(faults(drawn, root.size(), {QStringLiteral("gone"), QStringLiteral("hidden"), QStringLiteral("flat")}),
+              QStringLiteral("has no widget \"gone\"; hides \"hidden\"; shows \"flat\" as one flat colour"));
+}
+
 TEST(Screenshots, RenderInBothThemesAndLanguages) {
     const auto files = test::renderRegisteredScreenshots();
     EXPECT_EQ(files.size(), 8u * 4u);

@@ -171,14 +171,10 @@ void addSaleLine(std::vector<ReceiptItem> &items, const ReceiptData &data, const
                                       data.money(line.unitPriceMinor)});
     }
     if (measured) {
-        const Json &m = *line.measure;
-        const Json &amount = rules::field(m, "amount");
-        const double quantity = amount.is_number() ? amount.get<double>() : 0.0;
-        const QString unit = toQString(rules::field(m, "unit"));
-        const std::int64_t unitPrice = readIntOrNull(rules::field(m, "unit_price_minor")).value_or(0);
+        const SaleMeasure &m = *line.measure;
         items.push_back(
-            RText{.text = asciiSafe(QStringLiteral("  ") + QString::number(quantity, 'f', 3) + QLatin1Char(' ') +
-                                    unitSymbol(unit) + QStringLiteral(" x ") + data.money(unitPrice))});
+            RText{.text = asciiSafe(QStringLiteral("  ") + QString::number(m.amount, 'f', 3) + QLatin1Char(' ') +
+                                    unitSymbol(m.unit) + QStringLiteral(" x ") + data.money(m.unitPriceMinor))});
     }
     if (line.staffName) {
         items.push_back(

@@ -87,7 +87,7 @@ Json localLines(const TicketState &ticket, const PosTotals &totals) {
         out["line_total_minor"] = t ? t->lineTotalMinor : line.quantity * line.unitPriceMinor;
         out["tax_minor"] = t ? t->taxMinor : 0;
         out["tax_exempt"] = line.taxExempt;
-        out["measure"] = line.measure ? *line.measure : Json();
+        out["measure"] = line.measure ? line.measure->toJson() : Json();
         out["refunded_quantity"] = 0;
         out["service_id"] = toJson(line.serviceId);
         out["staff_id"] = toJson(line.staffId);

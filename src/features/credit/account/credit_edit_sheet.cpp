@@ -33,11 +33,6 @@ constexpr int kCreditTermsHeight = 52;  // the days-to-pay control
 constexpr int kCreditErrorIcon = 20;    // beside the sheet's failure line
 constexpr double kCreditSheetHeight = 0.96;
 
-QString nextCreditSheetOpening() {
-    static int creditSheetOpenings = 0;
-    return u"credit-sheet-%1"_s.arg(++creditSheetOpenings);
-}
-
 // The approval (when the person cannot manage credit) and the save; none when no approval was given.
 QCoro::Task<std::optional<CreditAccount>> saveCreditEdit(QPointer<QWidget> screen, ScreenContext context,
                                                          std::shared_ptr<CreditEditFlow> flow, CreditClient client,
@@ -64,9 +59,8 @@ CreditEditBody::CreditEditBody(ScreenContext context, CreditClient client, std::
       context_(context),
       client_(std::move(client)),
       existing_(std::move(existing)),
-      opening_(nextCreditSheetOpening()) {
+      opening_(context.openFlow(creditEditFlowProvider)) {
     setObjectName(u"credit-edit-sheet"_s);
-    keep_ = context_.scope().listen(creditEditFlowProvider(opening_), [](const auto &, const auto &) {});
     flow_()->begin(existing_, context_.read(posContextProvider.notifier())->current());
 
     limitCaption_ = new AppText(QString(), PosType::caps(), &AppColors::muted);
@@ -100,13 +94,13 @@ CreditEditBody::CreditEditBody(ScreenContext context, CreditClient client, std::
     connect(save_, &QAbstractButton::clicked, this, [this] { save(); });
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(creditEditFlowProvider(opening_));
+    screen_->watch(opening_.cell());
     screen_->start();
     pad->takeKeyboard([this] { save(); });
 }
 
 std::shared_ptr<CreditEditFlow> CreditEditBody::flow_() const {
-    return context_.read(creditEditFlowProvider(opening_).notifier());
+    return opening_.notifier();
 }
 
 void CreditEditBody::render_() {

@@ -46,8 +46,7 @@ private:
     ScreenContext context_;
     CreditClient client_;
     std::optional<CreditAccount> existing_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<CreditEditFlow> opening_;
     ScreenWatcher *screen_ = nullptr;
     AppText *limitCaption_;
     AppText *limit_;

@@ -1,7 +1,7 @@
 #include "features/credit/account/credit_share.h"
 
 #include "core/config/app_config.h"
-#include "core/state/providers.h"
+#include "core/state/auth_cells.h"
 #include "features/credit/account/credit_texts.h"
 #include "features/sale_actions/whatsapp.h"
 #include "l10n/app_localizations.h"
