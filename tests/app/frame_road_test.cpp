@@ -50,12 +50,14 @@ void typePin(FrameRig &rig, const char *pin) {
     QTest::keyClick(page, Qt::Key_Return);
 }
 
-// The app has no stand-in page: every route of the table is a feature's page (the splash is the app's own).
+// The app has no stand-in page: every route of the table that shows one is a feature's page (the splash is the
+// app's own; a redirect-only route shows none).
 TEST(FrameRoad, EveryRouteHasItsPage) {
     ScreenRegistry screens;
     registerAllScreens(screens);
     for (const RouteDef &route : routeTable())
-        if (route.id != RouteId::splash) EXPECT_TRUE(screens.has(route.id)) << route.pattern.toStdString();
+        if (route.id != RouteId::splash && route.kind != RouteKind::redirectOnly)
+            EXPECT_TRUE(screens.has(route.id)) << route.pattern.toStdString();
 }
 
 TEST(FrameRoad, PairsShowsTheRosterSignsInWithAPinAndMovesThroughTheShell) {

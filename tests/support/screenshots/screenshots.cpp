@@ -157,7 +157,7 @@ std::vector<QString> renderRegisteredScreenshots() {
                     const QImage picture = navigator.grab().toImage();
                     if (!picture.save(file)) ADD_FAILURE() << "could not write " << file.toStdString();
                     for (const QString &fault :
-                         screenshotFaults(picture, size, AppColors::paper(), navigator, scene.visible))
+                         screenshotFaults(picture, navigator.size(), AppColors::paper(), navigator, scene.visible))
                         ADD_FAILURE() << QFileInfo(file).fileName().toStdString() << " " << fault.toStdString();
                     written.push_back(file);
                     // Routes and toasts finish on the next turns; clear them before the navigator goes.

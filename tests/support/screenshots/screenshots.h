@@ -59,8 +59,8 @@ struct ScreenshotRegistration {
 // Renders every registered screenshot in light and dark, Spanish and English, into
 // <build>/screenshots/<name>-<light|dark>-<es|en>.png (pages also <name>-1024-<light|dark>-<es|en>.png) and
 // returns the files written. Each picture is checked as it is drawn, a failure of the calling test naming the file:
-// it has the shot's size, it was written, it is not blank (something besides the paper is drawn over a fair part
-// of it), and every widget the render named with expectVisible shows in it.
+// it has the size the window has (the shot's, unless the render changed it), it was written, it is not blank (something
+// besides the paper is drawn over a fair part of it), and every widget the render named with expectVisible shows in it.
 std::vector<QString> renderRegisteredScreenshots();
 
 // What the checks above found wrong with one picture (empty when nothing): `visible` names the widgets expected
