@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+
 #include <cmath>
 
 namespace ovra::test {
@@ -808,6 +810,7 @@ TEST(NcfPage, SaysWhatNeedsALook) {
 TEST(NcfPage, ARefusedSecondTypeSendsBothAgainAndTheDefaultAloneIsOnePatch) {
     BusinessRig s({.language = u"es"_s});
     auto &rig = s.rig;
+    rig.navigator->resize(1024, 680);
     auto *form = openNcf(rig);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"GUARDADO"_s; }));
@@ -819,6 +822,19 @@ TEST(NcfPage, ARefusedSecondTypeSendsBothAgainAndTheDefaultAloneIsOnePatch) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"ncf-range-error-B01"_s) != nullptr; }));
     EXPECT_EQ(rig.find<AppText>(u"ncf-range-error-B01"_s)->text(), u"«Hasta» no puede ser menor que «Desde»."_s);
     EXPECT_FALSE(form->button()->isEnabled());
+    EXPECT_EQ(rig.find<StatusPill>(u"ncf-pill-B01"_s)->shownText(), u"POR CORREGIR"_s);  // never "Al día" over it
+    // The sentence is on screen, not below the fold of the small window.
+    {
+        QWidget *error = rig.find(u"ncf-range-error-B01"_s);
+        QScrollArea *area = nullptr;
+        for (QWidget *up = error->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea *>(up);
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(rig.waitUntil([&] {
+            const QRect at(error->mapTo(area->viewport(), QPoint(0, 0)), error->size());
+            return area->viewport()->rect().contains(at);
+        }));
+    }
     form->card(NcfType::b01).last->applySheetResult(u"50"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
 
