@@ -825,10 +825,17 @@ QCoro::Task<StaffPayout> PosRepository::createPayout(QString staffId, Json body)
 }
 
 QCoro::Task<VoidedPayout> PosRepository::voidPayout(QString payoutId, std::optional<QString> idempotencyKey) {
+    const std::optional<QString> key = idempotencyKey;
     RequestOptions options;
     options.idempotencyKey = std::move(idempotencyKey);
-    const Json data = co_await client_.postMap(
-        path(QStringLiteral("/pos/staff/payouts/"), pathId(payoutId), QStringLiteral("/void")), std::move(options));
+    Json data;
+    try {
+        data = co_await client_.postMap(
+            path(QStringLiteral("/pos/staff/payouts/"), pathId(payoutId), QStringLiteral("/void")), std::move(options));
+    } catch (const ApiException &e) {
+        // Voided by an earlier send under this key: the answer the refusal names, warnings included.
+        data = recordedAnswer(e, key, "payout");
+    }
     co_return VoidedPayout{StaffPayout::fromJson(inner(data, "payout")), warningsOf(data)};
 }
 

@@ -7,8 +7,8 @@
 // A write sent with an idempotency key may be refused "ALREADY_EXISTS": an earlier send under the same key was
 // carried out and only its answer was lost. The keyed writes below take that refusal as their success and give
 // what the refusal names, or fetch it when it names nothing (returnSale, voidSale, invoiceSale, createCreditPayment,
-// createPayout); closeShift, createBankAccount and the creates of the catalog, the team and the services can only
-// give what the refusal names and otherwise pass the refusal on (the caller's keyed write takes it as done).
+// createPayout); closeShift, createBankAccount, voidPayout and the creates of the catalog, the team and the services
+// can only give what the refusal names and otherwise pass the refusal on (the caller's keyed write takes it as done).
 // `submit` passes it on: the outbox counts it as sent.
 
 #include "core/api/api_client.h"

@@ -126,7 +126,8 @@ QCoro::Task<StaffMember> saveStaffMember(Scope &scope, StaffMemberRequest body, 
         };
         QCoro::Task<WriteOutcome<StaffMember>> sending = create->send(body.toJson(), std::move(creating));
         const WriteOutcome<StaffMember> outcome = co_await std::move(sending);
-        if (!std::holds_alternative<WriteRefused>(outcome)) scope.invalidate(staffDirectoryProvider);
+        // Perhaps made: the directory as the server has it.
+        if (std::holds_alternative<WriteUnknown>(outcome)) scope.invalidate(staffDirectoryProvider);
         std::optional<StaffMember> made = recordOrThrow(outcome);
         if (!made)
             throw ApiException(QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Made earlier, not named."), 409);

@@ -304,9 +304,10 @@ TEST_F(BusinessSetupTest, AnAccountTheServerSavedIsNotReportedAsFailedWhenTheLis
 
 TEST_F(BusinessSetupTest, RepeatingASaveWhoseAnswerWasLostCreatesOneAccount) {
     useContext(ownerContext());
-    api.failNext(FakeFault::dropAfterCommit().on("POST", "/pos/bank-accounts"));
+    // The answer is lost twice: asked again at once under the form's key, and still nothing heard.
+    api.failNext(FakeFault::dropAfterCommit().on("POST", "/pos/bank-accounts"), 2);
     EXPECT_TRUE(failureOf(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-3"))).has_value());
-    ASSERT_EQ(api.data().bankAccounts.size(), 3u);  // the server has it
+    ASSERT_EQ(api.data().bankAccounts.size(), 3u);  // the server has it, once
 
     // The user taps save again on the same form.
     const auto list = test::waitFor(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-3")));

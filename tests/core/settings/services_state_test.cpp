@@ -208,7 +208,12 @@ TEST_F(ServicesStateTest, SavingAServiceOrProfessionalShowsInTheCatalogAndTurnsS
 
     const auto service =
         test::waitFor(saveService(*scope, Json{{"name", "Corte clásico"}, {"price_minor", 45000}}, std::nullopt));
-    EXPECT_EQ(last("POST", "/pos/services")->body, (Json{{"name", "Corte clásico"}, {"price_minor", 45000}}));
+    // The new service's id is its create's key.
+    const QString key = QString::fromUtf8(last("POST", "/pos/services")->header("Idempotency-Key"));
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(last("POST", "/pos/services")->body,
+              (Json{{"name", "Corte clásico"}, {"price_minor", 45000}, {"id", key.toStdString()}}));
+    EXPECT_EQ(service.id, key);
     settle();
     ASSERT_EQ(catalog().services.size(), 1u);
     EXPECT_EQ(catalog().services[0].id, service.id);

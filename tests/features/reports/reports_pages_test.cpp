@@ -370,6 +370,38 @@ TEST(StaffDetailPage, SavesTheStaffPdfWhereThePersonChoosesAndKeepsNoCopy) {
 namespace ovra::test {
 namespace {
 
+// A payout void whose answer is lost is asked again at once under the same key: voided once, said as done.
+TEST(StaffDetailPage, AVoidWhoseAnswerIsLostIsAskedAgainAndVoidsOnce) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.api.data().payouts = {{{"id", "po_cash"},
+                               {"staff_id", "pro_pedro"},
+                               {"period_from", "2024-03-11"},
+                               {"period_to", "2024-03-12"},
+                               {"amount_minor", 150000},
+                               {"method", "cash"},
+                               {"created_at", "2024-03-12T22:00:00Z"},
+                               {"voided_at", nullptr}}};
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-options-po_cash"_s) != nullptr; }));
+    rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/staff/payouts/po_cash/void"_s));
+    rig.click(u"payout-options-po_cash"_s);
+    auto *menu = qobject_cast<ovra::detail::PosMenuRoute *>(rig.navigator->topRoute());
+    ASSERT_NE(menu, nullptr);
+    menu->close(0);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
+    EXPECT_EQ(rig.toasts(), QStringList{u"Payment voided"_s});
+    EXPECT_FALSE(rig.api.data().payouts[0]["voided_at"].is_null());
+    QStringList keys;
+    for (const auto &req : rig.api.requests())
+        if (req.path == u"/pos/staff/payouts/po_cash/void"_s) keys << QString::fromUtf8(req.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[0], keys[1]);
+}
+
 TEST(StaffDetailPage, VoidingARegisterPayoutAfterTheShiftClosedSaysToRecordTheCash) {
     ReportsRig r;
     ScreenRig &rig = r.rig();
