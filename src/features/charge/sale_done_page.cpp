@@ -557,7 +557,9 @@ QCoro::Task<> SaleDonePage::autoActions_() {
 QCoro::Task<> SaleDonePage::runPrint_() {
     if (printing_) co_return;
     const ScreenContext context = context_;
-    const Sale sale = outcome_.sale;
+    // The paper says the change this page shows: a server's record that leaves it out does not take it off.
+    Sale sale = outcome_.sale;
+    if (sale.changeMinor < 1) sale.changeMinor = changeToShow(outcome_);
     // The outcome comes back only while the page is still there.
     QCoro::Task<std::optional<PrintOutcome>> printing = runAction(
         this, [context, sale] { return reprintReceipt(context, sale); }, ActionOptions{.busy = [this](bool on) {

@@ -114,8 +114,8 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
     auto *business =
         paidText(session ? session->bootstrap.business.name.toUpper() : QString(), PosType::caps(), &AppColors::ink);
     const QString time = l10n.locale().toString(payment.createdAt.toLocalTime().time(), QLocale::ShortFormat);
-    auto *kind =
-        paidText(l10n.tr(texts::paymentCaps) + u" · "_s + time, PosType::text(TypeSize::small, 500), &AppColors::muted);
+    auto *kind = paidText(l10n.tr(texts::paymentCaps) + u" · "_s + time, PosType::text(TypeSize::small, 500),
+                          &AppColors::muted, u"credit-paid-kind"_s);
     auto *client =
         paidText(outcome_.clientName, PosType::text(TypeSize::caption, 600), &AppColors::ink, u"credit-paid-client"_s);
     // The heading keeps clear of the stamp over the receipt's top right corner.

@@ -57,6 +57,14 @@ std::vector<SaleLine> staffSectionLines(const Sale &sale) {
     return out;
 }
 
+QString lineStaffName(const SaleLine &line, const StaffDefaults &staff, const AppLocalizations &l10n) {
+    if (line.staffName && !line.staffName->isEmpty()) return *line.staffName;
+    // A line that names its professional by id only is theirs: the register's staff list knows the name.
+    if (line.staffId)
+        if (const std::optional<Professional> professional = staff.byId(*line.staffId)) return professional->name;
+    return l10n.tr(texts::nobody);
+}
+
 SaleStaffSection::SaleStaffSection(ScreenContext context, Sale sale, QWidget *parent) : QWidget(parent) {
     setObjectName(u"sale-staff"_s);
     const AppLocalizations &l10n = context.texts();
@@ -69,6 +77,7 @@ SaleStaffSection::SaleStaffSection(ScreenContext context, Sale sale, QWidget *pa
         return;
     }
     const std::optional<QString> own = ownProfessionalId(context);
+    const StaffDefaults staff = context.read(staffDefaultsProvider);
     const bool closed = sale.status == SaleStatus::completed || sale.status == SaleStatus::partiallyRefunded;
     v->addWidget(new SectionLabel(l10n.tr(texts::professionals)));
     auto *rows = new QWidget;
@@ -80,7 +89,8 @@ SaleStaffSection::SaleStaffSection(ScreenContext context, Sale sale, QWidget *pa
         if (!first) rv->addWidget(new Hairline);
         first = false;
         auto *name = new AppText(line.name, PosType::text(TypeSize::body, 600));
-        auto *who = new AppText(line.staffName.value_or(l10n.tr(texts::nobody)), TextRole::secondary);
+        auto *who = new AppText(lineStaffName(line, staff, l10n), TextRole::secondary);
+        who->setObjectName(u"sale-staff-who-"_s + line.id);
         QWidget *fix = nullptr;
         if (closed && !line.id.isEmpty() && line.staffId != own) {
             auto *button = new AppButton(l10n.tr(texts::correctProfessional), kTextButton);

@@ -5,6 +5,8 @@
 // one request that moves the line, recalculates the pay shares and records the change.
 
 #include "core/models/sale.h"
+#include "core/ticket/staff_assignment.h"
+#include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/navigation/screen_context.h"
 
@@ -21,6 +23,9 @@ class ScreenWatcher;
 // The lines the section lists: those with a service, a professional or a product; none when no line has a
 // service or a professional.
 [[nodiscard]] std::vector<SaleLine> staffSectionLines(const Sale &sale);
+// Who did or sold a line: its professional's name as the sale gives it, else as the staff list names its
+// professional's id, else "Nobody".
+[[nodiscard]] QString lineStaffName(const SaleLine &line, const StaffDefaults &staff, const AppLocalizations &l10n);
 
 class SaleStaffSection final : public QWidget {
     Q_OBJECT

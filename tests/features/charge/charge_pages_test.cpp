@@ -584,6 +584,39 @@ TEST(SaleDonePage, ShowsTheChangeWithItsBillsAndGoesBackToSellingAfterTenQuietSe
     EXPECT_EQ(rig.nav.log(), QStringList{u"go /sell"_s});
 }
 
+// A printer that keeps the sales it was handed.
+class SalePaper final : public PrinterService {
+public:
+    [[nodiscard]] bool configured() const override { return true; }
+    QCoro::Task<PrintOutcome> printSale(Sale sale) override {
+        sales.push_back(std::move(sale));
+        co_return PrintOutcome::ok;
+    }
+    QCoro::Task<PrintOutcome> printRefund(Sale, std::int64_t) override { co_return PrintOutcome::ok; }
+    QCoro::Task<PrintOutcome> printCreditPayment(std::shared_ptr<const CreditPaymentReceipt>) override {
+        co_return PrintOutcome::ok;
+    }
+    QCoro::Task<PrintOutcome> printShiftReport(Shift, ShiftSummary, bool) override { co_return PrintOutcome::ok; }
+    QCoro::Task<PrintOutcome> openDrawer() override { co_return PrintOutcome::ok; }
+    std::vector<Sale> sales;
+};
+
+// The paper gives the change the page shows, also when the server's record of the sale leaves it out.
+TEST(SaleDonePage, ThePaperSaysTheChangeThePageShows) {
+    auto paper = std::make_shared<SalePaper>();
+    ScreenRig rig({.paired = true,
+                   .overrides = {overrideWithValue(printerServiceProvider, std::shared_ptr<PrinterService>(paper))}});
+    Sale sale;
+    sale.id = u"S9"_s;
+    sale.totalMinor = 88000;
+    sale.payments = {SalePayment{.method = PayMethod::cash, .amountMinor = 88000, .cashReceivedMinor = 90000}};
+    rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale, .changeMinor = 2000}));
+    EXPECT_EQ(rig.find<AppText>(u"done-change"_s)->text(), u"RD$20.00"_s);
+    rig.click(u"done-print"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !paper->sales.empty(); }));
+    EXPECT_EQ(paper->sales.back().changeMinor, 2000);
+}
+
 TEST(SaleDonePage, PrintAndWhatsAppStandSideBySideWhenThereIsRoomElseStacked) {
     ScreenRig rig({.paired = true});
     Sale sale;

@@ -440,6 +440,15 @@ TEST_F(ChargeRoad, DiscountsReachTheSalesFiguresAndAnOnlineB02SaleGetsItsFiscalN
 // A service sale with a tip, paid in cash with change: the tip, who it goes to, the total paid and the change are
 // on the server's record, the sale done page, the paper and the sale's detail, and the line names its professional.
 TEST_F(ChargeRoad, AServiceSalesTipAndProfessionalReachTheServerThePaperAndTheDetail) {
+    // Pedro's pay today, as the staff report gives it.
+    const auto pedroToday = [&] {
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const StaffReport report = test::waitFor(rig.scope->read(posApiProvider)->staffReport(day, day));
+        for (const StaffReportRow &row : report.staff)
+            if (row.id == u"pro_pedro"_s) return row;
+        return StaffReportRow{};
+    };
+    const StaffReportRow before = pedroToday();
     test::waitFor(rig.scope->read(syncControllerProvider.notifier())->refreshServices(true));
     ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(staffDefaultsProvider).serviceStaff().empty(); }));
     const StaffDefaults staff = rig.scope->read(staffDefaultsProvider);
@@ -469,6 +478,11 @@ TEST_F(ChargeRoad, AServiceSalesTipAndProfessionalReachTheServerThePaperAndTheDe
     EXPECT_EQ(held["payments"][0]["change_minor"], 2000);
     EXPECT_EQ(held["lines"][0]["staff_id"], "pro_pedro");
     EXPECT_EQ(held["lines"][0]["staff_name"], "Pedro Almonte");
+    // His pay counts the service and the tip.
+    const StaffReportRow after = pedroToday();
+    EXPECT_EQ(after.servicesCount, before.servicesCount + 1);
+    EXPECT_EQ(after.servicesGrossMinor, before.servicesGrossMinor + 80000);
+    EXPECT_EQ(after.tipsMinor, before.tipsMinor + 8000);
 
     // The sale done page.
     EXPECT_EQ(rig.find<AppText>(u"done-total-amount"_s)->text(), u"RD$800.00"_s);

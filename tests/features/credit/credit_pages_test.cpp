@@ -399,10 +399,15 @@ TEST_F(CreditPay, ThePaidPagePrintsTheReceiptAndOpensTheDrawerForCash) {
                                     .method = CreditPayMethod::cash,
                                     .amountMinor = 30000,
                                     .cashReceivedMinor = 50000,
-                                    .changeMinor = 20000};
+                                    .changeMinor = 20000,
+                                    .createdAt = QDateTime(QDate(2026, 12, 18), QTime(0, 6))};
     outcome.clientName = u"José Martínez"_s;
     outcome.balanceAfterMinor = 95000;
     auto *page = s.rig.show(new CreditPaidPage(s.rig.context(), outcome));
+    // The time of day as the language writes it elsewhere (12:06 AM in English).
+    EXPECT_EQ(text(u"credit-paid-kind"_s),
+              u"PAYMENT · "_s + QLocale(u"en"_s).toString(QTime(0, 6), QLocale::ShortFormat));
+    EXPECT_TRUE(text(u"credit-paid-kind"_s).endsWith(u"AM"_s)) << text(u"credit-paid-kind"_s).toStdString();
     ASSERT_TRUE(s.rig.waitUntil([&] { return printer->drawers == 1; }));
     ASSERT_EQ(printer->receipts.size(), 1u);
     EXPECT_EQ(printer->receipts[0].amountMinor, 30000);

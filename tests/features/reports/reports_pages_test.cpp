@@ -4,6 +4,7 @@
 
 #include "core/state/reports/report_cells.h"
 #include "core/state/settings/staff_pay.h"
+#include "core/ui_rules/calendar_rules.h"
 #include "features/reports/payout_page.h"
 #include "features/reports/reports_flow.h"
 #include "features/reports/reports_page.h"
@@ -122,6 +123,12 @@ TEST(ReportsPage, ACustomRangeGivenBackwardsIsAskedInOrder) {
     EXPECT_EQ(r.last("GET", u"/pos/reports"_s)->queryValue(u"to"_s), u"2024-03-14"_s);
     EXPECT_EQ(rig.find<PosPillRowView>(u"range-pills"_s)->selectedIndex(), 5);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"chart-bars"_s) != nullptr; }));
+    // The range line under the pills says the chosen days, in order.
+    auto *range = rig.find<AppText>(u"range-text"_s);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->text(),
+              reportRangeText(rig.texts(), QDate(2024, 3, 12), QDate(2024, 3, 14), false, rig.clock.now().date()));
+    EXPECT_TRUE(range->text().contains(u"12"_s) && range->text().contains(u"14"_s)) << range->text().toStdString();
 }
 
 TEST(ReportsPage, AnEmptyPeriodAndAFailedReportSayWhatHappened) {

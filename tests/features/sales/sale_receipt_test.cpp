@@ -5,6 +5,7 @@
 #include "core/models/json.h"
 #include "features/sales/sale_receipt.h"
 #include "features/sales/sales_page.h"
+#include "features/sales/staff_correction.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_text.h"
 
@@ -82,6 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiptCase{
             "a_fiscal_number_still_to_come", R"({"fiscal":{"ncf_type":"B02","ncf":null}})", {u"Receipt pending"}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The professionals section names a line's professional from the sale, else from the staff list by id; only a
+// line without a professional is "Nobody".
+TEST(SaleStaffNames, TheSalesNameThenTheStaffListsThenNobody) {
+    const AppLocalizationsEn en;
+    const StaffDefaults staff{.staff = {Professional{.id = u"pro_pedro"_s, .name = u"Pedro Almonte"_s}}};
+    SaleLine line;
+    line.staffId = u"pro_pedro"_s;
+    line.staffName = u"Pedro A."_s;
+    EXPECT_EQ(lineStaffName(line, staff, en), u"Pedro A."_s);
+    line.staffName.reset();
+    EXPECT_EQ(lineStaffName(line, staff, en), u"Pedro Almonte"_s);
+    line.staffId.reset();
+    EXPECT_EQ(lineStaffName(line, staff, en), u"Nobody"_s);
+}
 
 // The proof clip and the tip to review are labelled marks with their keys; the methods and the status are not.
 TEST(SalesListMarks, TheProofClipAndTheTipToReviewCarryTheirLabelAndKey) {

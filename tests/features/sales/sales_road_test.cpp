@@ -38,6 +38,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/lists/list_section.h"
+#include "widgets/lists/virtual_view.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,34 @@ struct SalesDesk {
     ScreenRig rig;
     std::vector<Subscription> keep;
 };
+
+// On the list, the proof clip of a transfer with its proof says what it is where the pointer rests on it.
+TEST(SalesPage, TheProofClipOfARowSaysHasTransferProof) {
+    SalesDesk desk;
+    (void)test::waitFor(desk.rig.scope->read(shiftProvider.notifier())->open(100000));
+    auto *page = desk.rig.show(new SalesPage(desk.rig.context()));
+    int index = -1;
+    ASSERT_TRUE(desk.rig.waitUntil([&] {
+        const auto &rows = page->list()->rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].id == u"sale_demo_3"_s) index = static_cast<int>(i);
+        return index >= 0;
+    }));
+    VirtualListView *view = page->list()->listView();
+    view->scrollToItem(index);
+    desk.rig.settle();
+    const SaleRow &row = page->list()->rows()[static_cast<std::size_t>(index)];
+    ASSERT_TRUE(row.hasProof);
+    std::optional<SaleRowMark> clip;
+    for (const SaleRowMark &mark : saleRowMarks(row, view->itemRectInViewport(index), desk.rig.texts(), u"DOP"_s))
+        if (mark.key == u"sale-proof-sale_demo_3"_s) clip = mark;
+    ASSERT_TRUE(clip.has_value());
+    const std::optional<SaleRowMark> atClip = page->markAt(clip->box.center().toPoint());
+    ASSERT_TRUE(atClip.has_value());
+    EXPECT_EQ(atClip->label, u"Has transfer proof"_s);
+    // Beside it, on the row's title, there is nothing to say.
+    EXPECT_FALSE(page->markAt(view->itemRectInViewport(index).topLeft().toPoint() + QPoint(80, 20)).has_value());
+}
 
 TEST(SalesPage, ARefusedSaleDiscardedWithAReasonLeavesTheListTheDetailAndTheDrawerAgreeing) {
     SalesDesk desk;
