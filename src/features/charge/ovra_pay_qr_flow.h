@@ -16,7 +16,7 @@
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
 #include "core/state/sales/sale_service.h"
-#include "features/charge/qr_wait_timers.h"
+#include "features/checkout/qr_wait_timers.h"
 
 #include <QDateTime>
 #include <QString>

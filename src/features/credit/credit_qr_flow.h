@@ -16,7 +16,7 @@
 #include "core/async/clock.h"
 #include "core/state/cells/cells.h"
 #include "core/state/customers/credit.h"
-#include "features/charge/qr_wait_timers.h"
+#include "features/checkout/qr_wait_timers.h"
 
 #include <QDateTime>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "features/customers/customers_page.h"
 
 #include "core/state/customers/customers.h"
-#include "features/charge/charge_seams.h"
+#include "features/checkout/checkout_seams.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
