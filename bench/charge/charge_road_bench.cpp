@@ -35,7 +35,7 @@
 #include "core/ticket/charge_plan.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "widgets/base/app_theme_binding.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/navigation/screen_context.h"

@@ -27,7 +27,7 @@
 #include "core/state/sync_controller.h"
 #include "core/ticket/ticket_controller.h"
 #include "fake_api/fake_api.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "widgets/base/app_theme_binding.h"
 #include "widgets/navigation/overlay_entry.h"
 #include "widgets/navigation/root_navigator.h"

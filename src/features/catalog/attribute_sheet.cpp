@@ -3,7 +3,7 @@
 #include "core/state/admin/catalog_admin.h"
 #include "core/theme/spacing.h"
 #include "features/catalog/catalog_texts.h"
-#include "features/charge/wrap_row.h"
+#include "widgets/kit/wrap_row.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"

@@ -9,7 +9,7 @@
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/categories_flow.h"
 #include "features/catalog/product_actions.h"
-#include "features/charge/wrap_row.h"
+#include "widgets/kit/wrap_row.h"
 #include "features/sell/sell_rules.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"

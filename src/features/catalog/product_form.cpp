@@ -12,7 +12,7 @@
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/product_actions.h"
 #include "features/catalog/variants_card.h"
-#include "features/charge/wrap_row.h"
+#include "widgets/kit/wrap_row.h"
 #include "features/scan/camera_scanner_page.h"
 #include "features/sell/product_grid.h"
 #include "features/sell/sell_actions.h"

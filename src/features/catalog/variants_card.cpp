@@ -8,7 +8,7 @@
 #include "features/catalog/attribute_sheet.h"
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/product_rules.h"
-#include "features/charge/wrap_row.h"
+#include "widgets/kit/wrap_row.h"
 #include "features/scan/camera_scanner_page.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"

@@ -16,7 +16,7 @@
 #include "core/ticket/ticket_state.h"
 #include "core/ticket/tips.h"
 #include "features/charge/charge_submit.h"
-#include "features/charge/credit_entry.h"
+#include "features/checkout/credit_entry.h"
 
 #include <QString>
 

@@ -10,6 +10,7 @@
 #include "core/state/cells/cells.h"
 #include "widgets/navigation/screen_context.h"
 #include "core/state/sales/sale_service.h"
+#include "features/checkout/checkout_seams.h"
 
 #include <QString>
 
@@ -52,14 +53,6 @@ using CustomerPicker =
     std::function<QCoro::Task<std::optional<std::optional<PosCustomer>>>(QWidget *screen, ScreenContext context)>;
 
 extern const Cell<CustomerPicker> customerPickerProvider;
-
-// The credit account sheet for a customer: true when an account was saved, false when the sheet was cancelled.
-// By default the credit account sheet (features/credit/account/credit_edit_sheet.h), opening a new account; an
-// empty one leaves the credit panel without its "Open account" button.
-using CreditAccountSheet =
-    std::function<QCoro::Task<bool>(QWidget *screen, ScreenContext context, CreditClient client)>;
-
-extern const Cell<CreditAccountSheet> creditAccountSheetProvider;
 
 // The keyboard shortcuts sheet, opened with the charge page's keys first. Tests replace it.
 using ChargeShortcutsSheet = std::function<QCoro::Task<>(QWidget *screen, ScreenContext context)>;

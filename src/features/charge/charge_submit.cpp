@@ -16,7 +16,7 @@
 #include "features/approval/approval_details.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_texts.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "l10n/app_localizations.h"
 
 #include <algorithm>

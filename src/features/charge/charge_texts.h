@@ -6,22 +6,12 @@
 #include "l10n/common_texts.h"
 #include "features/sale_actions/sale_actions_texts.h"
 #include "l10n/text.h"
+#include "features/checkout/checkout_texts.h"
 
 namespace ovra::charge_texts {
 
 // ---- Gate before charging ----
-inline constexpr Text whoDid = common_texts::whoDid;
-inline constexpr Text whoDidMessage{u"To charge, every service says who did it, so they get their share.",
-                                    u"Para cobrar, cada servicio dice quién lo hizo: así le toca lo suyo."};
-inline constexpr Text forTheCashier{u"For the cashier: ", u"Para quien cobra: "};
-inline constexpr Text overstockTitle{u"You're selling more than you have", u"Vas a vender más de lo que hay"};
-inline constexpr Text overstockBody{
-    u"Stock will drop to 0 and the sale will be flagged for review. Count those products again.",
-    u"El inventario quedará en 0 y la venta se marcará para revisar. Cuenta otra vez esos productos."};
-inline constexpr Text overstockLine{u"%1: %2 in the ticket, %3 in the system",
-                                    u"%1: %2 en el ticket, %3 en el sistema"};
-inline constexpr Text sellAnyway{u"Sell anyway", u"Vender igual"};
-inline constexpr Text fixQuantities{u"Fix quantities", u"Corregir cantidades"};
+inline constexpr Text forTheCashier = checkout_texts::forTheCashier;
 
 // ---- Charge page ----
 inline constexpr Text title = common_texts::charge;
@@ -70,7 +60,6 @@ inline constexpr Text chargeAmount = common_texts::chargeAmount;
 inline constexpr Text enterKey = common_texts::enterKey;
 inline constexpr Text close = common_texts::close;
 inline constexpr Text transferTo{u"Transfer to", u"Transferir a"};
-inline constexpr Text otherBank = common_texts::other;
 
 // ---- Submit loop ----
 inline constexpr PluralText priceChanged{{u"The price of 1 product changed", u"Cambió el precio de 1 producto"},
@@ -78,14 +67,6 @@ inline constexpr PluralText priceChanged{{u"The price of 1 product changed", u"C
 inline constexpr Text appointmentUnder{u"Appointment %1 is %2 and %3 is being charged",
                                        u"La cita %1 vale %2 y se están cobrando %3"};
 inline constexpr Text somethingFailed{u"Something went wrong. Try again.", u"Algo salió mal. Vuelve a intentarlo."};
-
-// ---- Tip section ----
-inline constexpr Text tip{u"Tip", u"Propina"};
-inline constexpr Text noTip{u"No tip", u"Sin propina"};
-inline constexpr Text otherAmount{u"Other amount", u"Otro monto"};
-inline constexpr Text forWhom{u"For whom?", u"¿Para quién?"};
-inline constexpr Text splitAmongAll{u"Split among all", u"Repartir entre todos"};
-inline constexpr Text goesInFull{u"Goes in full to %1.", u"Va completa para %1."};
 
 // ---- QR payment page ----
 inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
@@ -148,27 +129,6 @@ inline constexpr Text proofTooBig{u"That file is over 5 MB. Pick a smaller one."
 inline constexpr Text proofBadType{u"Only photos (JPG, PNG, WebP) or PDF.", u"Solo fotos (JPG, PNG, WebP) o PDF."};
 inline constexpr Text proofUnreadable{u"Couldn't read that file. Try another one.",
                                       u"No se pudo leer ese archivo. Prueba con otro."};
-
-// ---- Credit entry ----
-inline constexpr Text creditWillOpenOffline{
-    u"Offline: the account will open by itself with the default limit and terms.",
-    u"Sin conexión: la cuenta se abrirá sola con el límite y el plazo por defecto."};
-inline constexpr Text creditNoAccount{u"%1 has no credit account", u"%1 no tiene cuenta de fiado"};
-inline constexpr Text creditOpenOne{u"Open one to sell on credit: you set the limit and terms.",
-                                    u"Ábrela para fiarle: pones su límite y su plazo."};
-inline constexpr Text creditOpenAccount{u"Open account", u"Abrir cuenta"};
-inline constexpr Text creditAvailableLine{u"Available %1 · Owes %2", u"Disponible %1 · Debe %2"};
-inline constexpr Text creditRestOnAccount{u"The rest goes on their account.", u"El resto se anota a su cuenta."};
-inline constexpr Text creditExceeds{u"Over the limit by %1 · needs authorization",
-                                    u"Excede el límite por %1 · necesita autorización"};
-inline constexpr Text creditOverdue{u"Has long-overdue debts: selling on credit needs authorization.",
-                                    u"Tiene deudas con mucho atraso: fiar necesita autorización."};
-inline constexpr Text creditBlocked{u"Account blocked: no credit can be given.",
-                                    u"Cuenta bloqueada: no se le puede fiar."};
-inline constexpr Text creditOfflineOverLimit{u"Offline you can't sell on credit above the limit",
-                                             u"Sin conexión no se puede fiar por encima del límite"};
-inline constexpr Text creditOfflineNoAccount{u"Offline you can't open a credit account.",
-                                             u"Sin conexión no se puede abrir una cuenta de fiado."};
 
 // ---- A slow server ----
 inline constexpr Text serverSlowKeptHere{

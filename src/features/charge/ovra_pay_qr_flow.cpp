@@ -3,7 +3,6 @@
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
 #include "core/audio/pos_sounds.h"
-#include "core/state/sales/qr_charge.h"
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
 
@@ -11,74 +10,33 @@
 
 namespace ovra {
 
-QrPayFlow::~QrPayFlow() {
-    timers_.stop();
+std::optional<QDateTime> QrPayFlow::expiryOf_(const SaleOutcome &outcome) const {
+    if (!outcome.sale.ovraPay) return std::nullopt;
+    return outcome.sale.ovraPay->expiresAt;
 }
 
-void QrPayFlow::begin(SaleOutcome outcome, std::chrono::milliseconds pollEvery) {
-    Clock *clock = ref().read(clockProvider);
-    QrPayState s;
-    s.now = clock->now();
-    s.expiresAt = outcome.sale.ovraPay ? outcome.sale.ovraPay->expiresAt : s.now.addSecs(600);
-    s.expired = s.now >= s.expiresAt;
-    s.outcome = std::move(outcome);
-    setState(std::move(s));
-    timers_.start(
-        clock, weak_from_this(), pollEvery, [this] { tick(); }, [this] { poll(); });
-}
-
-void QrPayFlow::tick() {
-    if (!mounted()) return;
-    QrPayState s = state();
-    s.now = ref().read(clockProvider)->now();
-    s.expired = s.now >= s.expiresAt;
-    setState(std::move(s));
-}
-
-void QrPayFlow::poll() {
-    // Against a slow server the polls never pile up: a tick is skipped while one is on its way.
-    if (!mounted() || state().over() || state().polling) return;
-    ovra::detach(check_(), QStringLiteral("QR payment status"));
-}
-
-QCoro::Task<> QrPayFlow::check_() {
-    auto self = shared_from_this();
-    QrPayState s = state();
-    s.polling = true;
-    ++s.pollsStarted;
-    setState(s);
+QCoro::Task<QrPaymentStatus> QrPayFlow::askStatus_(const SaleOutcome &outcome) {
     auto service = ref().read(qrChargeServiceProvider);
-    std::optional<QrPaymentStatus> status;
-    QCoro::Task<QrPaymentStatus> asking = service->status(s.outcome.sale.id);
-    try {
-        status = co_await asking;
-    } catch (const ApiException &) {
-        // Asked again at the next tick.
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "QR payment status:" << e.what();
-    }
-    if (!mounted()) co_return;
-    QrPayState next = state();
-    next.polling = false;
-    if (!status || next.over()) {
-        next.now = ref().read(clockProvider)->now();
-        setState(std::move(next));
-        co_return;
-    }
-    if (status->completed) {
-        timers_.stopPolling();
-        ref().read(ticketProvider.notifier())->clear();
-        ovra::detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
-        next.paid = SaleOutcome{.sale = status->sale,
-                                .queued = false,
-                                .changeMinor = status->sale.changeMinor,
-                                .customerPhone = next.outcome.customerPhone};
-    } else if (status->closed) {
-        timers_.stopPolling();
-        next.answer = QStringLiteral("cancelled");
-    }
-    // Awaiting payment, refunded, or a status this register does not know: keep waiting.
+    QCoro::Task<QrPaymentStatus> asking = service->status(outcome.sale.id);
+    co_return co_await std::move(asking);
+}
+
+// Only the explicit status "completed" completes the sale; refunded or unknown statuses keep waiting.
+QrWaitVerdict QrPayFlow::verdictOf_(const QrPaymentStatus &status) const {
+    if (status.completed) return QrWaitVerdict::paid;
+    if (status.closed) return QrWaitVerdict::closed;
+    return QrWaitVerdict::waiting;
+}
+
+QCoro::Task<> QrPayFlow::settlePaid_(State next, QrPaymentStatus status) {
+    ref().read(ticketProvider.notifier())->clear();
+    ovra::detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
+    next.paid = SaleOutcome{.sale = status.sale,
+                            .queued = false,
+                            .changeMinor = status.sale.changeMinor,
+                            .customerPhone = next.outcome.customerPhone};
     setState(std::move(next));
+    co_return;
 }
 
 std::int64_t QrPayFlow::cashToGiveBack(const Sale &cancelled, const Sale &given) {

@@ -12,7 +12,7 @@
 
 #include "core/async/clock.h"
 #include "features/charge/ovra_pay_qr_flow.h"
-#include "features/charge/qr_wait.h"
+#include "features/checkout/qr_wait.h"
 #include "core/state/sales/sale_service.h"
 #include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/screen_context.h"

@@ -7,7 +7,7 @@
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "core/theme/motion.h"
-#include "features/charge/receipt_entrance.h"
+#include "widgets/kit/receipt_entrance.h"
 #include "features/credit/account/credit_display.h"
 #include "features/credit/account/credit_share.h"
 #include "features/credit/account/credit_texts.h"

@@ -18,68 +18,32 @@ CreditQrStatus creditQrStatusOf(const CreditPayment &payment) {
     return CreditQrStatus::waiting;
 }
 
-CreditQrFlow::~CreditQrFlow() {
-    timers_.stop();
+std::optional<QDateTime> CreditQrFlow::expiryOf_(const CreditPaymentOutcome &outcome) const {
+    if (!outcome.ovraPay) return std::nullopt;
+    return outcome.ovraPay->expiresAt;
 }
 
-void CreditQrFlow::begin(CreditPaymentOutcome outcome, std::chrono::milliseconds pollEvery) {
-    Clock *clock = ref().read(clockProvider);
-    CreditQrState s;
-    s.now = clock->now();
-    s.expiresAt = outcome.ovraPay ? outcome.ovraPay->expiresAt : s.now.addSecs(600);
-    s.expired = s.now >= s.expiresAt;
-    s.outcome = std::move(outcome);
-    setState(std::move(s));
-    timers_.start(
-        clock, weak_from_this(), pollEvery, [this] { tick(); }, [this] { poll(); });
-}
-
-void CreditQrFlow::tick() {
-    if (!mounted()) return;
-    CreditQrState s = state();
-    s.now = ref().read(clockProvider)->now();
-    s.expired = s.now >= s.expiresAt;
-    setState(std::move(s));
-}
-
-void CreditQrFlow::poll() {
-    if (!mounted() || state().over() || state().polling) return;
-    ovra::detach(check_(), QStringLiteral("Credit QR payment status"));
-}
-
-QCoro::Task<> CreditQrFlow::check_() {
-    auto self = shared_from_this();
-    CreditQrState s = state();
-    s.polling = true;
-    ++s.pollsStarted;
-    setState(s);
+QCoro::Task<CreditPayment> CreditQrFlow::askStatus_(const CreditPaymentOutcome &outcome) {
     auto api = ref().read(posApiProvider);
-    std::optional<CreditPayment> payment;
-    QCoro::Task<CreditPayment> asking = api->creditPayment(s.outcome.payment.id);
-    try {
-        payment = co_await std::move(asking);
-    } catch (const ApiException &) {
-        // Asked again at the next tick.
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Credit QR payment status:" << e.what();
+    QCoro::Task<CreditPayment> asking = api->creditPayment(outcome.payment.id);
+    co_return co_await std::move(asking);
+}
+
+QrWaitVerdict CreditQrFlow::verdictOf_(const CreditPayment &payment) const {
+    switch (creditQrStatusOf(payment)) {
+        case CreditQrStatus::captured:
+            return QrWaitVerdict::paid;
+        case CreditQrStatus::cancelled:
+            return QrWaitVerdict::closed;
+        case CreditQrStatus::waiting:
+            break;
     }
-    if (!mounted()) co_return;
-    CreditQrState next = state();
-    next.polling = false;
-    const CreditQrStatus status = payment ? creditQrStatusOf(*payment) : CreditQrStatus::waiting;
-    if (!payment || next.over() || status == CreditQrStatus::waiting) {
-        next.now = ref().read(clockProvider)->now();
-        setState(std::move(next));
-        co_return;
-    }
-    timers_.stopPolling();
-    if (status == CreditQrStatus::cancelled) {
-        next.answer = QStringLiteral("cancelled");
-        setState(std::move(next));
-        co_return;
-    }
+    return QrWaitVerdict::waiting;
+}
+
+QCoro::Task<> CreditQrFlow::settlePaid_(State next, CreditPayment payment) {
     setState(std::move(next));
-    QCoro::Task<> finishing = finishPaid_(*payment);
+    QCoro::Task<> finishing = finishPaid_(std::move(payment));
     co_await std::move(finishing);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The QR wait of one credit payment, as a flow the credit QR page renders: the countdown to the charge's expiry,
-// a status request every few seconds (also after expiry: a late payment still counts), and the cancellation of
-// the charge on the server. Its timers run on the scope's clock.
+// The QR wait of one credit payment, as a flow the credit QR page renders: the shared QR wait (features/checkout/
+// qr_wait_flow.h: the countdown, the status requests) paying a credit account, and the cancellation of the charge
+// on the server.
 //
 //   begin ──> waiting ──(status "captured")──> paid: the account read again, the paid page shows it
 //                     ──(status "cancelled")──> answer "cancelled"
@@ -16,7 +16,7 @@
 #include "core/async/clock.h"
 #include "core/state/cells/cells.h"
 #include "core/state/customers/credit.h"
-#include "features/charge/qr_wait_timers.h"
+#include "features/checkout/qr_wait_flow.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,41 +32,24 @@ namespace ovra {
 enum class CreditQrStatus { waiting, captured, cancelled };
 [[nodiscard]] CreditQrStatus creditQrStatusOf(const CreditPayment &payment);
 
-struct CreditQrState {
-    CreditPaymentOutcome outcome{};
-    QDateTime now{};
-    QDateTime expiresAt{};
-    bool expired = false;
-    bool polling = false;
-    bool cancelling = false;
-    int pollsStarted = 0;
-    std::optional<CreditPaymentOutcome> paid{};  // the paid page shows this
-    std::optional<QString> answer{};             // "cancelled" or "retry"
+using CreditQrState = QrWaitState<CreditPaymentOutcome>;
 
-    [[nodiscard]] bool over() const { return paid.has_value() || answer.has_value(); }
-    [[nodiscard]] qint64 secondsLeft() const { return now.secsTo(expiresAt); }
-    bool operator==(const CreditQrState &) const = default;
-};
-
-class CreditQrFlow final : public Notifier<CreditQrState> {
+class CreditQrFlow final : public QrWaitFlow<CreditPaymentOutcome, CreditPayment> {
 public:
-    ~CreditQrFlow() override;
+    CreditQrFlow() : QrWaitFlow(QStringLiteral("Credit QR payment status")) {}
 
-    void begin(CreditPaymentOutcome outcome, std::chrono::milliseconds pollEvery);
     // Cancels the charge on the server; true once it agreed. The wait ends with `answer`; a failure reaches the
     // caller and the wait goes on. A cancel that meets a payment the server had already captured (its answer says
     // so, or it refused and the payment's status says so) ends the wait as paid instead, and gives false.
     QCoro::Task<bool> cancelCharge(QString answer);
 
-    void tick();
-    void poll();
-
 private:
-    QCoro::Task<> check_();
+    [[nodiscard]] std::optional<QDateTime> expiryOf_(const CreditPaymentOutcome &outcome) const override;
+    QCoro::Task<CreditPayment> askStatus_(const CreditPaymentOutcome &outcome) override;
+    [[nodiscard]] QrWaitVerdict verdictOf_(const CreditPayment &payment) const override;
+    QCoro::Task<> settlePaid_(State next, CreditPayment payment) override;
     // The payment was captured: the account is read again and the wait ends as paid.
     QCoro::Task<> finishPaid_(CreditPayment payment);
-
-    QrWaitTimers timers_;
 };
 
 // One per credit QR page.

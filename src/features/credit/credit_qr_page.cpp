@@ -5,7 +5,7 @@
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
 #include "core/state/session_context.h"
-#include "features/charge/qr_wait.h"
+#include "features/checkout/qr_wait.h"
 #include "features/credit/account/credit_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"

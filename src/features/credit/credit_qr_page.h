@@ -7,7 +7,7 @@
 // Nothing is shown on the customer display.
 
 #include "core/state/customers/credit.h"
-#include "features/charge/qr_wait.h"
+#include "features/checkout/qr_wait.h"
 #include "features/credit/credit_qr_flow.h"
 #include "widgets/navigation/overlay_result.h"
 #include "widgets/navigation/screen_context.h"

@@ -16,6 +16,6 @@ inline const StateCell<std::optional<int>> gridHighlightProvider{QStringLiteral(
                                                                  std::optional<int>{}};
 
 // The keys of service lines that still need their professional: missingStaffProvider, kept by the charge gate
-// (features/charge/go_to_charge.h).
+// (features/checkout/go_to_charge.h).
 
 }  // namespace ovra

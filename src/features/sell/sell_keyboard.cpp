@@ -9,7 +9,7 @@
 #include "core/ticket/ticket_totals.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "features/ticket/ticket_sheets.h"
 #include "features/sell/sell_texts.h"

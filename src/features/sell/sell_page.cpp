@@ -14,7 +14,7 @@
 #include "core/ticket/catalog_cells.h"
 #include "core/ticket/ticket_totals.h"
 #include "core/ui_rules/capsule_rules.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
 #include "features/sell/sell_keyboard.h"

@@ -7,7 +7,7 @@
 #include "core/state/services_state.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
-#include "features/charge/wrap_row.h"
+#include "widgets/kit/wrap_row.h"
 #include "features/reports/staff_audit_page.h"
 #include "features/settings_staff/settings_staff_fields.h"
 #include "features/settings_staff/settings_staff_texts.h"

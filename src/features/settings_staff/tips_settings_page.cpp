@@ -6,7 +6,7 @@
 #include "core/state/session_context.h"
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
-#include "features/charge/tip_section.h"
+#include "features/checkout/tip_section.h"
 #include "features/settings_staff/settings_staff_fields.h"
 #include "features/settings_staff/settings_staff_texts.h"
 #include "widgets/base/app_button.h"

@@ -15,7 +15,7 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "features/staff_pick/staff_picker.h"
 #include "features/ticket/ticket_sheets.h"

@@ -15,7 +15,7 @@
 #include "features/charge/proof_attach.h"
 #include "features/charge/proof_picker.h"
 #include "features/charge/sale_done_page.h"
-#include "features/charge/tip_section.h"
+#include "features/checkout/tip_section.h"
 #include "widgets/kit/key_chips.h"
 #include "widgets/kit/pill_row.h"
 #include "features/sale_actions/whatsapp.h"

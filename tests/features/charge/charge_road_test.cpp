@@ -17,7 +17,7 @@
 #include "core/router/routes.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "features/charge/ovra_pay_qr_page.h"
 #include "features/charge/sale_done_page.h"
 #include "features/sales/sales_flow.h"

@@ -9,7 +9,7 @@
 #include "core/api/api_error.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "l10n/app_localizations.h"
 #include "sales_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_page.h"
 #include "features/charge/charge_seams.h"
-#include "features/charge/credit_entry.h"
+#include "features/checkout/credit_entry.h"
 #include "l10n/app_localizations.h"
 #include "support/screen_rig/screen_rig.h"
 #include "support/wait.h"

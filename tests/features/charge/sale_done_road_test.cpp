@@ -8,7 +8,7 @@
 #include "core/state/shift_controller.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/charge/charge_page.h"
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 #include "features/charge/sale_done_page.h"
 #include "features/sell/product_grid.h"
 #include "widgets/lists/virtual_view.h"

@@ -11,7 +11,7 @@
 
 #include "core/async/detach.h"
 #include "core/state/customers/customers.h"
-#include "features/charge/charge_seams.h"
+#include "features/checkout/checkout_seams.h"
 #include "features/scan/hid_scanner_listener.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"

@@ -4,7 +4,7 @@
 // colour of a usage tone, "2 days ago", the flat card of the pay page's head, the overdue and blocked pills. They
 // hold no state; the account rows they read are given.
 //
-// The usage bar and the initials disc are drawn by the charge page's credit panel (features/charge/credit_entry.h),
+// The usage bar and the initials disc are drawn by the charge page's credit panel (features/checkout/credit_entry.h),
 // which every credit screen shares.
 
 #include "core/models/credit.h"

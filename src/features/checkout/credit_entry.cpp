@@ -1,4 +1,4 @@
-#include "features/charge/credit_entry.h"
+#include "features/checkout/credit_entry.h"
 
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
@@ -7,7 +7,7 @@
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "core/ui_rules/initials.h"
-#include "features/charge/charge_texts.h"
+#include "features/checkout/checkout_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
@@ -24,7 +24,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
-namespace texts = charge_texts;
+namespace texts = checkout_texts;
 
 CreditAccountState creditAccountStateOf(const AsyncValue<std::optional<CreditAccount>> &value,
                                         const std::optional<CreditAccountRow> &cachedRow) {

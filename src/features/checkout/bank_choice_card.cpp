@@ -1,8 +1,8 @@
-#include "features/charge/bank_choice_card.h"
+#include "features/checkout/bank_choice_card.h"
 
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
-#include "features/charge/charge_texts.h"
+#include "features/checkout/checkout_texts.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/layout_tools.h"
@@ -22,7 +22,7 @@ constexpr int kChoiceCardMax = 280;
 QWidget *makeBankChoiceCard(const AppLocalizations &l10n, const BankAccount &account, bool selected,
                             std::function<void()> onTap) {
     const QString name =
-        account.bankName == QLatin1String(kOtherBankName) ? l10n.tr(charge_texts::otherBank) : account.bankName;
+        account.bankName == QLatin1String(kOtherBankName) ? l10n.tr(checkout_texts::otherBank) : account.bankName;
     auto *nameText = new AppText(name, PosType::text(TypeSize::label, 600));
     nameText->setMaxLines(1);
     auto *digits =

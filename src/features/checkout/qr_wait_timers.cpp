@@ -1,4 +1,4 @@
-#include "features/charge/qr_wait_timers.h"
+#include "features/checkout/qr_wait_timers.h"
 
 namespace ovra {
 

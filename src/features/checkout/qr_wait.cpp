@@ -1,4 +1,4 @@
-#include "features/charge/qr_wait.h"
+#include "features/checkout/qr_wait.h"
 
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"

@@ -1,10 +1,10 @@
-#include "features/charge/tip_section.h"
+#include "features/checkout/tip_section.h"
 
 #include "core/money/money.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
-#include "features/charge/charge_texts.h"
-#include "features/charge/wrap_row.h"
+#include "features/checkout/checkout_texts.h"
+#include "widgets/kit/wrap_row.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -19,7 +19,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
-namespace texts = charge_texts;
+namespace texts = checkout_texts;
 
 QString tipSharesLine(std::int64_t tipMinor, const std::vector<Professional> &staff, const QString &currency) {
     QStringList parts;

@@ -1,4 +1,4 @@
-#include "features/charge/receipt_entrance.h"
+#include "widgets/kit/receipt_entrance.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"

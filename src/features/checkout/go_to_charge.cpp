@@ -1,8 +1,5 @@
-#include "features/charge/go_to_charge.h"
+#include "features/checkout/go_to_charge.h"
 
-#include "features/charge/charge_seams.h"
-#include "features/customers_sheet/customer_sheet.h"
-#include "features/shortcuts/shortcuts_sheet.h"
 #include "features/staff_pick/staff_picker.h"
 
 #include "core/async/clock.h"
@@ -12,7 +9,7 @@
 #include "core/ticket/stock_check.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/approval/approval.h"
-#include "features/charge/charge_texts.h"
+#include "features/checkout/checkout_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/overlay/app_sheet.h"
 
@@ -24,7 +21,7 @@
 
 namespace ovra {
 
-namespace texts = charge_texts;
+namespace texts = checkout_texts;
 
 namespace {
 
@@ -43,24 +40,6 @@ std::vector<Professional> staffForService(const PosService &service, const std::
 }
 
 }  // namespace
-
-const Cell<CustomerPicker> customerPickerProvider{
-    QStringLiteral("customerPickerProvider"), [](Ref &) -> CustomerPicker {
-        return [](QWidget *screen, ScreenContext context) -> QCoro::Task<std::optional<std::optional<PosCustomer>>> {
-            auto picking = showCustomerSheet(screen, context);
-            const std::optional<CustomerChoice> choice = co_await picking;
-            if (!choice) co_return std::nullopt;
-            co_return std::optional<std::optional<PosCustomer>>(choice->customer);
-        };
-    }};
-
-const Cell<ChargeShortcutsSheet> chargeShortcutsSheetProvider{
-    QStringLiteral("chargeShortcutsSheetProvider"), [](Ref &) -> ChargeShortcutsSheet {
-        return [](QWidget *screen, ScreenContext context) -> QCoro::Task<> {
-            auto showing = showShortcutsSheet(screen, context, ShortcutsContext::charge);
-            co_await std::move(showing);
-        };
-    }};
 
 const Cell<StaffPicker> staffPickerProvider{
     QStringLiteral("staffPickerProvider"), [](Ref &) -> StaffPicker {

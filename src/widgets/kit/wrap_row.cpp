@@ -1,4 +1,4 @@
-#include "features/charge/wrap_row.h"
+#include "widgets/kit/wrap_row.h"
 
 #include <algorithm>
 
