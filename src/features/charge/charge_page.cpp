@@ -50,7 +50,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -737,6 +736,7 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                                           context ? context->bootstrap.settings.denominations : defaultDenominations(),
                                           view.currency);
             panel->setObjectName(u"charge-change-panel"_s);
+            panel->setOpacity(changeOpacity_);
             // Nested in the scrolled columns the panel's height-for-width is not asked: give it its height.
             panel->setMinimumHeight(panel->heightForWidth(std::max(kChangePanelMinWidth, entry_->width())));
             changeHolder_->layout()->addWidget(panel);
@@ -843,9 +843,9 @@ void ChargePage::openShortcuts_() {
 void ChargePage::fadeIn_(QWidget *widget) {
     const int duration = motionDuration(210);
     if (duration <= 0 || !isVisible()) return;
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
+    // The widgets paint themselves at the opacity: an opacity effect would render the panel into a picture of its own
+    // on every frame of the fade.
+    fadeOpacity_(widget, 0);
     auto *fade = new QVariantAnimation(widget);
     fade->setObjectName(u"charge-fade"_s);
     fade->setStartValue(0.0);
@@ -853,12 +853,20 @@ void ChargePage::fadeIn_(QWidget *widget) {
     fade->setDuration(duration);
     fade->setEasingCurve(curves::easeOutCurve());
     QPointer<QWidget> target = widget;
-    connect(fade, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
-    connect(fade, &QVariantAnimation::finished, widget, [target] {
-        if (target) target->setGraphicsEffect(nullptr);  // at rest the widget paints as it is
-    });
+    connect(fade, &QVariantAnimation::valueChanged, widget,
+            [this, target](const QVariant &v) { fadeOpacity_(target, v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, widget, [this, target] { fadeOpacity_(target, 1); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChargePage::fadeOpacity_(QWidget *widget, double opacity) {
+    if (!widget) return;
+    if (widget == cashHint_) {
+        cashHint_->setOpacity(opacity);
+    } else if (widget == changeHolder_) {
+        changeOpacity_ = opacity;
+        for (auto *panel : changeHolder_->findChildren<ChangePanel *>()) panel->setOpacity(opacity);
+    }
 }
 
 void ChargePage::syncDisplay_(const std::optional<DisplayTransferInfo> &transfer) {

@@ -90,6 +90,8 @@ private:
     void openAccount_(const PosCustomer &customer, bool revertOnCancel = false);
     void openShortcuts_();
     void fadeIn_(QWidget *widget);
+    // The change panel or the cash hint painted at that opacity, and the change panels that come while it fades.
+    void fadeOpacity_(QWidget *widget, double opacity);
     // The parts a sale may never need are built the first time a render shows them.
     EmptyState *pausedState_();
     EmptyState *emptyState_();
@@ -186,6 +188,7 @@ private:
     // What the rebuilt parts show now.
     std::optional<std::tuple<std::int64_t, QString, QString>> shownTenders_;  // amount, currency, language
     std::optional<std::int64_t> shownChange_;
+    double changeOpacity_ = 1;  // of the change panels, below 1 while they fade in
     std::optional<ChargePlan> shownPlan_;
     struct BanksShown {
         QString language;

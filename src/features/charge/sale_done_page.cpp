@@ -60,7 +60,13 @@ std::int64_t creditPartOf(const Sale &sale) {
 class CountdownButtonRing final : public QWidget {
 public:
     static constexpr int kRingSide = 26;  // fits the button's right padding
-    CountdownButtonRing() { setFixedSize(kRingSide, kRingSide); }
+    CountdownButtonRing() {
+        setObjectName(QStringLiteral("done-countdown-ring"));
+        setFixedSize(kRingSide, kRingSide);
+        // The ring paints all of its square, over a picture of the button under it: a step of the count then repaints
+        // the ring alone, not the button and the page under it ten times a second.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     void setLeft(double left) {
         left = std::clamp(left, 0.0, 1.0);
         if (left == left_) return;  // the count waiting at its start draws nothing new
@@ -69,11 +75,32 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::ParentAboutToChange && parentWidget()) parentWidget()->removeEventFilter(this);
+        if (event->type() == QEvent::ParentChange && parentWidget()) parentWidget()->installEventFilter(this);
+        return QWidget::event(event);
+    }
+    // The button painted itself anew (a hover, a press, a theme): the picture of what lies under the ring is taken
+    // again at the ring's next paint, which follows in the same pass.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Paint && !takingUnder_) under_ = QPixmap();
+        return QWidget::eventFilter(watched, event);
+    }
     // The ring is drawn once for each step of the count and kept: the button under it repaints on every hover and
     // press, and stroking the antialiased ring is the dearest part of its paint.
     void paintEvent(QPaintEvent *) override {
         const QColor colour = AppColors::onAccent();
         const qreal dpr = devicePixelRatioF();
+        if (under_.isNull() || under_.devicePixelRatio() != dpr) {
+            under_ = QPixmap(size() * dpr);
+            under_.setDevicePixelRatio(dpr);
+            under_.fill(AppColors::paper());  // the page's paper, under the button's fill
+            if (QWidget *button = parentWidget()) {
+                takingUnder_ = true;
+                button->render(&under_, QPoint(), QRegion(geometry()), QWidget::RenderFlags());
+                takingUnder_ = false;
+            }
+        }
         if (drawn_.isNull() || drawnLeft_ != left_ || drawnColour_ != colour || drawn_.devicePixelRatio() != dpr) {
             drawn_ = QPixmap(size() * dpr);
             drawn_.setDevicePixelRatio(dpr);
@@ -90,11 +117,15 @@ protected:
             drawnLeft_ = left_;
             drawnColour_ = colour;
         }
-        QPainter(this).drawPixmap(0, 0, drawn_);
+        QPainter p(this);
+        p.drawPixmap(0, 0, under_);
+        p.drawPixmap(0, 0, drawn_);
     }
 
 private:
     double left_ = 1;
+    QPixmap under_;
+    bool takingUnder_ = false;
     QPixmap drawn_;
     double drawnLeft_ = -1;
     QColor drawnColour_;

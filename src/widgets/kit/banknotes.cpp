@@ -380,9 +380,18 @@ void ChangePanel::resizeEvent(QResizeEvent *event) {
     setMinimumHeight(heightForWidth(width()));
 }
 
+void ChangePanel::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    word_->setOpacity(opacity);
+    amount_->setOpacity(opacity);
+    update();
+}
+
 void ChangePanel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::moneySoft());
     p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);

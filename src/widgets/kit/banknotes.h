@@ -105,6 +105,9 @@ public:
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
+    // The panel and its texts painted at that opacity (a fade paints itself, with no effect rendering it apart).
+    void setOpacity(double opacity);
+    [[nodiscard]] double opacity() const { return opacity_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -113,6 +116,7 @@ protected:
 private:
     double layoutChips_(double width, QPainter *p, double top) const;
 
+    double opacity_ = 1;
     AppText *word_;
     AppText *amount_;
     std::vector<std::pair<std::int64_t, int>> chips_;

@@ -16,6 +16,7 @@
 #include "features/charge/proof_picker.h"
 #include "features/charge/sale_done_page.h"
 #include "features/checkout/tip_section.h"
+#include "widgets/kit/banknotes.h"
 #include "widgets/kit/key_chips.h"
 #include "widgets/kit/pill_row.h"
 #include "features/sale_actions/whatsapp.h"
@@ -901,6 +902,49 @@ TEST(SaleDonePage, TheCountdownWaitsWhileASheetIsOpenOrAButtonIsHeldAndStartsOve
     EXPECT_FALSE(page->countdownRunning());
 }
 
+// Counts the paints a widget gets.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST(SaleDonePage, EachStepOfTheCountdownRepaintsTheRingAloneOverTheButtonAsItLooks) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S7"_s;
+    sale.totalMinor = 10000;
+    auto *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale}));
+    rig.finishAnimations();
+    rig.settle();
+    auto *button = rig.find<AppButton>(u"done-new-sale"_s);
+    QWidget *ring = rig.find(u"done-countdown-ring"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(ring, nullptr);
+    const QImage before = button->grab().toImage();
+    PaintCount pagePaints(page);
+    PaintCount buttonPaints(button);
+    PaintCount ringPaints(ring);
+    for (int step = 0; step < 5; ++step) {
+        rig.clock.advance(std::chrono::milliseconds(100));
+        rig.settle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(ringPaints.paints, 0);
+    EXPECT_EQ(buttonPaints.paints, 0);
+    EXPECT_EQ(pagePaints.paints, 0);
+    // Under the ring is the button's own fill: the ring's corner, outside its stroke, is the colour beside the ring.
+    const QImage look = button->grab().toImage();
+    const qreal dpr = look.devicePixelRatio();
+    const QRect r = ring->geometry();
+    EXPECT_EQ(look.pixelColor(r.topLeft() * dpr), look.pixelColor(QPoint(r.left() - 4, r.center().y()) * dpr));
+    EXPECT_EQ(look.pixelColor(r.topLeft() * dpr), before.pixelColor(r.topLeft() * dpr));
+}
+
 // ---- Transfer proofs ----
 
 QByteArray pngBytes(int w, int h) {
@@ -1009,8 +1053,14 @@ TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->text(), u"RD$0.00"_s);
     EXPECT_GT(amount->height(), 0);
-    rig.finishAnimations();  // the change fades in, then paints as it is
+    // The change fades in painted at an opacity by the panel itself (no effect rendering it apart), then as it is.
+    auto *panel = rig.find<ChangePanel>(u"charge-change-panel"_s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LT(panel->opacity(), 1);
+    EXPECT_EQ(rig.find(u"charge-change"_s)->graphicsEffect(), nullptr);
+    rig.finishAnimations();
     rig.settle();
+    EXPECT_EQ(panel->opacity(), 1);
     EXPECT_EQ(rig.find(u"charge-change"_s)->graphicsEffect(), nullptr);
     EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
     EXPECT_TRUE(page->primaryButton()->isEnabled());
