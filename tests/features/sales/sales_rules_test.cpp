@@ -8,6 +8,7 @@
 #include "core/state/shift_summary.h"
 #include "features/sales/sale_receipt.h"
 #include "features/sales/sales_rules.h"
+#include "features/sales/void_sale_sheet.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_text.h"
 
@@ -194,6 +195,10 @@ TEST(SaleReceipt, TipsAddingUpBeyond64BitsShowAtTheLimitInsteadOfFailingThePage)
     for (const AppText *text : receipt->findChildren<AppText *>())
         limit = limit || text->text() == u"RD$92,233,720,368,547,758.07"_s;
     EXPECT_TRUE(limit);
+    // The void sheet says the same instead of failing to open.
+    std::vector<VoidConsequence> consequences;
+    ASSERT_NO_THROW(consequences = voidConsequences(*en, sale));
+    EXPECT_FALSE(consequences.empty());
 }
 
 TEST(DiscardedSale, IsNoLongerWaitingAndLeavesTheDrawerAlone) {
