@@ -1,6 +1,7 @@
 #include "core/state/shift_summary.h"
 
 #include "core/models/json.h"
+#include "core/money/pos_totals.h"
 #include "core/platform/online_state.h"
 #include "core/state/providers.h"
 #include "core/state/shift_controller.h"
@@ -14,12 +15,15 @@ namespace ovra {
 
 namespace {
 
-// An amount of a local copy: a number's integer part, 0 when absent; any other kind is a broken copy.
+// An amount of a local copy: a number's integer part, 0 when absent; any other kind, or a number beyond 64 bits (a
+// kept server answer may hold one), is a broken copy.
 std::int64_t amountAt(const Json &object, const char *key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return 0;
     if (!it->is_number()) throw std::runtime_error(std::string("local sale amount is not a number: ") + key);
-    return it->is_number_float() ? static_cast<std::int64_t>(it->get<double>()) : it->get<std::int64_t>();
+    const std::optional<std::int64_t> amount = readIntOrNull(*it);
+    if (!amount) throw std::runtime_error(std::string("local sale amount is out of range: ") + key);
+    return *amount;
 }
 
 // A refused sale that someone gave up: its copy stays on the register, marked so by the discard.
@@ -59,13 +63,16 @@ ShiftSummary localShiftSummary(const Shift &shift, const std::vector<Json> &sale
         const std::int64_t total = amountAt(totals, "total_minor");
         if (status == QLatin1String("voided") || status == QLatin1String("cancelled")) {
             ++out.voidsCount;
-            out.voidsTotalMinor += total;
+            out.voidsTotalMinor = checkedAdd(out.voidsTotalMinor, total);
             continue;
         }
+        // Sums of kept amounts that leave 64 bits are refused (PosTotalsError), never wrapped into the drawer.
         ++out.salesOrders;
-        out.salesTotalMinor += total;
-        out.salesTaxMinor += amountAt(totals, "tax_minor");
-        out.salesDiscountsMinor += amountAt(totals, "line_discounts_minor") + amountAt(totals, "ticket_discount_minor");
+        out.salesTotalMinor = checkedAdd(out.salesTotalMinor, total);
+        out.salesTaxMinor = checkedAdd(out.salesTaxMinor, amountAt(totals, "tax_minor"));
+        out.salesDiscountsMinor =
+            checkedAdd(out.salesDiscountsMinor,
+                       checkedAdd(amountAt(totals, "line_discounts_minor"), amountAt(totals, "ticket_discount_minor")));
         const Json payments = sale.contains("payments") ? sale["payments"] : Json::array();
         if (payments.is_null()) continue;
         if (!payments.is_array()) throw std::runtime_error("local sale payments are not a list");
@@ -78,12 +85,12 @@ ShiftSummary localShiftSummary(const Shift &shift, const std::vector<Json> &sale
             if (it == out.byMethod.end()) {
                 out.byMethod.push_back(MethodTotal{.method = method, .totalMinor = amount});
             } else {
-                it->totalMinor += amount;
+                it->totalMinor = checkedAdd(it->totalMinor, amount);
             }
-            if (method == PayMethod::cash) out.cashSalesMinor += amount;
+            if (method == PayMethod::cash) out.cashSalesMinor = checkedAdd(out.cashSalesMinor, amount);
         }
     }
-    out.expectedCashMinor = out.openingFloatMinor + out.cashSalesMinor;
+    out.expectedCashMinor = checkedAdd(out.openingFloatMinor, out.cashSalesMinor);
     return out;
 }
 

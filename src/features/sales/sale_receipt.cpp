@@ -18,12 +18,24 @@
 #include <QBoxLayout>
 #include <QLocale>
 
+#include <algorithm>
+#include <limits>
+
 namespace ovra {
 
 using namespace Qt::StringLiterals;
 namespace texts = sales_texts;
 
 namespace {
+
+// The total plus the tips as the receipt shows them: summed in 128 bits and held at the 64-bit ends, since a
+// server's tips may add up beyond them (Sale::paidTotalMinor refuses such a sum).
+std::int64_t shownPaidTotal(const Sale &sale) {
+    __int128 sum = sale.totalMinor;
+    for (const TipEntry &tip : sale.tips) sum += tip.amountMinor;
+    return static_cast<std::int64_t>(
+        std::clamp<__int128>(sum, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+}
 
 constexpr double kRowIcon = 18;  // a summary row's leading icon
 constexpr int kHeaderMin = 84;   // the heading's least height beside a stamp
@@ -169,7 +181,7 @@ SaleReceipt::SaleReceipt(const AppLocalizations &l10n, const Sale &sale, SaleRec
                                                                              : l10n.tr(texts::tipShared);
             v->addWidget(summaryRow(label, money(tip.amountMinor), {.icon = u"volunteer_activism"_s}));
         }
-        v->addWidget(summaryRow(l10n.tr(texts::totalPaid), money(sale.paidTotalMinor()), {.strong = true}));
+        v->addWidget(summaryRow(l10n.tr(texts::totalPaid), money(shownPaidTotal(sale)), {.strong = true}));
     }
     if (!options.compact && sale.refundedMinor > 0)
         v->addWidget(summaryRow(l10n.tr(texts::returnedRow), money(-sale.refundedMinor),

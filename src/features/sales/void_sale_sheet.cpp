@@ -24,6 +24,9 @@
 #include <QBoxLayout>
 #include <QPointer>
 
+#include <algorithm>
+#include <limits>
+
 namespace ovra {
 
 using namespace Qt::StringLiterals;
@@ -32,6 +35,16 @@ namespace texts = sales_texts;
 namespace {
 
 constexpr double kConsequenceIcon = 22;
+
+// Sale::voidRefundMinor as the sheet says it: a sale whose figures add up beyond 64 bits (which that refuses by
+// throwing) is worked out in 128 bits and shown held at the ends, so the sheet still opens.
+std::int64_t shownVoidRefund(const Sale &sale) {
+    __int128 sum = sale.totalMinor;
+    for (const TipEntry &tip : sale.tips) sum += tip.amountMinor;
+    for (const SalePayment &payment : sale.payments)
+        if (payment.isDeposit) sum -= payment.amountMinor;
+    return static_cast<std::int64_t>(std::clamp<__int128>(sum, 0, std::numeric_limits<std::int64_t>::max()));
+}
 
 QStringList voidPresets(const AppLocalizations &l10n) {
     return {l10n.tr(texts::mistakeSelling), l10n.tr(texts::changedMind), l10n.tr(texts::wrongPrice)};
@@ -42,7 +55,7 @@ QStringList voidPresets(const AppLocalizations &l10n) {
 std::vector<VoidConsequence> voidConsequences(const AppLocalizations &l10n, const Sale &sale) {
     std::vector<VoidConsequence> out;
     out.push_back({u"inventory_2"_s, l10n.tr(texts::stockBack)});
-    const QString refund = formatMoney(sale.voidRefundMinor(), sale.currencyCode);
+    const QString refund = formatMoney(shownVoidRefund(sale), sale.currencyCode);
     const std::optional<PayMethod> method = voidRefundMethod(sale);
     // Only money that came into the drawer leaves it.
     if (method == PayMethod::cash)

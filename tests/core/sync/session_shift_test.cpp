@@ -1,5 +1,6 @@
 #include "core/state/session_context.h"
 #include "core/state/shift_controller.h"
+#include "core/money/pos_totals.h"
 #include "core/state/shift_summary.h"
 #include "core/ticket/ticket_controller.h"
 
@@ -271,6 +272,20 @@ TEST(LocalSaleCode, PadsTheSequenceToThreeDigits) {
 }
 
 // ---- Shift summary ----
+
+TEST(LocalShiftSummary, KeptAmountsBeyond64BitsAreRefusedNotWrapped) {
+    const Shift shift{.id = "s"};
+    const auto copy = [](const char *totals, const char *payments) {
+        return Json::parse(std::string(R"({"status":"completed","totals":)") + totals + R"(,"payments":)" + payments +
+                           "}");
+    };
+    // A number no 64-bit amount holds, in a kept server answer.
+    EXPECT_THROW((void)localShiftSummary(shift, {copy(R"({"total_minor":1e300})", "[]")}), std::runtime_error);
+    // Two sales whose cash adds up beyond 64 bits.
+    const Json big =
+        copy(R"({"total_minor":9223372036854775807})", R"([{"method":"cash","amount_minor":9223372036854775807}])");
+    EXPECT_THROW((void)localShiftSummary(shift, {big, big}), PosTotalsError);
+}
 
 TEST(LocalShiftSummary, CountsSalesMethodsAndVoids) {
     const Shift shift{.id = "s", .openingFloatMinor = 200000};

@@ -6,14 +6,19 @@
 #include "core/state/sales_list/sale_detail.h"
 #include "core/state/sales_list/sales_list.h"
 #include "core/state/shift_summary.h"
+#include "features/sales/sale_receipt.h"
 #include "features/sales/sales_rules.h"
+#include "features/sales/void_sale_sheet.h"
 #include "l10n/app_localizations.h"
+#include "widgets/base/app_text.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace ovra::test {
 namespace {
@@ -178,6 +183,22 @@ Json localCopy(const char *id, bool pending, bool discarded, std::int64_t cash) 
         copy["discard_reason"] = "Duplicada";
     }
     return copy;
+}
+
+TEST(SaleReceipt, TipsAddingUpBeyond64BitsShowAtTheLimitInsteadOfFailingThePage) {
+    const Sale sale = Sale::fromJson(Json::parse(R"({"id": "s", "totals": {"total_minor": 1},
+        "tips": [{"staff_id": "a", "amount_minor": 9223372036854775807}, {"staff_id": "b", "amount_minor": 1}]})"));
+    const auto en = lookupAppLocalizations(u"en"_s);
+    std::unique_ptr<SaleReceipt> receipt;
+    ASSERT_NO_THROW(receipt = std::make_unique<SaleReceipt>(*en, sale));
+    bool limit = false;
+    for (const AppText *text : receipt->findChildren<AppText *>())
+        limit = limit || text->text() == u"RD$92,233,720,368,547,758.07"_s;
+    EXPECT_TRUE(limit);
+    // The void sheet says the same instead of failing to open.
+    std::vector<VoidConsequence> consequences;
+    ASSERT_NO_THROW(consequences = voidConsequences(*en, sale));
+    EXPECT_FALSE(consequences.empty());
 }
 
 TEST(DiscardedSale, IsNoLongerWaitingAndLeavesTheDrawerAlone) {
