@@ -121,6 +121,11 @@ AmountReading readMoney(const QString &text) {
     return readAmount(text, 2, kMaxAmountMinor, Grouping::accepted);
 }
 
+bool uncleanMoney(const QString &text) {
+    const std::optional<AmountProblem> problem = readMoney(text).problem;
+    return problem && *problem != AmountProblem::missing;
+}
+
 std::optional<std::int64_t> parseMinor(const QString &text) {
     return readMoney(text).value;
 }

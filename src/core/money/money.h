@@ -49,6 +49,8 @@ inline constexpr std::int64_t kMaxAmountMinor = 99999999999999999;
 
 // A typed money amount (two decimals, commas between thousands taken), as readAmount reads it.
 [[nodiscard]] AmountReading readMoney(const QString &text);
+// Something is typed that readMoney refuses (blank text is not): the caller says so, never reading it as 0.
+[[nodiscard]] bool uncleanMoney(const QString &text);
 // The minor units of a typed money amount; nothing for empty text and for any text readMoney refuses.
 [[nodiscard]] std::optional<std::int64_t> parseMinor(const QString &text);
 
