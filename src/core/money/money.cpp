@@ -1,8 +1,6 @@
 #include "core/money/money.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
+#include <algorithm>
 
 namespace ovra {
 
@@ -24,66 +22,14 @@ QString groupThousands(std::uint64_t value) {
     return out;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
 }
 
-// Optional sign, digits with an optional fraction (or a fraction alone), optional exponent; nothing else.
-bool isDecimalNumber(const std::string &s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t intDigits = 0;
-    while (i < n && isDigit(s[i])) ++i, ++intDigits;
-    std::size_t fracDigits = 0;
-    if (i < n && s[i] == '.') {
-        ++i;
-        while (i < n && isDigit(s[i])) ++i, ++fracDigits;
-    }
-    if (intDigits + fracDigits == 0) return false;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t expDigits = 0;
-        while (i < n && isDigit(s[i])) ++i, ++expDigits;
-        if (expDigits == 0) return false;
-    }
-    return i == n;
-}
-
-// For a well-formed decimal number: whether its magnitude is below one (its first significant digit
-// stands after the decimal point). Only asked for numbers beyond the range of a double.
-bool isBelowOne(const std::string &s) {
-    std::size_t i = (s.front() == '+' || s.front() == '-') ? 1 : 0;
-    long long position = 0;  // decimal exponent of the first significant digit
-    bool found = false;
-    bool seenPoint = false;
-    long long intDigits = 0;
-    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
-        if (s[i] == '.') {
-            seenPoint = true;
-            continue;
-        }
-        if (!found && s[i] != '0') {
-            found = true;
-            position = seenPoint ? -(static_cast<long long>(i) - static_cast<long long>(s.find('.'))) : 0;
-        }
-        if (!seenPoint && found) ++intDigits;
-    }
-    if (!found) return true;
-    if (position == 0) position = intDigits - 1;
-    long long exponent = 0;
-    if (i < s.size()) {
-        ++i;
-        const bool negative = s[i] == '-';
-        if (s[i] == '+' || s[i] == '-') ++i;
-        for (; i < s.size(); ++i) {
-            if (exponent < 1000000000LL) exponent = exponent * 10 + (s[i] - '0');
-        }
-        if (negative) exponent = -exponent;
-    }
-    return position + exponent < 0;
-}
+// More whole digits than this are beyond every amount (and keep the sums inside 64 bits).
+constexpr qsizetype kMaxWholeDigits = 15;
+// More decimals than this are never asked for (and keep the sums inside 64 bits).
+constexpr int kMaxDecimals = 3;
 
 }  // namespace
 
@@ -122,31 +68,66 @@ QString compactMoney(std::int64_t amountMinor, const QString &currencyCode) {
     return out + currencySymbol(currencyCode) + number + (millions ? QLatin1Char('M') : QLatin1Char('k'));
 }
 
-std::optional<std::int64_t> parseMinor(const QString &text) {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(','));
-    cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty()) return std::nullopt;
-    const std::string s = cleaned.toStdString();
-    if (!isDecimalNumber(s)) return std::nullopt;
-    const bool negative = s.front() == '-';
-    const std::size_t start = (s.front() == '+' || s.front() == '-') ? 1 : 0;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value);
-    if (end != s.data() + s.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: too large is not an amount, too small is zero.
-        if (!isBelowOne(s)) return std::nullopt;
-        value = 0;
-    } else if (ec != std::errc()) {
-        return std::nullopt;
+AmountReading readAmount(const QString &text, int decimals, std::int64_t max, Grouping grouping) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {.problem = AmountProblem::missing};
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    // The whole part: digits, with commas only where a thousands group begins.
+    QString whole;
+    qsizetype i = 0;
+    qsizetype groupDigits = 0;
+    bool grouped = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (isDigit(c)) {
+            whole += c;
+            ++groupDigits;
+        } else if (c == u',' && grouping == Grouping::accepted && groupDigits > 0 &&
+                   (grouped ? groupDigits == 3 : groupDigits <= 3)) {
+            grouped = true;
+            groupDigits = 0;
+        } else {
+            break;
+        }
     }
-    if (negative) value = -value;
-    if (!std::isfinite(value) || value < 0) return std::nullopt;
-    const double minor = std::round(value * 100);  // halves away from zero
-    // 2^63 is exactly representable; anything at or above it does not fit.
-    if (!(minor < 9223372036854775808.0)) return std::nullopt;
-    return static_cast<std::int64_t>(minor);
+    // "0,500" is no grouping anyone writes: its first group would have no leading zero.
+    if (whole.isEmpty() || (grouped && (groupDigits != 3 || whole.at(0) == u'0')))
+        return {.problem = AmountProblem::notClean};
+    qsizetype fraction = 0;
+    qsizetype fractionStart = i + 1;
+    if (i < t.size() && t.at(i) == u'.' && decimals > 0) {
+        ++i;
+        while (i < t.size() && isDigit(t.at(i))) {
+            ++i;
+            ++fraction;
+        }
+    }
+    if (i != t.size() || fraction > decimals) return {.problem = AmountProblem::notClean};
+    qsizetype firstDigit = 0;
+    while (firstDigit + 1 < whole.size() && whole.at(firstDigit) == u'0') ++firstDigit;
+    if (whole.size() - firstDigit > kMaxWholeDigits) return {.problem = AmountProblem::tooLarge};
+    std::int64_t value = 0;
+    for (qsizetype d = firstDigit; d < whole.size(); ++d) value = value * 10 + whole.at(d).digitValue();
+    for (int d = 0; d < decimals; ++d) value = value * 10 + (d < fraction ? t.at(fractionStart + d).digitValue() : 0);
+    if (value > max) return {.problem = AmountProblem::tooLarge};
+    return {.value = value};
+}
+
+std::optional<std::int64_t> cleanAmount(const QString &text, int decimals, std::int64_t max, Grouping grouping) {
+    return readAmount(text, decimals, max, grouping).value;
+}
+
+AmountReading readMoney(const QString &text) {
+    return readAmount(text, 2, kMaxAmountMinor, Grouping::accepted);
+}
+
+bool uncleanMoney(const QString &text) {
+    const std::optional<AmountProblem> problem = readMoney(text).problem;
+    return problem && *problem != AmountProblem::missing;
+}
+
+std::optional<std::int64_t> parseMinor(const QString &text) {
+    return readMoney(text).value;
 }
 
 QString formatWeight(const QString &unitLabel, double amount) {

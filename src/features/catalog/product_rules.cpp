@@ -20,9 +20,6 @@ bool productPriceOutOfRange(const std::optional<std::int64_t> &minor) {
     return !minor || *minor < 0 || *minor > kMaxPriceMinor;
 }
 
-// More whole digits than this cannot be below any limit of the form (and keeps the sums inside 64 bits).
-constexpr qsizetype kMaxWholeDigits = 15;
-
 }  // namespace
 
 std::optional<QString> blankToNull(const QString &text) {
@@ -108,39 +105,6 @@ bool hasWrongCheckDigit(const QString &code) {
         if (c < u'0' || c > u'9') return false;
     if (length == 8 && upcECheckDigitValid(code)) return false;
     return !gtinCheckDigitValid(code);
-}
-
-AmountReading readAmount(const QString &text, int decimals, std::int64_t max) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return {.problem = AmountProblem::missing};
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    qsizetype i = 0;
-    while (i < t.size() && isDigit(t.at(i))) ++i;
-    const qsizetype whole = i;
-    qsizetype fraction = 0;
-    if (i < t.size() && t.at(i) == u'.' && decimals > 0) {
-        ++i;
-        while (i < t.size() && isDigit(t.at(i))) {
-            ++i;
-            ++fraction;
-        }
-    }
-    if (whole == 0 || i != t.size() || fraction > decimals) return {.problem = AmountProblem::notClean};
-    qsizetype firstDigit = 0;
-    while (firstDigit + 1 < whole && t.at(firstDigit) == u'0') ++firstDigit;
-    if (whole - firstDigit > kMaxWholeDigits) return {.problem = AmountProblem::tooLarge};
-    std::int64_t value = 0;
-    for (qsizetype d = firstDigit; d < whole; ++d) value = value * 10 + t.at(d).digitValue();
-    for (int d = 0; d < decimals; ++d) {
-        const qsizetype at = whole + 1 + d;
-        value = value * 10 + (d < fraction ? t.at(at).digitValue() : 0);
-    }
-    if (value > max) return {.problem = AmountProblem::tooLarge};
-    return {.value = value};
-}
-
-std::optional<std::int64_t> cleanAmount(const QString &text, int decimals, std::int64_t max) {
-    return readAmount(text, decimals, max).value;
 }
 
 bool barcodeWarning(const QString &typed, const std::optional<QString> &stored) {

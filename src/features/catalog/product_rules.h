@@ -6,6 +6,7 @@
 
 #include "core/models/catalog.h"
 #include "core/models/requests.h"
+#include "core/money/money.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,22 +44,6 @@ inline constexpr std::int64_t kMaxPriceMinor = 100000000000;  // one thousand mi
 inline constexpr int kMaxNameLength = 120;
 inline constexpr int kMaxCodeLength = 64;
 inline constexpr std::int64_t kMaxStockUnits = 1000000;
-
-// What keeps a typed amount from being taken.
-enum class AmountProblem { missing, notClean, tooLarge };
-
-// An amount as the keypad writes it: digits, then at most one "." and at most `decimals` digits after it (blanks
-// around it are dropped). Anything else (a comma, a sign, an exponent, a blank inside, one decimal too many) is
-// refused, never reinterpreted. The value counts hundredths for 2 decimals and units for 0, read without floating
-// point. `problem` is missing for an empty text, and tooLarge above `max`.
-struct AmountReading {
-    std::optional<std::int64_t> value{};
-    std::optional<AmountProblem> problem{};
-    bool operator==(const AmountReading &) const = default;
-};
-[[nodiscard]] AmountReading readAmount(const QString &text, int decimals, std::int64_t max);
-// The value of a clean amount in range; none for an empty text or one readAmount refuses.
-[[nodiscard]] std::optional<std::int64_t> cleanAmount(const QString &text, int decimals, std::int64_t max);
 
 // The checks of a draft; empty when it may be saved.
 [[nodiscard]] ProductFlags validateProduct(const ProductDraft &draft);

@@ -81,6 +81,13 @@ ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketSt
     }
 
     v.cashReceivedMinor = parseMinor(entry.cashText).value_or(0);
+    // A typed text that is not one clean amount is refused: never the whole remaining, never 0.
+    const auto unclean = [](const QString &typed) {
+        const std::optional<AmountProblem> problem = readMoney(typed).problem;
+        return problem && *problem != AmountProblem::missing;
+    };
+    v.unclean = (entry.split && v.method != PayMethod::credit && unclean(entry.splitText)) ||
+                (v.method == PayMethod::cash && unclean(entry.cashText));
     if (v.method == PayMethod::transfer) v.bank = resolveBankAccount(context->bootstrap.bankAccounts, entry.bankId);
     if (v.method == PayMethod::cash) {
         v.changeMinor = std::max<std::int64_t>(0, v.cashReceivedMinor - v.amountMinor);
@@ -117,6 +124,10 @@ ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketSt
         v.primary = PrimaryAction::charge;
         v.primaryLabel = l10n.tr(texts::chargeAmount).arg(formatMoney(v.dueMinor, v.currency));
         v.primaryEnabled = v.amountMinor >= 1 && v.enough && !entry.busy;
+    }
+    if (v.unclean) {
+        v.primaryLabel = l10n.tr(texts::amountUnclean);
+        v.primaryEnabled = false;
     }
     return v;
 }

@@ -69,6 +69,7 @@ struct ChargeView {
     std::vector<NcfType> ncfTypes{};  // B02 then B01, as the business has them
     std::int64_t amountMinor = 0;     // of this payment
     std::int64_t cashReceivedMinor = 0;
+    bool unclean = false;  // the split amount or the cash received is typed but is not one clean amount
     std::optional<BankAccount> bank{};
     std::int64_t changeMinor = 0;
     bool enough = true;

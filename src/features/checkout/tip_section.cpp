@@ -13,9 +13,11 @@
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/pill_row.h"
+#include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
+#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -111,16 +113,25 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
     }
     const QString prefill = fixed ? formatAmount(*s.choice.amountMinor).remove(QLatin1Char(',')) : QString();
     const QString padTitle = l10n.tr(texts::tip);
+    const QString refused = l10n.tr(texts::amountUnclean);
     row->add(tipButton(u"tip-other"_s, u"dialpad"_s, l10n.tr(texts::otherAmount),
                        fixed ? formatMoney(*s.choice.amountMinor, s.currency) : QString(), fixed, s.enabled,
-                       [this, prefill, padTitle, choose] {
+                       [this, prefill, padTitle, refused, choose] {
                            QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
                                this, context_, AmountPadRequest{.initialText = prefill, .title = padTitle});
-                           afterSheet(this, std::move(sheet), [choose](const std::optional<QString> &typed) {
-                               if (!typed) return;
-                               const auto minor = parseMinor(*typed);
-                               choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
-                           });
+                           QPointer<QWidget> self = this;
+                           afterSheet(this, std::move(sheet),
+                                      [choose, self, refused](const std::optional<QString> &typed) {
+                                          if (!typed) return;
+                                          const AmountReading reading = readMoney(*typed);
+                                          // Not one clean amount: the tip stays as it was, and the cashier is told.
+                                          if (reading.problem && *reading.problem != AmountProblem::missing) {
+                                              if (self) AppToast::of(self).error(refused);
+                                              return;
+                                          }
+                                          const auto minor = reading.value;
+                                          choose(minor && *minor >= 1 ? TipChoice{.amountMinor = *minor} : TipChoice{});
+                                      });
                        }));
     v->addWidget(row);
 

@@ -12,6 +12,12 @@ namespace {
 QString newCreditPaymentKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
+
+// Typed, and refused as an amount: never read as 0 or as another amount.
+bool unclean(const QString &typed) {
+    const std::optional<AmountProblem> problem = readMoney(typed).problem;
+    return problem && *problem != AmountProblem::missing;
+}
 }  // namespace
 
 CreditPayView creditPayView(const CreditPayState &state, const CreditAccountRow &row, bool online,
@@ -22,11 +28,12 @@ CreditPayView creditPayView(const CreditPayState &state, const CreditAccountRow 
     if (v.method == CreditPayMethod::ovraPay && !v.ovraPayOffered) v.method = CreditPayMethod::cash;
     v.amountMinor = parseMinor(state.amountText).value_or(0);
     v.receivedMinor = parseMinor(state.receivedText).value_or(0);
+    v.unclean = unclean(state.amountText) || (v.method == CreditPayMethod::cash && unclean(state.receivedText));
     v.over = v.amountMinor > row.balanceMinor;
     v.receivedOk = v.method != CreditPayMethod::cash || v.receivedMinor == 0 || v.receivedMinor >= v.amountMinor;
     if (v.method == CreditPayMethod::cash && v.receivedMinor > v.amountMinor)
         v.changeMinor = v.receivedMinor - v.amountMinor;
-    v.canPay = v.amountMinor > 0 && !v.over && v.receivedOk && !state.busy;
+    v.canPay = v.amountMinor > 0 && !v.unclean && !v.over && v.receivedOk && !state.busy;
     v.shortcuts = creditShortcuts(row);
     return v;
 }
@@ -116,7 +123,8 @@ QCoro::Task<CreditPaymentOutcome> CreditPayFlow::pay(CreditAccountRow row, Credi
     const std::optional<std::int64_t> received = parseMinor(s.receivedText);
     const bool receivedOk = method != CreditPayMethod::cash || s.receivedText.trimmed().isEmpty() ||
                             (received && (*received == 0 || *received >= request.amountMinor));
-    if (request.amountMinor < 1 || request.amountMinor > row.balanceMinor || !receivedOk)
+    const bool typedUnclean = unclean(s.amountText) || (method == CreditPayMethod::cash && unclean(s.receivedText));
+    if (typedUnclean || request.amountMinor < 1 || request.amountMinor > row.balanceMinor || !receivedOk)
         throw StateError("The credit payment cannot be sent as it stands");
     auto service = ref().read(creditPaymentServiceProvider);
     QCoro::Task<CreditPaymentOutcome> submitting =

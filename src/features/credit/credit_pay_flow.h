@@ -40,6 +40,7 @@ struct CreditPayView {
     std::int64_t receivedMinor = 0;
     bool over = false;       // more than the balance
     bool receivedOk = true;  // not cash, nothing typed, or at least the amount
+    bool unclean = false;    // the amount or the cash received is typed but is not one clean amount
     std::int64_t changeMinor = 0;
     bool canPay = false;
     CreditShortcuts shortcuts{};

@@ -429,7 +429,9 @@ void CreditPayPage::render_() {
         panel->show();
     }
 
-    if (view.amountMinor == 0) {
+    if (view.unclean) {
+        pay_->setText(l10n.tr(texts::amountUnclean));
+    } else if (view.amountMinor == 0) {
         pay_->setText(l10n.tr(texts::enterAmount));
     } else if (view.method == CreditPayMethod::ovraPay) {
         pay_->setText(l10n.tr(texts::showQr));

@@ -19,6 +19,8 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/pos_text_field.h"
+#include "widgets/kit/amount_keypad.h"
+#include "widgets/kit/kit_sheets.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
@@ -97,15 +99,18 @@ PayoutForm::PayoutForm(ScreenContext context, ReportRange range, StaffReportRow 
     setObjectName(u"payout-form"_s);
     context_.read(payoutFormProvider.notifier())->begin(row_.pendingMinor);
     const AppLocalizations &l10n = context_.texts();
-    amount_ = new PosTextField(
-        {.label = l10n.tr(texts::amountYouPay),
-         .hint = formatMoney(0, reportsCurrency(context_.read(posContextProvider))),
-         .onChanged = [this](const QString &t) { context_.read(payoutFormProvider.notifier())->setAmount(t); },
-         .onSubmitted = [this](const QString &) { save_clicked_(); },
-         .autofocus = true,
-         .maxLength = 16});
+    amount_ = new AmountPadField;
+    amount_->setLabel(l10n.tr(texts::amountYouPay));
+    amount_->setPlaceholder(formatMoney(0, reportsCurrency(context_.read(posContextProvider))));
+    amount_->setMaxDecimals(2);
     amount_->setObjectName(u"payout-amount"_s);
     amount_->setText(context_.read(payoutFormProvider).amountText);
+    openAmountPadOnTap(amount_, context_);
+    connect(amount_, &AmountPadField::changed, this,
+            [this] { context_.read(payoutFormProvider.notifier())->setAmount(amount_->text()); });
+    amountError_ = new AppText(QString(), TextRole::caption);
+    amountError_->setColorRole(&AppColors::danger);
+    amountError_->setObjectName(u"payout-amount-error"_s);
     pending_ = new AppText(QString(), TextRole::caption);
     pending_->setObjectName(u"payout-pending"_s);
     methodsLabel_ = new AppText(QString(), PosType::caps(), &AppColors::muted);
@@ -129,8 +134,8 @@ PayoutForm::PayoutForm(ScreenContext context, ReportRange range, StaffReportRow 
     auto *consequencesBox = new QWidget;
     consequences_ = col(Space::s, {});
     consequencesBox->setLayout(consequences_);
-    setLayout(col(Space::m, {amount_, pending_, gap(Space::s), methodsLabel_, methodsBox, gap(Space::s), noteLabel_,
-                             note_, noteError_, gap(Space::s), consequencesBox, unknown_}));
+    setLayout(col(Space::m, {amount_, amountError_, pending_, gap(Space::s), methodsLabel_, methodsBox, gap(Space::s),
+                             noteLabel_, note_, noteError_, gap(Space::s), consequencesBox, unknown_}));
 
     save_ = new AppButton(QString(), kFilledButton);
     save_->setObjectName(u"payout-save"_s);
@@ -163,8 +168,10 @@ void PayoutForm::render_() {
     methodsLabel_->setText(l10n.tr(texts::howYouPay).toUpper());
     noteLabel_->setText(l10n.tr(check.overPending ? texts::reasonLabel : texts::noteLabel).toUpper());
     note_->lineEdit()->setPlaceholderText(l10n.tr(check.overPending ? texts::reasonHint : texts::noteHint));
-    noteError_->setVisible(check.reasonMissing || check.unreadable);
-    noteError_->setText(check.unreadable ? l10n.tr(texts::amountUnreadable) : l10n.tr(texts::reasonMissing));
+    amountError_->setVisible(check.unreadable);
+    amountError_->setText(l10n.tr(texts::amountUnreadable));
+    noteError_->setVisible(check.reasonMissing);
+    noteError_->setText(l10n.tr(texts::reasonMissing));
     // While the outcome is unknown the payout sent is the only one that can go: the inputs are locked.
     const bool locked = form.saving || form.unknown;
     amount_->setEnabled(!locked);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace ovra {
 
+class AmountPadField;
 class AppButton;
 class AppText;
 class PosTextField;
@@ -38,7 +39,8 @@ private:
     ScreenContext context_;
     ReportRange range_;
     StaffReportRow row_;
-    PosTextField *amount_;
+    AmountPadField *amount_;
+    AppText *amountError_;
     AppText *pending_;
     AppText *methodsLabel_;
     QVBoxLayout *methods_;

@@ -153,7 +153,10 @@ public:
 
         add_ = new AppButton(QString(), kFilledButton);
         add_->setObjectName(u"product-sheet-add"_s);
-        connect(add_, &QAbstractButton::clicked, this, [this] { closeSheet(this, answer_()); });
+        connect(add_, &QAbstractButton::clicked, this, [this] {
+            if (priceEnabled_() && uncleanMoney(price_->text())) return;
+            closeSheet(this, answer_());
+        });
         actions_.push_back(add_);
         const bool online = context_.read(onlineProvider);
         if (showEdit && online && canDo(context_.read(posContextProvider), u"pos.products"_s)) {
@@ -216,8 +219,12 @@ private:
         const bool enabled = priceEnabled_();
         price_->setEnabled(enabled);
         authorize_->setVisible(!enabled);
+        // A price that is not one clean amount is refused, never sold at the usual price in its place.
+        const bool unclean = enabled && uncleanMoney(price_->text());
         const std::int64_t total = override_().value_or(unitPrice_()) * quantity_;
-        add_->setText(l10n.tr(texts::addWithTotal).arg(formatMoney(total, currency_)));
+        add_->setText(unclean ? l10n.tr(texts::priceUnclean)
+                              : l10n.tr(texts::addWithTotal).arg(formatMoney(total, currency_)));
+        add_->setEnabled(!unclean);
     }
 
     void askApproval_() {

@@ -73,6 +73,8 @@ inline constexpr Text price = common_texts::price;
 inline constexpr Text askAuthorization = common_texts::askAuthorization;
 inline constexpr Text note = common_texts::note;
 inline constexpr Text addWithTotal{u"Add · %1", u"Añadir · %1"};
+inline constexpr Text priceUnclean{u"Write the price as one number, such as 150.00",
+                                   u"Escribe el precio como un solo número, por ejemplo 150.00"};
 inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
 
 // Free amount sheet

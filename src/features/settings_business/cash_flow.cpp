@@ -24,6 +24,10 @@ bool CashFormState::canAdd() const {
     return value && *value >= 1;
 }
 
+bool CashFormState::unclean() const {
+    return uncleanMoney(addText);
+}
+
 std::vector<std::int64_t> CashFormState::onList() const {
     return sortedPieces({on.begin(), on.end()});
 }

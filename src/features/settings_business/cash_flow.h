@@ -38,6 +38,8 @@ struct CashFormState {
     [[nodiscard]] bool canSave() const { return !saving && dirty(); }
     // The typed value parses to at least one minor unit (the button may then still add nothing above the top).
     [[nodiscard]] bool canAdd() const;
+    // The typed value is not one clean amount: refused with a sentence, never added as another value.
+    [[nodiscard]] bool unclean() const;
     [[nodiscard]] std::vector<std::int64_t> onList() const;  // high to low
     bool operator==(const CashFormState &) const = default;
 };

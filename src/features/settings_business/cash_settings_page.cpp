@@ -266,8 +266,8 @@ void CashSettingsForm::render_() {
     add_->setLabel(l10n.tr(texts::valueLabel));
     if (add_->text() != s.addText) add_->setText(s.addText);
     add_->setEnabled(editable);
-    duplicate_->setText(l10n.tr(texts::duplicateValue));
-    duplicate_->setVisible(s.duplicate);
+    duplicate_->setText(l10n.tr(s.unclean() ? texts::valueUnclean : texts::duplicateValue));
+    duplicate_->setVisible(s.duplicate || s.unclean());
     addButton_->setText(l10n.tr(texts::addToList));
     addButton_->setEnabled(editable && s.canAdd());
 

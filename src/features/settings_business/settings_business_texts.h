@@ -210,6 +210,8 @@ inline constexpr Text bills{u"Bills", u"Billetes"};
 inline constexpr Text coins{u"Coins", u"Monedas"};
 inline constexpr Text addValue{u"Add another value", u"Añadir otro valor"};
 inline constexpr Text valueLabel{u"Bill or coin value", u"Valor del billete o moneda"};
+inline constexpr Text valueUnclean{u"Write the value as one number, such as 2000.00.",
+                                   u"Escribe el valor como un solo número, por ejemplo 2000.00."};
 inline constexpr Text duplicateValue{u"That value is already in the list.", u"Ese valor ya está en la lista."};
 inline constexpr Text addToList{u"Add to the list", u"Añadir a la lista"};
 inline constexpr Text cashPreviewLabel{u"How the till will be counted", u"Así se contará la caja"};

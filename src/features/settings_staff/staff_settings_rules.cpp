@@ -366,7 +366,12 @@ CreditSettingsChanges creditChanges(const CreditDraft &draft, const CreditSettin
 
 std::map<QString, QString> creditErrors(const AppLocalizations &l10n, const CreditDraft &draft) {
     std::map<QString, QString> errors;
-    if (!creditLimitOf(draft)) errors[u"limit"_s] = l10n.tr(texts::limitTooHigh);
+    // A limit that is not one clean amount says so; only a clean one above the top is too high.
+    if (!creditLimitOf(draft))
+        errors[u"limit"_s] =
+            l10n.tr(uncleanMoney(draft.limit) && readMoney(draft.limit).problem != AmountProblem::tooLarge
+                        ? texts::amountNotNumber
+                        : texts::limitTooHigh);
     if (!creditDaysOf(draft.terms)) errors[u"terms"_s] = l10n.tr(texts::daysRange);
     if (draft.block && !creditDaysOf(draft.blockDays)) errors[u"blockDays"_s] = l10n.tr(texts::daysRange);
     return errors;

@@ -117,10 +117,11 @@ void OpenShiftPage::render_() {
     locked_->setVisible(!may);
     caption_->setText(l10n.tr(texts::startingCash).toUpper());
     amount_->setText(amount);
-    hint_->setText(l10n.tr(texts::lastCountHint));
-    hint_->setVisible(state.suggested.has_value() && !state.typed.has_value());
+    hint_->setText(l10n.tr(state.floatUnclean() ? texts::amountUnclean : texts::lastCountHint));
+    hint_->setColorRole(state.floatUnclean() ? &AppColors::danger : &AppColors::muted);
+    hint_->setVisible(state.floatUnclean() || (state.suggested.has_value() && !state.typed.has_value()));
     openButton_->setText(l10n.tr(texts::openWith).arg(amount));
-    openButton_->setEnabled(!state.busy);
+    openButton_->setEnabled(!state.busy && !state.floatUnclean());
     locked_->titleText()->setText(l10n.tr(texts::supervisorOpensTitle));
     locked_->messageText()->setText(l10n.tr(texts::askSupervisor));
     changeCashierButton_->setText(l10n.tr(texts::changeCashier));
@@ -128,7 +129,7 @@ void OpenShiftPage::render_() {
 
 void OpenShiftPage::open_() {
     auto flow = flow_();
-    if (flow->state().busy) return;
+    if (flow->state().busy || flow->state().floatUnclean()) return;
     if (!canDo(context_.read(posContextProvider), QString::fromLatin1(perm::kCashManage))) return;
     // After a successful open the flow stays busy: the route table moves on to the sell screen.
     startAction(this, [flow] { return flow->open(); },

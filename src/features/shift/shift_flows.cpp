@@ -38,6 +38,7 @@ void OpenShiftFlow::setBusy(bool busy) {
 QCoro::Task<> OpenShiftFlow::open() {
     auto self = shared_from_this();
     const auto shifts = ref().read(shiftProvider.notifier());
+    if (state().floatUnclean()) throw FormNotReady("The opening float is not one clean amount");
     co_await shifts->open(state().floatMinor());
 }
 
@@ -106,6 +107,21 @@ std::int64_t CashMovementState::amountMinor() const {
     return parseMinor(typed).value_or(0);
 }
 
+namespace {
+bool unclean(const QString &typed) {
+    const std::optional<AmountProblem> problem = readMoney(typed).problem;
+    return problem && *problem != AmountProblem::missing;
+}
+}  // namespace
+
+bool OpenShiftState::floatUnclean() const {
+    return typed && unclean(*typed);
+}
+
+bool CashMovementState::amountUnclean() const {
+    return unclean(typed);
+}
+
 void CashMovementFlow::pressKey(const QString &key) {
     CashMovementState next = state();
     next.typed = applyAmountKey(next.typed, key);
@@ -128,8 +144,8 @@ QCoro::Task<> CashMovementFlow::save(QString kind) {
     auto self = shared_from_this();
     const CashMovementState now = state();
     // The movement's own rules, whatever its caller: an amount above 0, a reason, money in or out.
-    if (!movementReady(now.amountMinor(), now.reason) || (kind != u"in"_s && kind != u"out"_s))
-        throw StateError("The cash movement cannot be saved as it stands");
+    if (now.amountUnclean() || !movementReady(now.amountMinor(), now.reason) || (kind != u"in"_s && kind != u"out"_s))
+        throw FormNotReady("The cash movement cannot be saved as it stands");
     const auto shifts = ref().read(shiftProvider.notifier());
     QCoro::Task<> adding = shifts->addCashMovement(now.amountMinor(), std::move(kind), now.reason.trimmed());
     co_await std::move(adding);

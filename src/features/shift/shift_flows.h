@@ -6,6 +6,7 @@
 #include "core/data/pos_repository.h"
 #include "core/hardware/printer/printer_service.h"
 #include "core/state/cells/cells.h"
+#include "core/state/shift_controller.h"
 #include "features/shift/shift_rules.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ struct OpenShiftState {
     bool busy = false;
 
     [[nodiscard]] std::int64_t floatMinor() const { return openingFloatOf(typed, suggested); }
+    // Something is typed that is not one clean amount: no shift opens with another float.
+    [[nodiscard]] bool floatUnclean() const;
     bool operator==(const OpenShiftState &) const = default;
 };
 
@@ -77,9 +80,12 @@ struct CashMovementState {
     QString reason;
     bool busy = false;
 
+    // The typed amount; 0 for nothing typed and for a text that is not one clean amount.
     [[nodiscard]] std::int64_t amountMinor() const;
+    // Something is typed that is not one clean amount (refused, never read as another amount).
+    [[nodiscard]] bool amountUnclean() const;
     // An amount and a reason, and no save running.
-    [[nodiscard]] bool canSave() const { return !busy && movementReady(amountMinor(), reason); }
+    [[nodiscard]] bool canSave() const { return !busy && !amountUnclean() && movementReady(amountMinor(), reason); }
     bool operator==(const CashMovementState &) const = default;
 };
 
@@ -90,9 +96,16 @@ public:
     void setBusy(bool busy);
     // Records cash put into ("in") or taken out of ("out") the drawer; without an open shift the controller's
     // StateError is thrown and nothing is queued. The movement's own rules come first, whatever the caller: an
-    // amount above 0, a reason, "in" or "out"; otherwise StateError and nothing is sent.
+    // clean amount above 0, a reason, "in" or "out"; otherwise FormNotReady and nothing is sent.
     QCoro::Task<> save(QString kind);
 };
 extern const NotifierCell<CashMovementFlow> cashMovementFlowProvider;  // Life::AutoDispose: lives with the sheet
+
+// What a shift form's own rules refuse (an amount that is not one clean amount; for a movement also no amount above
+// 0, no reason, neither "in" nor "out"): nothing was sent.
+class FormNotReady final : public StateError {
+public:
+    using StateError::StateError;
+};  // Life::AutoDispose: lives with the sheet
 
 }  // namespace ovra

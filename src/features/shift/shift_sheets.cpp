@@ -50,6 +50,12 @@ CashMovementBody::CashMovementBody(ScreenContext context, QString currency, QStr
     amount_ = shiftText(PosType::money(TypeSize::pageTitle, 800), &AppColors::ink, u"cash-movement-amount"_s);
     amount_->setAlignment(Qt::AlignCenter);
     v->addWidget(amount_);
+    amountError_ =
+        shiftText(PosType::text(TypeSize::caption, 600), &AppColors::danger, u"cash-movement-amount-error"_s);
+    amountError_->setAlignment(Qt::AlignCenter);
+    amountError_->setText(l10n.tr(texts::amountUnclean));
+    amountError_->setVisible(false);
+    v->addWidget(amountError_);
 
     auto *chips = new QHBoxLayout;
     chips->setSpacing(Space::s);
@@ -108,6 +114,7 @@ void CashMovementBody::render_() {
     const CashMovementState state = context_.read(cashMovementFlowProvider);
     const QString amount = formatMoney(state.amountMinor(), currency_);
     amount_->setText(amount);
+    amountError_->setVisible(state.amountUnclean());
     if (reason_->text() != state.reason) reason_->setText(state.reason);  // a chip's reason; typing is already there
     save_->setText(l10n.tr(kind_ == u"in"_s ? texts::addAmount : texts::takeOutAmount).arg(amount));
     save_->setEnabled(state.canSave());
@@ -126,6 +133,7 @@ void CashMovementBody::saveMovement_() {
          .busyButton = save_,
          // Without an open shift nothing was queued: that is no saved movement.
          .describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {
+             if (failureAs<FormNotReady>(error)) return l10n.tr(texts::movementNotReady);
              if (failureAs<StateError>(error)) return l10n.tr(texts::movementNoShift);
              return std::nullopt;
          },

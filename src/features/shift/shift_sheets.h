@@ -49,6 +49,7 @@ private:
     QString currency_;
     QString kind_;
     AppText *amount_;
+    AppText *amountError_;
     PosTextField *reason_;
     AmountKeypad *keypad_;
     AppButton *save_;

@@ -59,6 +59,10 @@ inline constexpr Text reason{u"Reason", u"Motivo"};
 inline constexpr Text addAmount{u"Add %1", u"Registrar entrada de %1"};
 inline constexpr Text takeOutAmount{u"Take out %1", u"Registrar salida de %1"};
 inline constexpr Text movementSaved{u"Movement saved", u"Movimiento guardado"};
+inline constexpr Text amountUnclean{u"Write the amount as one number, such as 250.00.",
+                                    u"Escribe el monto como un solo número, por ejemplo 250.00."};
+inline constexpr Text movementNotReady{u"Write an amount and a reason: the movement was not saved.",
+                                       u"Escribe un monto y un motivo: el movimiento no se guardó."};
 inline constexpr Text movementNoShift{u"No shift is open: the movement was not saved.",
                                       u"No hay turno abierto: el movimiento no se guardó."};
 

@@ -129,6 +129,8 @@ public:
     }
 
     [[nodiscard]] std::optional<Discount> candidate() const { return discountFromText(text_, percent_); }
+    // An amount is typed that is not one clean amount: refused, never applied as no discount.
+    [[nodiscard]] bool unclean() const { return !percent_ && uncleanMoney(text_); }
     void insertBeforeApproval(QWidget *widget) {
         auto *column = static_cast<QVBoxLayout *>(layout());
         column->insertWidget(column->indexOf(warning_), widget);
@@ -243,7 +245,7 @@ public:
         column->addWidget(note_);
 
         connect(apply, &QAbstractButton::clicked, this, [this] {
-            if (!discount_->tooLarge()) closeSheet(this, edit_());
+            if (!discount_->tooLarge() && !unclean_()) closeSheet(this, edit_());
         });
         connect(remove, &QAbstractButton::clicked, this,
                 [this] { closeSheet(this, LineEdit{.quantity = quantity_, .remove = true}); });
@@ -275,10 +277,14 @@ private:
         return edit;
     }
 
+    [[nodiscard]] bool unclean_() const { return discount_->unclean() || uncleanMoney(price_); }
+
     void render_() {
         const bool needed = needsApproval_();
         discount_->render(needed);
-        apply_->setEnabled(!discount_->blocks(needed));
+        // A price or discount that is not one clean amount is refused, never stored as the usual price or none.
+        apply_->setText(context_.texts().tr(unclean_() ? ticket_texts::amountUnclean : ticket_texts::apply));
+        apply_->setEnabled(!discount_->blocks(needed) && !unclean_());
         if (priceField_) {
             const bool mayPrice = canDo(context_.read(posContextProvider), QStringLiteral("pos.price.override"));
             priceField_->setText(price_);
@@ -368,10 +374,11 @@ private:
     void render_() {
         const bool needed = needsApproval_();
         discount_->render(needed);
-        apply_->setEnabled(!discount_->blocks(needed));
+        apply_->setText(context_.texts().tr(discount_->unclean() ? ticket_texts::amountUnclean : ticket_texts::apply));
+        apply_->setEnabled(!discount_->blocks(needed) && !discount_->unclean());
     }
     void apply_now_() {
-        if (discount_->tooLarge()) return;
+        if (discount_->tooLarge() || discount_->unclean()) return;
         const auto ticket = context_.read(ticketProvider.notifier());
         const QString reason = reason_->text().trimmed();
         const auto candidate = discount_->candidate();

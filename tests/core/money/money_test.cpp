@@ -73,10 +73,13 @@ TEST(MoneyFormatting, WeightHasThreeDecimalsAndTheUnit) {
 
 // --- parsing ----------------------------------------------------------------------------------------
 
+// Every typed text is one clean amount or a refusal: no comma is dropped out of its place, nothing is rounded,
+// nothing grows past the amount range.
 struct ParseCase {
     const char *name;
     const char *text;
-    std::optional<std::int64_t> expected;
+    std::optional<std::int64_t> value;
+    std::optional<AmountProblem> problem;
 };
 
 const std::string kFourHundredNinesText(400, '9');
@@ -84,30 +87,62 @@ const char *const kFourHundredNines = kFourHundredNinesText.c_str();
 
 class MoneyParsing : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(MoneyParsing, ReadsMinorUnitsOrNothing) {
+TEST_P(MoneyParsing, ReadsOneCleanAmountOrRefuses) {
     const ParseCase &c = GetParam();
-    EXPECT_EQ(parseMinor(QString::fromUtf8(c.text)), c.expected);
+    EXPECT_EQ(readMoney(QString::fromUtf8(c.text)), (AmountReading{.value = c.value, .problem = c.problem}));
+    EXPECT_EQ(parseMinor(QString::fromUtf8(c.text)), c.value);
 }
 
+using P = AmountProblem;
 INSTANTIATE_TEST_SUITE_P(
     Money, MoneyParsing,
-    ::testing::Values(ParseCase{"commas_removed", "1,234.5", 123450}, ParseCase{"blanks_around", "  12 ", 1200},
-                      ParseCase{"empty", "", std::nullopt}, ParseCase{"all_blank", "   ", std::nullopt},
-                      ParseCase{"negative", "-1", std::nullopt}, ParseCase{"trailing_letters", "12abc", std::nullopt},
-                      ParseCase{"exponent", "1e2", 10000}, ParseCase{"double_product_below_half", "1.005", 100},
-                      ParseCase{"half_away_from_zero", "0.125", 13}, ParseCase{"leading_plus", "+3", 300},
-                      ParseCase{"fraction_only", ".5", 50}, ParseCase{"negative_zero", "-0", 0},
-                      ParseCase{"inner_blank", "1 000", std::nullopt}, ParseCase{"lone_point", ".", std::nullopt},
-                      ParseCase{"exponent_without_digits", "1e", std::nullopt},
-                      ParseCase{"hexadecimal", "0x10", std::nullopt}, ParseCase{"nan", "nan", std::nullopt},
-                      ParseCase{"infinity", "inf", std::nullopt}, ParseCase{"infinity_word", "Infinity", std::nullopt},
-                      ParseCase{"too_large_for_minor_units", "1e30", std::nullopt},
-                      ParseCase{"twenty_digits", "12345678901234567890", std::nullopt},
-                      ParseCase{"beyond_double_range", "1e400", std::nullopt},
-                      ParseCase{"long_digit_run_beyond_double_range", kFourHundredNines, std::nullopt},
-                      ParseCase{"below_double_range", "1e-400", 0},
-                      ParseCase{"large_but_fits", "92,233,720,368,547.00", 9223372036854700}),
+    ::testing::Values(ParseCase{"whole", "150", 15000, {}}, ParseCase{"two_decimals", "12.50", 1250, {}},
+                      ParseCase{"one_decimal", "1,234.5", 123450, {}}, ParseCase{"blanks_around", " 12 ", 1200, {}},
+                      ParseCase{"point_last", "12.", 1200, {}}, ParseCase{"leading_zeros", "0009.05", 905, {}},
+                      ParseCase{"grouped_thousands", "1,250.00", 125000, {}},
+                      ParseCase{"grouped_millions", "1,000,000", 100000000, {}},
+                      ParseCase{"empty", "", std::nullopt, P::missing},
+                      ParseCase{"all_blank", "   ", std::nullopt, P::missing},
+                      ParseCase{"decimal_comma", "12,50", std::nullopt, P::notClean},
+                      ParseCase{"comma_short_group", "1,25", std::nullopt, P::notClean},
+                      ParseCase{"comma_long_group", "1,2500", std::nullopt, P::notClean},
+                      ParseCase{"comma_first_group_too_long", "1250,000", std::nullopt, P::notClean},
+                      ParseCase{"comma_uneven_groups", "1,00,000", std::nullopt, P::notClean},
+                      ParseCase{"comma_leading_zero_group", "0,500", std::nullopt, P::notClean},
+                      ParseCase{"comma_last", "1,", std::nullopt, P::notClean},
+                      ParseCase{"comma_first", ",500", std::nullopt, P::notClean},
+                      ParseCase{"comma_in_decimals", "1.2,5", std::nullopt, P::notClean},
+                      ParseCase{"third_decimal", "150.555", std::nullopt, P::notClean},
+                      ParseCase{"half_cent", "1.005", std::nullopt, P::notClean},
+                      ParseCase{"negative", "-5", std::nullopt, P::notClean},
+                      ParseCase{"plus", "+3", std::nullopt, P::notClean},
+                      ParseCase{"negative_zero", "-0", std::nullopt, P::notClean},
+                      ParseCase{"letters", "abc", std::nullopt, P::notClean},
+                      ParseCase{"trailing_letters", "12abc", std::nullopt, P::notClean},
+                      ParseCase{"exponent", "1e9", std::nullopt, P::notClean},
+                      ParseCase{"fraction_only", ".5", std::nullopt, P::notClean},
+                      ParseCase{"lone_point", ".", std::nullopt, P::notClean},
+                      ParseCase{"two_points", "1.2.3", std::nullopt, P::notClean},
+                      ParseCase{"inner_blank", "1 000", std::nullopt, P::notClean},
+                      ParseCase{"hexadecimal", "0x10", std::nullopt, P::notClean},
+                      ParseCase{"infinity", "inf", std::nullopt, P::notClean},
+                      ParseCase{"arabic_indic_digits", "\xd9\xa1\xd9\xa2", std::nullopt, P::notClean},
+                      ParseCase{"largest", "999,999,999,999,999.99", kMaxAmountMinor, {}},
+                      ParseCase{"leading_zeros_beyond_digit_limit", "0000000000000000000001", 100, {}},
+                      ParseCase{"twenty_digits", "99999999999999999999", std::nullopt, P::tooLarge},
+                      ParseCase{"one_past_the_largest_whole", "1000000000000000", std::nullopt, P::tooLarge},
+                      ParseCase{"long_digit_run", kFourHundredNines, std::nullopt, P::tooLarge}),
     [](const auto &info) { return nameOf(info.param.name); });
+
+// The same reader with the places a caller asks for: units for stock, and no commas where the keypad writes none.
+TEST(MoneyParsing, ReadsTheCallersDecimalsAndGrouping) {
+    EXPECT_EQ(cleanAmount(QStringLiteral("12"), 0, 1000000), 12);
+    EXPECT_EQ(readAmount(QStringLiteral("2.5"), 0, 1000000).problem, AmountProblem::notClean);
+    EXPECT_EQ(readAmount(QStringLiteral("1,000"), 0, 1000000).problem, AmountProblem::notClean);
+    EXPECT_EQ(cleanAmount(QStringLiteral("1,000"), 0, 1000000, Grouping::accepted), 1000);
+    EXPECT_EQ(readAmount(QStringLiteral("1000001"), 0, 1000000).problem, AmountProblem::tooLarge);
+    EXPECT_EQ(cleanAmount(QStringLiteral("1.5"), 3, 1000000), 1500);
+}
 
 // --- denominations ----------------------------------------------------------------------------------
 

@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(Charge, CashEntry,
                                            CashCase{"exact", "125", true, 0, 0}, CashCase{"more", "130", true, 500, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A split amount or cash received that is not one clean amount is refused with a sentence on the charge button:
+// never the whole remaining, never 0.
+TEST_F(ChargeRules, AnUncleanTypedAmountIsRefusedWithASentence) {
+    const QString sentence = u"Write each amount as one number, such as 150.00"_s;
+    for (const QString &unclean : {u"12,50"_s, u"1.005"_s, u"abc"_s, u"99999999999999999999"_s}) {
+        const ChargeView cash = derive(ChargeEntry{.cashText = unclean});
+        EXPECT_EQ(cash.primaryLabel, sentence) << unclean.toStdString();
+        EXPECT_FALSE(cash.primaryEnabled);
+        const ChargeView split =
+            derive(ChargeEntry{.chosenMethod = PayMethod::card, .splitText = unclean, .split = true}, 10000);
+        EXPECT_EQ(split.primaryLabel, sentence) << unclean.toStdString();
+        EXPECT_FALSE(split.primaryEnabled);
+    }
+    // Cash typed and then left for a card is not what is charged: the card is not held back by it.
+    EXPECT_TRUE(derive(ChargeEntry{.chosenMethod = PayMethod::card, .cashText = u"12,50"_s}).primaryEnabled);
+    EXPECT_TRUE(derive(ChargeEntry{.cashText = u"1,250"_s}).primaryEnabled);  // grouped thousands: one amount
+}
+
 TEST_F(ChargeRules, SplitAddsPaymentsUntilTheRestIsChargedWithTheWholeAmountDue) {
     ChargeEntry e{.chosenMethod = PayMethod::card, .splitText = u"40"_s, .split = true};
     ChargeView v = derive(e, 10000);

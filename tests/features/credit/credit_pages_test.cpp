@@ -182,6 +182,29 @@ TEST_F(CreditPay, TheFlowRefusesWhatItsPageWouldNotSend) {
     EXPECT_EQ(paymentsTo(s.rig.api), 0);
 }
 
+// An amount or a cash received that is not one clean amount is refused with a sentence on the pay button and sends
+// nothing: never read as 0 ("exact") or as another amount.
+TEST_F(CreditPay, AnUncleanAmountIsRefusedWithASentenceAndNothingIsSent) {
+    openPay();
+    auto flow = s.rig.scope->read(creditPayFlowProvider(u"cust_1"_s).notifier());
+    CreditAccountRow row;
+    row.client.id = u"cust_1"_s;
+    row.balanceMinor = 125000;
+    const CreditPayState start = flow->state();
+    for (const auto &[amount, received] : {std::pair{u"12,50"_s, u""_s}, std::pair{u"150.555"_s, u""_s},
+                                           std::pair{u"100"_s, u"-5"_s}, std::pair{u"100"_s, u"1e9"_s}}) {
+        CreditPayState typed = start;
+        typed.amountText = amount;
+        typed.receivedText = received;
+        flow->setState(typed);
+        s.rig.settle();
+        EXPECT_EQ(payButton()->text(), u"Write each amount as one number, such as 618.00"_s) << amount.toStdString();
+        EXPECT_FALSE(payButton()->isEnabled());
+        EXPECT_THROW(test::waitFor(flow->pay(row, CreditPayMethod::cash)), StateError) << received.toStdString();
+    }
+    EXPECT_EQ(paymentsTo(s.rig.api), 0);
+}
+
 TEST_F(CreditPay, ARefusalKeepsEverythingAndTheNextPressSendsTheSamePayment) {
     openPay();
     keys(u"100"_s);

@@ -22,6 +22,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/cards/states.h"
+#include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/pill_row.h"
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/root_navigator.h"
@@ -228,20 +229,27 @@ TEST_P(PayoutLost, RecordsOnePayoutAndNeverASecondOneForThePeriod) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-pay"_s) != nullptr; }));
     rig.click(u"staff-pay"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"payout-form"_s) != nullptr; }));
-    auto *amount = rig.find<PosTextField>(u"payout-amount"_s);
-    EXPECT_EQ(amount->text(), u"11750.00"_s);  // the pending amount, without commas
+    // The amount is the keypad amount field, started at the pending amount without commas.
+    auto *amount = rig.find<AmountPadField>(u"payout-amount"_s);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), u"11750.00"_s);
     auto *save = rig.find<AppButton>(u"payout-save"_s);
-    amount->lineEdit()->clear();
-    rig.type(amount->lineEdit(), u"abc"_s);
-    EXPECT_FALSE(save->isEnabled());
-    EXPECT_TRUE(rig.find(u"payout-note-error"_s) != nullptr);
-    // The flow checks its own rules, whatever its caller: an amount that does not read sends nothing.
     auto flow = rig.scope->read(payoutFormProvider.notifier());
-    EXPECT_THROW(test::waitFor(flow->save(*rig.scope, 1175000, PayoutMethod::cash, ReportRange{}, u"pro_pedro"_s)),
-                 StateError);
+    // A text that is not one clean amount is refused with a sentence under the amount, never reinterpreted,
+    // and the flow sends nothing whatever its caller.
+    for (const QString &unclean : {u"abc"_s, u"12,50"_s, u"150.555"_s, u"-5"_s, u"1e9"_s}) {
+        amount->applySheetResult(unclean);
+        rig.settle();
+        EXPECT_FALSE(save->isEnabled()) << unclean.toStdString();
+        ASSERT_NE(rig.find(u"payout-amount-error"_s), nullptr) << unclean.toStdString();
+        EXPECT_EQ(textOf(rig, u"payout-amount-error"_s), u"Write the amount as a number, such as 1500.00."_s);
+        EXPECT_THROW(test::waitFor(flow->save(*rig.scope, 1175000, PayoutMethod::cash, ReportRange{}, u"pro_pedro"_s)),
+                     StateError);
+    }
     EXPECT_EQ(r.count("POST", u"/pos/staff/pro_pedro/payouts"_s), 0);
-    amount->lineEdit()->clear();
-    rig.type(amount->lineEdit(), u"99999"_s);  // more than pending: a reason is needed
+    amount->applySheetResult(u"99999"_s);  // more than pending: a reason is needed
+    rig.settle();
+    EXPECT_EQ(rig.find(u"payout-amount-error"_s), nullptr);
     EXPECT_FALSE(save->isEnabled());
     rig.type(rig.find<PosTextField>(u"payout-note"_s)->lineEdit(), u"Adelanto"_s);
     EXPECT_TRUE(save->isEnabled());

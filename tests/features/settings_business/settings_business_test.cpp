@@ -949,6 +949,16 @@ TEST(CashForm, KeepsOnePieceOnAndAddsValuesOfItsOwn) {
     const std::size_t before = flow->state().all.size();
     flow->addValue();  // above the top: nothing
     EXPECT_EQ(flow->state().all.size(), before);
+    // A value that is not one clean amount is refused, never added as another value ("12,50" is not 1,250.00).
+    for (const QString &unclean : {u"12,50"_s, u"0.005"_s, u"-5"_s}) {
+        flow->setAddText(unclean);
+        EXPECT_TRUE(flow->state().unclean()) << unclean.toStdString();
+        EXPECT_FALSE(flow->state().canAdd());
+        flow->addValue();
+        EXPECT_EQ(flow->state().all.size(), before);
+    }
+    flow->setAddText(QString());
+    EXPECT_FALSE(flow->state().unclean());
     // Off and on again in any order until it matches: nothing to save.
     flow->toggle(3000);
     flow->toggle(50);

@@ -390,6 +390,17 @@ INSTANTIATE_TEST_SUITE_P(Credit, CreditErrors,
                                                "block_days_only_when_blocking", u"", u"15", true, u"0", {"blockDays"}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A limit typed as anything but one clean amount is said to be no amount, not too high, and is never taken.
+TEST(CreditErrors, AnUncleanLimitSaysItIsNoAmount) {
+    for (const QString &limit : {u"12,50"_s, u"1.005"_s, u"1e9"_s}) {
+        const CreditDraft draft{.enabled = true, .limit = limit, .terms = u"15"_s};
+        EXPECT_EQ(creditErrors(english(), draft).at(u"limit"_s), u"Type an amount, like 6000."_s)
+            << limit.toStdString();
+    }
+    const CreditDraft tooHigh{.enabled = true, .limit = u"99999999999999999999"_s, .terms = u"15"_s};
+    EXPECT_EQ(creditErrors(english(), tooHigh).at(u"limit"_s), u"The limit can't pass 100,000,000."_s);
+}
+
 // ---- transfer accounts ----
 
 BankAccount storedAccount() {

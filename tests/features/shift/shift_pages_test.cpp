@@ -272,6 +272,51 @@ TEST(CashMovementSheet, WithoutAnOpenShiftNothingIsSavedAndItSaysSo) {
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) == nullptr; }));
 }
 
+// A typed text that is not one clean amount, whoever put it in the flow, is refused with a sentence and sends
+// nothing: never read as 0, nor as another amount.
+TEST(CashMovementSheet, AnUncleanAmountIsRefusedWithASentenceAndNothingIsSent) {
+    SignedIn s;
+    s.openShift(0);
+    auto *host = s.rig.show(new QWidget);
+    ovra::detach(showCashMovementSheet(host, s.rig.context(), u"DOP"_s, u"in"_s), u"test"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"cash-movement"_s) != nullptr; }));
+    auto flow = s.rig.scope->read(cashMovementFlowProvider.notifier());
+    auto *save = s.rig.find<AppButton>(u"cash-movement-save"_s);
+    s.rig.api.clearRequests();
+    for (const QString &unclean : {u"12,50"_s, u"150.555"_s, u"-5"_s, u"abc"_s, u"99999999999999999999"_s}) {
+        flow->setState(CashMovementState{.typed = unclean, .reason = u"Cambio"_s});
+        s.rig.settle();
+        ASSERT_NE(s.rig.find(u"cash-movement-amount-error"_s), nullptr) << unclean.toStdString();
+        EXPECT_EQ(s.text(u"cash-movement-amount-error"_s), u"Write the amount as one number, such as 250.00."_s);
+        EXPECT_FALSE(save->isEnabled()) << unclean.toStdString();
+        EXPECT_THROW(test::waitFor(flow->save(u"in"_s)), FormNotReady) << unclean.toStdString();
+    }
+    for (const auto &r : s.rig.api.requests()) EXPECT_FALSE(r.path.contains(u"cash"_s)) << r.path.toStdString();
+    EXPECT_TRUE(s.serverShift()->at("cash_movements").empty());
+    flow->setState(CashMovementState{.typed = u"1,250.00"_s, .reason = u"Cambio"_s});  // grouped: one clean amount
+    s.rig.settle();
+    EXPECT_EQ(s.rig.find(u"cash-movement-amount-error"_s), nullptr);
+    EXPECT_EQ(save->text(), u"Add RD$1,250.00"_s);
+    dismissSheet(s.rig.find(u"cash-movement"_s));
+    s.rig.finishAnimations();
+}
+
+// The opening float the same: a shift never opens with 0 in place of what was typed.
+TEST(OpenShiftPage, AnUncleanFloatIsRefusedWithASentenceAndNoShiftOpens) {
+    SignedIn s;
+    s.rig.show(new OpenShiftPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"open-shift-amount"_s) != nullptr; }));
+    auto flow = s.rig.scope->read(openShiftFlowProvider.notifier());
+    OpenShiftState typed = flow->state();
+    typed.typed = u"1.005"_s;
+    flow->setState(typed);
+    s.rig.settle();
+    EXPECT_EQ(s.text(u"open-shift-hint"_s), u"Write the amount as one number, such as 250.00."_s);
+    EXPECT_FALSE(s.rig.find<AppButton>(u"open-shift-submit"_s)->isEnabled());
+    EXPECT_THROW(test::waitFor(flow->open()), FormNotReady);
+    EXPECT_FALSE(s.rig.scope->read(shiftProvider).has_value());
+}
+
 TEST(ShiftPage, TheXReportListsTheShiftAndPrintingWithoutAPrinterSaysSo) {
     SignedIn s;
     s.openShift(50000);

@@ -293,6 +293,31 @@ TEST(TicketPanel, ADiscountAboveAHundredPercentIsRefusedWithASentenceOnTheLineAn
     EXPECT_FALSE(p.ticket()->state().ticketDiscount.has_value());
 }
 
+// A line price that is not one clean amount is refused on the Apply button, never stored as the usual price.
+TEST(TicketPanel, LineEditorRefusesAnUncleanPriceWithASentence) {
+    PanelRig p;
+    fillTicket(*p.rig.scope);
+    p.show();
+    const TicketLine before = p.line(0);
+    p.rig.click(p.tile(before.key));
+    p.rig.finishAnimations();
+    ASSERT_TRUE(p.sheetOpen());
+    auto *price = p.rig.find<AmountPadField>(u"line-editor-price"_s);
+    auto *apply = p.rig.find<AppButton>(u"line-editor-apply"_s);
+    ASSERT_NE(price, nullptr);
+    for (const QString &unclean : {u"12,50"_s, u"1.005"_s, u"-5"_s}) {
+        price->applySheetResult(unclean);
+        p.rig.settle();
+        EXPECT_EQ(apply->text(), u"Write each amount as one number, such as 150.00"_s) << unclean.toStdString();
+        EXPECT_FALSE(apply->isEnabled()) << unclean.toStdString();
+    }
+    price->applySheetResult(u"1,250"_s);  // grouped thousands: one clean amount
+    p.rig.settle();
+    EXPECT_EQ(apply->text(), u"Apply"_s);
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(p.line(0).priceOverrideMinor, before.priceOverrideMinor);  // nothing stored while refused
+}
+
 TEST(TicketPanel, TicketDiscountFromTheMenuCouponAndPills) {
     PanelRig p;
     fillTicket(*p.rig.scope);

@@ -40,6 +40,8 @@ inline constexpr Text qrNote{u"The customer scans the QR with Ovra and pays. It 
                              u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
 inline constexpr Text exact{u"Exact", u"Exacto"};
 inline constexpr Text enterAmount{u"Enter the amount", u"Escribe el importe"};
+inline constexpr Text amountUnclean{u"Write each amount as one number, such as 618.00",
+                                    u"Escribe cada importe como un solo número, por ejemplo 618.00"};
 inline constexpr Text collectAmount{u"Collect %1", u"Abonar %1"};
 inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
 inline constexpr Text noAccountTitle{u"No credit account", u"Sin cuenta de fiado"};
