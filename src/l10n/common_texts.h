@@ -74,6 +74,8 @@ inline constexpr Text total{u"Total", u"Total"};
 inline constexpr Text transfer{u"Transfer", u"Transferencia"};
 inline constexpr Text transferProof{u"Transfer proof", u"Comprobante de transferencia"};
 inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+inline constexpr Text amountUnclean{u"Write each amount as one number, such as 150.00",
+                                    u"Escribe cada monto como un solo número, por ejemplo 150.00"};
 inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
 inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};

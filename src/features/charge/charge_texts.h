@@ -57,8 +57,7 @@ inline constexpr Text putOnCredit{u"Put %1 on credit", u"Fiar %1"};
 inline constexpr Text chargeAndCredit{u"Charge %1 and put %2 on credit", u"Cobrar %1 y fiar %2"};
 inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
 inline constexpr Text chargeAmount = common_texts::chargeAmount;
-inline constexpr Text amountUnclean{u"Write each amount as one number, such as 150.00",
-                                    u"Escribe cada monto como un solo número, por ejemplo 150.00"};
+inline constexpr Text amountUnclean = common_texts::amountUnclean;
 inline constexpr Text enterKey = common_texts::enterKey;
 inline constexpr Text close = common_texts::close;
 inline constexpr Text transferTo{u"Transfer to", u"Transferir a"};

@@ -56,5 +56,6 @@ inline constexpr Text creditOfflineNoAccount{u"Offline you can't open a credit a
 
 // ---- Shared ----
 inline constexpr Text tryAgain = common_texts::tryAgain;
+inline constexpr Text amountUnclean = common_texts::amountUnclean;
 
 }  // namespace ovra::checkout_texts

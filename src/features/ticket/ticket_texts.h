@@ -65,8 +65,7 @@ inline constexpr Text authorizedBy = common_texts::authorizedBy;
 inline constexpr Text price = common_texts::price;
 inline constexpr Text note = common_texts::note;
 inline constexpr Text apply{u"Apply", u"Aplicar"};
-inline constexpr Text amountUnclean{u"Write each amount as one number, such as 150.00",
-                                    u"Escribe cada monto como un solo número, por ejemplo 150.00"};
+inline constexpr Text amountUnclean = common_texts::amountUnclean;
 inline constexpr Text removeLine{u"Remove line", u"Quitar línea"};
 inline constexpr Text reason{u"Reason (optional)", u"Motivo (opcional)"};
 inline constexpr Text removeDiscount{u"Remove discount", u"Quitar descuento"};
