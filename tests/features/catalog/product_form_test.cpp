@@ -702,7 +702,7 @@ TEST(ProductFormPage, TheNewCategorySheetCreatesAndTheFormChoosesIt) {
     name->setText(QString(70, u'x'));
     EXPECT_EQ(name->text().size(), 60);  // no 61st character
     name->setText(u"  Dulces típicos  "_s);
-    r.rig.api.failNext(FakeFault::error(u"INTERNAL"_s, 500));
+    r.rig.api.failNext(FakeFault::error(u"VALIDATION_ERROR"_s, 422));  // a refusal (a 5xx would be asked again)
     r.rig.click(u"new-category-create"_s);
     ASSERT_TRUE(r.rig.waitUntil([&] { return !r.rig.toasts().isEmpty(); }));
     ASSERT_NE(r.rig.find(u"new-category-create"_s), nullptr);

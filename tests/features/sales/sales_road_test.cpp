@@ -137,7 +137,8 @@ struct SalesDesk {
 // On the list, the proof clip of a transfer with its proof says what it is where the pointer rests on it.
 TEST(SalesPage, TheProofClipOfARowSaysHasTransferProof) {
     SalesDesk desk;
-    (void)test::waitFor(desk.rig.scope->read(shiftProvider.notifier())->open(100000));
+    const Shift shift = test::waitFor(desk.rig.scope->read(shiftProvider.notifier())->open(100000));
+    moveDemoHistoryTo(desk.rig.api.data(), shift.id);  // the history as this shift's own sales
     auto *page = desk.rig.show(new SalesPage(desk.rig.context()));
     int index = -1;
     ASSERT_TRUE(desk.rig.waitUntil([&] {
