@@ -637,6 +637,9 @@ TEST_F(ChargeRoadAsOwner, TheReportsAndARefundFollowTheSalesMadeInTheRun) {
     EXPECT_EQ(sold.salesMinor, before.salesMinor + sale.totalMinor);
 
     // One rice back: the page's figure is the one the server records.
+    // Watched, as its page does, so that the flow lives through the return's answer.
+    const Subscription watching =
+        rig.scope->listen(returnFlowProvider(u"road-return"_s), [](const auto &, const auto &) {});
     auto flow = rig.scope->read(returnFlowProvider(u"road-return"_s).notifier());
     flow->start(std::nullopt);
     flow->setQuantity(sale.lines[0], 0, 1);
