@@ -140,82 +140,43 @@ QCoro::Task<Sale> PosRepository::getSale(QString saleId) {
     co_return Sale::fromJson(co_await client_.getMap(path(QStringLiteral("/pos/sales/"), pathId(saleId))));
 }
 
-QCoro::Task<Sale> PosRepository::returnSale(QString saleId, SaleReturnRequest request) {
-    const Json body = request.toJson();
-    const auto key = keyText(request.refundId);
-    RequestOptions options101;
-    options101.body = body;
-    options101.idempotencyKey = key;
+// A keyed write on one sale (`action` after the sale's path) that answers with the sale. "Already recorded" under
+// the same key is success: the sale the refusal names, or the sale as the server has it now.
+QCoro::Task<Sale> PosRepository::keyedSaleWrite(QString saleId, QString action, std::optional<Json> body,
+                                                std::optional<QString> key) {
+    RequestOptions options;
+    options.body = std::move(body);
+    options.idempotencyKey = key;
     std::optional<Json> data;
     std::optional<ApiException> done;
     try {
-        data = co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/returns")),
-                                        std::move(options101));
+        data =
+            co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), action), std::move(options));
     } catch (const ApiException &e) {
         if (!alreadyRecorded(e, key)) throw;
         done = e;
     }
     if (data) co_return Sale::fromJson(readSaleOf(*data));
-    // Already recorded: the sale as the server now has it, with the return.
     if (const auto named = namedIn(*done, "sale")) co_return Sale::fromJson(*named);
     co_return co_await getSale(saleId);
 }
 
+QCoro::Task<Sale> PosRepository::returnSale(QString saleId, SaleReturnRequest request) {
+    return keyedSaleWrite(std::move(saleId), QStringLiteral("/returns"), request.toJson(), keyText(request.refundId));
+}
+
 QCoro::Task<Sale> PosRepository::voidSale(QString saleId, SaleVoidRequest request) {
-    const Json body = request.toJson();
-    const auto key = keyText(request.refundId);
-    RequestOptions options102;
-    options102.body = body;
-    options102.idempotencyKey = key;
-    std::optional<Json> data;
-    std::optional<ApiException> done;
-    try {
-        data = co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/void")),
-                                        std::move(options102));
-    } catch (const ApiException &e) {
-        if (!alreadyRecorded(e, key)) throw;
-        done = e;
-    }
-    if (data) co_return Sale::fromJson(*data);
-    if (const auto named = namedIn(*done, "sale")) co_return Sale::fromJson(*named);
-    co_return co_await getSale(saleId);
+    return keyedSaleWrite(std::move(saleId), QStringLiteral("/void"), request.toJson(), keyText(request.refundId));
 }
 
 QCoro::Task<Sale> PosRepository::invoiceSale(QString saleId, SaleInvoiceRequest request,
                                              std::optional<QString> idempotencyKey) {
-    const std::optional<QString> key = idempotencyKey;
-    RequestOptions options1;
-    options1.body = request.toJson();
-    options1.idempotencyKey = std::move(idempotencyKey);
-    std::optional<Json> data;
-    std::optional<ApiException> done;
-    try {
-        data = co_await client_.postMap(path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/invoice")),
-                                        std::move(options1));
-    } catch (const ApiException &e) {
-        if (!alreadyRecorded(e, key)) throw;
-        done = e;
-    }
-    if (data) co_return Sale::fromJson(readSaleOf(*data));
-    // Already issued under this key: the sale as the server now has it, with its B01.
-    if (const auto named = namedIn(*done, "sale")) co_return Sale::fromJson(*named);
-    co_return co_await getSale(saleId);
+    return keyedSaleWrite(std::move(saleId), QStringLiteral("/invoice"), request.toJson(), std::move(idempotencyKey));
 }
 
 QCoro::Task<Sale> PosRepository::cancelPayment(QString saleId, std::optional<QString> idempotencyKey) {
-    const std::optional<QString> key = idempotencyKey;
-    RequestOptions options;
-    options.idempotencyKey = std::move(idempotencyKey);
-    std::optional<Json> data;
-    try {
-        data = co_await client_.postMap(
-            path(QStringLiteral("/pos/sales/"), pathId(saleId), QStringLiteral("/cancel-payment")), std::move(options));
-    } catch (const ApiException &e) {
-        if (!alreadyRecorded(e, key)) throw;
-    }
-    if (data) co_return Sale::fromJson(readSaleOf(*data));
-    // Cancelled by an earlier send under this key: the sale as the server has it now.
-    co_return co_await getSale(saleId);
+    return keyedSaleWrite(std::move(saleId), QStringLiteral("/cancel-payment"), std::nullopt,
+                          std::move(idempotencyKey));
 }
 
 QCoro::Task<CorrectedSale> PosRepository::correctLineStaff(QString saleId, QString lineId, QString reason,

@@ -286,6 +286,9 @@ public:
     QCoro::Task<Json> submitProof(Json payload);
 
 private:
+    QCoro::Task<Sale> keyedSaleWrite(QString saleId, QString action, std::optional<Json> body,
+                                     std::optional<QString> key);
+
     ApiClient &client_;
 };
 
