@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,6 +22,9 @@ namespace ovra {
 namespace {
 
 constexpr int kHeightLimit = 120;
+// A logo kept on this machine is a picture file: nothing larger is read (the address may come from the server, and a
+// device such as /dev/zero never ends).
+constexpr qint64 kLocalLogoBytesLimit = 8 * 1024 * 1024;
 
 int widthLimit(int paperMm) {
     return paperMm < 80 ? 140 : 200;
@@ -97,8 +101,10 @@ QCoro::Task<std::optional<QByteArray>> fetchLogoBytes(QString address, QNetworkA
     int status = 0;
 
     if (address.startsWith(QLatin1String("file://"))) {
-        file.setFileName(url.toLocalFile());
-        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        const QFileInfo info(url.toLocalFile());
+        if (!info.isFile() || info.size() > kLocalLogoBytesLimit) co_return bytes;
+        file.setFileName(info.filePath());
+        if (file.open(QIODevice::ReadOnly)) bytes = file.read(kLocalLogoBytesLimit);
         if (bytes && bytes->isEmpty()) bytes.reset();
         co_return bytes;
     }

@@ -167,6 +167,9 @@ TEST(FetchLogoBytes, ReadsLocalFilesAndHttpAnswers) {
     file.close();
     EXPECT_EQ(test::waitFor(fetchLogoBytes(QUrl::fromLocalFile(file.fileName()).toString())), test::sampleLogoPng());
     EXPECT_FALSE(test::waitFor(fetchLogoBytes(QStringLiteral("file:///no/such/logo.png"))).has_value());
+    // Only a picture file is read: not a device that never ends, not a folder.
+    EXPECT_FALSE(test::waitFor(fetchLogoBytes(QStringLiteral("file:///dev/zero"))).has_value());
+    EXPECT_FALSE(test::waitFor(fetchLogoBytes(QUrl::fromLocalFile(dir.path()).toString())).has_value());
 
     QHttpServer server;
     server.route(QStringLiteral("/logo.png"), [] { return QHttpServerResponse("image/png", test::sampleLogoPng()); });
