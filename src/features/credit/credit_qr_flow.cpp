@@ -97,11 +97,17 @@ QCoro::Task<bool> CreditQrFlow::cancelCharge(QString answer) {
         failure = std::current_exception();
     }
     if (failure && mounted() && !state().over()) {
-        // A refused cancel may mean the customer paid meanwhile: the payment's own status says.
+        // A refused cancel may mean the customer paid meanwhile, and a lost answer may hide a cancel the server
+        // made: the payment's own status says.
         QCoro::Task<CreditPayment> asking = api->creditPayment(s.outcome.payment.id);
         try {
             const CreditPayment now = co_await std::move(asking);
-            if (creditQrStatusOf(now) == CreditQrStatus::captured) answered = now;
+            const CreditQrStatus status = creditQrStatusOf(now);
+            if (status == CreditQrStatus::captured) answered = now;
+            if (status == CreditQrStatus::cancelled) {
+                answered = now;
+                failure = nullptr;  // cancelled, whatever became of the answer
+            }
         } catch (...) {
             // Not known now: the cancel's own failure is what the cashier reads, and the wait goes on.
         }

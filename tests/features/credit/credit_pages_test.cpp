@@ -384,6 +384,22 @@ TEST_F(CreditQr, ACancelThatMeetsACapturedPaymentShowsThePaidPageWithTheServersB
         EXPECT_FALSE(toast.contains(u"cancel"_s, Qt::CaseInsensitive)) << toast.toStdString();
 }
 
+// The server cancels the payment but its answer is lost: the payment's own status says it is cancelled, so the page
+// closes as cancelled without telling the cashier the connection failed.
+TEST_F(CreditQr, ACancelWhoseAnswerIsLostAfterTheServerCancelledClosesAsCancelled) {
+    ASSERT_NE(startQr(u"500"_s), nullptr);
+    s.rig.api.failNext(FakeFault::closeAfterCommit().on(
+        u"POST"_s,
+        u"/pos/credit/payments/"_s + QString::fromStdString(serverPayment()["id"].get<std::string>()) + u"/cancel"_s));
+    s.rig.click(u"credit-qr-cancel"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"pop"_s); }));
+    EXPECT_EQ(serverPayment()["status"], "cancelled");
+    EXPECT_TRUE(s.rig.toasts().isEmpty()) << s.rig.toasts().join(u" | "_s).toStdString();
+    EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 125000);
+}
+
 // A refused cancel of a payment still pending says why and keeps waiting; the payment that comes then still counts.
 TEST_F(CreditQr, ARefusedCancelOfAPendingPaymentKeepsWaitingAndALatePaymentStillCounts) {
     ASSERT_NE(startQr(u"500"_s), nullptr);
