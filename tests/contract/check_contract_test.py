@@ -16,6 +16,24 @@ CHECK = os.path.join(REPO, "scripts", "check_contract.py")
 PAGE = "src/features/demo/demo_page.cpp"
 FLOW = "src/features/demo/demo_flow.cpp"
 PENDING = "scripts/contract_spacing_pending.txt"
+PROVIDERS = "src/core/state/providers.h"
+PROVIDERS_TEXT = "extern const Cell<std::shared_ptr<PosApi>> posApiProvider;\n"
+# A repository with one recording POST, one PATCH and a sign-in POST, and the cell that hands it out.
+REPOSITORY = {
+    PROVIDERS: PROVIDERS_TEXT,
+    "src/core/data/pos_repository.cpp":
+        "QCoro::Task<StaffPayout> PosRepository::createPayout(QString id, Json body) {\n"
+        "    co_return co_await client_.postMap(route, std::move(options));\n}\n"
+        "QCoro::Task<StaffMember> PosRepository::updateStaff(QString id, Json body) {\n"
+        "    co_return co_await client_.patchMap(route, body);\n}\n"
+        "QCoro::Task<StaffSession> PosRepository::openSession(QString id, QString pin) {\n"
+        "    co_return co_await client_.postMap(route, std::move(options));\n}\n",
+}
+
+
+def allow(rule):
+    return f"scripts/contract_{rule}_allow.txt"
+
 
 # (name, rule, files, the faults expected as "path:line"; none for a sound form)
 CASES = [
@@ -29,7 +47,8 @@ CASES = [
     ("sound: the page reads the flow, the flow the repository", "layers",
      {PAGE: '#include "features/demo/demo_flow.h"\n#include "core/api/api_error.h"\n'
             "// ApiClient is reached by the flow\n",
-      FLOW: '#include "core/data/pos_repository.h"\nstd::shared_ptr<PosRepository> repository;\n'}, []),
+      FLOW: '#include "core/data/pos_repository.h"\nstd::shared_ptr<PosRepository> repository;\n'
+            "class DemoFlow final : public Notifier<DemoState> {};\n"}, []),
     ("sound: a cells file may name the database", "layers",
      {"src/features/demo/demo_sync.h": '#include "core/db/pos_database.h"\n'
                                        "extern const AsyncCell<std::vector<OutboxItem>> unsentProvider;\n"}, []),
@@ -61,6 +80,13 @@ CASES = [
     ("pending list line whose area is clean", "spacing",
      {PAGE: "void f() { row->setSpacing(Space::m); }\n", PENDING: "# areas\ndemo 1 literal layout number left\n"},
      [f"{PENDING}:2"]),
+    ("literal spacing and size in the kit and the app", "spacing",
+     {"src/widgets/kit/demo.cpp": "void f() {\n    row->setSpacing(6);\n    label->setStyle(PosType::money(40));\n}\n",
+      "src/app/demo.cpp": "void f() { v->setContentsMargins(32, 32, 32, 32); }\n"},
+     ["src/widgets/kit/demo.cpp:2", "src/widgets/kit/demo.cpp:3", "src/app/demo.cpp:1"]),
+    ("sound: a kit file on the pending list by its path", "spacing",
+     {"src/widgets/kit/demo.cpp": "void f() { row->setSpacing(6); }\n",
+      PENDING: "src/widgets/kit/demo.cpp the keypad's own gaps\n"}, []),
     ("pending list line with no reason", "spacing", {PAGE: "void f() { row->setSpacing(12); }\n", PENDING: "demo\n"},
      [f"{PENDING}:1"]),
 
@@ -78,6 +104,99 @@ CASES = [
             "    const auto answer = co_await std::move(asking);\n    if (co_await flow->save()) {\n    }\n"
             "    call(co_await next(), [] {});\n}\nAwaiter operator co_await() const { return Awaiter{state_}; }\n"},
      []),
+
+    ("page names a wire cell", "layers",
+     {PROVIDERS: PROVIDERS_TEXT, PAGE: "void DemoPage::load() {\n    auto api = context_.read(posApiProvider);\n}\n"},
+     [f"{PAGE}:2"]),
+    ("a file named flow that is no flow", "layers",
+     {"src/features/demo/demo_flow_view.cpp": '#include "core/data/pos_repository.h"\n'},
+     ["src/features/demo/demo_flow_view.cpp:1"]),
+    ("sound: a flow class may read a wire cell, whatever its file's name", "layers",
+     {PROVIDERS: PROVIDERS_TEXT,
+      "src/features/demo/demo_saving.h": "class DemoSaving final : public Notifier<DemoState> {};\n",
+      "src/features/demo/demo_saving.cpp": "void DemoSaving::go() { ref().read(posApiProvider)->ping(); }\n"}, []),
+    ("allowed: a page on the layers list", "layers",
+     {PAGE: '#include "core/db/pos_database.h"\n', allow("layers"): f"{PAGE} reads the database until its flow does\n"},
+     []),
+
+    ("a form's own dirty rule and badge text", "forms",
+     {FLOW: "struct DemoState {\n    bool dirty() const { return a != b; }\n};\nbool memberDirty(int a);\n",
+      "src/features/demo/demo_texts.h": 'inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};\n'},
+     [f"{FLOW}:2", f"{FLOW}:4", "src/features/demo/demo_texts.h:1"]),
+    ("sound: the form kit says dirty", "forms",
+     {FLOW: "class DemoForm final : public FormNotifier<DemoValues> {};\nbool ok = form.dirty();\n",
+      PAGE: "void f(bool dirty) { renderSettingsForm(this, form, access, label, save); }\n",
+      "src/core/state/form_state.h": "bool dirty() const { return !(draft == saved); }\n"}, []),
+    ("allowed: a form on the forms list", "forms",
+     {FLOW: "bool DemoState::dirty() const { return true; }\n", allow("forms"): f"{FLOW} its own cycle\n"}, []),
+
+    ("a recording write sent by hand", "writes",
+     {**REPOSITORY, FLOW: "QCoro::Task<> f() {\n    auto api = ref().read(posApiProvider);\n"
+                         "    co_await api->createPayout(id, body);\n}\n"}, [f"{FLOW}:3"]),
+    ("sound: the write a KeyedWrite sends, and a write that records nothing", "writes",
+     {**REPOSITORY, FLOW: "QCoro::Task<> f() {\n    auto api = ref().read(posApiProvider);\n"
+                         "    KeyedWrite<StaffPayout>::Write paying = [api, body](QString key) {\n"
+                         "        return api->createPayout(id, body, std::move(key));\n    };\n"
+                         "    co_await api->updateStaff(id, body);\n    co_await api->openSession(id, pin);\n}\n"}, []),
+    ("allowed: a file on the writes list", "writes",
+     {**REPOSITORY, FLOW: "void f(std::shared_ptr<PosApi> api) { api->createPayout(id, body); }\n",
+      allow("writes"): f"{FLOW} its own lost-answer round\n"}, []),
+
+    ("a counter and a made-up key per opening", "openings",
+     {PAGE: "int DemoPage::next() {\n    static int openings = 0;\n    return ++openings;\n}\n"
+            "QString k = nextDemoOpening();\n"}, [f"{PAGE}:2", f"{PAGE}:5"]),
+    ("sound: the context counts, a static that is no counter", "openings",
+     {PAGE: "DemoPage::DemoPage(ScreenContext c) : flow_(c.openFlow(demoFlowProvider)) {\n"
+            "    static int width = 3;\n    ++next.pickSerial;\n}\n",
+      "src/widgets/navigation/screen_context.cpp": "int f() {\n    static int openings = 0;\n    return ++openings;\n}\n"},
+     []),
+    ("allowed: a file on the openings list", "openings",
+     {PAGE: "QString k = nextDemoOpening();\n", allow("openings"): f"{PAGE} keys its sheet by hand\n"}, []),
+
+    ("hand-written guards in a page", "guards",
+     {PAGE: "DemoPage::DemoPage(ScreenContext context) {}\nvoid DemoPage::save() {\n"
+            "    QPointer<DemoPage> self = this;\n    detach(run(QPointer<QWidget>(this)), u\"x\"_s);\n"
+            "    auto f = [guard = QPointer<QWidget>(screen)] {};\n}\n"}, [f"{PAGE}:3", f"{PAGE}:4", f"{PAGE}:5"]),
+    ("sound: a member QPointer, and a file that is no page", "guards",
+     {"src/features/demo/demo_page.h": "class DemoPage {\n    DemoPage(ScreenContext context);\n"
+                                       "    QPointer<AppButton> add_;\n    void run(QPointer<QWidget> over);\n};\n",
+      "src/features/demo/demo_host.cpp": "void Host::start() { QPointer<Host> self = this; }\n"}, []),
+    ("allowed: a page on the guards list", "guards",
+     {PAGE: "DemoPage::DemoPage(ScreenContext c) { QPointer<DemoPage> self = this; }\n",
+      allow("guards"): f"{PAGE} guards itself\n"}, []),
+
+    ("includes another feature's inside", "includes",
+     {PAGE: '#include "features/demo/demo_flow.h"\n#include "features/other/other_rules.h"\n',
+      "src/features/other/other_rules.h": "int otherRule();\n"}, [f"{PAGE}:2"]),
+    ("sound: a sheet's entry, a seam, a shared area, the settings kit", "includes",
+     {PAGE: '#include "features/other/other_sheet.h"\n#include "features/other/other_seams.h"\n'
+            '#include "features/checkout/go_to_charge.h"\n#include "features/settings/settings_form.h"\n',
+      "src/features/other/other_sheet.h":
+          "QCoro::Task<std::optional<Pick>> showOtherSheet(QWidget *over, ScreenContext context, Ask ask);\n",
+      "src/features/demo/demo_seams.cpp": '#include "features/other/other_rules.h"\n'}, []),
+    ("allowed: an include on the includes list", "includes",
+     {PAGE: '#include "features/other/other_rules.h"\n',
+      allow("includes"): f"{PAGE}:features/other/other_rules.h shares a rule\n"}, []),
+
+    ("a sentence written in two tables", "repeats",
+     {"src/features/demo/demo_texts.h": 'inline constexpr Text close{u"Close", u"Cerrar"};\n'
+                                        'inline constexpr Text keep{u"Keep", u"Guardar"};\n',
+      "src/features/other/other_texts.h": 'inline constexpr Text shut{u"Close", u"Cerrar"};\n'
+                                         'inline constexpr Text keep{u"Keep", u"Mantener"};\n',
+      "src/l10n/common_texts.h": 'inline constexpr Text close{u"Close", u"Cerrar"};\n'},
+     ["src/features/demo/demo_texts.h:1", "src/features/other/other_texts.h:1"]),
+    ("sound: a table names the common text", "repeats",
+     {"src/features/demo/demo_texts.h": "inline constexpr Text close = common_texts::close;\n",
+      "src/l10n/common_texts.h": 'inline constexpr Text close{u"Close", u"Cerrar"};\n'}, []),
+    ("allowed: a sentence on the repeats list", "repeats",
+     {"src/features/demo/demo_texts.h": 'inline constexpr Text a{u"Sale", u"Venta"};\n',
+      "src/features/other/other_texts.h": 'inline constexpr Text b{u"Sale", u"Venta"};\n',
+      allow("repeats"): '# sentences\n"Sale" / "Venta" two areas say it alike\n'}, []),
+    ("allow list line that is sound now, and one with no reason", "repeats",
+     {"src/features/demo/demo_texts.h": 'inline constexpr Text a{u"Sale", u"Venta"};\n',
+      "src/features/other/other_texts.h": 'inline constexpr Text b{u"Sale", u"Venta"};\n',
+      allow("repeats"): '"Sale" / "Venta"\n"Close" / "Cerrar" was repeated\n'},
+     [f"{allow('repeats')}:1", f"{allow('repeats')}:2"]),
 
     ("file that differs from .clang-format", "format",
      {PAGE: "int main() {\n  int x=1;\n    return x;\n}\n"}, [f"{PAGE}:2"]),
@@ -106,6 +225,30 @@ class ContractCheckTest(unittest.TestCase):
                 if expected:
                     # Every fault says what to do.
                     self.assertTrue(all(" [" + rule + "] " in line for line in out.splitlines() if ": [" in line))
+
+    def test_prune_removes_only_the_entries_that_became_sound(self):
+        files = {
+            "src/features/demo/demo_texts.h": 'inline constexpr Text a{u"Sale", u"Venta"};\n',
+            "src/features/other/other_texts.h": 'inline constexpr Text b{u"Sale", u"Venta"};\n',
+            allow("repeats"): '# sentences\n"Close" / "Cerrar" was repeated\n"Sale" / "Venta" two areas say it\n',
+            PAGE: "void f() { row->setSpacing(Space::m); }\n",
+            PENDING: "# areas\ndemo literal layout numbers left\n",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for rel, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+                with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
+                    f.write(text)
+            done = subprocess.run([sys.executable, CHECK, "--root", root, "--rule", "repeats", "--rule", "spacing",
+                                   "--prune-allow"], capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stdout)
+            with open(os.path.join(root, allow("repeats")), encoding="utf-8") as f:
+                self.assertEqual(f.read(), '# sentences\n"Sale" / "Venta" two areas say it\n')
+            with open(os.path.join(root, PENDING), encoding="utf-8") as f:
+                self.assertEqual(f.read(), "# areas\n")
+            # A second run finds nothing to prune and passes as it stands.
+            code, out = run_check(root, "repeats")
+            self.assertEqual(code, 0, out)
 
 
 if __name__ == "__main__":
