@@ -11,6 +11,7 @@
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 #include "core/state/sync_links.h"
+#include "core/theme/spacing.h"
 #include "core/theme/theme_state.h"
 #include "features/customer_display/customer_display_controller.h"
 #include "features/gate/app_gate.h"
@@ -40,7 +41,7 @@ public:
     SplashPage() {
         setObjectName(u"splash-page"_s);
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(32, 32, 32, 32);
+        v->setContentsMargins(Space::all(Space::x3));
         v->addWidget(new PremiumHeader(u"Ovra POS"_s));
         v->addStretch(1);
     }

@@ -1,6 +1,7 @@
 #include "widgets/base/app_button.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/interaction.h"
 #include "widgets/base/spinner.h"
 #include "widgets/base/text_paint.h"
@@ -16,10 +17,10 @@ namespace ovra {
 
 namespace button_styles {
 TextStyle filledLabel() {
-    return PosType::text(17, TextOptions{.weight = 600, .height = 1.2});
+    return PosType::text(TypeSize::item, TextOptions{.weight = 600, .height = 1.2});
 }
 TextStyle secondaryLabel() {
-    return PosType::text(16, TextOptions{.weight = 600, .height = 1.2});
+    return PosType::text(TypeSize::body, TextOptions{.weight = 600, .height = 1.2});
 }
 }  // namespace button_styles
 

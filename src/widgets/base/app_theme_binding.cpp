@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_state.h"
+#include "core/theme/type_scale.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -21,7 +22,7 @@ void bindApplicationTheme() {
     bound = true;
     loadAppFonts();
     QFont font(resolvedFamily(QString::fromLatin1(kTextFamily), false, false));
-    font.setPixelSize(16);
+    font.setPixelSize(static_cast<int>(TypeSize::body));
     QApplication::setFont(font);
     QApplication::setPalette(buildAppPalette(AppColors::brightness()));
     QObject::connect(&ThemeState::instance(), &ThemeState::brightnessChanged, qApp, [](Brightness b) {

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/interaction.h"
 #include "widgets/base/text_paint.h"
 
@@ -21,13 +22,13 @@ constexpr double kRadius = 12;
 constexpr int kIcon = 20;
 
 TextStyle inputStyle() {
-    return PosType::text(16, TextOptions{.height = 1.35});
+    return PosType::text(TypeSize::body, TextOptions{.height = 1.35});
 }
 TextStyle labelStyle() {
-    return PosType::text(16);
+    return PosType::text(TypeSize::body);
 }
 TextStyle floatingLabelStyle() {
-    return PosType::text(14, 600);
+    return PosType::text(TypeSize::caption, 600);
 }
 
 void makeTransparent(QWidget *editor) {

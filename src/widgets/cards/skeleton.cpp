@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
 #include "core/theme/theme_state.h"
 
 #include <QBoxLayout>
@@ -58,8 +59,8 @@ void Skeleton::hideEvent(QHideEvent *) {
 
 ListSkeleton::ListSkeleton(int count, int itemHeight, QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 8, 20, 20);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xl, Space::s, Space::xl, Space::xl);
+    column->setSpacing(Space::m);
     for (int i = 0; i < count; ++i) column->addWidget(new Skeleton(std::nullopt, itemHeight, 14, this));
     column->addStretch(1);
 }

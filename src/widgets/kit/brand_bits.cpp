@@ -1,4 +1,5 @@
 #include "widgets/kit/brand_bits.h"
+#include "core/theme/type_scale.h"
 #include "widgets/kit/kit_texts.h"
 
 #include "core/theme/motion.h"
@@ -54,8 +55,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         paintInteraction(p, QRectF(rect()), kRowRadius, this, isDown());
         const double left = dot_->width() + kRowGap;
-        paintText(p, QRectF(left, 0, width() - left, height()), text(), PosType::text(16, selected_ ? 600 : 400),
-                  AppColors::ink(), {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
+        paintText(p, QRectF(left, 0, width() - left, height()), text(),
+                  PosType::text(TypeSize::body, selected_ ? 600 : 400), AppColors::ink(),
+                  {.alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -36,7 +37,7 @@ public:
                      Qt::AlignHCenter);
         text = new AppText;
         text->setObjectName(options.name + QStringLiteral("-unavailable-text"));
-        text->setStyle(PosType::text(17, 500), &AppColors::dockIcon);
+        text->setStyle(PosType::text(TypeSize::item, 500), &AppColors::dockIcon);
         text->setAlignment(Qt::AlignCenter);
         text->setMaxLines(3);
         text->setMaximumWidth(520);
@@ -82,11 +83,11 @@ CameraView::CameraView(std::unique_ptr<FrameSource> camera, CameraViewOptions op
 
     title_ = new AppText(this);
     title_->setObjectName(options_.name + QStringLiteral("-title"));
-    title_->setStyle(PosType::title(26), &AppColors::white);
+    title_->setStyle(PosType::title(TypeSize::heading), &AppColors::white);
     title_->setAlignment(Qt::AlignCenter);
     hint_ = new AppText(this);
     hint_->setObjectName(options_.name + QStringLiteral("-hint"));
-    hint_->setStyle(PosType::text(15), &AppColors::white);
+    hint_->setStyle(PosType::text(TypeSize::label), &AppColors::white);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setMaxLines(2);
     refresh_();

@@ -1,3 +1,4 @@
+#include "core/theme/type_scale.h"
 #include "widgets/kit/key_chips.h"
 
 #include <QAbstractButton>
@@ -19,7 +20,7 @@ constexpr double kChipRadius = 6;
 constexpr int kChipGap = 8;
 
 TextStyle chipText() {
-    return PosType::money(12, 600);
+    return PosType::money(TypeSize::caps, 600);
 }
 
 }  // namespace

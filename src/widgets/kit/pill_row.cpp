@@ -2,6 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/interaction.h"
 
 #include <QAbstractButton>
@@ -47,7 +49,8 @@ public:
     }
     [[nodiscard]] QSize sizeHint() const override {
         const double icon = item_.icon.isEmpty() ? 0 : kPillIconPx + kPillIconGap;
-        return {static_cast<int>(std::ceil(2 * kPillPadX + icon + textWidth(item_.label, PosType::text(15, 600)))),
+        return {static_cast<int>(
+                    std::ceil(2 * kPillPadX + icon + textWidth(item_.label, PosType::text(TypeSize::label, 600)))),
                 kRowHeight - 8};
     }
 
@@ -67,8 +70,8 @@ protected:
                       isChosen_ ? AppColors::accent() : AppColors::muted(), kPillIconPx);
             x += kPillIconPx + kPillIconGap;
         }
-        paintText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label, PosType::text(15, 600),
-                  isChosen_ ? AppColors::accent() : AppColors::ink(),
+        paintText(p, QRectF(x, 0, width() - x - kPillPadX + 1, height()), item_.label,
+                  PosType::text(TypeSize::label, 600), isChosen_ ? AppColors::accent() : AppColors::ink(),
                   {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
 
@@ -89,7 +92,7 @@ PosPillRowView::PosPillRowView(QWidget *parent)
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip_);
-    row->setContentsMargins(0, 4, 0, 4);
+    row->setContentsMargins(0, Space::xs, 0, Space::xs);
     row->setSpacing(kPillGap);
     row->addStretch(1);
     setWidget(strip_);

@@ -1,4 +1,5 @@
 #include "widgets/kit/selection_controls.h"
+#include "core/theme/type_scale.h"
 #include "widgets/kit/kit_texts.h"
 
 #include "core/theme/app_fonts.h"
@@ -189,7 +190,7 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
                                                : AppColors::muted();
     const QRectF box = slot.adjusted(kContentPad, 0, -kContentPad, 0);
     if (stacked_ && !item.icon.isEmpty()) {
-        const TextStyle label = PosType::text(13, 600);
+        const TextStyle label = PosType::text(TypeSize::small, 600);
         const double labelH = lineHeight(label);
         const QSizeF chip = item.keyHint.isEmpty() ? QSizeF() : KeyChip::capSize(item.keyHint);
         double contentH = kControlIconPx + kStackGap + labelH + (chip.isEmpty() ? 0 : kStackGap + chip.height());
@@ -213,7 +214,7 @@ void PosSegmentedView::paintSegment(QPainter &p, int index, const QRectF &slot) 
         p.restore();
         return;
     }
-    const TextStyle label = PosType::text(15, 600);
+    const TextStyle label = PosType::text(TypeSize::label, 600);
     const double iconW = item.icon.isEmpty() ? 0 : kControlIconPx + kIconGap;
     const double textW = std::min(textWidth(item.label, label), box.width() - iconW);
     const double left = box.center().x() - (iconW + textW) / 2;
@@ -380,7 +381,7 @@ void Stepper2::paintEvent(QPaintEvent *) {
     p.setBrush(AppColors::sunken());
     p.drawRoundedRect(rect(), kStepperRadius, kStepperRadius);
     const QRectF value(kStepperButton, 0, width() - 2 * kStepperButton, height());
-    paintText(p, value, QString::number(value_), PosType::money(20), AppColors::ink(),
+    paintText(p, value, QString::number(value_), PosType::money(TypeSize::section), AppColors::ink(),
               {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
 }
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/navigation/root_navigator.h"
@@ -27,7 +28,7 @@ constexpr int kBadge = 34, kBadgeGap = 12, kActionGap = 8;
 constexpr double kRadius = 16;
 
 TextStyle messageStyle() {
-    return PosType::text(15, TextOptions{.weight = 600, .height = 1.35});
+    return PosType::text(TypeSize::label, TextOptions{.weight = 600, .height = 1.35});
 }
 
 // The dismissEntry function of the most recently shown toast, process-wide; UI thread only.

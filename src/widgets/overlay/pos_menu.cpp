@@ -5,6 +5,7 @@
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
 #include "core/theme/theme_state.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/navigation/root_navigator.h"
 
@@ -130,8 +131,8 @@ void PosMenuRoute::paintEvent(QPaintEvent *) {
         const double y = entryRect(separatorAfter_).bottom() + 4;
         p.fillRect(QRectF(panel.left() + kPadding + 8, y, panel.width() - 2 * kPadding - 16, 1), AppColors::line());
     }
-    const TextStyle label = PosType::text(16, 500);
-    const TextStyle hint = PosType::text(14);
+    const TextStyle label = PosType::text(TypeSize::body, 500);
+    const TextStyle hint = PosType::text(TypeSize::caption);
     for (int i = 0; i < static_cast<int>(all_.size()); ++i) {
         const MenuEntry &e = all_[static_cast<std::size_t>(i)];
         const QRectF row = entryRect(i);
