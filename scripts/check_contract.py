@@ -352,6 +352,7 @@ POSTS_RECORDING_NOTHING = {"openSession", "pair", "pairWithAccount", "unpairDevi
                            "unpairRegister"}
 # The write a KeyedWrite or a FormCreate sends: a lambda that takes the key.
 KEYED_LAMBDA = re.compile(r"\]\s*\(\s*(?:const\s+)?QString\s*&?\s*\w*\s*\)\s*(?:mutable\s*)?(?:->[^{;]*)?$")
+ANY_LAMBDA = re.compile(r"\]\s*(?:\([^()]*\))?\s*(?:mutable\s*)?(?:->[^{;]*)?$")
 # The submit session and the keyed write themselves, the outbox's sender and the repositories are the roads.
 WRITES_ROOTS = (os.path.join("src", "features"), os.path.join("src", "core", "state"))
 WRITES_SKIP = (os.path.join("src", "core", "state", "checkout") + os.sep,)
@@ -404,6 +405,20 @@ def enclosing_opening(code, offset):
     return -1
 
 
+def in_keyed_write(code, offset):
+    """Whether `offset` lies in the body of a keyed write's lambda: the innermost lambda around it (an `if` or a
+    loop inside the lambda is no lambda) takes the key."""
+    opening = enclosing_opening(code, offset)
+    while opening >= 0:
+        before = code[max(0, opening - 300):opening]
+        if KEYED_LAMBDA.search(before):
+            return True
+        if ANY_LAMBDA.search(before):
+            return False
+        opening = enclosing_opening(code, opening)
+    return False
+
+
 def check_writes(root, report):
     allowed = allow_list(root, "writes", report)
     methods = posting_methods(root)
@@ -418,6 +433,12 @@ def check_writes(root, report):
             if rel.startswith(WRITES_SKIP):
                 continue
             code = code_of(root, rel, True)
+            faults = []
+            text = code_of(root, rel, False)
+            for m in POSTS.finditer(text):
+                faults.append((rel, line_of(text, m.start()),
+                               "a POST sent on the API client itself: give the repository the call, and send it "
+                               "as a KeyedWrite<T> the flow owns"))
             receivers = set(typed.findall(code))
             if cells:
                 bound = re.compile(r"\b(\w+)\s*=\s*[^;]*?\bread\s*\(\s*(?:" + "|".join(sorted(cells)) + r")\b")
@@ -425,19 +446,18 @@ def check_writes(root, report):
                 receivers.add(r"read\s*\(\s*(?:" + "|".join(sorted(cells)) + r")\s*\)")
             receivers.discard("")
             if not receivers:
+                report_or_allow(report, allowed, "writes", rel, faults)
                 continue
             call = re.compile(r"(?:\b|(?<=\W))(?:" + "|".join(sorted(receivers, key=len, reverse=True)) +
                               r")\s*(?:->|\.)\s*(" + method_names + r")\s*\(")
-            faults = []
             for m in call.finditer(code):
-                opening = enclosing_opening(code, m.start())
-                if opening >= 0 and KEYED_LAMBDA.search(code[max(0, opening - 200):opening]):
+                if in_keyed_write(code, m.start()):
                     continue
                 faults.append((rel, line_of(code, m.start()),
                                f"{m.group(1)} sent by hand: send it as a KeyedWrite<T> (core/state/checkout/"
                                "keyed_write.h) the flow owns for the opening, a create through its FormCreate, a "
                                "sale through the SubmitSession, so a lost answer is asked again under the same key"))
-            report_or_allow(report, allowed, "writes", rel, faults)
+            report_or_allow(report, allowed, "writes", rel, sorted(faults, key=lambda f: f[1]))
     allowed.close()
 
 

@@ -132,11 +132,14 @@ CASES = [
 
     ("a recording write sent by hand", "writes",
      {**REPOSITORY, FLOW: "QCoro::Task<> f() {\n    auto api = ref().read(posApiProvider);\n"
-                         "    co_await api->createPayout(id, body);\n}\n"}, [f"{FLOW}:3"]),
+                         "    auto later = [api] { return api->createPayout(id, body); };\n"
+                         "    co_await client->postMap(u\"/pos/notes\"_s, std::move(options));\n}\n"},
+     [f"{FLOW}:3", f"{FLOW}:4"]),  # a lambda that takes no key is no keyed write
     ("sound: the write a KeyedWrite sends, and a write that records nothing", "writes",
      {**REPOSITORY, FLOW: "QCoro::Task<> f() {\n    auto api = ref().read(posApiProvider);\n"
                          "    KeyedWrite<StaffPayout>::Write paying = [api, body](QString key) {\n"
-                         "        return api->createPayout(id, body, std::move(key));\n    };\n"
+                         "        if (body.empty()) {\n            return api->createPayout(id, {}, std::move(key));\n"
+                         "        }\n        return api->createPayout(id, body, std::move(key));\n    };\n"
                          "    co_await api->updateStaff(id, body);\n    co_await api->openSession(id, pin);\n}\n"}, []),
     ("allowed: a file on the writes list", "writes",
      {**REPOSITORY, FLOW: "void f(std::shared_ptr<PosApi> api) { api->createPayout(id, body); }\n",
