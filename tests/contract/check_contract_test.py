@@ -18,7 +18,7 @@ FLOW = "src/features/demo/demo_flow.cpp"
 PENDING = "scripts/contract_spacing_pending.txt"
 PROVIDERS = "src/core/state/providers.h"
 PROVIDERS_TEXT = "extern const Cell<std::shared_ptr<PosApi>> posApiProvider;\n"
-# A repository with one recording POST, one PATCH and a sign-in POST, and the cell that hands it out.
+# A repository with recording POSTs (one through a helper), a PATCH and a sign-in POST, and the cell that hands it out.
 REPOSITORY = {
     PROVIDERS: PROVIDERS_TEXT,
     "src/core/data/pos_repository.cpp":
@@ -27,7 +27,11 @@ REPOSITORY = {
         "QCoro::Task<StaffMember> PosRepository::updateStaff(QString id, Json body) {\n"
         "    co_return co_await client_.patchMap(route, body);\n}\n"
         "QCoro::Task<StaffSession> PosRepository::openSession(QString id, QString pin) {\n"
-        "    co_return co_await client_.postMap(route, std::move(options));\n}\n",
+        "    co_return co_await client_.postMap(route, std::move(options));\n}\n"
+        "QCoro::Task<Sale> PosRepository::voidSale(QString id, SaleVoidRequest request) {\n"
+        "    return keyedSaleWrite(id, u\"/void\"_s, request.toJson(), request.refundId);\n}\n"
+        "QCoro::Task<Sale> PosRepository::keyedSaleWrite(QString id, QString action, Json body, QString key) {\n"
+        "    data = co_await client_.request(QStringLiteral(\"POST\"), path, std::move(options));\n}\n",
 }
 
 
@@ -133,8 +137,9 @@ CASES = [
     ("a recording write sent by hand", "writes",
      {**REPOSITORY, FLOW: "QCoro::Task<> f() {\n    auto api = ref().read(posApiProvider);\n"
                          "    auto later = [api] { return api->createPayout(id, body); };\n"
-                         "    co_await client->postMap(u\"/pos/notes\"_s, std::move(options));\n}\n"},
-     [f"{FLOW}:3", f"{FLOW}:4"]),  # a lambda that takes no key is no keyed write
+                         "    co_await client->postMap(u\"/pos/notes\"_s, std::move(options));\n"
+                         "    co_await api->voidSale(id, request);\n}\n"},
+     [f"{FLOW}:3", f"{FLOW}:4", f"{FLOW}:5"]),  # a lambda that takes no key is no keyed write
     ("sound: the write a KeyedWrite sends, and a write that records nothing", "writes",
      {**REPOSITORY, FLOW: "QCoro::Task<> f() {\n    auto api = ref().read(posApiProvider);\n"
                          "    KeyedWrite<StaffPayout>::Write paying = [api, body](QString key) {\n"
