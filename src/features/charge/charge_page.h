@@ -77,6 +77,9 @@ private:
     bool onKey_(QKeyEvent *event);
     void runPrimary_();
     void charge_(ChargePlan plan);
+    // Does once what the charge's newest step asks (the supervisor sheet, the QR page, the done page, a toast,
+    // back to the ticket) and hands the answer back to the flow; true when the page is leaving.
+    bool followStep_();
     void selectMethod_(PayMethod method);
     void pickNcf_(NcfType type);
     void pickCustomer_();
@@ -112,6 +115,7 @@ private:
     ScreenContext context_;
     ScreenWatcher *screen_ = nullptr;
     std::shared_ptr<ChargeFlow> keep_;  // the flow lives as long as the page
+    int stepFollowed_ = 0;              // the number of the charge's last step the page did
 
     AppText *title_;
     QStackedWidget *stack_;
