@@ -2,7 +2,7 @@
 
 // "/charge": what the open ticket costs and how it is paid. The cashier picks the method (cash, card,
 // transfer, the QR payment, credit), types or taps what the customer handed over, may split the charge into
-// several payments, choose the fiscal receipt and a tip, and charges; the submit loop does the rest.
+// several payments, choose the fiscal receipt and a tip, and charges; the charge flow's loop does the rest.
 //
 //   wide (>= 760)                               narrow
 //   +--------------+-----------------------+   +------------------+
@@ -13,7 +13,8 @@
 //   +--------------+-----------------------+   +------------------+
 //   | Missing ...                  [ Charge RD$... Intro ]         |
 //
-// The entry lives in the page's flow cell (chargeFlowProvider); every render derives the rest (deriveCharge).
+// The entry lives in the page's flow cell (chargeFlowProvider); every render derives the rest (deriveCharge) and
+// first does what the charge's newest step asks (followStep_).
 
 #include "core/models/bank.h"
 #include "features/charge/charge_flow.h"

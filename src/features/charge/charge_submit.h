@@ -42,7 +42,7 @@ namespace ovra {
 class AppLocalizations;
 class ApiException;
 
-// The sale being charged: its id and receipt token. Shared by the page and the running loop.
+// The sale being charged: its id and receipt token, kept by the charge flow for every attempt of one charge.
 struct ChargeIds {
     QString clientSaleId;
     QString receiptToken;
