@@ -943,6 +943,8 @@ void ChargePage::pickCustomer_() {
 }
 
 void ChargePage::runPrimary_() {
+    // A step the page has not rendered yet goes first (a press can come before the render): it may leave the page.
+    if (followStep_()) return;
     const ChargeView view = view_();
     const ChargeEntry &entry = flow()->state();
     if (view.screen != ChargeScreen::charge || entry.busy || !view.primaryEnabled) return;

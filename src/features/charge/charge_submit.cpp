@@ -216,8 +216,10 @@ void ChargeFlow::pageGone() {
 
 QCoro::Task<> ChargeFlow::charge(Scope &scope, const AppLocalizations &l10n, ChargePlan plan, ChargeChoices choices) {
     const auto self = shared_from_this();  // alive across every wait
+    // Texts of the charge's own: the page's may be replaced by a language switch while the server answers.
+    const std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(l10n.localeName());
     while (shown_()) {
-        QCoro::Task<bool> once = submitOnce_(scope, l10n, plan, choices);
+        QCoro::Task<bool> once = submitOnce_(scope, *texts, plan, choices);
         const bool again = co_await once;
         if (!again) co_return;
     }
