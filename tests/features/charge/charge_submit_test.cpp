@@ -454,6 +454,18 @@ TEST_F(ChargeLoop, ThePageClosingMeanwhileStopsEverythingSilently) {
     EXPECT_FALSE(ticket()->state().isEmpty());
 }
 
+TEST_F(ChargeLoop, TheTextsThePageGaveMayGoWhileTheServerAnswers) {
+    api.failNext(FakeFault::error(u"OVRA_PAY_UNAVAILABLE"_s, 409).on(u"POST"_s, u"/pos/sales"_s));
+    std::shared_ptr<const AppLocalizations> l10n = lookupAppLocalizations(u"es"_s);
+    QCoro::Task<> running = flow->charge(*scope, *l10n, cashPlan(), ChargeChoices{});
+    l10n.reset();  // a language switch replaced the page's texts
+    test::waitFor(std::move(running));
+    settle(2);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[2].startsWith(u"error: "_s));
+    EXPECT_NE(log[2], u"error: Ovra Pay is not available for this business."_s);  // in the language it started in
+}
+
 // ---- One step for each outcome of the session ----
 
 struct StepCase {
