@@ -3,6 +3,13 @@
 // The charge page's own state and what it derives on every render: the amount due, the plan in effect, the
 // method in effect, the amount of this payment, change, the primary button. Plain C++, tested without widgets.
 //
+// The flow also runs the charge (`ChargeFlow::charge`, charge_submit.cpp): it drives the submit session and
+// publishes what the page must do as its step (charge_submit.h), and the page answers by its calls:
+//
+//   charge() ──> busy (slow) ──> needs approval ──> approve(approval) ──> sent again | cancel() ──> idle
+//                            ──> needs the QR page ──> qrAnswered("retry") ──> a new sale | anything else ──> idle
+//                            ──> done | prices changed | closed (back to the ticket) | says (stays)
+//
 // Split rules: at most four payments per sale with the active appointment deposits counted among them; cash and
 // credit once each; nothing after a QR payment. "Add payment" asks ChargePlan::canAdd, the charge button appends
 // the payment being entered without that test (it is the last one).
@@ -17,8 +24,11 @@
 #include "core/ticket/tips.h"
 #include "features/charge/charge_submit.h"
 #include "features/checkout/credit_entry.h"
+#include "widgets/navigation/overlay_result.h"
 
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +55,8 @@ struct ChargeEntry {
     bool typingCash = false;
     bool busy = false;
     SlowServer slow = SlowServer::none;  // what the cashier is told while the server is slow to answer
+    ChargeStep step{};                   // what the charge asks of the page now
+    int stepNumber = 0;                  // of the newest step; the page follows each number once
 
     bool operator==(const ChargeEntry &) const = default;
 };
@@ -129,10 +141,34 @@ public:
     void addPayment(const ChargeView &view);
     void removePayment(const ChargeView &view, std::size_t index);
 
+    // ---- The charge (charge_submit.cpp) ----
+
+    // Charges `plan` for the open ticket of `scope` through a submit session, in the language of `texts`: busy
+    // until it ends, each question and ending published as the step. A "retry" from the QR page charges again as
+    // a new sale. Nothing happens once the page is gone.
+    QCoro::Task<> charge(Scope &scope, const AppLocalizations &texts, ChargePlan plan, ChargeChoices choices);
+    // The page's answers, each taken only while the step asks it.
+    void approve(Approval approval);  // the supervisor approved: the same sale goes again with the approval
+    void cancel();                    // the sheet was dismissed: the charge ends, the controls come back
+    void qrAnswered(std::optional<QString> answer);
+    // The page went away: a charge waiting on it stops where it is, and nothing is shown or sent for it any more.
+    void pageGone();
+
 private:
     void clearEntry_(ChargeEntry &entry) const;
+    // Publishes a step under a new number, with the busy flag the charge has then.
+    void publish_(ChargeStep step, bool busy);
+    // One sale through one submit session; true when the QR page asked for another sale.
+    QCoro::Task<bool> submitOnce_(Scope &scope, const AppLocalizations &texts, const ChargePlan &plan,
+                                  const ChargeChoices &choices);
+    // The page is still there for the charge.
+    [[nodiscard]] bool shown_() const { return !gone_ && mounted(); }
 
     std::shared_ptr<ChargeIds> ids_;
+    bool gone_ = false;
+    // The page's answer to the question of the step, while one is asked.
+    OverlayResult<Approval> approval_;
+    OverlayResult<QString> qrAnswer_;
 };
 
 // One per charge page.

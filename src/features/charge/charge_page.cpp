@@ -271,6 +271,7 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
 
 ChargePage::~ChargePage() {
     qApp->removeEventFilter(this);
+    keep_->pageGone();
     // The customer stops seeing the account once the page is gone.
     if (transferShown_) context_.read(chargeDisplayProvider).clearTransfer();
 }
@@ -479,6 +480,7 @@ void ChargePage::arrange_(bool wide) {
 }
 
 void ChargePage::render_() {
+    if (followStep_()) return;
     const AppLocalizations &l10n = context_.texts();
     // The ticket's totals need the business's tax; until the session wiring sets it, the charge page does.
     if (const auto session = context_.read(posContextProvider.notifier())->current()) {
@@ -941,6 +943,8 @@ void ChargePage::pickCustomer_() {
 }
 
 void ChargePage::runPrimary_() {
+    // A step the page has not rendered yet goes first (a press can come before the render): it may leave the page.
+    if (followStep_()) return;
     const ChargeView view = view_();
     const ChargeEntry &entry = flow()->state();
     if (view.screen != ChargeScreen::charge || entry.busy || !view.primaryEnabled) return;
@@ -953,50 +957,56 @@ void ChargePage::runPrimary_() {
 }
 
 void ChargePage::charge_(ChargePlan plan) {
-    QPointer<ChargePage> self = this;
     const ChargeEntry &entry = flow()->state();
     const ChargeChoices choices{.ncf = last_.ncf, .tip = entry.tip, .tipTo = entry.tipTo};
-    auto flowNow = flow();
-    ChargePorts ports;
-    ports.alive = [self] { return !self.isNull(); };
-    ports.refresh = [self] {
-        if (self) self->screen_->renderNow();
-    };
-    ports.errorToast = [self](const QString &t) {
-        if (self) AppToast::of(self).error(t);
-    };
-    ports.infoToast = [self](const QString &t) {
-        if (self) AppToast::of(self).info(t);
-    };
-    ports.askApproval = [self](std::vector<ApprovalContext> infos,
-                               std::optional<Json> extra) -> QCoro::Task<std::optional<Approval>> {
-        if (!self) co_return std::nullopt;
-        ApprovalRequest request;
-        request.infos = std::move(infos);
-        request.extra = std::move(extra);
-        QCoro::Task<std::optional<Approval>> asking =
-            requestSupervisorApproval(self, self->context_, std::move(request));
-        co_return co_await asking;
-    };
-    ports.openQr = [self](SaleOutcome outcome) -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
-        const QrPageArgs args{.outcome = outcome};
-        self->context_.nav().push(Routes::ovraPayFor(outcome.sale.id), args);
-        co_return co_await args.result;
-    };
-    ports.showDone = [self](const SaleOutcome &outcome) {
-        if (self) self->context_.nav().go(Routes::doneFor(outcome.sale.id), outcome);
-    };
-    ports.close = [self] {
-        if (self) self->close_();
-    };
-    ports.clearTransfer = [self] {
-        if (!self) return;
-        self->shownTransfer_.reset();
-        self->context_.read(chargeDisplayProvider).clearTransfer();
-    };
-    detach(runCharge(context_.scope(), context_.texts(), flowNow, std::move(plan), choices, std::move(ports)),
-           u"Charge"_s);
+    detach(flow()->charge(context_.scope(), context_.texts(), std::move(plan), choices), u"Charge"_s);
+    screen_->renderNow();  // busy at once, in the turn of the press
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> answerOf(OverlayResult<QString> result) {
+    co_return co_await result;
+}
+
+}  // namespace
+
+bool ChargePage::followStep_() {
+    const ChargeEntry entry = flow()->state();
+    if (entry.stepNumber == stepFollowed_) return false;
+    stepFollowed_ = entry.stepNumber;
+    const AppLocalizations &l10n = context_.texts();
+    if (const auto *asked = std::get_if<ChargeNeedsApproval>(&entry.step)) {
+        afterSheet(this, requestSupervisorApproval(this, context_, approvalRequestFor(*asked)),
+                   [this](const std::optional<Approval> &approval) {
+                       if (approval) {
+                           flow()->approve(*approval);
+                       } else {
+                           flow()->cancel();
+                       }
+                   });
+    } else if (const auto *qr = std::get_if<ChargeNeedsQr>(&entry.step)) {
+        const QrPageArgs args{.outcome = qr->outcome};
+        context_.nav().push(Routes::ovraPayFor(qr->outcome.sale.id), args);
+        afterSheet(this, answerOf(args.result),
+                   [this](const std::optional<QString> &answer) { flow()->qrAnswered(answer); });
+    } else if (const auto *done = std::get_if<ChargeDone>(&entry.step)) {
+        shownTransfer_.reset();
+        context_.read(chargeDisplayProvider).clearTransfer();
+        context_.nav().go(Routes::doneFor(done->outcome.sale.id), done->outcome);
+        return true;
+    } else if (const auto *changed = std::get_if<ChargePricesChanged>(&entry.step)) {
+        AppToast::of(this).info(l10n.tr(texts::priceChanged, changed->count));
+        close_();
+        return true;
+    } else if (const auto *closed = std::get_if<ChargeClosed>(&entry.step)) {
+        AppToast::of(this).error(closed->message);
+        close_();
+        return true;
+    } else if (const auto *says = std::get_if<ChargeSays>(&entry.step)) {
+        AppToast::of(this).error(says->message);
+    }
+    return false;
 }
 
 bool ChargePage::onKey_(QKeyEvent *event) {

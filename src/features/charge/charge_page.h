@@ -2,7 +2,7 @@
 
 // "/charge": what the open ticket costs and how it is paid. The cashier picks the method (cash, card,
 // transfer, the QR payment, credit), types or taps what the customer handed over, may split the charge into
-// several payments, choose the fiscal receipt and a tip, and charges; the submit loop does the rest.
+// several payments, choose the fiscal receipt and a tip, and charges; the charge flow's loop does the rest.
 //
 //   wide (>= 760)                               narrow
 //   +--------------+-----------------------+   +------------------+
@@ -13,7 +13,8 @@
 //   +--------------+-----------------------+   +------------------+
 //   | Missing ...                  [ Charge RD$... Intro ]         |
 //
-// The entry lives in the page's flow cell (chargeFlowProvider); every render derives the rest (deriveCharge).
+// The entry lives in the page's flow cell (chargeFlowProvider); every render derives the rest (deriveCharge) and
+// first does what the charge's newest step asks (followStep_).
 
 #include "core/models/bank.h"
 #include "features/charge/charge_flow.h"
@@ -77,6 +78,9 @@ private:
     bool onKey_(QKeyEvent *event);
     void runPrimary_();
     void charge_(ChargePlan plan);
+    // Does once what the charge's newest step asks (the supervisor sheet, the QR page, the done page, a toast,
+    // back to the ticket) and hands the answer back to the flow; true when the page is leaving.
+    bool followStep_();
     void selectMethod_(PayMethod method);
     void pickNcf_(NcfType type);
     void pickCustomer_();
@@ -112,6 +116,7 @@ private:
     ScreenContext context_;
     ScreenWatcher *screen_ = nullptr;
     std::shared_ptr<ChargeFlow> keep_;  // the flow lives as long as the page
+    int stepFollowed_ = 0;              // the number of the charge's last step the page did
 
     AppText *title_;
     QStackedWidget *stack_;

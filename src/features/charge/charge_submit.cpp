@@ -4,6 +4,7 @@
 #include "core/audio/pos_sounds.h"
 #include "core/async/clock.h"
 #include "core/async/detach.h"
+#include "core/models/json.h"
 #include "core/money/money.h"
 #include "core/platform/online_state.h"
 #include "core/state/customers/credit.h"
@@ -164,24 +165,76 @@ std::vector<ApprovalContext> approvalInfosFor(ApprovalAction action, const ApiEx
     return {plain};
 }
 
-QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_ptr<ChargeFlow> flow, ChargePlan plan,
-                        ChargeChoices choices, ChargePorts ports) {
+ApprovalRequest approvalRequestFor(const ChargeNeedsApproval &asked) {
+    ApprovalRequest request;
+    request.infos = asked.infos;
+    if (asked.saleId) request.extra = Json{{"client_sale_id", asked.saleId->toStdString()}};
+    return request;
+}
+
+// ---- The charge flow's loop ----
+
+void ChargeFlow::publish_(ChargeStep step, bool busy) {
+    ChargeEntry e = state();
+    e.step = std::move(step);
+    ++e.stepNumber;
+    e.busy = busy;
+    if (!busy) e.slow = SlowServer::none;
+    setState(std::move(e));
+}
+
+void ChargeFlow::approve(Approval approval) {
+    if (!std::holds_alternative<ChargeNeedsApproval>(state().step)) return;
+    ChargeEntry e = state();
+    e.step = std::monostate{};
+    setState(std::move(e));
+    approval_.complete(std::move(approval));
+}
+
+void ChargeFlow::cancel() {
+    if (!std::holds_alternative<ChargeNeedsApproval>(state().step)) return;
+    ChargeEntry e = state();
+    e.step = std::monostate{};
+    setState(std::move(e));
+    approval_.complete(std::nullopt);
+}
+
+void ChargeFlow::qrAnswered(std::optional<QString> answer) {
+    if (!std::holds_alternative<ChargeNeedsQr>(state().step)) return;
+    ChargeEntry e = state();
+    e.step = std::monostate{};
+    setState(std::move(e));
+    qrAnswer_.complete(std::move(answer));
+}
+
+void ChargeFlow::pageGone() {
+    gone_ = true;
+    // A question still open is answered with nothing, so the waiting charge ends instead of waiting for ever.
+    approval_.complete(std::nullopt);
+    qrAnswer_.complete(std::nullopt);
+}
+
+QCoro::Task<> ChargeFlow::charge(Scope &scope, const AppLocalizations &l10n, ChargePlan plan, ChargeChoices choices) {
+    const auto self = shared_from_this();  // alive across every wait
+    // Texts of the charge's own: the page's may be replaced by a language switch while the server answers.
+    const std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(l10n.localeName());
+    while (shown_()) {
+        QCoro::Task<bool> once = submitOnce_(scope, *texts, plan, choices);
+        const bool again = co_await once;
+        if (!again) co_return;
+    }
+}
+
+QCoro::Task<bool> ChargeFlow::submitOnce_(Scope &scope, const AppLocalizations &l10n, const ChargePlan &plan,
+                                          const ChargeChoices &choices) {
     const std::optional<PosContext> context = scope.read(posContextProvider.notifier())->current();
-    if (!context) co_return;
+    if (!context) co_return false;
     const QString currency = context->bootstrap.business.currencyCode;
     const TicketState startTicket = scope.read(ticketProvider);
     const PosTotals totals = scope.read(ticketTotalsProvider).totals;
     const std::vector<Professional> tipStaff = tipStaffOf(startTicket, scope.read(staffDefaultsProvider));
     auto ticketNotifier = scope.read(ticketProvider.notifier());
-    const std::shared_ptr<ChargeIds> ids = flow->ids();
-    auto stillShown = [&ports] { return !ports.alive || ports.alive(); };
-    auto refresh = [&ports, stillShown] {
-        if (ports.refresh && stillShown()) ports.refresh();
-    };
-    auto setBusy = [&flow, refresh](bool on) {
-        flow->setBusy(on);
-        refresh();
-    };
+    const std::shared_ptr<ChargeIds> ids = ids_;
 
     if (!ids->soldAt) ids->soldAt = scope.read(clockProvider)->now();
 
@@ -212,8 +265,8 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
     };
     rules.applyPrices = [&scope, ticketNotifier](const SubmitPricesChanged &changed) {
         if (changed.error.code() == QLatin1String("POS_SERVICE_PRICE_CHANGED"))
-            detach(scope.read(syncControllerProvider.notifier())->refreshServices(true),
-                   QStringLiteral("Services refresh"));
+            ovra::detach(scope.read(syncControllerProvider.notifier())->refreshServices(true),
+                         QStringLiteral("Services refresh"));
         ticketNotifier->applyPriceChanges(changed.changes);
     };
     rules.approvalKey = [](const ApiException &error) { return approvalKeyOf(approvalActionsOf(error)); };
@@ -222,36 +275,36 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
     auto session = std::make_shared<SubmitSession>(*scope.read(clockProvider), std::move(rules));
     // A server that takes its time is said so after a few seconds, with what happens when no answer comes.
     const SlowServer slowKind = plan.hasOvraPay() ? SlowServer::qrWaits : SlowServer::saleKeptHere;
-    session->observe([&flow, refresh, slowKind](const SubmitState &state) {
-        flow->setSlow(state.slow ? slowKind : SlowServer::none);
-        refresh();
-    });
+    session->observe([this, slowKind](const SubmitState &state) { setSlow(state.slow ? slowKind : SlowServer::none); });
 
-    setBusy(true);
+    ChargeEntry starting = state();
+    starting.step = std::monostate{};
+    starting.busy = true;
+    setState(std::move(starting));
     QCoro::Task<SubmitOutcome> first = session->start();
     SubmitOutcome outcome = co_await first;
     while (true) {
-        if (!stillShown()) co_return;
+        if (!shown_()) co_return false;
 
         if (const auto *asked = std::get_if<SubmitNeedsApproval>(&outcome)) {
             const std::vector<ApprovalAction> actions = approvalActionsOf(asked->error);
-            std::vector<ApprovalContext> infos;
+            ChargeNeedsApproval question;
             const TicketState now = scope.read(ticketProvider);
             const PosTotals nowTotals = scope.read(ticketTotalsProvider).totals;
             for (ApprovalAction a : actions) {
                 auto more = approvalInfosFor(a, asked->error, now, nowTotals, currency, l10n);
-                infos.insert(infos.end(), more.begin(), more.end());
+                question.infos.insert(question.infos.end(), more.begin(), more.end());
             }
-            std::optional<Json> extra;
             if (std::find(actions.begin(), actions.end(), ApprovalAction::staffSelfAssign) != actions.end())
-                extra = Json{{"client_sale_id", ids->clientSaleId.toStdString()}};
-            QCoro::Task<std::optional<Approval>> asking = ports.askApproval(std::move(infos), std::move(extra));
-            const std::optional<Approval> approval = co_await asking;
-            if (!stillShown()) co_return;
+                question.saleId = ids->clientSaleId;
+            approval_ = OverlayResult<Approval>{};
+            publish_(std::move(question), true);
+            const std::optional<Approval> approval = co_await approval_;
+            if (!shown_()) co_return false;
             if (!approval) {
                 session->cancel();
                 setBusy(false);
-                co_return;
+                co_return false;
             }
             QCoro::Task<SubmitOutcome> again = session->approve(*approval);
             outcome = co_await again;
@@ -259,91 +312,73 @@ QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &l10n, std::shared_
         }
 
         if (const auto *qr = std::get_if<SubmitNeedsQr>(&outcome)) {
-            setBusy(false);
-            QCoro::Task<std::optional<QString>> waiting = ports.openQr(qr->outcome);
-            const std::optional<QString> answer = co_await waiting;
-            if (!stillShown()) co_return;
+            qrAnswer_ = OverlayResult<QString>{};
+            publish_(ChargeNeedsQr{qr->outcome}, false);
+            const std::optional<QString> answer = co_await qrAnswer_;
+            if (!shown_()) co_return false;
             // The sale the QR page named is over (paid, cancelled or expired): the next charge is another sale.
             *ids = ChargeIds::fresh();
             session->qrClosed();
-            if (answer && *answer == QLatin1String("retry")) {
-                QCoro::Task<> retry = runCharge(scope, l10n, flow, plan, choices, ports);
-                co_await retry;
-            }
-            co_return;
+            co_return answer &&*answer == QLatin1String("retry");
         }
 
         if (const auto *done = std::get_if<SubmitDone>(&outcome)) {
             if (plan.hasCredit() && startTicket.customer) invalidateCredit(scope, startTicket.customer->id);
             ticketNotifier->clear();
-            if (ports.clearTransfer) ports.clearTransfer();
-            detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
-            ports.showDone(done->outcome);
-            co_return;
+            ovra::detach(PosSounds::play(PosSound::charged), QStringLiteral("Charged sound"));
+            // Busy to the end: the done page replaces the charge page.
+            publish_(ChargeDone{done->outcome}, true);
+            co_return false;
         }
 
         if (const auto *changed = std::get_if<SubmitPricesChanged>(&outcome)) {
-            setBusy(false);
             const int count = static_cast<int>(changed->changes.size());
             session->acceptPrices();
-            ports.infoToast(l10n.tr(texts::priceChanged, count));
-            ports.close();
-            co_return;
+            publish_(ChargePricesChanged{count}, false);
+            co_return false;
         }
 
         if (const auto *refused = std::get_if<SubmitRefused>(&outcome)) {
             if (!refused->refusal) {
                 // Not a refusal of the server (a proof that could not be stored, say): the screen must not stay
                 // busy.
-                setBusy(false);
-                ports.errorToast(describeError(refused->error, l10n));
-                co_return;
+                publish_(ChargeSays{describeError(refused->error, l10n)}, false);
+                co_return false;
             }
             const ApiException &error = *refused->refusal;
             if (refused->gaveUp) {
                 // Every round asked for another approval, or the same one came back too often: the controls come
                 // back and the cashier is told why the charge stopped, never a silent stop.
-                if (session->state().rounds >= kMaxChargeAttempts) {
-                    setBusy(false);
-                    ports.errorToast(describeError(error, l10n));
-                } else {
-                    ports.errorToast(describeError(error, l10n));
-                    setBusy(false);
-                }
-                co_return;
+                publish_(ChargeSays{describeError(error, l10n)}, false);
+                co_return false;
             }
-            setBusy(false);
             const QString code = error.code();
             if (code == QLatin1String("TOTAL_MISMATCH")) {
-                ports.errorToast(describeError(error, l10n));
-                detach(scope.read(syncControllerProvider.notifier())->refreshCatalog(true),
-                       QStringLiteral("Catalog refresh"));
-                ports.close();
+                ovra::detach(scope.read(syncControllerProvider.notifier())->refreshCatalog(true),
+                             QStringLiteral("Catalog refresh"));
+                publish_(ChargeClosed{describeError(error, l10n)}, false);
             } else if (code == QLatin1String("POS_STAFF_REQUIRED")) {
                 std::set<QString> keys;
                 for (const auto &line : scope.read(ticketProvider).servicesWithoutStaff()) keys.insert(line.key);
                 scope.set(missingStaffProvider, keys);
-                ports.errorToast(describeError(error, l10n));
-                ports.close();
+                publish_(ChargeClosed{describeError(error, l10n)}, false);
             } else if (code == QLatin1String("POS_TIPS_DISABLED")) {
-                flow->setTip(TipChoice{});
-                refresh();
-                ports.errorToast(describeError(error, l10n));
+                setTip(TipChoice{});
+                publish_(ChargeSays{describeError(error, l10n)}, false);
             } else if (code == QLatin1String("DISCOUNT_INVALID")) {
                 ticketNotifier->setCoupon(std::nullopt);
-                ports.errorToast(describeError(error, l10n));
-                ports.close();
+                publish_(ChargeClosed{describeError(error, l10n)}, false);
             } else {
                 if (code.startsWith(QLatin1String("CREDIT_")) && startTicket.customer)
                     invalidateCredit(scope, startTicket.customer->id);
-                ports.errorToast(describeError(error, l10n));
+                publish_(ChargeSays{describeError(error, l10n)}, false);
             }
-            co_return;
+            co_return false;
         }
 
         // The cashier ended it at a question.
         setBusy(false);
-        co_return;
+        co_return false;
     }
 }
 

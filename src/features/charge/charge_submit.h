@@ -12,12 +12,12 @@
 // record the sale twice.
 // Only a return from the QR page makes a new pair (the sale it named is over: paid, cancelled or expired).
 //
-// The sending, the approval rounds and their caps are the submit session's (core/state/checkout); this file holds
-// what is the charge's own: the sale body, what a refusal repairs on the ticket, and the screen's part through
-// `ChargePorts` (the sheets, the pages, the toasts), so it runs the same on the page and in tests. Busy and the
-// slow-server notice are the charge flow's state.
+// The sending, the approval rounds and their caps are the submit session's (core/state/checkout); the loop that
+// drives it is the charge flow's (`ChargeFlow::charge`, defined in charge_submit.cpp). This file holds what is the
+// charge's own: the sale body, what a refusal repairs on the ticket, and the steps the flow publishes for the page
+// (`ChargeStep`): the page does what a step asks (the sheet, the QR page, the done page, a toast, going back) and
+// answers the flow by its calls, so the loop runs the same on the page and in tests.
 
-#include "core/models/json_fwd.h"
 #include "core/models/sale.h"
 #include "core/state/cells/cells.h"
 #include "core/state/checkout/submit_session.h"
@@ -33,19 +33,16 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
-#include <functional>
-#include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace ovra {
 
 class AppLocalizations;
 class ApiException;
-class ChargeFlow;
 
-// The sale being charged: its id and receipt token. Shared by the page and the running loop.
+// The sale being charged: its id and receipt token, kept by the charge flow for every attempt of one charge.
 struct ChargeIds {
     QString clientSaleId;
     QString receiptToken;
@@ -64,24 +61,59 @@ enum class SlowServer {
     qrWaits,       // a QR sale is never kept here: without an answer the cashier tries again under the same key
 };
 
-// What the charge asks of the screen: the screen's own parts only.
-struct ChargePorts {
-    std::function<bool()> alive;      // the charge screen is still shown
-    std::function<void()> refresh{};  // the charge flow changed: show it now
-    std::function<void(const QString &)> errorToast;
-    std::function<void(const QString &)> infoToast;
-    // The supervisor sheet for these cases; none when dismissed.
-    std::function<QCoro::Task<std::optional<Approval>>(std::vector<ApprovalContext> infos, std::optional<Json> extra)>
-        askApproval;
-    // Opens the QR payment page for the sale and waits for its answer: "retry", "cancelled" or none.
-    std::function<QCoro::Task<std::optional<QString>>(SaleOutcome outcome)> openQr;
-    // Replaces the charge screen by the sale done page.
-    std::function<void(const SaleOutcome &outcome)> showDone;
-    // Closes the charge screen (back to the ticket).
-    std::function<void()> close;
-    // Clears the bank transfer shown to the customer.
-    std::function<void()> clearTransfer;
+// ---- What the charge asks of the page: the flow's step ----
+// Each step the flow publishes has a number of its own (`ChargeEntry::stepNumber`): the page does what a step asks
+// once, when it renders a number it has not followed yet.
+
+// The server wants a supervisor's approval: the supervisor sheet for these cases. The flow waits for
+// `ChargeFlow::approve(approval)`, or `cancel()` when the sheet was dismissed.
+struct ChargeNeedsApproval {
+    std::vector<ApprovalContext> infos;
+    std::optional<QString> saleId{};  // the sale a self-assignment approval names, sent with it
+
+    bool operator==(const ChargeNeedsApproval &) const = default;
 };
+// What the supervisor sheet is opened with for the question.
+[[nodiscard]] ApprovalRequest approvalRequestFor(const ChargeNeedsApproval &asked);
+// The sale waits for the customer to pay it by QR: the QR payment page for it. The flow waits for
+// `ChargeFlow::qrAnswered(answer)`: "retry", "cancelled" or none.
+struct ChargeNeedsQr {
+    SaleOutcome outcome;
+
+    bool operator==(const ChargeNeedsQr &) const = default;
+};
+// The server's prices differed from the ticket's: the ticket took them; the page says how many products changed
+// and goes back to the ticket, where the cashier sees the new amount before charging again.
+struct ChargePricesChanged {
+    int count = 0;
+
+    bool operator==(const ChargePricesChanged &) const = default;
+};
+// The sale is recorded (or kept on this register to be sent later) and the ticket cleared: the customer stops
+// seeing the transfer and the sale done page replaces the charge page.
+struct ChargeDone {
+    SaleOutcome outcome;
+
+    bool operator==(const ChargeDone &) const = default;
+};
+// The charge stopped and the ticket needs the cashier (its catalog was reloaded, a professional is missing, the
+// coupon went): the page says why in an error toast and goes back to the ticket.
+struct ChargeClosed {
+    QString message;
+
+    bool operator==(const ChargeClosed &) const = default;
+};
+// The charge stopped here: the page says why in an error toast and stays; another press charges the same sale.
+struct ChargeSays {
+    QString message;
+
+    bool operator==(const ChargeSays &) const = default;
+};
+
+// Nothing asked (std::monostate): no charge runs, one is on its way (the entry's `busy` and `slow` say so), or the
+// page answered the last question.
+using ChargeStep = std::variant<std::monostate, ChargeNeedsApproval, ChargeNeedsQr, ChargePricesChanged, ChargeDone,
+                                ChargeClosed, ChargeSays>;
 
 // The cashier's choices that go with the plan.
 struct ChargeChoices {
@@ -111,10 +143,5 @@ struct ChargeChoices {
 inline constexpr int kMaxChargeAttempts = 10;
 // The fourth demand in a row for the same approval stops the charge.
 inline constexpr int kMaxSameApproval = 3;
-
-// Charges `plan` for the open ticket of `scope` through a submit session. The flow holds the sale's ids (read on
-// every attempt, replaced after the QR page), the busy flag and the slow-server notice.
-QCoro::Task<> runCharge(Scope &scope, const AppLocalizations &texts, std::shared_ptr<ChargeFlow> flow, ChargePlan plan,
-                        ChargeChoices choices, ChargePorts ports);
 
 }  // namespace ovra

@@ -1,7 +1,8 @@
 // The whole road of a sale through the real router, pages and sale service against the fake API: sign in, two
 // lines on the ticket, the gate, the charge page, the sale done page; cash and card split, the same offline
 // (queued, then sent once), a transfer to the business's account with its proof, figures that agree to the centavo
-// from the screen to the paper, fiscal numbers, QR payments that complete or expire, and a server slow to answer.
+// from the screen to the paper, fiscal numbers, QR payments that complete or expire, refusals said once, and a
+// server slow to answer.
 
 #include "../../app/frame_fixture.h"
 
@@ -28,6 +29,7 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
+#include "widgets/overlay/app_toast.h"
 
 #include <gtest/gtest.h>
 
@@ -654,6 +656,94 @@ TEST_F(ChargeRoadAsOwner, TheReportsAndARefundFollowTheSalesMadeInTheRun) {
     const TodayReport after = today();
     EXPECT_EQ(after.orders, sold.orders);
     EXPECT_EQ(after.salesMinor, sold.salesMinor - quoted);
+}
+
+// ---- The page follows the charge flow's steps ----
+
+struct RefusedRoadCase {
+    const char *name;
+    const char *code;
+    bool newPrice;         // the refusal names the first line's new price
+    const char *said;      // the one toast
+    const char *location;  // where the cashier is afterwards
+};
+
+class ChargeRoadRefused : public ChargeRoad, public ::testing::WithParamInterface<RefusedRoadCase> {
+public:
+    QStringList toasts() {
+        QStringList out;
+        for (auto *t : rig.app->findChildren<ovra::detail::AppToastView *>(u"app-toast"_s)) out << t->message();
+        return out;
+    }
+};
+
+TEST_P(ChargeRoadRefused, IsSaidOnceAndTheCashierStaysOrGoesBackToTheTicket) {
+    const auto &c = GetParam();
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    Json details = nullptr;
+    if (c.newPrice)
+        details = Json{{"lines", Json::array({{{"key", ticket()->state().lines.front().key.toStdString()},
+                                               {"unit_price_minor", 33000}}})}};
+    rig.api.failNext(FakeFault::error(QString::fromLatin1(c.code), 409, details).on(u"POST"_s, u"/pos/sales"_s));
+    typeDigits("600");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled(); }));
+    const QStringList before = toasts();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return toasts().size() > before.size(); }));
+    settleAll(rig.app.get());
+    EXPECT_EQ(toasts().mid(before.size()), QStringList{QString::fromUtf8(c.said)});
+    EXPECT_EQ(rig.location(), QString::fromLatin1(c.location));
+    EXPECT_TRUE(salesOnServer().empty());
+    EXPECT_FALSE(ticket()->state().isEmpty());
+    if (rig.location() != u"/charge"_s) return;
+
+    // The page renders again without saying it again; the controls are back and another press charges the sale.
+    EXPECT_FALSE(flow()->state().busy);
+    key(Qt::Key_Backspace);
+    typeDigits("0");
+    settleAll(rig.app.get());
+    EXPECT_EQ(toasts().size(), before.size() + 1);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    EXPECT_EQ(salesOnServer().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ChargeRoadRefused,
+    ::testing::Values(RefusedRoadCase{"stays", "OVRA_PAY_UNAVAILABLE", false,
+                                      "Ovra Pay is not available for this business.", "/charge"},
+                      RefusedRoadCase{"closed", "TOTAL_MISMATCH", false,
+                                      "The total does not match the server. The catalog was reloaded.", "/sell"},
+                      RefusedRoadCase{"prices_changed", "PRICE_CHANGED", true, "The price of 1 product changed",
+                                      "/sell"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A dismissed supervisor sheet ends the charge on the page with the controls back; the next press asks again.
+TEST_F(ChargeRoad, ADismissedSupervisorSheetGivesTheControlsBackAndTheNextPressAsksAgain) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    rig.api.failNext(
+        FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "discount"}}).on(u"POST"_s, u"/pos/sales"_s), 2);
+    typeDigits("600");
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled(); }));
+    for (int round = 0; round < 2; ++round) {
+        key(Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return rig.find(u"approval-close"_s) != nullptr; })) << round;
+        EXPECT_TRUE(flow()->state().busy);
+        rig.click(rig.find(u"approval-close"_s));
+        ASSERT_TRUE(spinUntil([&] { return rig.find(u"approval-sheet"_s) == nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return !flow()->state().busy && page->primaryButton()->isEnabled(); }));
+        settleAll(rig.app.get());
+        EXPECT_EQ(rig.find(u"approval-sheet"_s), nullptr);  // the step is followed once: no second sheet
+        EXPECT_EQ(rig.location(), u"/charge"_s);
+    }
+    QStringList keys;  // one sale asked twice, under one key
+    for (const auto &r : rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/sales"_s) keys << QString::fromUtf8(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_TRUE(salesOnServer().empty());
 }
 
 TEST_F(ChargeRoad, AServerSlowToAnswerIsSaidAfterAFewSecondsAndTheSaleIsKeptHereWhenNoAnswerComes) {

@@ -1,12 +1,16 @@
-// The charge loop against the fake staff API: the sale recorded online and queued offline, each refusal and its
-// repair, the approval rounds and their caps, the QR hand-off, and one client sale id for every attempt of one
-// charge so the server can never record it twice.
+// The charge loop of the charge flow against the fake staff API: the sale recorded online and queued offline, each
+// refusal and its repair, the approval rounds and their caps, the QR hand-off, and one client sale id for every
+// attempt of one charge so the server can never record it twice. A stand-in for the page follows the flow's state
+// as the page does (its step once per number) and answers its questions.
 
 #include "features/charge/charge_submit.h"
 
 #include "features/charge/charge_flow.h"
+#include "features/charge/charge_texts.h"
 
 #include "core/api/api_error.h"
+#include "core/models/json.h"
+#include "core/state/cells/cell_watcher.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/checkout/go_to_charge.h"
@@ -14,6 +18,8 @@
 #include "sales_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace ovra {
 namespace {
@@ -30,58 +36,81 @@ public:
         ticket()->addFree(u"Agua"_s, 10000, false);
         ticket()->addFree(u"Pan"_s, 5000, false);
         settle(2);
-        flow = std::make_shared<ChargeFlow>();
+        page = std::make_unique<QObject>();
+        auto *watcher = new CellWatcher(page.get());
+        watcher->watch(*scope, chargeFlowProvider, [this](const ChargeEntry &entry) { follow(entry); });
+        flow = scope->read(chargeFlowProvider.notifier());
         ids = flow->ids();
+    }
+    void TearDown() override {
+        if (flow) flow->pageGone();
+        page.reset();
+        flow.reset();
+        settle(2);
+        SalesFixture::TearDown();
     }
 
     std::shared_ptr<TicketNotifier> ticket() { return scope->read(ticketProvider.notifier()); }
 
-    ChargePorts ports() {
-        ChargePorts p;
-        p.alive = [this] { return shown; };
-        // The flow's busy flag, each time it flips.
-        p.refresh = [this] {
-            if (flow->state().busy == busy) return;
-            busy = flow->state().busy;
+    // What the page does with the flow's state: the busy flag each time it flips, then the newest step once.
+    void follow(const ChargeEntry &entry) {
+        if (entry.busy != busy) {
+            busy = entry.busy;
             log << (busy ? u"busy"_s : u"idle"_s);
-        };
-        p.errorToast = [this](const QString &t) { log << u"error: "_s + t; };
-        p.infoToast = [this](const QString &t) { log << u"info: "_s + t; };
-        p.askApproval = [this](std::vector<ApprovalContext> infos,
-                               std::optional<Json> extra) -> QCoro::Task<std::optional<Approval>> {
+        }
+        if (entry.stepNumber == followed) return;
+        followed = entry.stepNumber;
+        steps.push_back(entry.step);
+        if (!answer) return;
+        if (const auto *asked = std::get_if<ChargeNeedsApproval>(&entry.step)) {
             log << u"approval"_s;
-            asked.push_back(infos);
-            extras.push_back(extra);
-            if (!approve) co_return std::nullopt;
-            ++approvals;
-            co_return Approval{.approvalToken = u"T%1"_s.arg(approvals), .expiresAt = clock.now().addSecs(600)};
-        };
-        p.openQr = [this](SaleOutcome outcome) -> QCoro::Task<std::optional<QString>> {
-            log << u"qr "_s + outcome.sale.id;
-            std::optional<QString> answer;
+            asked_.push_back(asked->infos);
+            extras.push_back(approvalRequestFor(*asked).extra);
+            onApproval();
+        } else if (const auto *qr = std::get_if<ChargeNeedsQr>(&entry.step)) {
+            log << u"qr "_s + qr->outcome.sale.id;
+            std::optional<QString> next;
             if (!qrAnswers.empty()) {
-                answer = qrAnswers.front();
+                next = qrAnswers.front();
                 qrAnswers.erase(qrAnswers.begin());
             }
-            co_return answer;
-        };
-        p.showDone = [this](const SaleOutcome &outcome) {
+            flow->qrAnswered(next);
+        } else if (const auto *done = std::get_if<ChargeDone>(&entry.step)) {
             log << u"done"_s;
-            done = outcome;
-        };
-        p.close = [this] { log << u"close"_s; };
-        p.clearTransfer = [this] { log << u"clear transfer"_s; };
-        return p;
+            this->done = done->outcome;
+        } else if (const auto *changed = std::get_if<ChargePricesChanged>(&entry.step)) {
+            const auto l10n = lookupAppLocalizations(u"en"_s);
+            log << u"info: "_s + l10n->tr(charge_texts::priceChanged, changed->count) << u"close"_s;
+        } else if (const auto *closed = std::get_if<ChargeClosed>(&entry.step)) {
+            log << u"error: "_s + closed->message << u"close"_s;
+        } else if (const auto *says = std::get_if<ChargeSays>(&entry.step)) {
+            log << u"error: "_s + says->message;
+        }
     }
+
+    // The supervisor sheet's answer: an approval, or dismissed.
+    std::function<void()> onApproval = [this] {
+        if (!approve) {
+            flow->cancel();
+            return;
+        }
+        ++approvals;
+        flow->approve(Approval{.approvalToken = u"T%1"_s.arg(approvals), .expiresAt = clock.now().addSecs(600)});
+    };
 
     ChargePlan cashPlan() {
         const std::int64_t due = scope->read(ticketTotalsProvider).totals.totalMinor;
         return ChargePlan{.dueMinor = due, .payments = {cash(due, due)}};
     }
+    ChargePlan qrPlan() {
+        const std::int64_t due = scope->read(ticketTotalsProvider).totals.totalMinor;
+        return ChargePlan{.dueMinor = due,
+                          .payments = {PaymentDraft{.method = PayMethod::ovraPay, .amountMinor = due}}};
+    }
 
-    void charge(ChargePlan plan) {
-        const auto l10n = lookupAppLocalizations(u"en"_s);
-        test::waitFor(runCharge(*scope, *l10n, flow, std::move(plan), ChargeChoices{}, ports()));
+    void charge(ChargePlan plan, const QString &language = u"en"_s) {
+        const auto l10n = lookupAppLocalizations(language);
+        test::waitFor(flow->charge(*scope, *l10n, std::move(plan), ChargeChoices{}));
         settle(2);
     }
 
@@ -91,14 +120,17 @@ public:
         return out;
     }
 
+    std::unique_ptr<QObject> page;
     std::shared_ptr<ChargeFlow> flow;
     std::shared_ptr<ChargeIds> ids;
+    bool answer = true;  // the stand-in answers the questions
     bool busy = false;
+    int followed = 0;
+    std::vector<ChargeStep> steps;
     QStringList log;
-    bool shown = true;
     bool approve = true;
     int approvals = 0;
-    std::vector<std::vector<ApprovalContext>> asked;
+    std::vector<std::vector<ApprovalContext>> asked_;
     std::vector<std::optional<Json>> extras;
     std::vector<QString> qrAnswers;
     std::optional<SaleOutcome> done;
@@ -106,7 +138,7 @@ public:
 
 TEST_F(ChargeLoop, OnlineTheSaleIsRecordedOnceTheTicketClearedAndTheDonePageShown) {
     charge(cashPlan());
-    EXPECT_EQ(log, (QStringList{u"busy"_s, u"clear transfer"_s, u"done"_s}));
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"done"_s}));
     ASSERT_TRUE(done.has_value());
     EXPECT_FALSE(done->queued);
     EXPECT_EQ(saleIdsSent(), std::vector<QString>{ids->clientSaleId});
@@ -117,7 +149,7 @@ TEST_F(ChargeLoop, OnlineTheSaleIsRecordedOnceTheTicketClearedAndTheDonePageShow
 TEST_F(ChargeLoop, OfflineTheSaleIsQueuedAndStillEndsOnTheDonePage) {
     loseServer();
     charge(cashPlan());
-    EXPECT_EQ(log, (QStringList{u"busy"_s, u"clear transfer"_s, u"done"_s}));
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"done"_s}));
     ASSERT_TRUE(done.has_value());
     EXPECT_TRUE(done->queued);
     EXPECT_TRUE(api.data().sales.empty());
@@ -196,7 +228,7 @@ TEST_F(ChargeLoop, AnUnknownRefusalIsSaidInTheGenericWayAndAnotherTapSendsTheSam
     EXPECT_GT(log[2].size(), 7);  // a sentence, never an empty toast
     log.clear();
     charge(cashPlan());  // the cashier taps again
-    EXPECT_EQ(log, (QStringList{u"busy"_s, u"clear transfer"_s, u"done"_s}));
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"done"_s}));
     EXPECT_EQ(saleIdsSent(), (std::vector<QString>{ids->clientSaleId, ids->clientSaleId}));
     EXPECT_EQ(api.data().sales.size(), 1u);
 }
@@ -226,9 +258,9 @@ TEST_F(ChargeLoop, AnApprovalIsKeptOnTheTicketAndTheSameSaleIsSentAgainWithItsTo
     api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "price_override"}})
                      .on(u"POST"_s, u"/pos/sales"_s));
     charge(cashPlan());
-    EXPECT_EQ(log, (QStringList{u"busy"_s, u"approval"_s, u"clear transfer"_s, u"done"_s}));
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].front().action, ApprovalAction::priceOverride);
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"approval"_s, u"done"_s}));
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].front().action, ApprovalAction::priceOverride);
     EXPECT_EQ(saleIdsSent(), (std::vector<QString>{ids->clientSaleId, ids->clientSaleId}));
     const auto sent = posts(u"/pos/sales"_s);
     EXPECT_EQ(sent.back().body["approval_tokens"], Json::array({"T1"}));
@@ -240,8 +272,8 @@ TEST_F(ChargeLoop, TheFourthDemandForTheSameApprovalStopsWithTheServersReason) {
         FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"actions", {"discount"}}}).on(u"POST"_s, u"/pos/sales"_s),
         4);
     charge(cashPlan());
-    EXPECT_EQ(log, (QStringList{u"busy"_s, u"approval"_s, u"approval"_s, u"approval"_s,
-                                u"error: A supervisor must authorize this."_s, u"idle"_s}));
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"approval"_s, u"approval"_s, u"approval"_s, u"idle"_s,
+                                u"error: A supervisor must authorize this."_s}));
     EXPECT_EQ(posts(u"/pos/sales"_s).size(), 4u);
     EXPECT_FALSE(ticket()->state().isEmpty());
 }
@@ -274,11 +306,11 @@ TEST_F(ChargeLoop, UnknownActionNamesAskForADiscountAndSelfAssignmentSendsTheSal
                                        {"line_keys", Json::array({ticket()->state().lines.front().key.toStdString()})}})
                      .on(u"POST"_s, u"/pos/sales"_s));
     charge(cashPlan());
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].front().action, ApprovalAction::discount);
-    EXPECT_FALSE(asked[0].front().detail.has_value());  // no discount on the ticket
+    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(asked_[0].front().action, ApprovalAction::discount);
+    EXPECT_FALSE(asked_[0].front().detail.has_value());  // no discount on the ticket
     EXPECT_FALSE(extras[0].has_value());
-    EXPECT_EQ(asked[1].front().detail, u"For the cashier: Agua"_s);
+    EXPECT_EQ(asked_[1].front().detail, u"For the cashier: Agua"_s);
     ASSERT_TRUE(extras[1].has_value());
     EXPECT_EQ((*extras[1])["client_sale_id"], ids->clientSaleId.toStdString());
 }
@@ -286,11 +318,9 @@ TEST_F(ChargeLoop, UnknownActionNamesAskForADiscountAndSelfAssignmentSendsTheSal
 // ---- The QR hand-off ----
 
 TEST_F(ChargeLoop, AQrRetrySubmitsANewSaleAndACancelLeavesNewIdsForTheNextCharge) {
-    const std::int64_t due = scope->read(ticketTotalsProvider).totals.totalMinor;
-    const ChargePlan qr{.dueMinor = due, .payments = {PaymentDraft{.method = PayMethod::ovraPay, .amountMinor = due}}};
     const ChargeIds first = *ids;
     qrAnswers = {u"retry"_s, u"cancelled"_s};
-    charge(qr);
+    charge(qrPlan());
     const auto sent = saleIdsSent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], first.clientSaleId);
@@ -305,11 +335,6 @@ TEST_F(ChargeLoop, AQrRetrySubmitsANewSaleAndACancelLeavesNewIdsForTheNextCharge
 // under the same key with the same body, and the cashier sees the QR page, not a failure.
 class QrLostAnswer : public ChargeLoop {
 public:
-    ChargePlan qrPlan() {
-        const std::int64_t due = scope->read(ticketTotalsProvider).totals.totalMinor;
-        return ChargePlan{.dueMinor = due,
-                          .payments = {PaymentDraft{.method = PayMethod::ovraPay, .amountMinor = due}}};
-    }
     // Every sale request carried the charge's key and one body.
     void expectOneKeyAndOneBody() {
         const auto sent = posts(u"/pos/sales"_s);
@@ -373,12 +398,11 @@ TEST_P(ServerAsks, TheSheetReadsTheCaseInTheCashiersLanguage) {
     if (c.ticket) c.ticket(*ticket());
     settle(2);
     api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, c.details).on(u"POST"_s, u"/pos/sales"_s));
-    const auto l10n = lookupAppLocalizations(QString::fromLatin1(c.language));
-    test::waitFor(runCharge(*scope, *l10n, flow, cashPlan(), ChargeChoices{}, ports()));
-    ASSERT_EQ(asked.size(), 1u);
-    ASSERT_FALSE(asked[0].empty());
-    EXPECT_EQ(asked[0].front().detail, QString::fromUtf8(c.detail));
-    EXPECT_EQ(asked[0].front().totalMinor, c.totalMinor);
+    charge(cashPlan(), QString::fromLatin1(c.language));
+    ASSERT_EQ(asked_.size(), 1u);
+    ASSERT_FALSE(asked_[0].empty());
+    EXPECT_EQ(asked_[0].front().detail, QString::fromUtf8(c.detail));
+    EXPECT_EQ(asked_[0].front().totalMinor, c.totalMinor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -420,16 +444,114 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChargeLoop, ThePageClosingMeanwhileStopsEverythingSilently) {
     api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403).on(u"POST"_s, u"/pos/sales"_s));
-    ChargePorts p = ports();
-    p.askApproval = [this](std::vector<ApprovalContext>, std::optional<Json>) -> QCoro::Task<std::optional<Approval>> {
-        shown = false;  // the page went away while the sheet was open
-        co_return Approval{.approvalToken = u"T"_s, .expiresAt = clock.now().addSecs(600)};
+    onApproval = [this] {
+        flow->approve(Approval{.approvalToken = u"T"_s, .expiresAt = clock.now().addSecs(600)});
+        flow->pageGone();  // the page went away while the answer was on its way
     };
-    const auto l10n = lookupAppLocalizations(u"en"_s);
-    test::waitFor(runCharge(*scope, *l10n, flow, cashPlan(), ChargeChoices{}, p));
-    EXPECT_EQ(log, QStringList{u"busy"_s});
+    charge(cashPlan());
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"approval"_s}));
     EXPECT_EQ(posts(u"/pos/sales"_s).size(), 1u);
+    EXPECT_FALSE(ticket()->state().isEmpty());
 }
+
+TEST_F(ChargeLoop, TheTextsThePageGaveMayGoWhileTheServerAnswers) {
+    api.failNext(FakeFault::error(u"OVRA_PAY_UNAVAILABLE"_s, 409).on(u"POST"_s, u"/pos/sales"_s));
+    std::shared_ptr<const AppLocalizations> l10n = lookupAppLocalizations(u"es"_s);
+    QCoro::Task<> running = flow->charge(*scope, *l10n, cashPlan(), ChargeChoices{});
+    l10n.reset();  // a language switch replaced the page's texts
+    test::waitFor(std::move(running));
+    settle(2);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[2].startsWith(u"error: "_s));
+    EXPECT_NE(log[2], u"error: Ovra Pay is not available for this business."_s);  // in the language it started in
+}
+
+// ---- One step for each outcome of the session ----
+
+struct StepCase {
+    const char *name;
+    std::function<void(ChargeLoop &)> server;  // what happens to the sale on its way
+    bool qr = false;                           // charged by QR
+    const char *step = "";                     // the step's name
+    bool busy = false;                         // with the step
+    bool waits = false;                        // the step waits for the page's answer
+};
+
+const char *stepName(const ChargeStep &step) {
+    constexpr std::array<const char *, std::variant_size_v<ChargeStep>> names{
+        "none", "approval", "qr", "prices changed", "done", "closed", "says"};
+    return names[step.index()];
+}
+
+class ChargeSteps : public ChargeLoop, public ::testing::WithParamInterface<StepCase> {};
+
+// The page answers nothing: each outcome of the session leaves the flow on one step, under one new number; an
+// answer the step does not ask is ignored; a question stays open until the page answers or goes.
+TEST_P(ChargeSteps, EachOutcomeIsOneStepForThePage) {
+    const auto &c = GetParam();
+    answer = false;
+    if (c.server) c.server(*this);
+    const auto l10n = lookupAppLocalizations(u"en"_s);
+    QCoro::Task<> running = flow->charge(*scope, *l10n, c.qr ? qrPlan() : cashPlan(), ChargeChoices{});
+    ASSERT_TRUE(settleUntil([&] { return flow->state().stepNumber > 0; }));
+    settle(2);
+    const ChargeEntry at = flow->state();
+    EXPECT_EQ(at.stepNumber, 1);
+    EXPECT_STREQ(stepName(at.step), c.step);
+    EXPECT_EQ(at.busy, c.busy);
+    EXPECT_EQ(steps.size(), 1u);  // the page saw it once
+    const std::size_t sent = posts(u"/pos/sales"_s).size();
+
+    // Answers to questions the step does not ask change nothing.
+    if (!std::holds_alternative<ChargeNeedsApproval>(at.step)) {
+        flow->approve(Approval{.approvalToken = u"T"_s, .expiresAt = clock.now().addSecs(600)});
+        flow->cancel();
+    }
+    if (!std::holds_alternative<ChargeNeedsQr>(at.step)) flow->qrAnswered(u"retry"_s);
+    settle(2);
+    EXPECT_EQ(flow->state(), at);
+    EXPECT_EQ(posts(u"/pos/sales"_s).size(), sent);
+
+    if (c.waits) {
+        // The page goes with the question open: the charge ends without another request.
+        flow->pageGone();
+    }
+    test::waitFor(std::move(running));
+    settle(2);
+    EXPECT_EQ(posts(u"/pos/sales"_s).size(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ChargeSteps,
+    ::testing::Values(
+        StepCase{"recorded", nullptr, false, "done", true},
+        StepCase{"kept_here", [](ChargeLoop &t) { t.loseServer(); }, false, "done", true},
+        StepCase{"needs_approval",
+                 [](ChargeLoop &t) {
+                     t.api.failNext(FakeFault::error(u"APPROVAL_REQUIRED"_s, 403).on(u"POST"_s, u"/pos/sales"_s));
+                 },
+                 false, "approval", true, true},
+        StepCase{"needs_qr", nullptr, true, "qr", false, true},
+        StepCase{"prices_changed",
+                 [](ChargeLoop &t) {
+                     const std::string key = t.ticket()->state().lines.front().key.toStdString();
+                     t.api.failNext(
+                         FakeFault::error(u"PRICE_CHANGED"_s, 409,
+                                          Json{{"lines", Json::array({{{"key", key}, {"unit_price_minor", 12000}}})}})
+                             .on(u"POST"_s, u"/pos/sales"_s));
+                 },
+                 false, "prices changed", false},
+        StepCase{"closed",
+                 [](ChargeLoop &t) {
+                     t.api.failNext(FakeFault::error(u"TOTAL_MISMATCH"_s, 409).on(u"POST"_s, u"/pos/sales"_s));
+                 },
+                 false, "closed", false},
+        StepCase{"says",
+                 [](ChargeLoop &t) {
+                     t.api.failNext(FakeFault::error(u"CREDIT_BLOCKED"_s, 409).on(u"POST"_s, u"/pos/sales"_s));
+                 },
+                 false, "says", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ovra
