@@ -422,33 +422,34 @@ BusinessInfo savedBusiness() {
 
 struct BusinessBodyCase {
     const char *name;
-    std::function<void(BusinessFormState &)> edit;
+    std::function<void(BusinessForm &)> edit;
     const char *body;
 };
 class BusinessBody : public ::testing::TestWithParam<BusinessBodyCase> {};
 TEST_P(BusinessBody, SendsOnlyWhatChanged) {
-    BusinessFormState s = openBusinessForm(savedBusiness(), false);
-    GetParam().edit(s);
-    EXPECT_EQ(s.changes().toJson(), Json::parse(GetParam().body));
+    const BusinessForm saved = businessFormOf(savedBusiness());
+    BusinessForm draft = saved;
+    GetParam().edit(draft);
+    EXPECT_EQ(businessChanges(draft, saved).toJson(), Json::parse(GetParam().body));
 }
 INSTANTIATE_TEST_SUITE_P(
     Business, BusinessBody,
-    ::testing::Values(BusinessBodyCase{"nothing", [](BusinessFormState &) {}, "{}"},
-                      BusinessBodyCase{"blank_name_never_sent", [](BusinessFormState &s) { s.name = u"  "_s; }, "{}"},
+    ::testing::Values(BusinessBodyCase{"nothing", [](BusinessForm &) {}, "{}"},
+                      BusinessBodyCase{"blank_name_never_sent", [](BusinessForm &s) { s.name = u"  "_s; }, "{}"},
                       BusinessBodyCase{"cleared_phone_rnc_address",
-                                       [](BusinessFormState &s) {
+                                       [](BusinessForm &s) {
                                            s.phone.clear();
                                            s.rnc.clear();
                                            s.address = u" "_s;
                                        },
                                        R"({"address":null,"phone":null,"rnc":null})"},
-                      BusinessBodyCase{"ten_digits_grouped", [](BusinessFormState &s) { s.phone = u"8295550000"_s; },
+                      BusinessBodyCase{"ten_digits_grouped", [](BusinessForm &s) { s.phone = u"8295550000"_s; },
                                        R"({"phone":"829-555-0000"})"},
-                      BusinessBodyCase{"removed_logo", [](BusinessFormState &s) { s.logoRemoved = true; },
+                      BusinessBodyCase{"removed_logo", [](BusinessForm &s) { s.logoUrl.reset(); },
                                        R"({"logo_url":null})"},
                       BusinessBodyCase{"picked_after_removing_sends_no_null",
-                                       [](BusinessFormState &s) {
-                                           s.logoRemoved = false;
+                                       [](BusinessForm &s) {
+                                           s.logoUrl.reset();
                                            s.pickedLogo = QByteArray("jpeg");
                                        },
                                        "{}"}),
@@ -483,16 +484,16 @@ TEST(BusinessFlowSave, ALogoPickedWhileASaveRunsStaysPending) {
     auto &rig = s.rig;
     auto keep = rig.scope->listen(businessFlowProvider(9001), [](const auto &, const auto &) {});
     auto flow = rig.scope->read(businessFlowProvider(9001).notifier());
-    flow->open(test::waitFor(rig.scope->future(businessInfoProvider)).value, false);
+    flow->open(*rig.scope, test::waitFor(rig.scope->future(businessInfoProvider)).value, false);
     const QByteArray first = test::waitFor(resizeLogoOffThread(pngOf(64, 64)));
     const QByteArray second = test::waitFor(resizeLogoOffThread(pngOf(32, 32)));
     flow->pickLogo(first);
-    QCoro::Task<> saving = flow->save(*rig.scope);  // runs to the upload, then waits for the server
-    EXPECT_TRUE(flow->state().saving);
+    QCoro::Task<> saving = flow->save();  // runs to the upload, then waits for the server
+    EXPECT_TRUE(flow->busy());
     flow->pickLogo(second);
     test::waitFor(std::move(saving));
-    EXPECT_EQ(flow->state().pickedLogo, std::optional<QByteArray>(second));
-    EXPECT_TRUE(flow->state().dirty());
+    EXPECT_EQ(flow->draft().pickedLogo, std::optional<QByteArray>(second));
+    EXPECT_TRUE(flow->dirty());
     const auto *patch = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s);
     ASSERT_NE(patch, nullptr);
     EXPECT_TRUE(patch->body.contains("logo_url"));
@@ -527,7 +528,7 @@ TEST(BusinessPage, APickedLogoUploadsWithTheSaveAndABadImageIsSaidPlainly) {
     rig.click(u"business-logo-choose"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_EQ(rig.toasts().front(), u"That image couldn't be read. Try another one."_s);
-    EXPECT_FALSE(form->flow()->state().dirty());
+    EXPECT_FALSE(form->flow()->dirty());
 
     *next = test::waitFor(resizeLogoOffThread(pngOf(64, 64)));
     rig.click(u"business-logo-choose"_s);
@@ -538,7 +539,7 @@ TEST(BusinessPage, APickedLogoUploadsWithTheSaveAndABadImageIsSaidPlainly) {
     const Json body = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s)->body;
     EXPECT_EQ(body.size(), 1u);
     EXPECT_TRUE(body.contains("logo_url"));
-    EXPECT_FALSE(form->flow()->state().dirty());
+    EXPECT_FALSE(form->flow()->dirty());
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
 }
 
@@ -574,22 +575,21 @@ TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
     rig.click(form->button());
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Business saved"_s));
-    EXPECT_EQ(form->flow()->state().name, u"Colmado El Sol"_s);
+    EXPECT_EQ(form->flow()->draft().name, u"Colmado El Sol"_s);
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
 }
 
 // The state checks the name it sends, whatever its caller: not blank, at most 120 characters, one line.
 TEST(BusinessForm, ANameTooLongOrOnTwoLinesIsNotSent) {
-    BusinessFormState s = openBusinessForm(savedBusiness(), false);
+    BusinessForm s = businessFormOf(savedBusiness());
     s.name = u"Colmado El Sol"_s;
-    EXPECT_TRUE(s.canSave());
+    EXPECT_TRUE(s.nameOk());
     s.name = QString(kBusinessNameMax, u'a');
     EXPECT_TRUE(s.nameOk());
     for (const QString &bad : {QString(300, u'a'), u"Colmado\nEl Sol"_s, u"Colmado\rEl Sol"_s, u"Colmado\u2028El Sol"_s,
                                u"Colmado\tEl Sol"_s}) {
         s.name = bad;
         EXPECT_FALSE(s.nameOk()) << bad.toStdString();
-        EXPECT_FALSE(s.canSave());
     }
 }
 
@@ -989,6 +989,53 @@ TEST(CashPage, SavedPiecesAreWhatTheCashCountUses) {
     EXPECT_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.denominations,
               (std::vector<std::int64_t>{100000, 50000, 20000, 10000, 5000, 1000, 500, 100}));
 }
+
+// ---- leaving ----
+
+// What the page starts from and one change a user makes on it.
+struct LeaveCase {
+    const char *name;
+    std::function<QWidget *(ScreenRig &)> open;
+    const char *ready;  // a widget that shows once the form is on screen
+    std::function<void(ScreenRig &)> change;
+};
+class LeavingAsks : public ::testing::TestWithParam<LeaveCase> {};
+TEST_P(LeavingAsks, OnlyWhileTheFormHoldsAChange) {
+    const LeaveCase &c = GetParam();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        BusinessRig s;
+        auto &rig = s.rig;
+        rig.show(c.open(rig));
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(QString::fromUtf8(c.ready)) != nullptr; }));
+        if (changed) c.change(rig);
+        auto *page = rig.navigator->findChild<SettingsScreen *>();
+        ASSERT_NE(page, nullptr);
+        const QString badge = changed ? u"UNSAVED CHANGES"_s : u"SAVED"_s;
+        EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == badge; })) << badgeOf(rig).toStdString();
+        rig.press(page, Qt::Key_Escape);
+        if (!changed) {
+            ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+            EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+            EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+            continue;
+        }
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        EXPECT_TRUE(rig.nav.steps.empty());
+        rig.click(u"confirm-sheet-confirm"_s);
+        ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+        EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+    }
+}
+INSTANTIATE_TEST_SUITE_P(SettingsBusiness, LeavingAsks,
+                         ::testing::Values(LeaveCase{
+                             "business_name", [](ScreenRig &rig) { return makeBusinessSettingsPage(rig.context()); },
+                             "business-name",
+                             [](ScreenRig &rig) {
+                                 rig.find<PosTextField>(u"business-name"_s)->setText(u"Colmado El Sol"_s);
+                                 rig.settle();
+                             }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ovra::test
