@@ -920,50 +920,51 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
 // ---- Bills and coins ----
 
 TEST(CashForm, KeepsOnePieceOnAndAddsValuesOfItsOwn) {
-    CashFormState start = openCashForm({200000, 50000, 100}, false);
+    const CashForm start = cashFormOf({200000, 50000, 100});
     EXPECT_EQ(start.all.size(), 10u);
-    EXPECT_FALSE(start.dirty());
     BusinessRig s;
     auto alive = s.rig.scope->listen(cashFlowProvider(9002), [](const auto &, const auto &) {});
     auto flow = s.rig.scope->read(cashFlowProvider(9002).notifier());
-    flow->open({100}, false);
+    flow->open(*s.rig.scope, {100}, false);
+    EXPECT_FALSE(flow->dirty());
     flow->toggle(100);  // the only piece on stays on
-    EXPECT_EQ(flow->state().onList(), std::vector<std::int64_t>{100});
+    EXPECT_EQ(flow->draft().onList(), std::vector<std::int64_t>{100});
     flow->setAddText(u"2000"_s);  // RD$2,000 is a standard piece: switched on, said to be there, text kept
     flow->addValue();
-    EXPECT_TRUE(flow->state().duplicate);
-    EXPECT_EQ(flow->state().addText, u"2000"_s);
-    EXPECT_TRUE(flow->state().on.contains(200000));
+    EXPECT_TRUE(flow->draft().duplicate);
+    EXPECT_EQ(flow->draft().addText, u"2000"_s);
+    EXPECT_TRUE(flow->draft().on.contains(200000));
     flow->setAddText(u"30"_s);
     flow->addValue();
-    EXPECT_FALSE(flow->state().duplicate);
-    EXPECT_TRUE(flow->state().addText.isEmpty());
-    EXPECT_EQ(flow->state().onList(), (std::vector<std::int64_t>{200000, 3000, 100}));
+    EXPECT_FALSE(flow->draft().duplicate);
+    EXPECT_TRUE(flow->draft().addText.isEmpty());
+    EXPECT_EQ(flow->draft().onList(), (std::vector<std::int64_t>{200000, 3000, 100}));
     flow->setAddText(u"0.5"_s);
     flow->addValue();
-    EXPECT_TRUE(flow->state().on.contains(50));
+    EXPECT_TRUE(flow->draft().on.contains(50));
     flow->setAddText(u"0"_s);
-    EXPECT_FALSE(flow->state().canAdd());
+    EXPECT_FALSE(flow->draft().canAdd());
     flow->setAddText(u"100000.01"_s);
-    EXPECT_TRUE(flow->state().canAdd());
-    const std::size_t before = flow->state().all.size();
+    EXPECT_TRUE(flow->draft().canAdd());
+    const std::size_t before = flow->draft().all.size();
     flow->addValue();  // above the top: nothing
-    EXPECT_EQ(flow->state().all.size(), before);
+    EXPECT_EQ(flow->draft().all.size(), before);
     // A value that is not one clean amount is refused, never added as another value ("12,50" is not 1,250.00).
     for (const QString &unclean : {u"12,50"_s, u"0.005"_s, u"-5"_s}) {
         flow->setAddText(unclean);
-        EXPECT_TRUE(flow->state().unclean()) << unclean.toStdString();
-        EXPECT_FALSE(flow->state().canAdd());
+        EXPECT_TRUE(flow->draft().unclean()) << unclean.toStdString();
+        EXPECT_FALSE(flow->draft().canAdd());
         flow->addValue();
-        EXPECT_EQ(flow->state().all.size(), before);
+        EXPECT_EQ(flow->draft().all.size(), before);
     }
     flow->setAddText(QString());
-    EXPECT_FALSE(flow->state().unclean());
+    EXPECT_FALSE(flow->draft().unclean());
+    EXPECT_EQ(flow->saved().all, flow->draft().all);  // the pieces shown are the page's view, never a change
     // Off and on again in any order until it matches: nothing to save.
     flow->toggle(3000);
     flow->toggle(50);
     flow->toggle(200000);
-    EXPECT_FALSE(flow->state().dirty());
+    EXPECT_FALSE(flow->dirty());
 }
 
 TEST(CashPage, SavedPiecesAreWhatTheCashCountUses) {
@@ -1027,15 +1028,22 @@ TEST_P(LeavingAsks, OnlyWhileTheFormHoldsAChange) {
         EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
     }
 }
-INSTANTIATE_TEST_SUITE_P(SettingsBusiness, LeavingAsks,
-                         ::testing::Values(LeaveCase{
-                             "business_name", [](ScreenRig &rig) { return makeBusinessSettingsPage(rig.context()); },
-                             "business-name",
-                             [](ScreenRig &rig) {
-                                 rig.find<PosTextField>(u"business-name"_s)->setText(u"Colmado El Sol"_s);
-                                 rig.settle();
-                             }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// Each change through the page's own controls.
+void renameBusiness(ScreenRig &rig) {
+    rig.find<PosTextField>(u"business-name"_s)->setText(u"Colmado El Sol"_s);
+    rig.settle();
+}
+void switchPieceOn(ScreenRig &rig) {
+    rig.click(u"cash-piece-2500"_s);
+    rig.settle();
+}
+INSTANTIATE_TEST_SUITE_P(
+    SettingsBusiness, LeavingAsks,
+    ::testing::Values(LeaveCase{"business_name", [](ScreenRig &rig) { return makeBusinessSettingsPage(rig.context()); },
+                                "business-name", renameBusiness},
+                      LeaveCase{"cash_piece", [](ScreenRig &rig) { return makeCashSettingsPage(rig.context()); },
+                                "cash-piece-2500", switchPieceOn}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ovra::test
