@@ -637,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NcfForm, DraftsPreviewValidateAndSayWhatChanged) {
     NcfOverview overview{.sequences = {storedSequence(NcfType::b02, 1, 1000)}};
-    NcfFormState s = openNcfForm(overview, false);
+    NcfForm s = ncfFormOf(overview);
     EXPECT_EQ(s.b02.previewNumber(), std::optional<QString>(u"B0200000001"_s));
     s.b02.next = u"123456789"_s;
     EXPECT_EQ(s.b02.previewNumber(), std::optional<QString>(u"B02123456789"_s));  // a longer number is not cut
@@ -659,19 +659,19 @@ TEST(NcfForm, DraftsPreviewValidateAndSayWhatChanged) {
     s.b01.last = u"9"_s;  // one below: a range used to its end
     EXPECT_TRUE(s.b01.maxOk());
     s.b01.last = u"5"_s;
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.valid());
     s.b01.last = u"500"_s;
     s.b01.next = u"0"_s;
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.valid());
     s.b01.next = u"1"_s;
     s.b01.prefix = u"b01-x"_s;
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.valid());
     s.b01.prefix = u"e31"_s;  // written in lower case, taken upper
-    EXPECT_TRUE(s.canSave());
+    EXPECT_TRUE(s.valid());
     EXPECT_TRUE(s.prefixChanged(s.b01));
 
     // A changed prefix alone makes its type changed.
-    NcfFormState p = openNcfForm(overview, false);
+    NcfForm p = ncfFormOf(overview);
     p.b02.prefix = u"B03"_s;
     EXPECT_EQ(p.changedTypes(), std::vector<NcfType>{NcfType::b02});
 }
@@ -728,7 +728,7 @@ TEST(NcfPage, AChangedPrefixIsSentAndStaysAndANewB01IsAdded) {
 // yes, and the page asks for it, saying what goes back; "Keep the number" sends nothing, a refusal is said.
 TEST(NcfForm, ANextNumberMovedBackIsSentOnlyWithAYes) {
     NcfOverview overview{.sequences = {storedSequence(NcfType::b02, 501, 5000)}};
-    NcfFormState s = openNcfForm(overview, false);
+    NcfForm s = ncfFormOf(overview);
     s.b02.next = u"600"_s;
     EXPECT_TRUE(s.movedBack().empty());
     s.b02.next = u"1"_s;
@@ -755,7 +755,7 @@ TEST(NcfPage, MovingTheNextNumberBackAsksFirstAndARefusalIsSaid) {
     // The flow alone refuses without the yes, and sends nothing.
     form->card(NcfType::b02).next->applySheetResult(u"1"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
-    EXPECT_THROW(test::waitFor(form->flow()->save(*rig.scope)), StateError);
+    EXPECT_THROW(test::waitFor(form->flow()->save()), StateError);
     EXPECT_EQ(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s), nullptr);
     const auto ask = [&] {
         rig.click(form->button());
@@ -1037,12 +1037,18 @@ void switchPieceOn(ScreenRig &rig) {
     rig.click(u"cash-piece-2500"_s);
     rig.settle();
 }
+void switchB01On(ScreenRig &rig) {
+    rig.click(rig.find<SettingsSwitchRow>(u"ncf-active-B01"_s)->switchButton());
+    rig.settle();
+}
 INSTANTIATE_TEST_SUITE_P(
     SettingsBusiness, LeavingAsks,
     ::testing::Values(LeaveCase{"business_name", [](ScreenRig &rig) { return makeBusinessSettingsPage(rig.context()); },
                                 "business-name", renameBusiness},
                       LeaveCase{"cash_piece", [](ScreenRig &rig) { return makeCashSettingsPage(rig.context()); },
-                                "cash-piece-2500", switchPieceOn}),
+                                "cash-piece-2500", switchPieceOn},
+                      LeaveCase{"ncf_b01", [](ScreenRig &rig) { return makeNcfSettingsPage(rig.context()); },
+                                "ncf-active-B01", switchB01On}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
