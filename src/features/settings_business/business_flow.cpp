@@ -32,7 +32,7 @@ BusinessForm businessFormOf(const BusinessInfo &saved) {
 BusinessChanges businessChanges(const BusinessForm &draft, const BusinessForm &saved) {
     BusinessChanges out;
     const QString trimmed = draft.name.trimmed();
-    if (!trimmed.isEmpty() && trimmed != saved.name) out.name = trimmed;
+    if (!trimmed.isEmpty() && trimmed != saved.name.trimmed()) out.name = trimmed;
     const std::optional<QString> cleanAddress = cleanText(draft.address);
     if (cleanAddress != cleanText(saved.address)) out.address = cleanAddress;
     if (draft.phone != saved.phone)
@@ -47,6 +47,14 @@ void BusinessFlow::open(Scope &scope, const BusinessInfo &saved, bool fromCache)
     scope_ = &scope;
     fromCache_ = fromCache;
     load(businessFormOf(saved));
+}
+
+void BusinessFlow::setState(Form next) {
+    // A cleared name is sent as nothing, yet the page holds it unsaved: it is a change all the same.
+    if (next.dirty() && !next.draft.pickedLogo && next.draft.name.trimmed() == next.saved.name.trimmed() &&
+        next.draft.logoUrl == next.saved.logoUrl && businessChanges(next.draft, next.saved).empty())
+        next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
 }
 
 void BusinessFlow::setName(const QString &name) {
@@ -92,8 +100,7 @@ QCoro::Task<> BusinessFlow::save() {
     lateLogo_.reset();
     Send send = [scope, saved](BusinessForm draft) -> QCoro::Task<BusinessForm> {
         const BusinessChanges changes = businessChanges(draft, saved);
-        // Typed otherwise but the same profile (a space after the name): the server holds it already.
-        if (changes.empty() && !draft.pickedLogo) co_return saved;
+        if (changes.empty() && !draft.pickedLogo) co_return saved;  // nothing to send
         QCoro::Task<BusinessInfo> sending = saveBusiness(*scope, changes, draft.pickedLogo);
         co_return businessFormOf(co_await std::move(sending));
     };

@@ -61,6 +61,9 @@ public:
     // Uploads a picked logo first, then sends the changes; the reply becomes the baseline. A failure keeps
     // everything and reaches the caller.
     QCoro::Task<> save();
+    // A draft that says what the saved profile says, written otherwise (a space after the name or the address), is
+    // no change: the saved value takes its spelling.
+    void setState(Form next) override;
 
 private:
     void applyLogo_(std::optional<QByteArray> jpeg);

@@ -175,6 +175,11 @@ void NcfFlow::open(Scope &scope, const NcfOverview &overview, bool fromCache) {
     load(ncfFormOf(overview));
 }
 
+void NcfFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.hasChanges()) next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
+}
+
 void NcfFlow::edit(NcfType type, const std::function<void(NcfDraft &)> &change) {
     edit([type, &change](NcfForm &f) { change(type == NcfType::b01 ? f.b01 : f.b02); });
 }
@@ -205,7 +210,6 @@ QCoro::Task<> NcfFlow::save(bool movingBackAgreed) {
             co_await std::move(saving);
             current.defaultNcfType = sent.defaultB02 ? NcfType::b02 : NcfType::none;
         }
-        // Nothing sent (typed otherwise, the same values): the fields take what the server holds.
         co_return ncfFormOf(current);
     };
     QCoro::Task<> saving = FormNotifier::save(std::move(send));

@@ -117,6 +117,9 @@ public:
     // A next number moved below the stored one is sent only with `movingBackAgreed` (the person was told that
     // numbers already issued would repeat); without it nothing is sent and StateError is thrown.
     QCoro::Task<> save(bool movingBackAgreed = false);
+    // Drafts that say what the stored sequences say, written otherwise ("b02" for "B02"), are no change: the saved
+    // value takes their spelling.
+    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

@@ -62,6 +62,30 @@ QCoro::Task<> TipsFlow::save(std::vector<std::int64_t> presets) {
     co_await std::move(saving);
 }
 
+namespace {
+
+// The percentages the fields offer, in order; none when one of them does not read.
+std::optional<std::vector<std::int64_t>> offeredPresets(const std::array<QString, 3> &presets) {
+    std::vector<std::int64_t> out;
+    for (const QString &text : presets) {
+        const PercentReading reading = readPercent(text);
+        if (reading.problem != PercentProblem::none) return std::nullopt;
+        if (reading.bp && *reading.bp > 0) out.push_back(*reading.bp);
+    }
+    return out;
+}
+
+}  // namespace
+
+void TipsFlow::setState(Form next) {
+    if (next.dirty() && next.draft.tipsEnabled == next.saved.tipsEnabled &&
+        next.draft.requireStaff == next.saved.requireStaff) {
+        const std::optional<std::vector<std::int64_t>> offered = offeredPresets(next.draft.presets);
+        if (offered && offered == offeredPresets(next.saved.presets)) next.saved = next.draft;
+    }
+    FormNotifier::setState(std::move(next));
+}
+
 CreditForm creditFormOf(const CreditSettings &saved) {
     return CreditForm{.draft = creditDraftOf(saved), .baseline = saved};
 }
@@ -71,6 +95,13 @@ void CreditFlow::open(Scope &scope, const CreditSettings &saved) {
     load(creditFormOf(saved));
 }
 
+void CreditFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && creditDraftReads(next.draft.draft) &&
+        creditChanges(next.draft.draft, next.saved.baseline).empty())
+        next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
+}
+
 QCoro::Task<> CreditFlow::save() {
     if (!scope_) co_return;
     // The form's own rules, whatever its caller: nothing is sent for a value that does not read.
@@ -78,8 +109,7 @@ QCoro::Task<> CreditFlow::save() {
     Scope *scope = scope_;
     Send send = [scope](CreditForm form) -> QCoro::Task<CreditForm> {
         const CreditSettingsChanges changes = creditChanges(form.draft, form.baseline);
-        // Typed otherwise but the same values: the server holds them already.
-        if (changes.empty()) co_return creditFormOf(form.baseline);
+        if (changes.empty()) co_return creditFormOf(form.baseline);  // nothing to send
         QCoro::Task<CreditSettings> saving = saveCreditSettings(*scope, changes);
         co_return creditFormOf(co_await std::move(saving));
     };

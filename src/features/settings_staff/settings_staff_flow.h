@@ -73,6 +73,9 @@ public:
     // Sends the presets (always: `presets`, the fields as they read, none when they do not) and each switch that
     // differs from the saved value; the settings as the session context then holds them become the baseline.
     QCoro::Task<> save(std::vector<std::int64_t> presets);
+    // A draft that offers what the saved value offers, written otherwise ("10.0" for "10", an option left empty
+    // in between), is no change: the saved value takes its spelling.
+    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;
@@ -94,6 +97,9 @@ public:
     // Sends the changed keys; the reply becomes the baseline and the fields show it. A draft with a value that does
     // not read is refused (StateError) without sending.
     QCoro::Task<> save();
+    // A draft that says what the saved value says, written otherwise ("5000.00" for "5000"), is no change: the
+    // saved value takes its spelling.
+    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

@@ -991,6 +991,30 @@ TEST(CashPage, SavedPiecesAreWhatTheCashCountUses) {
               (std::vector<std::int64_t>{100000, 50000, 20000, 10000, 5000, 1000, 500, 100}));
 }
 
+// A value written otherwise (a space after the name, a prefix in lower case) is no change; a blank name is one.
+TEST(SettingsForms, AValueWrittenOtherwiseIsNoChange) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto keep = rig.scope->listen(businessFlowProvider(9003), [](const auto &, const auto &) {});
+    auto business = rig.scope->read(businessFlowProvider(9003).notifier());
+    business->open(*rig.scope, savedBusiness(), false);
+    business->setName(u"Colmado "_s);
+    business->setAddress(u" Calle 1"_s);
+    EXPECT_FALSE(business->dirty());
+    business->setName(u" "_s);
+    EXPECT_TRUE(business->dirty());
+    business->setName(u"Colmado"_s);
+    EXPECT_FALSE(business->dirty());
+
+    auto keepNcf = rig.scope->listen(ncfFlowProvider(9004), [](const auto &, const auto &) {});
+    auto ncf = rig.scope->read(ncfFlowProvider(9004).notifier());
+    ncf->open(*rig.scope, NcfOverview{.sequences = {storedSequence(NcfType::b02, 1, 1000)}}, false);
+    ncf->edit(NcfType::b02, [](NcfDraft &d) { d.prefix = u"b02"_s; });
+    EXPECT_FALSE(ncf->dirty());
+    ncf->edit(NcfType::b02, [](NcfDraft &d) { d.prefix = u"e02"_s; });
+    EXPECT_TRUE(ncf->dirty());
+}
+
 // ---- leaving ----
 
 // What the page starts from and one change a user makes on it.

@@ -381,6 +381,8 @@ TEST(CreditFlow, IsDirtyAfterAnEditAndCleanAfterTheSavesReply) {
     EXPECT_TRUE(flow->dirty());
     flow->edit([&limit](CreditForm &f) { f.draft.limit = limit; });
     EXPECT_FALSE(flow->dirty());
+    flow->edit([&limit](CreditForm &f) { f.draft.limit = limit + u".00"_s; });  // the same amount, written otherwise
+    EXPECT_FALSE(flow->dirty());
     flow->edit([](CreditForm &f) { f.draft.terms = u"0"_s; });  // unreadable: a change, never sent
     EXPECT_TRUE(flow->dirty());
     EXPECT_THROW(test::waitFor(flow->save()), StateError);
@@ -418,6 +420,8 @@ TEST(TipsFlow, IsDirtyAfterAnEditAndCleanAfterTheSavesReply) {
     EXPECT_TRUE(flow->dirty());
     flow->edit([](TipsForm &f) { f.requireStaff = !f.requireStaff; });
     EXPECT_FALSE(flow->dirty());  // switched back: nothing to send
+    flow->edit([](TipsForm &f) { f.presets[0] += u".0"_s; });
+    EXPECT_FALSE(flow->dirty());  // the same percentage, written otherwise
     flow->edit([](TipsForm &f) {
         f.presets[2] = u"25"_s;
         f.tipsEnabled = !f.tipsEnabled;
