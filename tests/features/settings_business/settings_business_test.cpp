@@ -117,32 +117,32 @@ PosSettingsSnapshot snapshotAt(double rate, bool includes = true) {
 }
 
 TEST(TaxForm, OpensOnTheSavedRateOrTheDevicesLastOne) {
-    const TaxFormState off = openTaxForm(snapshotAt(0), 16);
+    const TaxForm off = openTaxForm(snapshotAt(0), 16);
     EXPECT_FALSE(off.enabled);
     EXPECT_FALSE(off.useOther);
     EXPECT_DOUBLE_EQ(off.rate, 16);
-    EXPECT_FALSE(off.dirty());
-    TaxFormState on = off;
+    EXPECT_FALSE(off.differs());
+    TaxForm on = off;
     on.enabled = true;  // switching the tax on alone sends the remembered rate
-    EXPECT_TRUE(on.dirty());
+    EXPECT_TRUE(on.differs());
     EXPECT_EQ(on.changes().toJson(), Json::parse(R"({"itbis_rate":16.0})"));
 
-    const TaxFormState odd = openTaxForm(snapshotAt(18.5), 18);
+    const TaxForm odd = openTaxForm(snapshotAt(18.5), 18);
     EXPECT_TRUE(odd.useOther);
     EXPECT_EQ(odd.otherText, u"18.5"_s);
 }
 
 TEST(TaxForm, SaysWhatChangedAndWhatCannotBeSent) {
-    TaxFormState s = openTaxForm(snapshotAt(18), 18);
+    TaxForm s = openTaxForm(snapshotAt(18), 18);
     s.useOther = true;  // "Other" chosen, nothing typed: changed, no message, nothing to send
-    EXPECT_TRUE(s.dirty());
+    EXPECT_TRUE(s.differs());
     EXPECT_FALSE(s.otherRateInvalid());
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.canSend());
     s.otherText = u"18,00"_s;  // the same rate typed: nothing changed
-    EXPECT_FALSE(s.dirty());
+    EXPECT_FALSE(s.differs());
     s.otherText = u"abc"_s;
     EXPECT_TRUE(s.otherRateInvalid());
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.canSend());
     s.otherText = u"0"_s;  // a valid rate of 0 with the switch on
     EXPECT_EQ(s.changes().toJson(), Json::parse(R"({"itbis_rate":0.0})"));
     s = openTaxForm(snapshotAt(18), 18);
@@ -236,7 +236,7 @@ TEST(TaxPage, ARefusedSaveNeverSaysSavedAndKeepsTheEdits) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Impuestos guardados"_s));
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
-    EXPECT_EQ(form->flow()->state().otherText, u"18,5"_s);
+    EXPECT_EQ(form->flow()->draft().otherText, u"18,5"_s);
     EXPECT_DOUBLE_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.business.itbisRate, 18);
 
     // A save lost on the way says so too, and the edits stay to send again.
@@ -247,7 +247,7 @@ TEST(TaxPage, ARefusedSaveNeverSaysSavedAndKeepsTheEdits) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
     EXPECT_NE(lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s), nullptr);
     EXPECT_FALSE(rig.toasts().contains(u"Impuestos guardados"_s));
-    EXPECT_TRUE(form->flow()->state().dirty());
+    EXPECT_TRUE(form->flow()->dirty());
 }
 
 TEST(TaxPage, WithoutThePermissionEverythingIsReadOnly) {
@@ -309,7 +309,7 @@ struct ReceiptBodyCase {
 class ReceiptBody : public ::testing::TestWithParam<ReceiptBodyCase> {};
 TEST_P(ReceiptBody, SendsOnlyWhatChanged) {
     const auto &c = GetParam();
-    ReceiptFormState s = openReceiptForm(receiptSnapshot(c.savedHeader));
+    ReceiptForm s = openReceiptForm(receiptSnapshot(c.savedHeader));
     s.header = c.typedHeader;
     s.showLogo = c.showLogo;
     EXPECT_EQ(s.changes().toJson(), Json::parse(c.body));
@@ -381,7 +381,7 @@ TEST(ReceiptPage, ARefusedSaveKeepsTheChangesAndTheLinkOpensTheBusiness) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Cambios guardados"_s));
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
-    EXPECT_TRUE(form->flow()->state().dirty());
+    EXPECT_TRUE(form->flow()->dirty());
 
     // The demo business has no logo: the link to upload one goes to the business page.
     rig.click(u"receipt-upload-logo"_s);
@@ -401,7 +401,7 @@ TEST(ReceiptPage, LeavingWithUnsavedChangesAsksFirst) {
     rig.finishAnimations();
     rig.settle();
     EXPECT_TRUE(rig.nav.steps.empty());
-    EXPECT_EQ(form->flow()->state().footer, u"Vuelva pronto"_s);
+    EXPECT_EQ(form->flow()->draft().footer, u"Vuelva pronto"_s);
     rig.press(form, Qt::Key_Escape);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
     rig.click(u"confirm-sheet-confirm"_s);
@@ -872,11 +872,11 @@ struct RegisterCase {
 class RegisterBody : public ::testing::TestWithParam<RegisterCase> {};
 TEST_P(RegisterBody, SendsOnlyWhatChanged) {
     const auto &c = GetParam();
-    RegisterFormState s = openRegisterForm(PosSettingsSnapshot{});
+    RegisterForm s = openRegisterForm(PosSettingsSnapshot{});
     s.discount = QString::fromUtf16(c.discount);
     s.requireShift = c.requireShift;
     EXPECT_EQ(s.changes().toJson(), Json::parse(c.body));
-    EXPECT_EQ(s.canSave(), c.canSave);
+    EXPECT_EQ(s.canSend(), c.canSave);
 }
 INSTANTIATE_TEST_SUITE_P(
     Register, RegisterBody,
@@ -897,7 +897,7 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"register-discount-error"_s) != nullptr; }));
     EXPECT_FALSE(form->button()->isEnabled());
     form->discountField()->applySheetResult(u"15"_s);
-    const bool requiredBefore = form->flow()->state().requireShift;
+    const bool requiredBefore = form->flow()->draft().requireShift;
     rig.click(rig.find<SettingsSwitchRow>(u"register-require-shift"_s)->switchButton());
     ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
     // Refused first: no "saved", the session keeps its rules, the edits stay.
@@ -907,7 +907,7 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
     EXPECT_FALSE(rig.toasts().contains(u"Changes saved"_s));
     EXPECT_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.requireOpenShift,
               requiredBefore);
-    EXPECT_TRUE(form->flow()->state().dirty());
+    EXPECT_TRUE(form->flow()->dirty());
     dismissToasts(rig);
     rig.click(form->button());
     ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Changes saved"_s); }));
@@ -1023,6 +1023,7 @@ struct LeaveCase {
     std::function<QWidget *(ScreenRig &)> open;
     const char *ready;  // a widget that shows once the form is on screen
     std::function<void(ScreenRig &)> change;
+    const char *savedBadge = "SAVED";  // the taxes page names the rate in force
 };
 class LeavingAsks : public ::testing::TestWithParam<LeaveCase> {};
 TEST_P(LeavingAsks, OnlyWhileTheFormHoldsAChange) {
@@ -1036,7 +1037,7 @@ TEST_P(LeavingAsks, OnlyWhileTheFormHoldsAChange) {
         if (changed) c.change(rig);
         auto *page = rig.navigator->findChild<SettingsScreen *>();
         ASSERT_NE(page, nullptr);
-        const QString badge = changed ? u"UNSAVED CHANGES"_s : u"SAVED"_s;
+        const QString badge = changed ? u"UNSAVED CHANGES"_s : QString::fromUtf8(c.savedBadge);
         EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == badge; })) << badgeOf(rig).toStdString();
         rig.press(page, Qt::Key_Escape);
         if (!changed) {
@@ -1061,6 +1062,18 @@ void switchPieceOn(ScreenRig &rig) {
     rig.click(u"cash-piece-2500"_s);
     rig.settle();
 }
+void retypeFooter(ScreenRig &rig) {
+    rig.find<PosTextField>(u"receipt-footer"_s)->setText(u"Vuelva pronto"_s);
+    rig.settle();
+}
+void switchShiftRule(ScreenRig &rig) {
+    rig.click(rig.find<SettingsSwitchRow>(u"register-require-shift"_s)->switchButton());
+    rig.settle();
+}
+void chooseSixteen(ScreenRig &rig) {
+    emit rig.find<PosSegmentedView>(u"tax-rates"_s)->segmentTapped(1);
+    rig.settle();
+}
 void switchB01On(ScreenRig &rig) {
     rig.click(rig.find<SettingsSwitchRow>(u"ncf-active-B01"_s)->switchButton());
     rig.settle();
@@ -1072,7 +1085,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"cash_piece", [](ScreenRig &rig) { return makeCashSettingsPage(rig.context()); },
                                 "cash-piece-2500", switchPieceOn},
                       LeaveCase{"ncf_b01", [](ScreenRig &rig) { return makeNcfSettingsPage(rig.context()); },
-                                "ncf-active-B01", switchB01On}),
+                                "ncf-active-B01", switchB01On},
+                      LeaveCase{"receipt_footer", [](ScreenRig &rig) { return makeReceiptSettingsPage(rig.context()); },
+                                "receipt-footer", retypeFooter},
+                      LeaveCase{"register_switch",
+                                [](ScreenRig &rig) { return makeRegisterSettingsPage(rig.context()); },
+                                "register-require-shift", switchShiftRule},
+                      LeaveCase{"tax_rate", [](ScreenRig &rig) { return makeTaxSettingsPage(rig.context()); },
+                                "tax-rates", chooseSixteen, "VAT 18 %"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
