@@ -5,125 +5,116 @@
 #include "core/ui_rules/phone_keys.h"
 #include "features/settings_business/business_form_kit.h"
 
+#include <exception>
+
 namespace ovra {
 
-std::optional<QString> BusinessFormState::shownLogoUrl() const {
-    if (logoRemoved) return std::nullopt;
-    return baseline.logoUrl;
-}
-
-bool BusinessFormState::hasLogo() const {
-    return pickedLogo.has_value() || !shownLogoUrl().value_or(QString()).isEmpty();
-}
-
-bool BusinessFormState::rncLengthOdd() const {
-    return !rnc.isEmpty() && rnc.size() != 9 && rnc.size() != 11;
-}
-
-BusinessChanges BusinessFormState::changes() const {
-    BusinessChanges out;
-    const QString trimmed = name.trimmed();
-    if (!trimmed.isEmpty() && trimmed != baseline.name) out.name = trimmed;
-    const std::optional<QString> cleanAddress = cleanText(address);
-    if (cleanAddress != baseline.address) out.address = cleanAddress;
-    if (phone != phoneDigitsOf(baseline.phone.value_or(QString())))
-        out.phone = phone.isEmpty() ? std::optional<QString>() : std::optional<QString>(formatPhone(phone));
-    if (rnc != digitsOnly(baseline.rnc.value_or(QString())))
-        out.rnc = rnc.isEmpty() ? std::optional<QString>() : std::optional<QString>(rnc);
-    if (logoRemoved && !pickedLogo && baseline.logoUrl) out.logoUrl = std::optional<QString>();
-    return out;
-}
-
-BusinessFormState openBusinessForm(const BusinessInfo &baseline, bool fromCache) {
-    return BusinessFormState{.baseline = baseline,
-                             .fromCache = fromCache,
-                             .name = baseline.name,
-                             .address = baseline.address.value_or(QString()),
-                             .phone = phoneDigitsOf(baseline.phone.value_or(QString())),
-                             .rnc = digitsOnly(baseline.rnc.value_or(QString()))};
-}
-
-void BusinessFlow::open(const BusinessInfo &baseline, bool fromCache) {
-    setState(openBusinessForm(baseline, fromCache));
-}
-
-bool BusinessFormState::nameOk() const {
+bool BusinessForm::nameOk() const {
     return isOneLineName(name, kBusinessNameMax);
 }
 
+bool BusinessForm::hasLogo() const {
+    return pickedLogo.has_value() || !logoUrl.value_or(QString()).isEmpty();
+}
+
+bool BusinessForm::rncLengthOdd() const {
+    return !rnc.isEmpty() && rnc.size() != 9 && rnc.size() != 11;
+}
+
+BusinessForm businessFormOf(const BusinessInfo &saved) {
+    return BusinessForm{.name = saved.name,
+                        .address = saved.address.value_or(QString()),
+                        .phone = phoneDigitsOf(saved.phone.value_or(QString())),
+                        .rnc = digitsOnly(saved.rnc.value_or(QString())),
+                        .logoUrl = saved.logoUrl};
+}
+
+BusinessChanges businessChanges(const BusinessForm &draft, const BusinessForm &saved) {
+    BusinessChanges out;
+    const QString trimmed = draft.name.trimmed();
+    if (!trimmed.isEmpty() && trimmed != saved.name.trimmed()) out.name = trimmed;
+    const std::optional<QString> cleanAddress = cleanText(draft.address);
+    if (cleanAddress != cleanText(saved.address)) out.address = cleanAddress;
+    if (draft.phone != saved.phone)
+        out.phone = draft.phone.isEmpty() ? std::optional<QString>() : std::optional<QString>(formatPhone(draft.phone));
+    if (draft.rnc != saved.rnc)
+        out.rnc = draft.rnc.isEmpty() ? std::optional<QString>() : std::optional<QString>(draft.rnc);
+    if (!draft.logoUrl && !draft.pickedLogo && saved.logoUrl) out.logoUrl = std::optional<QString>();
+    return out;
+}
+
+void BusinessFlow::open(Scope &scope, const BusinessInfo &saved, bool fromCache) {
+    scope_ = &scope;
+    fromCache_ = fromCache;
+    load(businessFormOf(saved));
+}
+
+void BusinessFlow::setState(Form next) {
+    // A cleared name is sent as nothing, yet the page holds it unsaved: it is a change all the same.
+    if (next.dirty() && !next.draft.pickedLogo && next.draft.name.trimmed() == next.saved.name.trimmed() &&
+        next.draft.logoUrl == next.saved.logoUrl && businessChanges(next.draft, next.saved).empty())
+        next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
+}
+
 void BusinessFlow::setName(const QString &name) {
-    BusinessFormState next = state();
-    next.name = name.left(kBusinessNameMax);
-    setState(std::move(next));
+    edit([&name](BusinessForm &f) { f.name = name.left(kBusinessNameMax); });
 }
 
 void BusinessFlow::setAddress(const QString &address) {
-    BusinessFormState next = state();
-    next.address = address.left(kBusinessAddressMax);
-    setState(std::move(next));
+    edit([&address](BusinessForm &f) { f.address = address.left(kBusinessAddressMax); });
 }
 
-void BusinessFlow::setRncMode(bool rnc) {
-    BusinessFormState next = state();
-    next.rncMode = rnc;
-    setState(std::move(next));
+void BusinessFlow::setPhone(const QString &digits) {
+    edit([&digits](BusinessForm &f) { f.phone = digitsOnly(digits).left(kPhoneDigitsMax); });
 }
 
-void BusinessFlow::setDigits(const QString &digits) {
-    BusinessFormState next = state();
-    if (next.rncMode)
-        next.rnc = digitsOnly(digits).left(kTaxIdDigitsMax);
-    else
-        next.phone = digitsOnly(digits).left(kPhoneDigitsMax);
-    setState(std::move(next));
+void BusinessFlow::setRnc(const QString &digits) {
+    edit([&digits](BusinessForm &f) { f.rnc = digitsOnly(digits).left(kTaxIdDigitsMax); });
 }
 
 void BusinessFlow::pickLogo(QByteArray jpeg) {
-    BusinessFormState next = state();
-    next.pickedLogo = std::move(jpeg);
-    ++next.pickSerial;
-    next.logoRemoved = false;
-    setState(std::move(next));
+    applyLogo_(std::move(jpeg));
 }
 
 void BusinessFlow::removeLogo() {
-    BusinessFormState next = state();
-    next.pickedLogo.reset();
-    ++next.pickSerial;
-    next.logoRemoved = true;
-    setState(std::move(next));
+    applyLogo_(std::nullopt);
 }
 
-QCoro::Task<> BusinessFlow::save(Scope &scope) {
-    if (!state().canSave()) co_return;
+void BusinessFlow::applyLogo_(std::optional<QByteArray> jpeg) {
+    if (busy()) {
+        lateLogo_ = std::move(jpeg);
+        return;
+    }
+    edit([&jpeg](BusinessForm &f) {
+        if (!jpeg) f.logoUrl.reset();
+        f.pickedLogo = std::move(jpeg);
+    });
+}
+
+QCoro::Task<> BusinessFlow::save() {
+    if (!scope_ || !draft().nameOk()) co_return;
     auto self = shared_from_this();
-    const BusinessChanges changes = state().changes();
-    const std::optional<QByteArray> logo = state().pickedLogo;
-    const int sentPick = state().pickSerial;
-    BusinessFormState busy = state();
-    busy.saving = true;
-    setState(std::move(busy));
+    Scope *scope = scope_;
+    const BusinessForm saved = this->saved();
+    lateLogo_.reset();
+    Send send = [scope, saved](BusinessForm draft) -> QCoro::Task<BusinessForm> {
+        const BusinessChanges changes = businessChanges(draft, saved);
+        if (changes.empty() && !draft.pickedLogo) co_return saved;  // nothing to send
+        QCoro::Task<BusinessInfo> sending = saveBusiness(*scope, changes, draft.pickedLogo);
+        co_return businessFormOf(co_await std::move(sending));
+    };
     std::exception_ptr failure;
-    std::optional<BusinessInfo> reply;
     try {
-        QCoro::Task<BusinessInfo> sending = saveBusiness(scope, changes, logo);
-        reply = co_await std::move(sending);
+        QCoro::Task<> saving = FormNotifier::save(std::move(send));
+        co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (mounted()) {
-        BusinessFormState next = state();
-        next.saving = false;
-        if (reply) {
-            next.baseline = *reply;
-            next.name = reply->name;
-            // A logo picked or removed while this save ran is newer than what was sent: it stays to be saved.
-            if (next.pickSerial == sentPick) {
-                next.pickedLogo.reset();
-                next.logoRemoved = false;
-            }
-        }
-        setState(std::move(next));
+    if (mounted() && lateLogo_) {
+        std::optional<QByteArray> late = std::move(*lateLogo_);
+        lateLogo_.reset();
+        applyLogo_(std::move(late));
     }
     if (failure) std::rethrow_exception(failure);
 }

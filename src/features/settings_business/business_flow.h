@@ -7,6 +7,7 @@
 #include "core/models/bootstrap.h"
 #include "core/models/requests.h"
 #include "core/state/cells/cells.h"
+#include "core/state/form_state.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,50 +23,54 @@ class Scope;
 inline constexpr int kBusinessNameMax = 120;
 inline constexpr int kBusinessAddressMax = 200;
 
-struct BusinessFormState {
-    BusinessInfo baseline{};
-    bool fromCache = false;
+struct BusinessForm {
     QString name{};
     QString address{};
-    QString phone{};  // digits, at most 10
-    QString rnc{};    // digits, at most 11
-    bool rncMode = false;
-    std::optional<QByteArray> pickedLogo{};
-    int pickSerial = 0;  // counts picks, so a save knows whether the logo it sent is still the one picked
-    bool logoRemoved = false;
-    bool saving = false;
+    QString phone{};                         // digits, at most 10
+    QString rnc{};                           // digits, at most 11
+    std::optional<QString> logoUrl{};        // the stored logo's address; none once removed
+    std::optional<QByteArray> pickedLogo{};  // a logo picked here, uploaded by the save
 
-    // Not blank, at most kBusinessNameMax characters, on one line: what the state sends, whatever its caller.
+    // Not blank, at most kBusinessNameMax characters, on one line: what the flow sends, whatever its caller.
     [[nodiscard]] bool nameOk() const;
-    // None once removed, else the saved address of the logo.
-    [[nodiscard]] std::optional<QString> shownLogoUrl() const;
     [[nodiscard]] bool hasLogo() const;
     // The RNC has a length other than none, 9 or 11 digits.
     [[nodiscard]] bool rncLengthOdd() const;
-    // "name", "address", "phone", "rnc", "logo_url": only those that differ from the baseline.
-    [[nodiscard]] BusinessChanges changes() const;
-    // A cleared name is sent as nothing, yet the page holds it unsaved: it is a change all the same.
-    [[nodiscard]] bool dirty() const {
-        return !changes().empty() || pickedLogo.has_value() || name.trimmed() != baseline.name;
-    }
-    [[nodiscard]] bool canSave() const { return !saving && dirty() && nameOk(); }
-    bool operator==(const BusinessFormState &) const = default;
+    bool operator==(const BusinessForm &) const = default;
 };
 
-[[nodiscard]] BusinessFormState openBusinessForm(const BusinessInfo &baseline, bool fromCache);
+// The form as the server's profile fills it.
+[[nodiscard]] BusinessForm businessFormOf(const BusinessInfo &saved);
+// "name", "address", "phone", "rnc", "logo_url": only those of `draft` that differ from `saved`. A cleared name is
+// never sent (the form holds it unsaved all the same).
+[[nodiscard]] BusinessChanges businessChanges(const BusinessForm &draft, const BusinessForm &saved);
 
-class BusinessFlow final : public Notifier<BusinessFormState> {
+class BusinessFlow final : public FormNotifier<BusinessForm> {
 public:
-    void open(const BusinessInfo &baseline, bool fromCache);
+    // The scope the save goes through, the server's profile (or the session's copy when `fromCache`).
+    void open(Scope &scope, const BusinessInfo &saved, bool fromCache);
+    [[nodiscard]] bool fromCache() const { return fromCache_; }
     void setName(const QString &name);
     void setAddress(const QString &address);
-    void setRncMode(bool rnc);
-    void setDigits(const QString &digits);  // into the phone or the RNC, as the mode says
+    void setPhone(const QString &digits);
+    void setRnc(const QString &digits);
+    // A logo picked or removed while a save runs is newer than what was sent: it waits for the save to end and
+    // stays to be saved.
     void pickLogo(QByteArray jpeg);
     void removeLogo();
-    // Uploads a picked logo first, then sends the changes; the reply becomes the baseline and the name. A logo
-    // picked (or removed) while the save ran stays pending. A failure keeps everything and reaches the caller.
-    QCoro::Task<> save(Scope &scope);
+    // Uploads a picked logo first, then sends the changes; the reply becomes the baseline. A failure keeps
+    // everything and reaches the caller.
+    QCoro::Task<> save();
+    // A draft that says what the saved profile says, written otherwise (a space after the name or the address), is
+    // no change: the saved value takes its spelling.
+    void setState(Form next) override;
+
+private:
+    void applyLogo_(std::optional<QByteArray> jpeg);
+
+    Scope *scope_ = nullptr;
+    bool fromCache_ = false;
+    std::optional<std::optional<QByteArray>> lateLogo_;  // picked (or, when empty, removed) while a save ran
 };
 
 extern const Family<int, NotifierCell<BusinessFlow>> businessFlowProvider;

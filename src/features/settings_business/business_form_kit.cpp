@@ -1,6 +1,5 @@
 #include "features/settings_business/business_form_kit.h"
 
-#include "features/settings/settings_form.h"
 #include "widgets/base/app_button.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/kit_sheets.h"
@@ -13,29 +12,6 @@ namespace ovra {
 
 FormAccess formAccess(const std::optional<PosContext> &session, bool fromCache) {
     return FormAccess{.canEdit = session && session->can(QStringLiteral("pos.settings")), .offline = fromCache};
-}
-
-void renderFormFrame(SettingsScreen *screen, const AppLocalizations &l10n, const FormFrameState &form,
-                     const FormAccess &access, const QString &saveLabel, std::function<void()> onSave) {
-    if (form.badge) screen->setStatus(settingsFormStatus(form.dirty, access.canEdit));
-    screen->notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
-    const bool saves = access.editable() && form.canSave && !form.busy;
-    screen->setButton(saveLabel, saves ? std::move(onSave) : std::function<void()>{}, form.busy);
-}
-
-namespace {
-
-QCoro::Task<bool> mayLeaveBusinessForm(QPointer<SettingsScreen> page, std::function<bool()> dirty) {
-    if (!page || !dirty()) co_return true;
-    QCoro::Task<bool> question = askLeaveSettingsWithoutSaving(page);
-    co_return co_await std::move(question);
-}
-
-}  // namespace
-
-void bindLeaveWhileDirty(SettingsScreen *screen, std::function<bool()> dirty) {
-    QPointer<SettingsScreen> page = screen;
-    screen->setLeaveGuard([page, dirty]() { return mayLeaveBusinessForm(page, dirty); });
 }
 
 void wireAmountPad(QWidget *page, const ScreenContext &context, AmountPadField *field,

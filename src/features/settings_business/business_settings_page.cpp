@@ -5,6 +5,7 @@
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "core/ui_rules/phone_keys.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/settings_business_texts.h"
 #include "widgets/base/app_button.h"
@@ -16,7 +17,6 @@
 #include "widgets/kit/phone_pad_field.h"
 #include "widgets/kit/receipt_paper.h"
 #include "widgets/kit/selection_controls.h"
-#include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
@@ -72,8 +72,8 @@ BusinessSettingsForm::BusinessSettingsForm(ScreenContext context, const Business
                                            QWidget *parent)
     : SettingsScreen(context, parent), opening_(context.openFlow(businessFlowProvider)) {
     setObjectName(u"business-settings-page"_s);
-    flow()->open(snapshot.value, snapshot.fromCache);
-    const BusinessFormState start = flow()->state();
+    flow()->open(this->context().scope(), snapshot.value, snapshot.fromCache);
+    const BusinessForm start = flow()->draft();
 
     logo_ = new LogoSlot(kBusinessLogoCard, static_cast<int>(BusinessLogoShape::rounded));
     logo_->setObjectName(u"business-logo"_s);
@@ -126,7 +126,7 @@ BusinessSettingsForm::BusinessSettingsForm(ScreenContext context, const Business
     mode_->setObjectName(u"business-contact-mode"_s);
     mode_->setControlHeight(kBusinessSegmentHeight);
     mode_->onChanged = [this](const bool &rnc) {
-        flow()->setRncMode(rnc);
+        rncMode_ = rnc;
         watcher_->renderNow();
     };
     padSlot_ = new QWidget;
@@ -170,7 +170,7 @@ BusinessSettingsForm::BusinessSettingsForm(ScreenContext context, const Business
     setPreview(
         colWidget(Space::m, {receiptLabel_, paper, logoOffRow_, gap(Space::s), screenLabel_, screenCard, stretch()}));
 
-    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    bindSettingsFormLeave<BusinessForm>(this, [this] { return flow(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
     watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
@@ -200,18 +200,7 @@ void BusinessSettingsForm::pick(PhotoSource source) {
 }
 
 void BusinessSettingsForm::save() {
-    auto flow = this->flow();
-    if (!flow->state().canSave()) return;
-    QPointer<BusinessSettingsForm> page = this;
-    Scope *scope = &context().scope();
-    startAction(this, [flow, scope] { return flow->save(*scope); },
-                {.busyButton = button(), .onSuccess = [page, done = context().texts().tr(texts::businessSaved)] {
-                     if (!page) return;
-                     // The name field takes the name as the server keeps it.
-                     const QString saved = page->flow()->state().name;
-                     if (page->name_->text() != saved) page->name_->setText(saved);
-                     AppToast::of(page).success(done);
-                 }});
+    saveSettingsForm(this, flow(), context().texts().tr(texts::businessSaved));
     watcher_->renderNow();
 }
 
@@ -222,13 +211,16 @@ void BusinessSettingsForm::renderPad_(bool editable, bool rncMode) {
     if (pad_) pad_->deleteLater();
     pad_ = nullptr;
     if (!wanted) return;
-    const BusinessFormState s = flow()->state();
+    const BusinessForm s = flow()->draft();
     // A fresh field for each mode, started with that mode's digits.
     pad_ = new PhonePadField(context().texts(), {.mode = rncMode ? PhonePadMode::taxId : PhonePadMode::phone,
                                                  .initial = rncMode ? s.rnc : s.phone});
     pad_->setObjectName(rncMode ? u"business-pad-true"_s : u"business-pad-false"_s);
-    connect(pad_, &PhonePadField::digitsChanged, this, [this](const QString &digits) {
-        flow()->setDigits(digits);
+    connect(pad_, &PhonePadField::digitsChanged, this, [this, rncMode](const QString &digits) {
+        if (rncMode)
+            flow()->setRnc(digits);
+        else
+            flow()->setPhone(digits);
         watcher_->renderNow();
     });
     padSlot_->layout()->addWidget(pad_);
@@ -236,17 +228,24 @@ void BusinessSettingsForm::renderPad_(bool editable, bool rncMode) {
 
 void BusinessSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const BusinessFormState s = opening_.state();
+    const FormState<BusinessForm> form = opening_.state();
+    const BusinessForm &s = form.draft;
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
-    const FormAccess access = formAccess(session, s.fromCache);
+    const FormAccess access = formAccess(session, flow()->fromCache());
     const bool editable = access.editable();
 
     header()->setTitle(l10n.tr(texts::businessTitle));
     header()->setSubtitle(l10n.tr(texts::businessSubtitle));
-    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.saving}, access,
-                    l10n.tr(texts::saveBusiness), [this] { save(); });
+    notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
+    renderSettingsForm(this, form, access.canEdit, editable && s.nameOk(), l10n.tr(texts::saveBusiness),
+                       [this] { save(); });
+    // Once the form holds no change (a save's reply, the edits given up), the fields show the saved profile.
+    if (!form.dirty()) {
+        if (name_->text() != s.name) name_->setText(s.name);
+        if (address_->text() != s.address) address_->setText(s.address);
+    }
 
-    const QString logoUrl = s.shownLogoUrl().value_or(QString());
+    const QString logoUrl = s.logoUrl.value_or(QString());
     const QByteArray picked = s.pickedLogo.value_or(QByteArray());
     logo_->show(s.name.trimmed(), logoUrl, picked);
     logoCard_->setLabel(l10n.tr(texts::logo));
@@ -267,9 +266,9 @@ void BusinessSettingsForm::render_() {
     contactCard_->setLabel(l10n.tr(texts::contact));
     mode_->setSegments(
         {{.value = false, .label = l10n.tr(texts::phone)}, {.value = true, .label = l10n.tr(texts::rnc)}});
-    mode_->setValue(s.rncMode);
+    mode_->setValue(rncMode_);
     mode_->setVisible(editable);
-    renderPad_(editable, s.rncMode);
+    renderPad_(editable, rncMode_);
     padSlot_->setVisible(editable);
     rncWarning_->setText(l10n.tr(texts::rncLength));
     rncWarning_->setVisible(editable && s.rncLengthOdd());

@@ -69,6 +69,7 @@ private:
     QWidget *padSlot_;
     PhonePadField *pad_ = nullptr;
     std::optional<bool> padMode_;
+    bool rncMode_ = false;  // which of the phone and the RNC the pad types
     AppText *rncWarning_;
     QWidget *facts_;
     AppText *phoneFactLabel_;

@@ -14,95 +14,83 @@ std::vector<std::int64_t> sortedPieces(std::vector<std::int64_t> values) {
     return values;
 }
 
-bool CashFormState::dirty() const {
-    if (on.size() != baseline.size()) return true;
-    return std::any_of(baseline.begin(), baseline.end(), [this](std::int64_t v) { return !on.contains(v); });
-}
-
-bool CashFormState::canAdd() const {
+bool CashForm::canAdd() const {
     const std::optional<std::int64_t> value = parseMinor(addText);
     return value && *value >= 1;
 }
 
-bool CashFormState::unclean() const {
+bool CashForm::unclean() const {
     return uncleanMoney(addText);
 }
 
-std::vector<std::int64_t> CashFormState::onList() const {
+std::vector<std::int64_t> CashForm::onList() const {
     return sortedPieces({on.begin(), on.end()});
 }
 
-CashFormState openCashForm(const std::vector<std::int64_t> &saved, bool fromCache) {
+CashForm cashFormOf(const std::vector<std::int64_t> &saved) {
     std::vector<std::int64_t> all = defaultDenominations();
     all.insert(all.end(), saved.begin(), saved.end());
-    return CashFormState{.baseline = saved,
-                         .fromCache = fromCache,
-                         .all = sortedPieces(std::move(all)),
-                         .on = {saved.begin(), saved.end()}};
+    return CashForm{.on = {saved.begin(), saved.end()}, .all = sortedPieces(std::move(all))};
 }
 
-void CashFlow::open(const std::vector<std::int64_t> &saved, bool fromCache) {
-    setState(openCashForm(saved, fromCache));
+void CashFlow::open(Scope &scope, const std::vector<std::int64_t> &saved, bool fromCache) {
+    scope_ = &scope;
+    fromCache_ = fromCache;
+    load(cashFormOf(saved));
+}
+
+void CashFlow::setView_(const std::function<void(CashForm &)> &change) {
+    Form next = state();
+    change(next.saved);
+    change(next.draft);
+    setState(std::move(next));
 }
 
 void CashFlow::toggle(std::int64_t value) {
-    if (state().saving) return;
-    CashFormState next = state();
-    if (next.on.contains(value)) {
-        if (next.on.size() == 1) return;  // the last piece on stays on
-        next.on.erase(value);
-    } else {
-        next.on.insert(value);
-    }
-    setState(std::move(next));
+    edit([value](CashForm &f) {
+        if (!f.on.contains(value))
+            f.on.insert(value);
+        else if (f.on.size() > 1)  // the last piece on stays on
+            f.on.erase(value);
+    });
 }
 
 void CashFlow::setAddText(const QString &text) {
-    CashFormState next = state();
-    next.addText = text;
-    next.duplicate = false;
-    setState(std::move(next));
+    setView_([&text](CashForm &f) {
+        f.addText = text;
+        f.duplicate = false;
+    });
 }
 
 void CashFlow::addValue() {
-    if (state().saving) return;
-    const std::optional<std::int64_t> value = parseMinor(state().addText);
+    if (busy()) return;
+    const std::optional<std::int64_t> value = parseMinor(draft().addText);
     if (!value || *value < 1 || *value > kPieceMaxMinor) return;
-    CashFormState next = state();
-    next.on.insert(*value);
-    if (std::find(next.all.begin(), next.all.end(), *value) != next.all.end()) {
-        next.duplicate = true;
-    } else {
-        next.duplicate = false;
-        next.all.push_back(*value);
-        next.all = sortedPieces(std::move(next.all));
-        next.addText.clear();
-    }
-    setState(std::move(next));
+    const bool shown = std::find(draft().all.begin(), draft().all.end(), *value) != draft().all.end();
+    setView_([&](CashForm &f) {
+        f.duplicate = shown;
+        if (shown) return;
+        f.all.push_back(*value);
+        f.all = sortedPieces(std::move(f.all));
+        f.addText.clear();
+    });
+    edit([&value](CashForm &f) { f.on.insert(*value); });
 }
 
-QCoro::Task<> CashFlow::save(Scope &scope) {
-    if (!state().canSave()) co_return;
-    auto self = shared_from_this();
-    const std::vector<std::int64_t> sent = state().onList();
-    CashFormState busy = state();
-    busy.saving = true;
-    setState(std::move(busy));
-    std::exception_ptr failure;
-    std::optional<std::vector<std::int64_t>> reply;
-    try {
-        QCoro::Task<std::vector<std::int64_t>> sending = saveDenominations(scope, sent);
-        reply = co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (mounted()) {
-        CashFormState next = state();
-        next.saving = false;
-        if (reply) next.baseline = *reply;
-        setState(std::move(next));
-    }
-    if (failure) std::rethrow_exception(failure);
+QCoro::Task<> CashFlow::save() {
+    if (!scope_) co_return;
+    Scope *scope = scope_;
+    auto self = std::static_pointer_cast<CashFlow>(shared_from_this());
+    Send send = [scope, self](CashForm draft) -> QCoro::Task<CashForm> {
+        QCoro::Task<std::vector<std::int64_t>> sending = saveDenominations(*scope, draft.onList());
+        const std::vector<std::int64_t> reply = co_await std::move(sending);
+        // The view as the page has it now (the add field may have been typed in meanwhile).
+        CashForm next = self->draft();
+        next.on = {reply.begin(), reply.end()};
+        co_return next;
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
+    co_await std::move(saving);
 }
 
 const Family<int, NotifierCell<CashFlow>> cashFlowProvider{

@@ -4,6 +4,7 @@
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/settings_business_texts.h"
 #include "widgets/base/app_button.h"
@@ -164,7 +165,7 @@ CashSettingsForm::CashSettingsForm(ScreenContext context,
                                    const BusinessSetupSnapshot<std::vector<std::int64_t>> &snapshot, QWidget *parent)
     : SettingsScreen(context, parent), opening_(context.openFlow(cashFlowProvider)) {
     setObjectName(u"cash-settings-page"_s);
-    flow()->open(snapshot.value, snapshot.fromCache);
+    flow()->open(this->context().scope(), snapshot.value, snapshot.fromCache);
     bills_ = new PieceWrap(Space::s);
     billsCard_ = new SettingsCard(bills_);
     cards()->addWidget(billsCard_);
@@ -201,7 +202,7 @@ CashSettingsForm::CashSettingsForm(ScreenContext context,
         Space::m, {previewLabel_, new AppCard(colWidget(Space::m, {chips_, count_, keepOne_}), Space::all(Space::l)),
                    stretch()}));
 
-    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    bindSettingsFormLeave<CashForm>(this, [this] { return flow(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
     watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
@@ -213,28 +214,22 @@ std::shared_ptr<CashFlow> CashSettingsForm::flow() const {
 }
 
 void CashSettingsForm::save() {
-    auto flow = this->flow();
-    if (!flow->state().canSave()) return;
-    QPointer<CashSettingsForm> page = this;
-    Scope *scope = &context().scope();
-    startAction(this, [flow, scope] { return flow->save(*scope); },
-                {.busyButton = button(), .onSuccess = [page, done = context().texts().tr(texts::cashSaved)] {
-                     if (page) AppToast::of(page).success(done);
-                 }});
+    saveSettingsForm(this, flow(), context().texts().tr(texts::cashSaved));
     watcher_->renderNow();
 }
 
 void CashSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const CashFormState s = opening_.state();
+    const FormState<CashForm> form = opening_.state();
+    const CashForm &s = form.draft;
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
-    const FormAccess access = formAccess(session, s.fromCache);
+    const FormAccess access = formAccess(session, flow()->fromCache());
     const bool editable = access.editable();
 
     header()->setTitle(l10n.tr(texts::cashTitle));
     header()->setSubtitle(l10n.tr(texts::cashSubtitle));
-    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.saving}, access,
-                    l10n.tr(texts::saveCash), [this] { save(); });
+    notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
+    renderSettingsForm(this, form, access.canEdit, editable, l10n.tr(texts::saveCash), [this] { save(); });
 
     // The tiles, made again only when the pieces, their state or the permission change.
     QStringList key;

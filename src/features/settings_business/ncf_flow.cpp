@@ -114,17 +114,17 @@ std::vector<NcfAlert> ncfAlertsOf(const NcfOverview &overview) {
     return out;
 }
 
-bool NcfFormState::prefixChanged(const NcfDraft &draft) const {
+bool NcfForm::prefixChanged(const NcfDraft &draft) const {
     const NcfSequence *stored = storedNcf(baseline, draft.type);
     return draft.prefixValue() != (stored ? stored->prefix : ncfCode(draft.type));
 }
 
-bool NcfFormState::expiryChanged(const NcfDraft &draft) const {
+bool NcfForm::expiryChanged(const NcfDraft &draft) const {
     const NcfSequence *stored = storedNcf(baseline, draft.type);
     return draft.expiresOn != (stored ? stored->expiresOn : std::nullopt);
 }
 
-bool NcfFormState::changed(const NcfDraft &draft) const {
+bool NcfForm::changed(const NcfDraft &draft) const {
     if (prefixChanged(draft)) return true;
     const NcfSequence *stored = storedNcf(baseline, draft.type);
     if (!stored)
@@ -135,20 +135,20 @@ bool NcfFormState::changed(const NcfDraft &draft) const {
            (!draft.last.trimmed().isEmpty() && !draft.maxValue());
 }
 
-std::vector<NcfType> NcfFormState::changedTypes() const {
+std::vector<NcfType> NcfForm::changedTypes() const {
     std::vector<NcfType> out;
     for (const NcfType type : {NcfType::b02, NcfType::b01})
         if (changed(draft(type))) out.push_back(type);
     return out;
 }
 
-bool NcfFormState::valid() const {
+bool NcfForm::valid() const {
     for (const NcfType type : changedTypes())
         if (!draft(type).valid()) return false;
     return true;
 }
 
-std::vector<NcfMovedBack> NcfFormState::movedBack() const {
+std::vector<NcfMovedBack> NcfForm::movedBack() const {
     std::vector<NcfMovedBack> out;
     for (const NcfType type : changedTypes()) {
         const NcfSequence *stored = storedNcf(baseline, type);
@@ -158,73 +158,62 @@ std::vector<NcfMovedBack> NcfFormState::movedBack() const {
     return out;
 }
 
-bool NcfFormState::b02Ready() const {
+bool NcfForm::b02Ready() const {
     return b02.active && (storedNcf(baseline, NcfType::b02) != nullptr || b02.valid());
 }
 
-NcfFormState openNcfForm(const NcfOverview &overview, bool fromCache) {
-    return NcfFormState{.baseline = overview,
-                        .fromCache = fromCache,
-                        .b02 = ncfDraftOf(NcfType::b02, overview),
-                        .b01 = ncfDraftOf(NcfType::b01, overview),
-                        .defaultB02 = overview.defaultNcfType == NcfType::b02};
+NcfForm ncfFormOf(const NcfOverview &overview) {
+    return NcfForm{.baseline = overview,
+                   .b02 = ncfDraftOf(NcfType::b02, overview),
+                   .b01 = ncfDraftOf(NcfType::b01, overview),
+                   .defaultB02 = overview.defaultNcfType == NcfType::b02};
 }
 
-void NcfFlow::open(const NcfOverview &overview, bool fromCache) {
-    setState(openNcfForm(overview, fromCache));
+void NcfFlow::open(Scope &scope, const NcfOverview &overview, bool fromCache) {
+    scope_ = &scope;
+    fromCache_ = fromCache;
+    load(ncfFormOf(overview));
+}
+
+void NcfFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.hasChanges()) next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
 }
 
 void NcfFlow::edit(NcfType type, const std::function<void(NcfDraft &)> &change) {
-    if (state().busy) return;
-    NcfFormState next = state();
-    change(type == NcfType::b01 ? next.b01 : next.b02);
-    setState(std::move(next));
+    edit([type, &change](NcfForm &f) { change(type == NcfType::b01 ? f.b01 : f.b02); });
 }
 
 void NcfFlow::setDefaultB02(bool on) {
-    if (state().busy) return;
-    NcfFormState next = state();
-    next.defaultB02 = on;
-    setState(std::move(next));
+    edit([on](NcfForm &f) { f.defaultB02 = on; });
 }
 
-QCoro::Task<> NcfFlow::save(Scope &scope, bool movingBackAgreed) {
-    if (!state().canSave()) co_return;
-    if (!movingBackAgreed && !state().movedBack().empty())
+QCoro::Task<> NcfFlow::save(bool movingBackAgreed) {
+    if (!scope_ || !canSave() || !draft().valid()) co_return;
+    if (!movingBackAgreed && !draft().movedBack().empty())
         throw StateError("A next number below the stored one needs the person's agreement");
-    auto self = shared_from_this();
-    const NcfFormState sent = state();
-    NcfFormState busy = sent;
-    busy.busy = true;
-    setState(std::move(busy));
-    std::exception_ptr failure;
-    NcfOverview current = sent.baseline;
-    try {
+    Scope *scope = scope_;
+    Send send = [scope](NcfForm sent) -> QCoro::Task<NcfForm> {
+        NcfOverview current = sent.baseline;
         for (const NcfType type : sent.changedTypes()) {
             const NcfDraft &d = sent.draft(type);
             const std::optional<QString> prefix =
                 sent.prefixChanged(d) ? std::optional<QString>(d.prefixValue()) : std::nullopt;
-            QCoro::Task<NcfOverview> saving = saveNcf(scope, type, d.active, d.expiresOn, d.maxValue(), *d.nextValue(),
+            QCoro::Task<NcfOverview> saving = saveNcf(*scope, type, d.active, d.expiresOn, d.maxValue(), *d.nextValue(),
                                                       sent.expiryChanged(d), prefix);
             current = co_await std::move(saving);
         }
         if (sent.defaultChanged()) {
             PosSettingsChanges changes;
             changes.defaultNcfType = sent.defaultB02 ? NcfType::b02 : NcfType::none;
-            QCoro::Task<PosSettingsSnapshot> saving = savePosSettings(scope, changes);
+            QCoro::Task<PosSettingsSnapshot> saving = savePosSettings(*scope, changes);
             co_await std::move(saving);
             current.defaultNcfType = sent.defaultB02 ? NcfType::b02 : NcfType::none;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (mounted()) {
-        NcfFormState next = state();
-        next.busy = false;
-        if (!failure) next.baseline = current;
-        setState(std::move(next));
-    }
-    if (failure) std::rethrow_exception(failure);
+        co_return ncfFormOf(current);
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
+    co_await std::move(saving);
 }
 
 const Family<int, NotifierCell<NcfFlow>> ncfFlowProvider{QStringLiteral("ncfFlowProvider"),

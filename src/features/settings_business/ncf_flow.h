@@ -6,6 +6,7 @@
 
 #include "core/models/fiscal.h"
 #include "core/state/cells/cells.h"
+#include "core/state/form_state.h"
 
 #include <QDate>
 #include <QString>
@@ -76,13 +77,13 @@ struct NcfMovedBack {
     bool operator==(const NcfMovedBack &) const = default;
 };
 
-struct NcfFormState {
+// The form: a draft per type and the default type, beside the overview they were filled from (the same in the saved
+// value and the draft; what changed is said against it).
+struct NcfForm {
     NcfOverview baseline{};
-    bool fromCache = false;
     NcfDraft b02{};
     NcfDraft b01{};
     bool defaultB02 = false;
-    bool busy = false;
 
     [[nodiscard]] const NcfDraft &draft(NcfType type) const { return type == NcfType::b01 ? b01 : b02; }
     // Whether the draft differs from what the baseline stores for its type (the prefix included).
@@ -91,27 +92,38 @@ struct NcfFormState {
     [[nodiscard]] bool expiryChanged(const NcfDraft &draft) const;
     [[nodiscard]] std::vector<NcfType> changedTypes() const;
     [[nodiscard]] bool defaultChanged() const { return defaultB02 != (baseline.defaultNcfType == NcfType::b02); }
-    [[nodiscard]] bool dirty() const { return !changedTypes().empty() || defaultChanged(); }
+    // Something to send: a changed type or the default.
+    [[nodiscard]] bool hasChanges() const { return !changedTypes().empty() || defaultChanged(); }
+    // Every changed type reads.
     [[nodiscard]] bool valid() const;
     [[nodiscard]] bool b02Ready() const;
-    [[nodiscard]] bool canSave() const { return !busy && dirty() && valid(); }
     // The changed types whose next number goes below the stored one (B02 first).
     [[nodiscard]] std::vector<NcfMovedBack> movedBack() const;
-    bool operator==(const NcfFormState &) const = default;
+    bool operator==(const NcfForm &) const = default;
 };
 
-[[nodiscard]] NcfFormState openNcfForm(const NcfOverview &overview, bool fromCache);
+[[nodiscard]] NcfForm ncfFormOf(const NcfOverview &overview);
 
-class NcfFlow final : public Notifier<NcfFormState> {
+class NcfFlow final : public FormNotifier<NcfForm> {
 public:
-    void open(const NcfOverview &overview, bool fromCache);
+    using FormNotifier::edit;
+    // The scope the save goes through and the server's overview (the session's copy when `fromCache`).
+    void open(Scope &scope, const NcfOverview &overview, bool fromCache);
+    [[nodiscard]] bool fromCache() const { return fromCache_; }
     void edit(NcfType type, const std::function<void(NcfDraft &)> &change);
     void setDefaultB02(bool on);
-    // Sends each changed type, B02 first, then the default type; the last reply becomes the baseline. A failure
-    // keeps the old baseline (the types already sent stay changed, to be sent again) and reaches the caller.
+    // Sends each changed type, B02 first, then the default type; the last reply becomes the saved value. A failure
+    // keeps the old one (the types already sent stay changed, to be sent again) and reaches the caller.
     // A next number moved below the stored one is sent only with `movingBackAgreed` (the person was told that
     // numbers already issued would repeat); without it nothing is sent and StateError is thrown.
-    QCoro::Task<> save(Scope &scope, bool movingBackAgreed = false);
+    QCoro::Task<> save(bool movingBackAgreed = false);
+    // Drafts that say what the stored sequences say, written otherwise ("b02" for "B02"), are no change: the saved
+    // value takes their spelling.
+    void setState(Form next) override;
+
+private:
+    Scope *scope_ = nullptr;
+    bool fromCache_ = false;
 };
 
 extern const Family<int, NotifierCell<NcfFlow>> ncfFlowProvider;

@@ -3,6 +3,7 @@
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/settings_business_texts.h"
 #include "widgets/base/app_button.h"
@@ -91,7 +92,7 @@ NcfSettingsForm::NcfSettingsForm(ScreenContext context, const BusinessSetupSnaps
                                  QWidget *parent)
     : SettingsScreen(context, parent), opening_(context.openFlow(ncfFlowProvider)) {
     setObjectName(u"ncf-settings-page"_s);
-    flow()->open(snapshot.value, snapshot.fromCache);
+    flow()->open(this->context().scope(), snapshot.value, snapshot.fromCache);
     alerts_ = new QWidget;
     auto *alertColumn = new QVBoxLayout(alerts_);
     alertColumn->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +115,7 @@ NcfSettingsForm::NcfSettingsForm(ScreenContext context, const BusinessSetupSnaps
         {previewLabel_,
          new ReceiptPaper(colWidget(Space::m, {previewLine(b02_), new DashedDivider, previewLine(b01_)})), stretch()}));
 
-    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    bindSettingsFormLeave<NcfForm>(this, [this] { return flow(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
     watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
@@ -137,7 +138,7 @@ NcfSettingsForm::RangeCard NcfSettingsForm::buildCard_(NcfType type) {
                                  .autocorrect = false,
                                  .maxLength = 6});
     c.prefix->setObjectName(u"ncf-prefix-"_s + code);
-    c.prefix->setText(flow()->state().draft(type).prefix);
+    c.prefix->setText(flow()->draft().draft(type).prefix);
     c.prefixError = ncfErrorText(u"ncf-prefix-error-"_s + code);
     c.next = new AmountPadField;
     c.next->setObjectName(u"ncf-next-"_s + code);
@@ -190,7 +191,7 @@ std::shared_ptr<NcfFlow> NcfSettingsForm::flow() const {
 }
 
 void NcfSettingsForm::pickExpiry(NcfType type) {
-    const NcfFormState s = flow()->state();
+    const NcfForm s = flow()->draft();
     const AppLocalizations &l10n = context().texts();
     DayCalendarRequest request{
         .title = l10n.tr(texts::expiresOn),
@@ -211,12 +212,11 @@ void NcfSettingsForm::pickExpiry(NcfType type) {
 
 void NcfSettingsForm::save() {
     auto flow = this->flow();
-    if (!flow->state().canSave()) return;
+    if (!flow->canSave() || !flow->draft().valid()) return;
     QPointer<NcfSettingsForm> page = this;
-    Scope *scope = &context().scope();
     const AppLocalizations &l10n = context().texts();
     // A next number below the stored one would issue numbers already used: the person says yes first.
-    const std::vector<NcfMovedBack> back = flow->state().movedBack();
+    const std::vector<NcfMovedBack> back = flow->draft().movedBack();
     std::optional<ConfirmFirst> confirm;
     if (!back.empty()) {
         QStringList lines;
@@ -231,14 +231,14 @@ void NcfSettingsForm::save() {
     }
     const bool agreed = !back.empty();
     startAction(
-        this, [flow, scope, agreed] { return flow->save(*scope, agreed); },
+        this, [flow, agreed] { return flow->save(agreed); },
         {.confirm = std::move(confirm), .busyButton = button(), .onSuccess = [page, done = l10n.tr(texts::ncfSaved)] {
              if (page) AppToast::of(page).success(done);
          }});
     watcher_->renderNow();
 }
 
-void NcfSettingsForm::renderCard_(RangeCard &c, const NcfFormState &s, bool editable) {
+void NcfSettingsForm::renderCard_(RangeCard &c, const NcfForm &s, bool clean, bool editable) {
     const AppLocalizations &l10n = context().texts();
     const NcfDraft &d = s.draft(c.card == b01_.card ? NcfType::b01 : NcfType::b02);
     const QString code = ncfCode(d.type);
@@ -291,6 +291,8 @@ void NcfSettingsForm::renderCard_(RangeCard &c, const NcfFormState &s, bool edit
     })
                                     : std::function<void(bool)>());
 
+    // Once the form holds no change (a save's reply, the edits given up), the field shows the stored prefix.
+    if (clean && c.prefix->text() != d.prefix) c.prefix->setText(d.prefix);
     c.prefix->setEnabled(editable);
     c.prefix->setToolTip(l10n.tr(texts::prefix));
     c.prefix->setAccessibleName(l10n.tr(texts::prefix));
@@ -354,15 +356,16 @@ void NcfSettingsForm::renderCard_(RangeCard &c, const NcfFormState &s, bool edit
 
 void NcfSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const NcfFormState s = opening_.state();
+    const FormState<NcfForm> form = opening_.state();
+    const NcfForm &s = form.draft;
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
-    const FormAccess access = formAccess(session, s.fromCache);
+    const FormAccess access = formAccess(session, flow()->fromCache());
     const bool editable = access.editable();
 
     header()->setTitle(l10n.tr(texts::ncfTitle));
     header()->setSubtitle(l10n.tr(texts::ncfSubtitle));
-    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.busy}, access,
-                    l10n.tr(texts::saveNcf), [this] { save(); });
+    notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
+    renderSettingsForm(this, form, access.canEdit, editable && s.valid(), l10n.tr(texts::saveNcf), [this] { save(); });
 
     // The warnings about what is stored, built again only when they change.
     const std::vector<NcfAlert> alerts = ncfAlertsOf(s.baseline);
@@ -407,8 +410,8 @@ void NcfSettingsForm::render_() {
     }
     alerts_->setVisible(!alerts.empty());
 
-    renderCard_(b02_, s, editable);
-    renderCard_(b01_, s, editable);
+    renderCard_(b02_, s, !form.dirty(), editable);
+    renderCard_(b01_, s, !form.dirty(), editable);
 
     defaultCard_->setLabel(l10n.tr(texts::receiptCard));
     const bool reachable = s.b02Ready() || s.defaultB02;

@@ -58,7 +58,7 @@ public:
 
 private:
     RangeCard buildCard_(NcfType type);
-    void renderCard_(RangeCard &card, const NcfFormState &s, bool editable);
+    void renderCard_(RangeCard &card, const NcfForm &s, bool clean, bool editable);
     void render_();
 
     PageFlow<NcfFlow> opening_;

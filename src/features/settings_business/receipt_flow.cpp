@@ -4,11 +4,10 @@
 #include "core/state/settings/pos_settings.h"
 #include "features/settings/tax_logic.h"
 #include "features/settings_business/business_form_kit.h"
-#include "features/settings_business/pos_settings_form.h"
 
 namespace ovra {
 
-PosSettingsChanges ReceiptFormState::changes() const {
+PosSettingsChanges ReceiptForm::changes() const {
     PosSettingsChanges out;
     const std::optional<QString> h = cleanText(header);
     const std::optional<QString> f = cleanText(footer);
@@ -19,16 +18,16 @@ PosSettingsChanges ReceiptFormState::changes() const {
     return out;
 }
 
-ReceiptFormState openReceiptForm(const PosSettingsSnapshot &baseline) {
-    return ReceiptFormState{.baseline = baseline,
-                            .header = baseline.settings.receiptHeader.value_or(QString()),
-                            .footer = baseline.settings.receiptFooter.value_or(QString()),
-                            .showLogo = baseline.settings.showLogoOnReceipt,
-                            .autoPrint = baseline.settings.autoPrint};
+ReceiptForm openReceiptForm(const PosSettingsSnapshot &baseline) {
+    return ReceiptForm{.baseline = baseline,
+                       .header = baseline.settings.receiptHeader.value_or(QString()),
+                       .footer = baseline.settings.receiptFooter.value_or(QString()),
+                       .showLogo = baseline.settings.showLogoOnReceipt,
+                       .autoPrint = baseline.settings.autoPrint};
 }
 
 std::vector<ReceiptItem> receiptPreviewItems(const BusinessInfo &business, bool pricesIncludeTax,
-                                             const ReceiptFormState &form, const ReceiptLabels &labels,
+                                             const ReceiptForm &form, const ReceiptLabels &labels,
                                              const QString &sampleName, const QDateTime &now, int paperMm) {
     const PosTotals totals = taxPreviewTotals(pricesIncludeTax, business.itbisRate);
     Sale sale;
@@ -53,32 +52,40 @@ std::vector<ReceiptItem> receiptPreviewItems(const BusinessInfo &business, bool 
     return saleReceiptItems(data, paperMm);
 }
 
-void ReceiptFlow::open(const PosSettingsSnapshot &baseline) {
-    setState(openReceiptForm(baseline));
+void ReceiptFlow::open(Scope &scope, const PosSettingsSnapshot &baseline) {
+    scope_ = &scope;
+    load(openReceiptForm(baseline));
 }
 
-void ReceiptFlow::change_(const std::function<void(ReceiptFormState &)> &edit) {
-    editPosSettingsForm(*this, edit);
+void ReceiptFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.differs()) next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
 }
 
 void ReceiptFlow::setHeader(const QString &text) {
-    change_([&text](ReceiptFormState &s) { s.header = graphemePrefix(text, kReceiptTextMax); });
+    edit([&text](ReceiptForm &s) { s.header = graphemePrefix(text, kReceiptTextMax); });
 }
 
 void ReceiptFlow::setFooter(const QString &text) {
-    change_([&text](ReceiptFormState &s) { s.footer = graphemePrefix(text, kReceiptTextMax); });
+    edit([&text](ReceiptForm &s) { s.footer = graphemePrefix(text, kReceiptTextMax); });
 }
 
 void ReceiptFlow::setShowLogo(bool on) {
-    change_([on](ReceiptFormState &s) { s.showLogo = on; });
+    edit([on](ReceiptForm &s) { s.showLogo = on; });
 }
 
 void ReceiptFlow::setAutoPrint(bool on) {
-    change_([on](ReceiptFormState &s) { s.autoPrint = on; });
+    edit([on](ReceiptForm &s) { s.autoPrint = on; });
 }
 
-QCoro::Task<> ReceiptFlow::save(Scope &scope) {
-    QCoro::Task<> saving = savePosSettingsForm(*this, scope);
+QCoro::Task<> ReceiptFlow::save() {
+    if (!scope_) co_return;
+    Scope *scope = scope_;
+    Send send = [scope](ReceiptForm form) -> QCoro::Task<ReceiptForm> {
+        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(*scope, form.changes());
+        co_return openReceiptForm(co_await std::move(sending));
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
     co_await std::move(saving);
 }
 

@@ -8,6 +8,7 @@
 #include "core/models/bootstrap.h"
 #include "core/models/requests.h"
 #include "core/state/cells/cells.h"
+#include "core/state/form_state.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,44 +23,47 @@ class Scope;
 
 inline constexpr int kReceiptTextMax = 200;
 
-struct ReceiptFormState {
+// The form, beside the settings it was filled from (the same in the saved value and the draft).
+struct ReceiptForm {
     PosSettingsSnapshot baseline{};
     QString header{};
     QString footer{};
     bool showLogo = true;
     bool autoPrint = true;
-    bool busy = false;
 
     // "receipt_header", "receipt_footer" (trimmed; blank is null), "show_logo_on_receipt", "auto_print": only
     // those that differ from the baseline.
     [[nodiscard]] PosSettingsChanges changes() const;
-    [[nodiscard]] bool dirty() const { return !changes().empty(); }
-    [[nodiscard]] bool canSave() const { return !busy && dirty(); }
-    bool operator==(const ReceiptFormState &) const = default;
+    // Something to send.
+    [[nodiscard]] bool differs() const { return !changes().empty(); }
+    bool operator==(const ReceiptForm &) const = default;
 };
 
-[[nodiscard]] ReceiptFormState openReceiptForm(const PosSettingsSnapshot &baseline);
+[[nodiscard]] ReceiptForm openReceiptForm(const PosSettingsSnapshot &baseline);
 
 // The sample sale (one product of RD$250.00 in the business's currency, taxed as the business taxes) printed
 // with the form's header and footer, as the receipt layout lays it out for `paperMm` paper.
 [[nodiscard]] std::vector<ReceiptItem> receiptPreviewItems(const BusinessInfo &business, bool pricesIncludeTax,
-                                                           const ReceiptFormState &form, const ReceiptLabels &labels,
+                                                           const ReceiptForm &form, const ReceiptLabels &labels,
                                                            const QString &sampleName, const QDateTime &now,
                                                            int paperMm);
 
-class ReceiptFlow final : public Notifier<ReceiptFormState> {
+class ReceiptFlow final : public FormNotifier<ReceiptForm> {
 public:
-    void open(const PosSettingsSnapshot &baseline);
+    // The scope the save goes through and the register settings as the form opens on them.
+    void open(Scope &scope, const PosSettingsSnapshot &baseline);
     // Past 200 characters the text is cut there.
     void setHeader(const QString &text);
     void setFooter(const QString &text);
     void setShowLogo(bool on);
     void setAutoPrint(bool on);
-    // The reply becomes the baseline; a failure keeps every edit and reaches the caller.
-    QCoro::Task<> save(Scope &scope);
+    // The reply becomes the saved value; a failure keeps every edit and reaches the caller.
+    QCoro::Task<> save();
+    // A draft with nothing to send (a space after the footer) is no change: the saved value takes it.
+    void setState(Form next) override;
 
 private:
-    void change_(const std::function<void(ReceiptFormState &)> &edit);
+    Scope *scope_ = nullptr;
 };
 
 extern const Family<int, NotifierCell<ReceiptFlow>> receiptFlowProvider;

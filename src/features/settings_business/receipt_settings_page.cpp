@@ -8,6 +8,7 @@
 #include "core/state/settings/pos_settings.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/receipt_items_view.h"
 #include "features/settings_business/settings_business_texts.h"
@@ -53,9 +54,9 @@ QWidget *makeReceiptSettingsPage(const ScreenContext &context) {
 ReceiptSettingsForm::ReceiptSettingsForm(ScreenContext context, const PosSettingsSnapshot &snapshot, QWidget *parent)
     : SettingsScreen(context, parent), opening_(context.openFlow(receiptFlowProvider)) {
     setObjectName(u"receipt-settings-page"_s);
-    flow()->open(snapshot);
+    flow()->open(this->context().scope(), snapshot);
     const AppLocalizations &l10n = this->context().texts();
-    const ReceiptFormState start = flow()->state();
+    const ReceiptForm start = flow()->draft();
 
     header_ = new PosTextField({.label = l10n.tr(texts::header),
                                 .hint = l10n.tr(texts::headerHint),
@@ -67,7 +68,7 @@ ReceiptSettingsForm::ReceiptSettingsForm(ScreenContext context, const PosSetting
     connect(header_, &PosTextField::textChanged, this, [this](const QString &text) {
         flow()->setHeader(text);
         // Past the limit the field keeps only what fits.
-        if (flow()->state().header != text) header_->setText(flow()->state().header);
+        if (flow()->draft().header != text) header_->setText(flow()->draft().header);
         watcher_->renderNow();
     });
     headerCount_ = receiptCounter(u"receipt-header-count"_s);
@@ -80,7 +81,7 @@ ReceiptSettingsForm::ReceiptSettingsForm(ScreenContext context, const PosSetting
     footer_->setText(start.footer);
     connect(footer_, &PosTextField::textChanged, this, [this](const QString &text) {
         flow()->setFooter(text);
-        if (flow()->state().footer != text) footer_->setText(flow()->state().footer);
+        if (flow()->draft().footer != text) footer_->setText(flow()->draft().footer);
         watcher_->renderNow();
     });
     footerCount_ = receiptCounter(u"receipt-footer-count"_s);
@@ -110,7 +111,7 @@ ReceiptSettingsForm::ReceiptSettingsForm(ScreenContext context, const PosSetting
     setPreview(
         colWidget(Space::m, {previewLabel_, new ReceiptPaper(colWidget(Space::s, {logoSlot_, items_})), stretch()}));
 
-    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    bindSettingsFormLeave<ReceiptForm>(this, [this] { return flow(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
     watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
@@ -123,14 +124,7 @@ std::shared_ptr<ReceiptFlow> ReceiptSettingsForm::flow() const {
 }
 
 void ReceiptSettingsForm::save() {
-    auto flow = this->flow();
-    if (!flow->state().canSave()) return;
-    QPointer<ReceiptSettingsForm> page = this;
-    Scope *scope = &context().scope();
-    startAction(this, [flow, scope] { return flow->save(*scope); },
-                {.busyButton = button(), .onSuccess = [page, done = context().texts().tr(texts::changesSaved)] {
-                     if (page) AppToast::of(page).success(done);
-                 }});
+    saveSettingsForm(this, flow(), context().texts().tr(texts::changesSaved));
     watcher_->renderNow();
 }
 
@@ -152,15 +146,21 @@ void ReceiptSettingsForm::renderLogo_(const BusinessInfo &business, bool show) {
 
 void ReceiptSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const ReceiptFormState s = opening_.state();
+    const FormState<ReceiptForm> form = opening_.state();
+    const ReceiptForm &s = form.draft;
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.baseline.offline);
     const bool editable = access.editable();
 
     header()->setTitle(l10n.tr(texts::receiptTitle));
     header()->setSubtitle(l10n.tr(texts::receiptSubtitle));
-    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.busy}, access,
-                    l10n.tr(texts::saveReceipt), [this] { save(); });
+    notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
+    renderSettingsForm(this, form, access.canEdit, editable, l10n.tr(texts::saveReceipt), [this] { save(); });
+    // Once the form holds no change (a save's reply, the edits given up), the fields show the saved texts.
+    if (!form.dirty()) {
+        if (header_->text() != s.header) header_->setText(s.header);
+        if (footer_->text() != s.footer) footer_->setText(s.footer);
+    }
 
     headerCard_->setLabel(l10n.tr(texts::header));
     footerCard_->setLabel(l10n.tr(texts::footer));

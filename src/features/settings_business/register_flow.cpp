@@ -2,15 +2,14 @@
 
 #include "core/state/settings/pos_settings.h"
 #include "features/settings/tax_logic.h"
-#include "features/settings_business/pos_settings_form.h"
 
 namespace ovra {
 
-std::optional<double> RegisterFormState::discountValue() const {
+std::optional<double> RegisterForm::discountValue() const {
     return parseTaxRate(discount);
 }
 
-PosSettingsChanges RegisterFormState::changes() const {
+PosSettingsChanges RegisterForm::changes() const {
     PosSettingsChanges out;
     const PosSettings &saved = baseline.settings;
     const std::optional<double> value = discountValue();
@@ -21,25 +20,33 @@ PosSettingsChanges RegisterFormState::changes() const {
     return out;
 }
 
-RegisterFormState openRegisterForm(const PosSettingsSnapshot &baseline) {
+RegisterForm openRegisterForm(const PosSettingsSnapshot &baseline) {
     const PosSettings &s = baseline.settings;
-    return RegisterFormState{.baseline = baseline,
-                             .discount = formatTaxRate(s.maxDiscountPercent),
-                             .openDrawer = s.openDrawerOnCash,
-                             .requireShift = s.requireOpenShift,
-                             .offlineSales = s.allowOfflineSales};
+    return RegisterForm{.baseline = baseline,
+                        .discount = formatTaxRate(s.maxDiscountPercent),
+                        .openDrawer = s.openDrawerOnCash,
+                        .requireShift = s.requireOpenShift,
+                        .offlineSales = s.allowOfflineSales};
 }
 
-void RegisterFlow::open(const PosSettingsSnapshot &baseline) {
-    setState(openRegisterForm(baseline));
+void RegisterFlow::open(Scope &scope, const PosSettingsSnapshot &baseline) {
+    scope_ = &scope;
+    load(openRegisterForm(baseline));
 }
 
-void RegisterFlow::edit(const std::function<void(RegisterFormState &)> &change) {
-    editPosSettingsForm(*this, change);
+void RegisterFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.differs()) next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
 }
 
-QCoro::Task<> RegisterFlow::save(Scope &scope) {
-    QCoro::Task<> saving = savePosSettingsForm(*this, scope);
+QCoro::Task<> RegisterFlow::save() {
+    if (!scope_ || !draft().canSend()) co_return;
+    Scope *scope = scope_;
+    Send send = [scope](RegisterForm form) -> QCoro::Task<RegisterForm> {
+        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(*scope, form.changes());
+        co_return openRegisterForm(co_await std::move(sending));
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
     co_await std::move(saving);
 }
 

@@ -6,6 +6,7 @@
 #include "core/models/bootstrap.h"
 #include "core/models/requests.h"
 #include "core/state/cells/cells.h"
+#include "core/state/form_state.h"
 
 #include <QString>
 
@@ -17,31 +18,38 @@ namespace ovra {
 
 class Scope;
 
-struct RegisterFormState {
+// The form, beside the settings it was filled from (the same in the saved value and the draft).
+struct RegisterForm {
     PosSettingsSnapshot baseline{};
     QString discount{};
     bool openDrawer = true;
     bool requireShift = true;
     bool offlineSales = true;
-    bool busy = false;
 
     [[nodiscard]] std::optional<double> discountValue() const;
     // A typed discount that does not read (the field not empty) is said under the field.
     [[nodiscard]] bool discountInvalid() const { return !discount.isEmpty() && !discountValue(); }
     // "max_discount_percent", "open_drawer_on_cash", "require_open_shift", "allow_offline_sales": the changed ones.
     [[nodiscard]] PosSettingsChanges changes() const;
-    [[nodiscard]] bool dirty() const { return !changes().empty(); }
-    [[nodiscard]] bool canSave() const { return !busy && dirty() && discountValue().has_value(); }
-    bool operator==(const RegisterFormState &) const = default;
+    // Something to send (an unreadable discount is nothing to send).
+    [[nodiscard]] bool differs() const { return !changes().empty(); }
+    [[nodiscard]] bool canSend() const { return differs() && discountValue().has_value(); }
+    bool operator==(const RegisterForm &) const = default;
 };
 
-[[nodiscard]] RegisterFormState openRegisterForm(const PosSettingsSnapshot &baseline);
+[[nodiscard]] RegisterForm openRegisterForm(const PosSettingsSnapshot &baseline);
 
-class RegisterFlow final : public Notifier<RegisterFormState> {
+class RegisterFlow final : public FormNotifier<RegisterForm> {
 public:
-    void open(const PosSettingsSnapshot &baseline);
-    void edit(const std::function<void(RegisterFormState &)> &change);
-    QCoro::Task<> save(Scope &scope);
+    // The scope the save goes through and the register settings as the form opens on them.
+    void open(Scope &scope, const PosSettingsSnapshot &baseline);
+    // Sends the changed keys; the reply becomes the saved value. A failure keeps every edit and reaches the caller.
+    QCoro::Task<> save();
+    // A draft with nothing to send (the same discount written otherwise) is no change: the saved value takes it.
+    void setState(Form next) override;
+
+private:
+    Scope *scope_ = nullptr;
 };
 
 extern const Family<int, NotifierCell<RegisterFlow>> registerFlowProvider;

@@ -4,6 +4,7 @@
 #include "core/state/settings/pos_settings.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/settings_business_texts.h"
 #include "widgets/base/app_button.h"
@@ -11,16 +12,10 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/amount_keypad.h"
-#include "widgets/overlay/app_toast.h"
-#include "widgets/overlay/run_action.h"
-
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = settings_business_texts;
-
-namespace {}  // namespace
 
 QWidget *makeRegisterSettingsPage(const ScreenContext &context) {
     return new SettingsLoader(context, posSettingsProvider,
@@ -32,7 +27,7 @@ QWidget *makeRegisterSettingsPage(const ScreenContext &context) {
 RegisterSettingsForm::RegisterSettingsForm(ScreenContext context, const PosSettingsSnapshot &snapshot, QWidget *parent)
     : SettingsScreen(context, parent), opening_(context.openFlow(registerFlowProvider)) {
     setObjectName(u"register-settings-page"_s);
-    flow()->open(snapshot);
+    flow()->open(this->context().scope(), snapshot);
     discountHint_ = new AppText(QString(), TextRole::secondary);
     discountHint_->setMaxLines(0);
     discount_ = new AmountPadField;
@@ -40,7 +35,7 @@ RegisterSettingsForm::RegisterSettingsForm(ScreenContext context, const PosSetti
     discount_->setMaxDecimals(2);
     discount_->setSuffix(u"%"_s);
     wireAmountPad(this, this->context(), discount_, [this](const QString &text) {
-        flow()->edit([&text](RegisterFormState &s) { s.discount = text; });
+        flow()->edit([&text](RegisterForm &s) { s.discount = text; });
         watcher_->renderNow();
     });
     discountError_ = new AppText(QString(), PosType::text(TypeSize::caption, 500), &AppColors::danger);
@@ -49,23 +44,23 @@ RegisterSettingsForm::RegisterSettingsForm(ScreenContext context, const PosSetti
     discountCard_ = new SettingsCard(colWidget(Space::m, {discountHint_, discount_, discountError_}));
     cards()->addWidget(discountCard_);
 
-    auto makeSwitch = [this](const QString &name, std::function<void(RegisterFormState &, bool)> set) {
+    auto makeSwitch = [this](const QString &name, std::function<void(RegisterForm &, bool)> set) {
         auto *row = new SettingsSwitchRow;
         row->setObjectName(name);
         row->setOnChanged([this, set](bool on) {
-            flow()->edit([&set, on](RegisterFormState &s) { set(s, on); });
+            flow()->edit([&set, on](RegisterForm &s) { set(s, on); });
             watcher_->renderNow();
         });
         return row;
     };
-    openDrawer_ = makeSwitch(u"register-open-drawer"_s, [](RegisterFormState &s, bool on) { s.openDrawer = on; });
-    requireShift_ = makeSwitch(u"register-require-shift"_s, [](RegisterFormState &s, bool on) { s.requireShift = on; });
-    offlineSales_ = makeSwitch(u"register-offline-sales"_s, [](RegisterFormState &s, bool on) { s.offlineSales = on; });
+    openDrawer_ = makeSwitch(u"register-open-drawer"_s, [](RegisterForm &s, bool on) { s.openDrawer = on; });
+    requireShift_ = makeSwitch(u"register-require-shift"_s, [](RegisterForm &s, bool on) { s.requireShift = on; });
+    offlineSales_ = makeSwitch(u"register-offline-sales"_s, [](RegisterForm &s, bool on) { s.offlineSales = on; });
     switchesCard_ =
         new SettingsCard(colWidget(Space::m, {openDrawer_, new Hairline, requireShift_, new Hairline, offlineSales_}));
     cards()->addWidget(switchesCard_);
 
-    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    bindSettingsFormLeave<RegisterForm>(this, [this] { return flow(); });
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
     watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
@@ -77,28 +72,23 @@ std::shared_ptr<RegisterFlow> RegisterSettingsForm::flow() const {
 }
 
 void RegisterSettingsForm::save() {
-    auto flow = this->flow();
-    if (!flow->state().canSave()) return;
-    QPointer<RegisterSettingsForm> page = this;
-    Scope *scope = &context().scope();
-    startAction(this, [flow, scope] { return flow->save(*scope); },
-                {.busyButton = button(), .onSuccess = [page, done = context().texts().tr(texts::changesSaved)] {
-                     if (page) AppToast::of(page).success(done);
-                 }});
+    saveSettingsForm(this, flow(), context().texts().tr(texts::changesSaved));
     watcher_->renderNow();
 }
 
 void RegisterSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const RegisterFormState s = opening_.state();
+    const FormState<RegisterForm> form = opening_.state();
+    const RegisterForm &s = form.draft;
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.baseline.offline);
     const bool editable = access.editable();
 
     header()->setTitle(l10n.tr(texts::registerTitle));
     header()->setSubtitle(l10n.tr(texts::registerSubtitle));
-    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.busy}, access,
-                    l10n.tr(texts::saveRegister), [this] { save(); });
+    notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
+    renderSettingsForm(this, form, access.canEdit, editable && s.canSend(), l10n.tr(texts::saveRegister),
+                       [this] { save(); });
 
     discountCard_->setLabel(l10n.tr(texts::maxDiscount));
     discountHint_->setText(l10n.tr(texts::maxDiscountHint));

@@ -4,27 +4,26 @@
 #include "core/state/preferences.h"
 #include "core/state/settings/pos_settings.h"
 #include "features/settings/tax_logic.h"
-#include "features/settings_business/pos_settings_form.h"
 
 namespace ovra {
 
-std::optional<double> TaxFormState::effectiveRate() const {
+std::optional<double> TaxForm::effectiveRate() const {
     if (!enabled) return 0.0;
     if (!useOther) return rate;
     return parseTaxRate(otherText);
 }
 
-bool TaxFormState::otherRateInvalid() const {
+bool TaxForm::otherRateInvalid() const {
     return enabled && useOther && !otherText.isEmpty() && !parseTaxRate(otherText);
 }
 
-bool TaxFormState::dirty() const {
+bool TaxForm::differs() const {
     const std::optional<double> effective = effectiveRate();
     if (!effective) return true;
     return !sameRate(*effective, baseline.itbisRate) || includes != baseline.settings.pricesIncludeTax;
 }
 
-PosSettingsChanges TaxFormState::changes() const {
+PosSettingsChanges TaxForm::changes() const {
     PosSettingsChanges out;
     const std::optional<double> effective = effectiveRate();
     if (effective && !sameRate(*effective, baseline.itbisRate)) out.itbisRate = *effective;
@@ -32,8 +31,8 @@ PosSettingsChanges TaxFormState::changes() const {
     return out;
 }
 
-TaxFormState openTaxForm(const PosSettingsSnapshot &baseline, double lastRate) {
-    TaxFormState s;
+TaxForm openTaxForm(const PosSettingsSnapshot &baseline, double lastRate) {
+    TaxForm s;
     s.baseline = baseline;
     const double r0 = baseline.itbisRate;
     s.enabled = r0 > 0;
@@ -46,49 +45,58 @@ TaxFormState openTaxForm(const PosSettingsSnapshot &baseline, double lastRate) {
     return s;
 }
 
-void TaxFlow::open(const PosSettingsSnapshot &baseline, double lastRate) {
-    setState(openTaxForm(baseline, lastRate));
+void TaxFlow::open(Scope &scope, const PosSettingsSnapshot &baseline, double lastRate) {
+    scope_ = &scope;
+    load(openTaxForm(baseline, lastRate));
     if (baseline.itbisRate > 0) {
         auto remembering = ref().read(lastItbisRateProvider.notifier())->set(baseline.itbisRate);
         ovra::detach(std::move(remembering), QStringLiteral("Remember the business's tax rate"));
     }
 }
 
-void TaxFlow::change_(const std::function<void(TaxFormState &)> &edit) {
-    editPosSettingsForm(*this, edit);
+void TaxFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.differs()) next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
 }
 
 void TaxFlow::setEnabled(bool enabled) {
-    change_([enabled](TaxFormState &s) { s.enabled = enabled; });
+    edit([enabled](TaxForm &s) { s.enabled = enabled; });
 }
 
 void TaxFlow::choosePreset(double rate) {
-    change_([rate](TaxFormState &s) {
+    edit([rate](TaxForm &s) {
         s.useOther = false;
         s.rate = rate;
     });
 }
 
 void TaxFlow::chooseOther() {
-    change_([](TaxFormState &s) { s.useOther = true; });
+    edit([](TaxForm &s) { s.useOther = true; });
 }
 
 void TaxFlow::setOtherText(const QString &text) {
-    change_([&text](TaxFormState &s) { s.otherText = text; });
+    edit([&text](TaxForm &s) { s.otherText = text; });
 }
 
 void TaxFlow::setIncludes(bool includes) {
-    change_([includes](TaxFormState &s) { s.includes = includes; });
+    edit([includes](TaxForm &s) { s.includes = includes; });
 }
 
-QCoro::Task<> TaxFlow::save(Scope &scope) {
-    if (!state().canSave()) co_return;
-    const double effective = *state().effectiveRate();
-    // A positive rate becomes the device's last rate once the server took it.
-    std::function<QCoro::Task<>()> remember;
-    if (effective > 0)
-        remember = [&scope, effective] { return scope.read(lastItbisRateProvider.notifier())->set(effective); };
-    QCoro::Task<> saving = savePosSettingsForm(*this, scope, remember);
+QCoro::Task<> TaxFlow::save() {
+    if (!scope_ || !draft().canSend()) co_return;
+    Scope *scope = scope_;
+    Send send = [scope](TaxForm form) -> QCoro::Task<TaxForm> {
+        const double effective = *form.effectiveRate();
+        QCoro::Task<PosSettingsSnapshot> sending = savePosSettings(*scope, form.changes());
+        const PosSettingsSnapshot reply = co_await std::move(sending);
+        // A positive rate becomes the device's last rate once the server took it.
+        if (effective > 0) {
+            QCoro::Task<> remembering = scope->read(lastItbisRateProvider.notifier())->set(effective);
+            co_await std::move(remembering);
+        }
+        co_return openTaxForm(reply, effective > 0 ? effective : scope->read(lastItbisRateProvider));
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
     co_await std::move(saving);
 }
 

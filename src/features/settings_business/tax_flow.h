@@ -7,6 +7,7 @@
 #include "core/models/bootstrap.h"
 #include "core/models/requests.h"
 #include "core/state/cells/cells.h"
+#include "core/state/form_state.h"
 
 #include <QString>
 
@@ -20,44 +21,50 @@ class Scope;
 
 inline constexpr double kTaxPresets[] = {18, 16};
 
-struct TaxFormState {
+// The form, beside the settings it was filled from (the same in the saved value and the draft).
+struct TaxForm {
     PosSettingsSnapshot baseline{};
     bool enabled = true;
     double rate = 18;       // the chosen preset, or the rate the form opened with
     bool useOther = false;  // the rate comes from `otherText`
     QString otherText{};
     bool includes = true;
-    bool busy = false;
 
     // 0 with the tax off; the preset; or the typed rate, none when it does not read.
     [[nodiscard]] std::optional<double> effectiveRate() const;
     // A typed rate that does not read (the field not empty) is said under the field.
     [[nodiscard]] bool otherRateInvalid() const;
-    [[nodiscard]] bool dirty() const;
-    [[nodiscard]] bool canSave() const { return !busy && dirty() && effectiveRate().has_value(); }
+    // The form says something other than the baseline: a rate or a way of pricing to send, or a rate that does not
+    // read.
+    [[nodiscard]] bool differs() const;
+    [[nodiscard]] bool canSend() const { return differs() && effectiveRate().has_value(); }
     // Only the keys that differ from the baseline: "itbis_rate", then "prices_include_tax".
     [[nodiscard]] PosSettingsChanges changes() const;
-    bool operator==(const TaxFormState &) const = default;
+    bool operator==(const TaxForm &) const = default;
 };
 
 // The form as it opens on `baseline`, with the device's last rate for a business that charges none.
-[[nodiscard]] TaxFormState openTaxForm(const PosSettingsSnapshot &baseline, double lastRate);
+[[nodiscard]] TaxForm openTaxForm(const PosSettingsSnapshot &baseline, double lastRate);
 
-class TaxFlow final : public Notifier<TaxFormState> {
+class TaxFlow final : public FormNotifier<TaxForm> {
 public:
-    // Once, as the form is built; remembers the business's rate on this device when it charges one.
-    void open(const PosSettingsSnapshot &baseline, double lastRate);
+    // Once, as the form is built, with the scope the save goes through; remembers the business's rate on this
+    // device when it charges one.
+    void open(Scope &scope, const PosSettingsSnapshot &baseline, double lastRate);
     void setEnabled(bool enabled);
     void choosePreset(double rate);
     void chooseOther();
     void setOtherText(const QString &text);
     void setIncludes(bool includes);
-    // Sends the changes (nothing when there is nothing valid to send); the reply becomes the baseline and a
+    // Sends the changes (nothing when there is nothing valid to send); the reply becomes the saved value and a
     // positive rate is remembered as the device's last rate. A failure keeps every edit and reaches the caller.
-    QCoro::Task<> save(Scope &scope);
+    QCoro::Task<> save();
+    // A draft that says what the saved settings say (18 typed as another rate, a preset chosen and chosen back)
+    // is no change: the saved value takes it.
+    void setState(Form next) override;
 
 private:
-    void change_(const std::function<void(TaxFormState &)> &edit);
+    Scope *scope_ = nullptr;
 };
 
 // One flow per taxes page (by the page's serial), disposed with it.

@@ -8,6 +8,7 @@
 #include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/settings/tax_logic.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/settings_business_texts.h"
 #include "widgets/base/app_button.h"
@@ -120,9 +121,9 @@ TaxSettingsForm::TaxSettingsForm(ScreenContext context, const PosSettingsSnapsho
     caption_->setMaxLines(0);
     setPreview(colWidget(Space::m, {previewLabel_, paper, caption_, stretch()}));
 
-    bindLeaveWhileDirty(this, [this] { return flow()->state().dirty(); });
+    bindSettingsFormLeave<TaxForm>(this, [this] { return flow(); });
     const double lastRate = this->context().read(lastItbisRateProvider);
-    flow()->open(snapshot, lastRate);
+    flow()->open(this->context().scope(), snapshot, lastRate);
     watcher_ = new ScreenWatcher(this, this->context(), [this] { render_(); });
     watcher_->watch(opening_.cell());
     watcher_->watch(posContextProvider);
@@ -135,7 +136,7 @@ std::shared_ptr<TaxFlow> TaxSettingsForm::flow() const {
 
 void TaxSettingsForm::save() {
     auto flow = this->flow();
-    if (!flow->state().canSave()) return;
+    if (!flow->canSave() || !flow->draft().canSend()) return;
     const AppLocalizations &l10n = context().texts();
     std::optional<ConfirmFirst> confirm;
     // A ticket with products that is not charged yet takes the new tax at once: say so first.
@@ -147,8 +148,7 @@ void TaxSettingsForm::save() {
                                .sheet = {.body = l10n.tr(texts::openTicketBody),
                                          .points = {{.icon = u"check_circle"_s, .text = l10n.tr(texts::chargedStay)}}}};
     QPointer<TaxSettingsForm> page = this;
-    Scope *scope = &context().scope();
-    startAction(this, [flow, scope] { return flow->save(*scope); },
+    startAction(this, [flow] { return flow->save(); },
                 {.confirm = confirm, .busyButton = button(), .onSuccess = [page, done = l10n.tr(texts::taxesSaved)] {
                      if (page) AppToast::of(page).success(done);
                  }});
@@ -157,17 +157,19 @@ void TaxSettingsForm::save() {
 
 void TaxSettingsForm::render_() {
     const AppLocalizations &l10n = context().texts();
-    const TaxFormState s = opening_.state();
+    const FormState<TaxForm> form = opening_.state();
+    const TaxForm &s = form.draft;
     const std::optional<PosContext> session = context().read(posContextProvider.notifier())->current();
     const FormAccess access = formAccess(session, s.baseline.offline);
     const bool editable = access.editable();
 
     header()->setTitle(l10n.tr(texts::taxTitle));
     header()->setSubtitle(l10n.tr(texts::taxSubtitle));
-    renderFormFrame(this, l10n, {.dirty = s.dirty(), .canSave = s.canSave(), .busy = s.busy, .badge = false}, access,
-                    l10n.tr(texts::saveTaxes), [this] { save(); });
-    // Changed, the kit's badge; saved, a badge that names the rate in force.
-    if (s.dirty()) {
+    notice()->setNotice(settingsNotice(l10n, access.canEdit, access.offline));
+    // The settings form's button; changed, the kit's badge; saved, a badge that names the rate in force.
+    const bool saves = editable && !form.busy && form.dirty() && s.canSend();
+    setButton(l10n.tr(texts::saveTaxes), saves ? [this] { save(); } : std::function<void()>{}, form.busy);
+    if (form.dirty()) {
         ratePill_ = nullptr;
         setStatus(SettingsFormStatus::unsaved);
     } else {

@@ -31,20 +31,23 @@ QWidget *creditPreviewLine(const QString &icon, AppText *text) {
 
 CreditSettingsForm::CreditSettingsForm(ScreenContext context, BusinessSetupSnapshot<CreditSettings> snapshot,
                                        QWidget *parent)
-    : SettingsScreen(context, parent), context_(context), snapshot_(std::move(snapshot)) {
+    : SettingsScreen(context, parent),
+      context_(context),
+      snapshot_(std::move(snapshot)),
+      opening_(context.openFlow(creditFlowProvider)) {
     setObjectName(u"credit-settings-page"_s);
-    flow_()->start(CreditForm{creditDraftOf(snapshot_.value), snapshot_.value});
+    flow()->open(context_.scope(), snapshot_.value);
 
     enabled_ = new SettingsSwitchRow;
     enabled_->setObjectName(u"credit-enabled"_s);
     enabled_->setOnChanged([this](bool on) {
-        flow_()->edit([on](CreditForm &f) { f.draft.enabled = on; });
+        flow()->edit([on](CreditForm &f) { f.draft.enabled = on; });
         screen_->renderNow();
     });
     enabledCard_ = new SettingsCard(enabled_);
     auto edit = [this](QString CreditDraft::*field) {
         return [this, field](const QString &text) {
-            flow_()->edit([field, &text](CreditForm &f) { f.draft.*field = text; });
+            flow()->edit([field, &text](CreditForm &f) { f.draft.*field = text; });
             screen_->renderNow();
         };
     };
@@ -58,7 +61,7 @@ CreditSettingsForm::CreditSettingsForm(ScreenContext context, BusinessSetupSnaps
     block_ = new SettingsSwitchRow;
     block_->setObjectName(u"credit-block"_s);
     block_->setOnChanged([this](bool on) {
-        flow_()->edit([on](CreditForm &f) { f.draft.block = on; });
+        flow()->edit([on](CreditForm &f) { f.draft.block = on; });
         screen_->renderNow();
     });
     blockDays_ = new PadFieldBox(context_, 0, QString(), edit(&CreditDraft::blockDays));
@@ -86,27 +89,23 @@ CreditSettingsForm::CreditSettingsForm(ScreenContext context, BusinessSetupSnaps
     preview->setObjectName(u"credit-preview"_s);
     setPreview(preview);
 
+    bindSettingsFormLeave<CreditForm>(this, [this] { return flow(); });
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(creditFlowProvider);
+    screen_->watch(opening_.cell());
     screen_->watch(posContextProvider);
     screen_->start();
-}
-
-std::shared_ptr<CreditFlow> CreditSettingsForm::flow_() const {
-    return context_.read(creditFlowProvider.notifier());
 }
 
 void CreditSettingsForm::render_() {
     const AppLocalizations &l10n = context_.texts();
     const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
-    const DraftState<CreditForm> state = context_.read(creditFlowProvider);
+    const FormState<CreditForm> state = opening_.state();
     const CreditDraft &draft = state.draft.draft;
     const CreditSettings &baseline = state.draft.baseline;
     const bool canEdit = session && session->can(u"pos.settings"_s);
     const bool editable = canEdit && !snapshot_.fromCache;
-    const bool fieldsEditable = editable && draft.enabled && !state.saving;
+    const bool fieldsEditable = editable && draft.enabled && !state.busy;
     const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
-    const CreditSettingsChanges changes = creditChanges(draft, baseline);
     const std::map<QString, QString> errors = creditErrors(l10n, draft);
     auto errorOf = [&errors](const QString &key) {
         const auto found = errors.find(key);
@@ -115,14 +114,12 @@ void CreditSettingsForm::render_() {
 
     header()->setTitle(l10n.tr(texts::creditTitle));
     header()->setSubtitle(l10n.tr(texts::creditSubtitle));
-    // A value that does not read is no change to send, yet the page holds it unsaved: never "Saved" over its sentence.
-    setStatus(settingsFormStatus(!changes.empty() || !errors.empty(), canEdit));
     notice()->setNotice(settingsNotice(l10n, canEdit, snapshot_.fromCache));
 
     enabledCard_->setLabel(l10n.tr(texts::sellOnCredit));
     enabled_->setTexts(l10n.tr(texts::sellOnCredit), l10n.tr(texts::sellOnCreditText));
     enabled_->setValue(draft.enabled);
-    enabled_->switchButton()->setEnabled(editable && !state.saving);
+    enabled_->switchButton()->setEnabled(editable && !state.busy);
 
     accountCard_->setLabel(l10n.tr(texts::newAccount));
     accountCard_->setCardEnabled(draft.enabled);
@@ -161,20 +158,14 @@ void CreditSettingsForm::render_() {
                                ? l10n.tr(texts::blockedAfter, static_cast<long long>(*preview.creditOverdueBlockDays))
                                : l10n.tr(texts::neverBlocked));
 
-    const bool saves = editable && !changes.empty() && errors.empty() && !state.saving;
-    setButton(l10n.tr(texts::saveCredit), saves ? [this] { save_(); } : std::function<void()>{}, state.saving);
+    // A value that does not read is a change the page holds ("Unsaved changes" over its sentence), never one to save.
+    renderSettingsForm(this, state, canEdit, editable && errors.empty(), l10n.tr(texts::saveCredit),
+                       [this] { save_(); });
     button()->setObjectName(u"credit-save"_s);
 }
 
 void CreditSettingsForm::save_() {
-    auto flow = flow_();
-    if (flow->state().saving) return;
-    Scope *scope = &context_.scope();
-    const QString done = context_.texts().tr(texts::creditSaved);
-    startAction(this, [scope, flow] { return saveCreditForm(*scope, flow); },
-                {.busy = [flow](bool on) { flow->setSaving(on); },
-                 .busyButton = button(),
-                 .onSuccess = [this, done] { AppToast::of(this).success(done); }});
+    saveSettingsForm(this, flow(), context_.texts().tr(texts::creditSaved));
     screen_->renderNow();
 }
 

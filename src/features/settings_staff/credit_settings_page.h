@@ -18,13 +18,15 @@ public:
     CreditSettingsForm(ScreenContext context, BusinessSetupSnapshot<CreditSettings> snapshot,
                        QWidget *parent = nullptr);
 
+    [[nodiscard]] std::shared_ptr<CreditFlow> flow() const { return opening_.notifier(); }
+
 private:
-    [[nodiscard]] std::shared_ptr<CreditFlow> flow_() const;
     void render_();
     void save_();
 
     ScreenContext context_;
     BusinessSetupSnapshot<CreditSettings> snapshot_;
+    PageFlow<CreditFlow> opening_;
     ScreenWatcher *screen_;
     SettingsSwitchRow *enabled_;
     SettingsCard *enabledCard_;

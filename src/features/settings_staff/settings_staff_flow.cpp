@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/state/services_state.h"
+#include "core/state/session_context.h"
 #include "core/state/settings/business_setup.h"
 #include "core/state/shift_controller.h"
 
@@ -11,8 +12,10 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 
 const NotifierCell<StaffFormFlow> staffFormFlowProvider{u"staffFormFlowProvider"_s, Life::AutoDispose};
-const NotifierCell<TipsFlow> tipsFlowProvider{u"tipsFlowProvider"_s, Life::AutoDispose};
-const NotifierCell<CreditFlow> creditFlowProvider{u"creditFlowProvider"_s, Life::AutoDispose};
+const Family<int, NotifierCell<TipsFlow>> tipsFlowProvider{
+    u"tipsFlowProvider"_s, [](Ref &, const int &) { return std::make_shared<TipsFlow>(); }, Life::AutoDispose};
+const Family<int, NotifierCell<CreditFlow>> creditFlowProvider{
+    u"creditFlowProvider"_s, [](Ref &, const int &) { return std::make_shared<CreditFlow>(); }, Life::AutoDispose};
 const NotifierCell<BankPageFlow> bankPageFlowProvider{u"bankPageFlowProvider"_s, Life::AutoDispose};
 const Family<QString, NotifierCell<BankSheetFlow>> bankSheetFlowProvider{
     u"bankSheetFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<BankSheetFlow>(); },
@@ -34,23 +37,84 @@ QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFl
     co_return co_await std::move(saving);
 }
 
-QCoro::Task<> saveTipsForm(Scope &scope, std::shared_ptr<TipsFlow> flow, std::vector<std::int64_t> presets) {
-    if (presets.empty()) co_return;
-    const TipsDraft draft = flow->draft();
-    QCoro::Task<> saving = saveStaffSettings(scope, draft.requireStaff, std::move(presets), draft.tipsEnabled);
+TipsForm tipsFormOf(const PosSettings &settings) {
+    TipsForm form{.tipsEnabled = settings.tipsEnabled, .requireStaff = settings.requireStaffOnServices};
+    for (std::size_t i = 0; i < form.presets.size() && i < settings.tipPresetsBp.size(); ++i)
+        form.presets[i] = formatBp(settings.tipPresetsBp[i]);
+    return form;
+}
+
+QCoro::Task<> TipsFlow::save(std::vector<std::int64_t> presets) {
+    if (presets.empty() || !scope_) co_return;
+    Scope *scope = scope_;
+    const TipsForm saved = this->saved();
+    Send send = [scope, saved, presets](TipsForm draft) -> QCoro::Task<TipsForm> {
+        const std::optional<bool> tipsEnabled =
+            draft.tipsEnabled != saved.tipsEnabled ? std::optional<bool>(draft.tipsEnabled) : std::nullopt;
+        const std::optional<bool> requireStaff =
+            draft.requireStaff != saved.requireStaff ? std::optional<bool>(draft.requireStaff) : std::nullopt;
+        QCoro::Task<> saving = saveStaffSettings(*scope, requireStaff, presets, tipsEnabled);
+        co_await std::move(saving);
+        const std::optional<PosContext> session = scope->read(posContextProvider.notifier())->current();
+        co_return session ? tipsFormOf(session->bootstrap.settings) : draft;
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
     co_await std::move(saving);
 }
 
-QCoro::Task<> saveCreditForm(Scope &scope, std::shared_ptr<CreditFlow> flow) {
-    const CreditForm form = flow->draft();
-    const CreditSettingsChanges changes = creditChanges(form.draft, form.baseline);
-    if (changes.empty()) co_return;
-    QCoro::Task<CreditSettings> saving = saveCreditSettings(scope, changes);
-    const CreditSettings reply = co_await std::move(saving);
-    if (!flow->mounted()) co_return;
-    DraftState<CreditForm> next = flow->state();
-    next.draft.baseline = reply;
-    flow->setState(std::move(next));
+namespace {
+
+// The percentages the fields offer, in order; none when one of them does not read.
+std::optional<std::vector<std::int64_t>> offeredPresets(const std::array<QString, 3> &presets) {
+    std::vector<std::int64_t> out;
+    for (const QString &text : presets) {
+        const PercentReading reading = readPercent(text);
+        if (reading.problem != PercentProblem::none) return std::nullopt;
+        if (reading.bp && *reading.bp > 0) out.push_back(*reading.bp);
+    }
+    return out;
+}
+
+}  // namespace
+
+void TipsFlow::setState(Form next) {
+    if (next.dirty() && next.draft.tipsEnabled == next.saved.tipsEnabled &&
+        next.draft.requireStaff == next.saved.requireStaff) {
+        const std::optional<std::vector<std::int64_t>> offered = offeredPresets(next.draft.presets);
+        if (offered && offered == offeredPresets(next.saved.presets)) next.saved = next.draft;
+    }
+    FormNotifier::setState(std::move(next));
+}
+
+CreditForm creditFormOf(const CreditSettings &saved) {
+    return CreditForm{.draft = creditDraftOf(saved), .baseline = saved};
+}
+
+void CreditFlow::open(Scope &scope, const CreditSettings &saved) {
+    scope_ = &scope;
+    load(creditFormOf(saved));
+}
+
+void CreditFlow::setState(Form next) {
+    if (next.dirty() && next.draft.baseline == next.saved.baseline && creditDraftReads(next.draft.draft) &&
+        creditChanges(next.draft.draft, next.saved.baseline).empty())
+        next.saved = next.draft;
+    FormNotifier::setState(std::move(next));
+}
+
+QCoro::Task<> CreditFlow::save() {
+    if (!scope_) co_return;
+    // The form's own rules, whatever its caller: nothing is sent for a value that does not read.
+    if (!creditDraftReads(draft().draft)) throw StateError("The credit settings cannot be saved as they stand");
+    Scope *scope = scope_;
+    Send send = [scope](CreditForm form) -> QCoro::Task<CreditForm> {
+        const CreditSettingsChanges changes = creditChanges(form.draft, form.baseline);
+        if (changes.empty()) co_return creditFormOf(form.baseline);  // nothing to send
+        QCoro::Task<CreditSettings> saving = saveCreditSettings(*scope, changes);
+        co_return creditFormOf(co_await std::move(saving));
+    };
+    QCoro::Task<> saving = FormNotifier::save(std::move(send));
+    co_await std::move(saving);
 }
 
 QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope, std::shared_ptr<BankSheetFlow> flow,

@@ -9,6 +9,7 @@
 #include "core/models/services_catalog.h"
 #include "core/models/staff.h"
 #include "core/state/cells/cells.h"
+#include "core/state/form_state.h"
 #include "core/ticket/tips.h"
 #include "features/settings_staff/staff_settings_rules.h"
 
@@ -55,20 +56,53 @@ public:
     [[nodiscard]] const D &draft() const { return this->state().draft; }
 };
 
-// The tips page: the two switches once touched, the three preset fields, the preview's choice.
-struct TipsDraft {
-    std::optional<bool> tipsEnabled;
-    std::optional<bool> requireStaff;
+// The tips form: the two switches and the three preset fields as typed. The saved value is the register's
+// settings as the session context holds them.
+struct TipsForm {
+    bool tipsEnabled = false;
+    bool requireStaff = true;
     std::array<QString, 3> presets;
-    TipChoice preview;
-    bool operator==(const TipsDraft &) const = default;
+    bool operator==(const TipsForm &) const = default;
+};
+[[nodiscard]] TipsForm tipsFormOf(const PosSettings &settings);
+
+class TipsFlow final : public FormNotifier<TipsForm> {
+public:
+    // The scope the saves go through (the page's); the flow lives in it.
+    void open(Scope &scope) { scope_ = &scope; }
+    // Sends the presets (always: `presets`, the fields as they read, none when they do not) and each switch that
+    // differs from the saved value; the settings as the session context then holds them become the baseline.
+    QCoro::Task<> save(std::vector<std::int64_t> presets);
+    // A draft that offers what the saved value offers, written otherwise ("10.0" for "10", an option left empty
+    // in between), is no change: the saved value takes its spelling.
+    void setState(Form next) override;
+
+private:
+    Scope *scope_ = nullptr;
 };
 
-// The credit form: what is typed and the last values the server gave.
+// The credit form: what is typed and the values the server gave it from. A typed value that does not read is a
+// change all the same (the page holds it unsaved), but never sent.
 struct CreditForm {
     CreditDraft draft;
     CreditSettings baseline;
     bool operator==(const CreditForm &) const = default;
+};
+[[nodiscard]] CreditForm creditFormOf(const CreditSettings &saved);
+
+class CreditFlow final : public FormNotifier<CreditForm> {
+public:
+    // The scope the saves go through and the server's value (a later one does not replace what the user typed).
+    void open(Scope &scope, const CreditSettings &saved);
+    // Sends the changed keys; the reply becomes the baseline and the fields show it. A draft with a value that does
+    // not read is refused (StateError) without sending.
+    QCoro::Task<> save();
+    // A draft that says what the saved value says, written otherwise ("5000.00" for "5000"), is no change: the
+    // saved value takes its spelling.
+    void setState(Form next) override;
+
+private:
+    Scope *scope_ = nullptr;
 };
 
 // The transfer accounts page: only whether a row action runs.
@@ -77,17 +111,15 @@ struct BankPageDraft {
 };
 
 using StaffFormFlow = DraftFlow<StaffDraft>;
-using TipsFlow = DraftFlow<TipsDraft>;
-using CreditFlow = DraftFlow<CreditForm>;
 using BankPageFlow = DraftFlow<BankPageDraft>;
 using BankSheetFlow = DraftFlow<BankDraft>;
 using ServiceFormFlow = DraftFlow<ServiceDraft>;
 
 extern const NotifierCell<StaffFormFlow> staffFormFlowProvider;
-extern const NotifierCell<TipsFlow> tipsFlowProvider;
-extern const NotifierCell<CreditFlow> creditFlowProvider;
 extern const NotifierCell<BankPageFlow> bankPageFlowProvider;
-// One per opening of a sheet.
+// One per opening of a page or sheet.
+extern const Family<int, NotifierCell<TipsFlow>> tipsFlowProvider;
+extern const Family<int, NotifierCell<CreditFlow>> creditFlowProvider;
 extern const Family<QString, NotifierCell<BankSheetFlow>> bankSheetFlowProvider;
 extern const Family<QString, NotifierCell<ServiceFormFlow>> serviceFormFlowProvider;
 
@@ -98,10 +130,6 @@ extern const Family<QString, NotifierCell<ServiceFormFlow>> serviceFormFlowProvi
 // A new one goes through `create`, the form's keyed write (services_state.h).
 QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
                                        std::optional<QString> memberId, FormCreate<StaffMember> create = nullptr);
-// Sends the presets (always) and the switches that were touched; nothing when the presets do not read.
-QCoro::Task<> saveTipsForm(Scope &scope, std::shared_ptr<TipsFlow> flow, std::vector<std::int64_t> presets);
-// Sends the changed keys; the reply becomes the baseline (the typed texts stay).
-QCoro::Task<> saveCreditForm(Scope &scope, std::shared_ptr<CreditFlow> flow);
 // A new account is created; an edit sends the changed keys. Gives the business's accounts after the change, or none
 // when an edit changed nothing (no request is sent).
 QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope, std::shared_ptr<BankSheetFlow> flow,

@@ -364,6 +364,10 @@ CreditSettingsChanges creditChanges(const CreditDraft &draft, const CreditSettin
     return changes;
 }
 
+bool creditDraftReads(const CreditDraft &draft) {
+    return creditLimitOf(draft) && creditDaysOf(draft.terms) && (!draft.block || creditDaysOf(draft.blockDays));
+}
+
 std::map<QString, QString> creditErrors(const AppLocalizations &l10n, const CreditDraft &draft) {
     std::map<QString, QString> errors;
     // A limit that is not one clean amount says so; only a clean one above the top is too high.

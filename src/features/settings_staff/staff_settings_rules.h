@@ -162,6 +162,8 @@ struct CreditDraft {
 [[nodiscard]] CreditDraft creditDraftOf(const CreditSettings &settings);
 // Only the keys whose value reads and differs from the baseline.
 [[nodiscard]] CreditSettingsChanges creditChanges(const CreditDraft &draft, const CreditSettings &baseline);
+// Every typed value reads (what creditErrors says nothing against).
+[[nodiscard]] bool creditDraftReads(const CreditDraft &draft);
 // By field: "limit", "terms", "blockDays" (only while blocking is on).
 [[nodiscard]] std::map<QString, QString> creditErrors(const AppLocalizations &l10n, const CreditDraft &draft);
 // What the preview shows: the typed values that read, else the baseline's.

@@ -7,6 +7,7 @@
 #include "core/router/router_nav.h"
 #include "core/theme/spacing.h"
 #include "features/checkout/tip_section.h"
+#include "features/settings/settings_form.h"
 #include "features/settings_staff/settings_staff_fields.h"
 #include "features/settings_staff/settings_staff_texts.h"
 #include "widgets/base/app_button.h"
@@ -30,8 +31,9 @@ constexpr std::int64_t kTipPreviewBase = 100000;
 }
 
 TipsSettingsPage::TipsSettingsPage(ScreenContext context, QWidget *parent)
-    : SettingsScreen(context, parent), context_(context) {
+    : SettingsScreen(context, parent), context_(context), opening_(context.openFlow(tipsFlowProvider)) {
     setObjectName(u"tips-settings-page"_s);
+    flow()->open(context_.scope());
     pill_ = new StatusPill(QString(), StatusTone::neutral, u"volunteer_activism"_s);
     pill_->setObjectName(u"tips-status"_s);
     setOwnStatus(pill_);
@@ -39,7 +41,7 @@ TipsSettingsPage::TipsSettingsPage(ScreenContext context, QWidget *parent)
     tips_ = new SettingsSwitchRow;
     tips_->setObjectName(u"tips-enabled"_s);
     tips_->setOnChanged([this](bool on) {
-        flow_()->edit([on](TipsDraft &d) { d.tipsEnabled = on; });
+        flow()->edit([on](TipsForm &f) { f.tipsEnabled = on; });
         screen_->renderNow();
     });
     tipCard_ = new SettingsCard(tips_);
@@ -52,7 +54,7 @@ TipsSettingsPage::TipsSettingsPage(ScreenContext context, QWidget *parent)
     std::vector<LayoutItem> fields;
     for (int i = 0; i < 3; ++i) {
         presets_[i] = new PadFieldBox(context_, 2, u"%"_s, [this, i](const QString &text) {
-            flow_()->edit([i, &text](TipsDraft &d) { d.presets[i] = text; });
+            flow()->edit([i, &text](TipsForm &f) { f.presets[i] = text; });
             screen_->renderNow();
         });
         presets_[i]->setObjectName(u"tip-preset-"_s + QString::number(i));
@@ -63,7 +65,7 @@ TipsSettingsPage::TipsSettingsPage(ScreenContext context, QWidget *parent)
     requireStaff_ = new SettingsSwitchRow;
     requireStaff_->setObjectName(u"require-staff"_s);
     requireStaff_->setOnChanged([this](bool on) {
-        flow_()->edit([on](TipsDraft &d) { d.requireStaff = on; });
+        flow()->edit([on](TipsForm &f) { f.requireStaff = on; });
         screen_->renderNow();
     });
     staffCard_ = new SettingsCard(requireStaff_);
@@ -75,7 +77,7 @@ TipsSettingsPage::TipsSettingsPage(ScreenContext context, QWidget *parent)
     tipPreview_ = new TipSection(context_);
     tipPreview_->setObjectName(u"tips-preview-section"_s);
     tipPreview_->onChoice = [this](TipChoice choice) {
-        flow_()->edit([&choice](TipsDraft &d) { d.preview = choice; });
+        previewChoice_ = choice;
         screen_->renderNow();
     };
     tipPreview_->onRecipient = [](const std::optional<QString> &) {};
@@ -87,16 +89,13 @@ TipsSettingsPage::TipsSettingsPage(ScreenContext context, QWidget *parent)
     preview->setObjectName(u"tips-preview"_s);
     setPreview(preview);
 
+    bindSettingsFormLeave<TipsForm>(this, [this] { return flow(); });
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(tipsFlowProvider);
+    screen_->watch(opening_.cell());
     screen_->watch(posContextProvider);
     screen_->watch(onlineProvider);
     screen_->watch(staffDefaultsProvider);
     screen_->start();
-}
-
-std::shared_ptr<TipsFlow> TipsSettingsPage::flow_() const {
-    return context_.read(tipsFlowProvider.notifier());
 }
 
 void TipsSettingsPage::render_() {
@@ -104,20 +103,16 @@ void TipsSettingsPage::render_() {
     const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
     const std::optional<PosSettings> settings =
         session ? std::optional<PosSettings>(session->bootstrap.settings) : std::nullopt;
-    // The fields take the stored presets once, at the first render.
-    TipsDraft first;
-    const std::vector<std::int64_t> stored = settings ? settings->tipPresetsBp : std::vector<std::int64_t>{};
-    for (int i = 0; i < 3; ++i)
-        if (i < static_cast<int>(stored.size())) first.presets[i] = formatBp(stored[i]);
-    flow_()->start(first);
+    // The saved value is the settings the session context holds; what the user typed stays over a newer one.
+    if (settings) flow()->load(tipsFormOf(*settings));
 
-    const DraftState<TipsDraft> state = context_.read(tipsFlowProvider);
-    const TipsDraft &draft = state.draft;
+    const FormState<TipsForm> state = opening_.state();
+    const TipsForm &draft = state.draft;
     const bool online = context_.read(onlineProvider);
     const bool canEdit = session && session->can(u"pos.settings"_s);
-    const bool editable = canEdit && online && !state.saving;
-    const bool tipsOn = draft.tipsEnabled.value_or(settings ? settings->tipsEnabled : false);
-    const bool staffRequired = draft.requireStaff.value_or(settings ? settings->requireStaffOnServices : true);
+    const bool editable = canEdit && online && !state.busy;
+    const bool tipsOn = draft.tipsEnabled;
+    const bool staffRequired = draft.requireStaff;
     const TipPresetsReading reading = readTipPresets(l10n, draft.presets);
     const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
 
@@ -165,38 +160,33 @@ void TipsSettingsPage::render_() {
         }
         tipPreview_->setValues(
             l10n,
-            TipSectionValues{.choice = draft.preview,
+            TipSectionValues{.choice = previewChoice_,
                              .presetsBp = reading.values.empty() ? std::vector<std::int64_t>{1000} : reading.values,
                              .baseMinor = kTipPreviewBase,
                              .currency = currency,
                              .staff = staff});
     }
 
-    std::vector<std::int64_t> storedPresets = stored;
-    const bool changed =
-        draft.tipsEnabled.has_value() || draft.requireStaff.has_value() || reading.values != storedPresets;
-    const bool saves = editable && changed && reading.valid();
-    setButton(l10n.tr(texts::saveTips), saves ? [this] { save_(); } : std::function<void()>{}, state.saving);
+    // The settings form's button; the page shows its own status (tips on or off) in place of the form's badge.
+    const bool saves = canEdit && online && reading.valid() && !state.busy && state.dirty();
+    setButton(l10n.tr(texts::saveTips), saves ? [this] { save_(); } : std::function<void()>{}, state.busy);
     button()->setObjectName(u"tips-save"_s);
 }
 
 void TipsSettingsPage::save_() {
-    auto flow = flow_();
-    if (flow->state().saving) return;
+    auto flow = this->flow();
+    if (!flow->canSave()) return;
     const TipPresetsReading reading = readTipPresets(context_.texts(), flow->draft().presets);
     if (!reading.valid()) return;
-    Scope *scope = &context_.scope();
     const QString done = context_.texts().tr(texts::tipsSaved);
     QPointer<QWidget> navigator = &context_.navigator();
+    QPointer<TipsSettingsPage> page = this;
     const std::vector<std::int64_t> values = reading.values;
-    startAction(this, [scope, flow, values] { return saveTipsForm(*scope, flow, values); },
-                {.busy = [flow](bool on) { flow->setSaving(on); },
-                 .busyButton = button(),
-                 .onSuccess =
-                     [this, done, navigator] {
-                         if (navigator) AppToast::of(navigator).success(done);
-                         if (context_.nav().canPop()) context_.nav().pop();
-                     }});
+    startAction(this, [flow, values] { return flow->save(values); },
+                {.busyButton = button(), .onSuccess = [page, done, navigator] {
+                     if (navigator) AppToast::of(navigator).success(done);
+                     if (page && page->context_.nav().canPop()) page->context_.nav().pop();
+                 }});
     screen_->renderNow();
 }
 

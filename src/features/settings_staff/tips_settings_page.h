@@ -4,6 +4,7 @@
 // name its professional; beside them the charge page's tip chooser as the cashier will see it.
 
 #include "features/settings/settings_scaffold.h"
+#include "core/ticket/tips.h"
 #include "features/settings_staff/settings_staff_flow.h"
 
 #include <array>
@@ -21,12 +22,15 @@ class TipsSettingsPage final : public SettingsScreen {
 public:
     explicit TipsSettingsPage(ScreenContext context, QWidget *parent = nullptr);
 
+    [[nodiscard]] std::shared_ptr<TipsFlow> flow() const { return opening_.notifier(); }
+
 private:
-    [[nodiscard]] std::shared_ptr<TipsFlow> flow_() const;
     void render_();
     void save_();
 
     ScreenContext context_;
+    PageFlow<TipsFlow> opening_;
+    TipChoice previewChoice_{};  // the preview's own choice: never sent
     ScreenWatcher *screen_;
     StatusPill *pill_;
     SettingsSwitchRow *tips_;

@@ -117,32 +117,32 @@ PosSettingsSnapshot snapshotAt(double rate, bool includes = true) {
 }
 
 TEST(TaxForm, OpensOnTheSavedRateOrTheDevicesLastOne) {
-    const TaxFormState off = openTaxForm(snapshotAt(0), 16);
+    const TaxForm off = openTaxForm(snapshotAt(0), 16);
     EXPECT_FALSE(off.enabled);
     EXPECT_FALSE(off.useOther);
     EXPECT_DOUBLE_EQ(off.rate, 16);
-    EXPECT_FALSE(off.dirty());
-    TaxFormState on = off;
+    EXPECT_FALSE(off.differs());
+    TaxForm on = off;
     on.enabled = true;  // switching the tax on alone sends the remembered rate
-    EXPECT_TRUE(on.dirty());
+    EXPECT_TRUE(on.differs());
     EXPECT_EQ(on.changes().toJson(), Json::parse(R"({"itbis_rate":16.0})"));
 
-    const TaxFormState odd = openTaxForm(snapshotAt(18.5), 18);
+    const TaxForm odd = openTaxForm(snapshotAt(18.5), 18);
     EXPECT_TRUE(odd.useOther);
     EXPECT_EQ(odd.otherText, u"18.5"_s);
 }
 
 TEST(TaxForm, SaysWhatChangedAndWhatCannotBeSent) {
-    TaxFormState s = openTaxForm(snapshotAt(18), 18);
+    TaxForm s = openTaxForm(snapshotAt(18), 18);
     s.useOther = true;  // "Other" chosen, nothing typed: changed, no message, nothing to send
-    EXPECT_TRUE(s.dirty());
+    EXPECT_TRUE(s.differs());
     EXPECT_FALSE(s.otherRateInvalid());
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.canSend());
     s.otherText = u"18,00"_s;  // the same rate typed: nothing changed
-    EXPECT_FALSE(s.dirty());
+    EXPECT_FALSE(s.differs());
     s.otherText = u"abc"_s;
     EXPECT_TRUE(s.otherRateInvalid());
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.canSend());
     s.otherText = u"0"_s;  // a valid rate of 0 with the switch on
     EXPECT_EQ(s.changes().toJson(), Json::parse(R"({"itbis_rate":0.0})"));
     s = openTaxForm(snapshotAt(18), 18);
@@ -236,7 +236,7 @@ TEST(TaxPage, ARefusedSaveNeverSaysSavedAndKeepsTheEdits) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Impuestos guardados"_s));
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
-    EXPECT_EQ(form->flow()->state().otherText, u"18,5"_s);
+    EXPECT_EQ(form->flow()->draft().otherText, u"18,5"_s);
     EXPECT_DOUBLE_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.business.itbisRate, 18);
 
     // A save lost on the way says so too, and the edits stay to send again.
@@ -247,7 +247,7 @@ TEST(TaxPage, ARefusedSaveNeverSaysSavedAndKeepsTheEdits) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
     EXPECT_NE(lastTo(rig.api, u"PATCH"_s, u"/pos/settings"_s), nullptr);
     EXPECT_FALSE(rig.toasts().contains(u"Impuestos guardados"_s));
-    EXPECT_TRUE(form->flow()->state().dirty());
+    EXPECT_TRUE(form->flow()->dirty());
 }
 
 TEST(TaxPage, WithoutThePermissionEverythingIsReadOnly) {
@@ -309,7 +309,7 @@ struct ReceiptBodyCase {
 class ReceiptBody : public ::testing::TestWithParam<ReceiptBodyCase> {};
 TEST_P(ReceiptBody, SendsOnlyWhatChanged) {
     const auto &c = GetParam();
-    ReceiptFormState s = openReceiptForm(receiptSnapshot(c.savedHeader));
+    ReceiptForm s = openReceiptForm(receiptSnapshot(c.savedHeader));
     s.header = c.typedHeader;
     s.showLogo = c.showLogo;
     EXPECT_EQ(s.changes().toJson(), Json::parse(c.body));
@@ -381,7 +381,7 @@ TEST(ReceiptPage, ARefusedSaveKeepsTheChangesAndTheLinkOpensTheBusiness) {
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Cambios guardados"_s));
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"CAMBIOS SIN GUARDAR"_s; }));
-    EXPECT_TRUE(form->flow()->state().dirty());
+    EXPECT_TRUE(form->flow()->dirty());
 
     // The demo business has no logo: the link to upload one goes to the business page.
     rig.click(u"receipt-upload-logo"_s);
@@ -401,7 +401,7 @@ TEST(ReceiptPage, LeavingWithUnsavedChangesAsksFirst) {
     rig.finishAnimations();
     rig.settle();
     EXPECT_TRUE(rig.nav.steps.empty());
-    EXPECT_EQ(form->flow()->state().footer, u"Vuelva pronto"_s);
+    EXPECT_EQ(form->flow()->draft().footer, u"Vuelva pronto"_s);
     rig.press(form, Qt::Key_Escape);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
     rig.click(u"confirm-sheet-confirm"_s);
@@ -422,33 +422,34 @@ BusinessInfo savedBusiness() {
 
 struct BusinessBodyCase {
     const char *name;
-    std::function<void(BusinessFormState &)> edit;
+    std::function<void(BusinessForm &)> edit;
     const char *body;
 };
 class BusinessBody : public ::testing::TestWithParam<BusinessBodyCase> {};
 TEST_P(BusinessBody, SendsOnlyWhatChanged) {
-    BusinessFormState s = openBusinessForm(savedBusiness(), false);
-    GetParam().edit(s);
-    EXPECT_EQ(s.changes().toJson(), Json::parse(GetParam().body));
+    const BusinessForm saved = businessFormOf(savedBusiness());
+    BusinessForm draft = saved;
+    GetParam().edit(draft);
+    EXPECT_EQ(businessChanges(draft, saved).toJson(), Json::parse(GetParam().body));
 }
 INSTANTIATE_TEST_SUITE_P(
     Business, BusinessBody,
-    ::testing::Values(BusinessBodyCase{"nothing", [](BusinessFormState &) {}, "{}"},
-                      BusinessBodyCase{"blank_name_never_sent", [](BusinessFormState &s) { s.name = u"  "_s; }, "{}"},
+    ::testing::Values(BusinessBodyCase{"nothing", [](BusinessForm &) {}, "{}"},
+                      BusinessBodyCase{"blank_name_never_sent", [](BusinessForm &s) { s.name = u"  "_s; }, "{}"},
                       BusinessBodyCase{"cleared_phone_rnc_address",
-                                       [](BusinessFormState &s) {
+                                       [](BusinessForm &s) {
                                            s.phone.clear();
                                            s.rnc.clear();
                                            s.address = u" "_s;
                                        },
                                        R"({"address":null,"phone":null,"rnc":null})"},
-                      BusinessBodyCase{"ten_digits_grouped", [](BusinessFormState &s) { s.phone = u"8295550000"_s; },
+                      BusinessBodyCase{"ten_digits_grouped", [](BusinessForm &s) { s.phone = u"8295550000"_s; },
                                        R"({"phone":"829-555-0000"})"},
-                      BusinessBodyCase{"removed_logo", [](BusinessFormState &s) { s.logoRemoved = true; },
+                      BusinessBodyCase{"removed_logo", [](BusinessForm &s) { s.logoUrl.reset(); },
                                        R"({"logo_url":null})"},
                       BusinessBodyCase{"picked_after_removing_sends_no_null",
-                                       [](BusinessFormState &s) {
-                                           s.logoRemoved = false;
+                                       [](BusinessForm &s) {
+                                           s.logoUrl.reset();
                                            s.pickedLogo = QByteArray("jpeg");
                                        },
                                        "{}"}),
@@ -483,16 +484,16 @@ TEST(BusinessFlowSave, ALogoPickedWhileASaveRunsStaysPending) {
     auto &rig = s.rig;
     auto keep = rig.scope->listen(businessFlowProvider(9001), [](const auto &, const auto &) {});
     auto flow = rig.scope->read(businessFlowProvider(9001).notifier());
-    flow->open(test::waitFor(rig.scope->future(businessInfoProvider)).value, false);
+    flow->open(*rig.scope, test::waitFor(rig.scope->future(businessInfoProvider)).value, false);
     const QByteArray first = test::waitFor(resizeLogoOffThread(pngOf(64, 64)));
     const QByteArray second = test::waitFor(resizeLogoOffThread(pngOf(32, 32)));
     flow->pickLogo(first);
-    QCoro::Task<> saving = flow->save(*rig.scope);  // runs to the upload, then waits for the server
-    EXPECT_TRUE(flow->state().saving);
+    QCoro::Task<> saving = flow->save();  // runs to the upload, then waits for the server
+    EXPECT_TRUE(flow->busy());
     flow->pickLogo(second);
     test::waitFor(std::move(saving));
-    EXPECT_EQ(flow->state().pickedLogo, std::optional<QByteArray>(second));
-    EXPECT_TRUE(flow->state().dirty());
+    EXPECT_EQ(flow->draft().pickedLogo, std::optional<QByteArray>(second));
+    EXPECT_TRUE(flow->dirty());
     const auto *patch = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s);
     ASSERT_NE(patch, nullptr);
     EXPECT_TRUE(patch->body.contains("logo_url"));
@@ -527,7 +528,7 @@ TEST(BusinessPage, APickedLogoUploadsWithTheSaveAndABadImageIsSaidPlainly) {
     rig.click(u"business-logo-choose"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_EQ(rig.toasts().front(), u"That image couldn't be read. Try another one."_s);
-    EXPECT_FALSE(form->flow()->state().dirty());
+    EXPECT_FALSE(form->flow()->dirty());
 
     *next = test::waitFor(resizeLogoOffThread(pngOf(64, 64)));
     rig.click(u"business-logo-choose"_s);
@@ -538,7 +539,7 @@ TEST(BusinessPage, APickedLogoUploadsWithTheSaveAndABadImageIsSaidPlainly) {
     const Json body = lastTo(rig.api, u"PATCH"_s, u"/pos/business"_s)->body;
     EXPECT_EQ(body.size(), 1u);
     EXPECT_TRUE(body.contains("logo_url"));
-    EXPECT_FALSE(form->flow()->state().dirty());
+    EXPECT_FALSE(form->flow()->dirty());
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"SAVED"_s; }));
 }
 
@@ -574,22 +575,21 @@ TEST(BusinessPage, ABlankNameBlocksTheSaveAndARefusalKeepsTheEdits) {
     rig.click(form->button());
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && !form->button()->isBusy(); }));
     EXPECT_FALSE(rig.toasts().contains(u"Business saved"_s));
-    EXPECT_EQ(form->flow()->state().name, u"Colmado El Sol"_s);
+    EXPECT_EQ(form->flow()->draft().name, u"Colmado El Sol"_s);
     EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == u"UNSAVED CHANGES"_s; }));
 }
 
 // The state checks the name it sends, whatever its caller: not blank, at most 120 characters, one line.
 TEST(BusinessForm, ANameTooLongOrOnTwoLinesIsNotSent) {
-    BusinessFormState s = openBusinessForm(savedBusiness(), false);
+    BusinessForm s = businessFormOf(savedBusiness());
     s.name = u"Colmado El Sol"_s;
-    EXPECT_TRUE(s.canSave());
+    EXPECT_TRUE(s.nameOk());
     s.name = QString(kBusinessNameMax, u'a');
     EXPECT_TRUE(s.nameOk());
     for (const QString &bad : {QString(300, u'a'), u"Colmado\nEl Sol"_s, u"Colmado\rEl Sol"_s, u"Colmado\u2028El Sol"_s,
                                u"Colmado\tEl Sol"_s}) {
         s.name = bad;
         EXPECT_FALSE(s.nameOk()) << bad.toStdString();
-        EXPECT_FALSE(s.canSave());
     }
 }
 
@@ -637,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NcfForm, DraftsPreviewValidateAndSayWhatChanged) {
     NcfOverview overview{.sequences = {storedSequence(NcfType::b02, 1, 1000)}};
-    NcfFormState s = openNcfForm(overview, false);
+    NcfForm s = ncfFormOf(overview);
     EXPECT_EQ(s.b02.previewNumber(), std::optional<QString>(u"B0200000001"_s));
     s.b02.next = u"123456789"_s;
     EXPECT_EQ(s.b02.previewNumber(), std::optional<QString>(u"B02123456789"_s));  // a longer number is not cut
@@ -659,19 +659,19 @@ TEST(NcfForm, DraftsPreviewValidateAndSayWhatChanged) {
     s.b01.last = u"9"_s;  // one below: a range used to its end
     EXPECT_TRUE(s.b01.maxOk());
     s.b01.last = u"5"_s;
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.valid());
     s.b01.last = u"500"_s;
     s.b01.next = u"0"_s;
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.valid());
     s.b01.next = u"1"_s;
     s.b01.prefix = u"b01-x"_s;
-    EXPECT_FALSE(s.canSave());
+    EXPECT_FALSE(s.valid());
     s.b01.prefix = u"e31"_s;  // written in lower case, taken upper
-    EXPECT_TRUE(s.canSave());
+    EXPECT_TRUE(s.valid());
     EXPECT_TRUE(s.prefixChanged(s.b01));
 
     // A changed prefix alone makes its type changed.
-    NcfFormState p = openNcfForm(overview, false);
+    NcfForm p = ncfFormOf(overview);
     p.b02.prefix = u"B03"_s;
     EXPECT_EQ(p.changedTypes(), std::vector<NcfType>{NcfType::b02});
 }
@@ -728,7 +728,7 @@ TEST(NcfPage, AChangedPrefixIsSentAndStaysAndANewB01IsAdded) {
 // yes, and the page asks for it, saying what goes back; "Keep the number" sends nothing, a refusal is said.
 TEST(NcfForm, ANextNumberMovedBackIsSentOnlyWithAYes) {
     NcfOverview overview{.sequences = {storedSequence(NcfType::b02, 501, 5000)}};
-    NcfFormState s = openNcfForm(overview, false);
+    NcfForm s = ncfFormOf(overview);
     s.b02.next = u"600"_s;
     EXPECT_TRUE(s.movedBack().empty());
     s.b02.next = u"1"_s;
@@ -755,7 +755,7 @@ TEST(NcfPage, MovingTheNextNumberBackAsksFirstAndARefusalIsSaid) {
     // The flow alone refuses without the yes, and sends nothing.
     form->card(NcfType::b02).next->applySheetResult(u"1"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
-    EXPECT_THROW(test::waitFor(form->flow()->save(*rig.scope)), StateError);
+    EXPECT_THROW(test::waitFor(form->flow()->save()), StateError);
     EXPECT_EQ(lastTo(rig.api, u"PUT"_s, u"/pos/ncf/B02"_s), nullptr);
     const auto ask = [&] {
         rig.click(form->button());
@@ -872,11 +872,11 @@ struct RegisterCase {
 class RegisterBody : public ::testing::TestWithParam<RegisterCase> {};
 TEST_P(RegisterBody, SendsOnlyWhatChanged) {
     const auto &c = GetParam();
-    RegisterFormState s = openRegisterForm(PosSettingsSnapshot{});
+    RegisterForm s = openRegisterForm(PosSettingsSnapshot{});
     s.discount = QString::fromUtf16(c.discount);
     s.requireShift = c.requireShift;
     EXPECT_EQ(s.changes().toJson(), Json::parse(c.body));
-    EXPECT_EQ(s.canSave(), c.canSave);
+    EXPECT_EQ(s.canSend(), c.canSave);
 }
 INSTANTIATE_TEST_SUITE_P(
     Register, RegisterBody,
@@ -897,7 +897,7 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"register-discount-error"_s) != nullptr; }));
     EXPECT_FALSE(form->button()->isEnabled());
     form->discountField()->applySheetResult(u"15"_s);
-    const bool requiredBefore = form->flow()->state().requireShift;
+    const bool requiredBefore = form->flow()->draft().requireShift;
     rig.click(rig.find<SettingsSwitchRow>(u"register-require-shift"_s)->switchButton());
     ASSERT_TRUE(rig.waitUntil([&] { return form->button()->isEnabled(); }));
     // Refused first: no "saved", the session keeps its rules, the edits stay.
@@ -907,7 +907,7 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
     EXPECT_FALSE(rig.toasts().contains(u"Changes saved"_s));
     EXPECT_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.requireOpenShift,
               requiredBefore);
-    EXPECT_TRUE(form->flow()->state().dirty());
+    EXPECT_TRUE(form->flow()->dirty());
     dismissToasts(rig);
     rig.click(form->button());
     ASSERT_TRUE(rig.waitUntil([&] { return rig.toasts().contains(u"Changes saved"_s); }));
@@ -920,50 +920,51 @@ TEST(RegisterPage, ASavedRuleReachesTheSessionAndABadDiscountIsSaid) {
 // ---- Bills and coins ----
 
 TEST(CashForm, KeepsOnePieceOnAndAddsValuesOfItsOwn) {
-    CashFormState start = openCashForm({200000, 50000, 100}, false);
+    const CashForm start = cashFormOf({200000, 50000, 100});
     EXPECT_EQ(start.all.size(), 10u);
-    EXPECT_FALSE(start.dirty());
     BusinessRig s;
     auto alive = s.rig.scope->listen(cashFlowProvider(9002), [](const auto &, const auto &) {});
     auto flow = s.rig.scope->read(cashFlowProvider(9002).notifier());
-    flow->open({100}, false);
+    flow->open(*s.rig.scope, {100}, false);
+    EXPECT_FALSE(flow->dirty());
     flow->toggle(100);  // the only piece on stays on
-    EXPECT_EQ(flow->state().onList(), std::vector<std::int64_t>{100});
+    EXPECT_EQ(flow->draft().onList(), std::vector<std::int64_t>{100});
     flow->setAddText(u"2000"_s);  // RD$2,000 is a standard piece: switched on, said to be there, text kept
     flow->addValue();
-    EXPECT_TRUE(flow->state().duplicate);
-    EXPECT_EQ(flow->state().addText, u"2000"_s);
-    EXPECT_TRUE(flow->state().on.contains(200000));
+    EXPECT_TRUE(flow->draft().duplicate);
+    EXPECT_EQ(flow->draft().addText, u"2000"_s);
+    EXPECT_TRUE(flow->draft().on.contains(200000));
     flow->setAddText(u"30"_s);
     flow->addValue();
-    EXPECT_FALSE(flow->state().duplicate);
-    EXPECT_TRUE(flow->state().addText.isEmpty());
-    EXPECT_EQ(flow->state().onList(), (std::vector<std::int64_t>{200000, 3000, 100}));
+    EXPECT_FALSE(flow->draft().duplicate);
+    EXPECT_TRUE(flow->draft().addText.isEmpty());
+    EXPECT_EQ(flow->draft().onList(), (std::vector<std::int64_t>{200000, 3000, 100}));
     flow->setAddText(u"0.5"_s);
     flow->addValue();
-    EXPECT_TRUE(flow->state().on.contains(50));
+    EXPECT_TRUE(flow->draft().on.contains(50));
     flow->setAddText(u"0"_s);
-    EXPECT_FALSE(flow->state().canAdd());
+    EXPECT_FALSE(flow->draft().canAdd());
     flow->setAddText(u"100000.01"_s);
-    EXPECT_TRUE(flow->state().canAdd());
-    const std::size_t before = flow->state().all.size();
+    EXPECT_TRUE(flow->draft().canAdd());
+    const std::size_t before = flow->draft().all.size();
     flow->addValue();  // above the top: nothing
-    EXPECT_EQ(flow->state().all.size(), before);
+    EXPECT_EQ(flow->draft().all.size(), before);
     // A value that is not one clean amount is refused, never added as another value ("12,50" is not 1,250.00).
     for (const QString &unclean : {u"12,50"_s, u"0.005"_s, u"-5"_s}) {
         flow->setAddText(unclean);
-        EXPECT_TRUE(flow->state().unclean()) << unclean.toStdString();
-        EXPECT_FALSE(flow->state().canAdd());
+        EXPECT_TRUE(flow->draft().unclean()) << unclean.toStdString();
+        EXPECT_FALSE(flow->draft().canAdd());
         flow->addValue();
-        EXPECT_EQ(flow->state().all.size(), before);
+        EXPECT_EQ(flow->draft().all.size(), before);
     }
     flow->setAddText(QString());
-    EXPECT_FALSE(flow->state().unclean());
+    EXPECT_FALSE(flow->draft().unclean());
+    EXPECT_EQ(flow->saved().all, flow->draft().all);  // the pieces shown are the page's view, never a change
     // Off and on again in any order until it matches: nothing to save.
     flow->toggle(3000);
     flow->toggle(50);
     flow->toggle(200000);
-    EXPECT_FALSE(flow->state().dirty());
+    EXPECT_FALSE(flow->dirty());
 }
 
 TEST(CashPage, SavedPiecesAreWhatTheCashCountUses) {
@@ -989,6 +990,110 @@ TEST(CashPage, SavedPiecesAreWhatTheCashCountUses) {
     EXPECT_EQ(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.denominations,
               (std::vector<std::int64_t>{100000, 50000, 20000, 10000, 5000, 1000, 500, 100}));
 }
+
+// A value written otherwise (a space after the name, a prefix in lower case) is no change; a blank name is one.
+TEST(SettingsForms, AValueWrittenOtherwiseIsNoChange) {
+    BusinessRig s;
+    auto &rig = s.rig;
+    auto keep = rig.scope->listen(businessFlowProvider(9003), [](const auto &, const auto &) {});
+    auto business = rig.scope->read(businessFlowProvider(9003).notifier());
+    business->open(*rig.scope, savedBusiness(), false);
+    business->setName(u"Colmado "_s);
+    business->setAddress(u" Calle 1"_s);
+    EXPECT_FALSE(business->dirty());
+    business->setName(u" "_s);
+    EXPECT_TRUE(business->dirty());
+    business->setName(u"Colmado"_s);
+    EXPECT_FALSE(business->dirty());
+
+    auto keepNcf = rig.scope->listen(ncfFlowProvider(9004), [](const auto &, const auto &) {});
+    auto ncf = rig.scope->read(ncfFlowProvider(9004).notifier());
+    ncf->open(*rig.scope, NcfOverview{.sequences = {storedSequence(NcfType::b02, 1, 1000)}}, false);
+    ncf->edit(NcfType::b02, [](NcfDraft &d) { d.prefix = u"b02"_s; });
+    EXPECT_FALSE(ncf->dirty());
+    ncf->edit(NcfType::b02, [](NcfDraft &d) { d.prefix = u"e02"_s; });
+    EXPECT_TRUE(ncf->dirty());
+}
+
+// ---- leaving ----
+
+// What the page starts from and one change a user makes on it.
+struct LeaveCase {
+    const char *name;
+    std::function<QWidget *(ScreenRig &)> open;
+    const char *ready;  // a widget that shows once the form is on screen
+    std::function<void(ScreenRig &)> change;
+    const char *savedBadge = "SAVED";  // the taxes page names the rate in force
+};
+class LeavingAsks : public ::testing::TestWithParam<LeaveCase> {};
+TEST_P(LeavingAsks, OnlyWhileTheFormHoldsAChange) {
+    const LeaveCase &c = GetParam();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        BusinessRig s;
+        auto &rig = s.rig;
+        rig.show(c.open(rig));
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(QString::fromUtf8(c.ready)) != nullptr; }));
+        if (changed) c.change(rig);
+        auto *page = rig.navigator->findChild<SettingsScreen *>();
+        ASSERT_NE(page, nullptr);
+        const QString badge = changed ? u"UNSAVED CHANGES"_s : QString::fromUtf8(c.savedBadge);
+        EXPECT_TRUE(rig.waitUntil([&] { return badgeOf(rig) == badge; })) << badgeOf(rig).toStdString();
+        rig.press(page, Qt::Key_Escape);
+        if (!changed) {
+            ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+            EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+            EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+            continue;
+        }
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        EXPECT_TRUE(rig.nav.steps.empty());
+        rig.click(u"confirm-sheet-confirm"_s);
+        ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+        EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+    }
+}
+// Each change through the page's own controls.
+void renameBusiness(ScreenRig &rig) {
+    rig.find<PosTextField>(u"business-name"_s)->setText(u"Colmado El Sol"_s);
+    rig.settle();
+}
+void switchPieceOn(ScreenRig &rig) {
+    rig.click(u"cash-piece-2500"_s);
+    rig.settle();
+}
+void retypeFooter(ScreenRig &rig) {
+    rig.find<PosTextField>(u"receipt-footer"_s)->setText(u"Vuelva pronto"_s);
+    rig.settle();
+}
+void switchShiftRule(ScreenRig &rig) {
+    rig.click(rig.find<SettingsSwitchRow>(u"register-require-shift"_s)->switchButton());
+    rig.settle();
+}
+void chooseSixteen(ScreenRig &rig) {
+    emit rig.find<PosSegmentedView>(u"tax-rates"_s)->segmentTapped(1);
+    rig.settle();
+}
+void switchB01On(ScreenRig &rig) {
+    rig.click(rig.find<SettingsSwitchRow>(u"ncf-active-B01"_s)->switchButton());
+    rig.settle();
+}
+INSTANTIATE_TEST_SUITE_P(
+    SettingsBusiness, LeavingAsks,
+    ::testing::Values(LeaveCase{"business_name", [](ScreenRig &rig) { return makeBusinessSettingsPage(rig.context()); },
+                                "business-name", renameBusiness},
+                      LeaveCase{"cash_piece", [](ScreenRig &rig) { return makeCashSettingsPage(rig.context()); },
+                                "cash-piece-2500", switchPieceOn},
+                      LeaveCase{"ncf_b01", [](ScreenRig &rig) { return makeNcfSettingsPage(rig.context()); },
+                                "ncf-active-B01", switchB01On},
+                      LeaveCase{"receipt_footer", [](ScreenRig &rig) { return makeReceiptSettingsPage(rig.context()); },
+                                "receipt-footer", retypeFooter},
+                      LeaveCase{"register_switch",
+                                [](ScreenRig &rig) { return makeRegisterSettingsPage(rig.context()); },
+                                "register-require-shift", switchShiftRule},
+                      LeaveCase{"tax_rate", [](ScreenRig &rig) { return makeTaxSettingsPage(rig.context()); },
+                                "tax-rates", chooseSixteen, "VAT 18 %"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ovra::test

@@ -92,8 +92,8 @@ OVRA_PAGE_SCREENSHOT(settings_staff_form, "settings-staff-form") {
 OVRA_PAGE_SCREENSHOT(settings_tips, "settings-tips") {
     auto *bits = ownerSession(scene.clock);
     loadServices(bits);
-    showPage(scene, bits, new TipsSettingsPage(bits->context(scene.navigator)),
-             [bits] { return bits->scope->read(tipsFlowProvider).started; });
+    auto *page = new TipsSettingsPage(bits->context(scene.navigator));
+    showPage(scene, bits, page, [page] { return !page->flow()->saved().presets[0].isEmpty(); });
 }
 
 OVRA_PAGE_SCREENSHOT(settings_bank_accounts, "settings-bank-accounts") {

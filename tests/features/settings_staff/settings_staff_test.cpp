@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/state/services_state.h"
 #include "core/state/settings/business_setup.h"
+#include "core/state/shift_controller.h"
 #include "features/settings/settings_scaffold.h"
 #include "features/settings_staff/bank_account_sheet.h"
 #include "features/settings_staff/bank_accounts_page.h"
@@ -308,6 +309,134 @@ TEST(CreditSettingsPage, SwitchingCreditOffSendsOneKeyAndARefusalKeepsIt) {
     EXPECT_EQ(patches[1].body, (Json{{"credit_enabled", false}}));
     ASSERT_TRUE(rig.waitUntil([&] { return !saveEnabled(rig, u"credit-save"_s); }));  // saved: nothing to send
     EXPECT_FALSE(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings.creditEnabled);
+}
+
+// ---- leaving and the form's baseline (credit, tips) ----
+
+// What the page starts from and one change a user makes on it.
+struct LeaveCase {
+    const char *name;
+    std::function<QWidget *(ScreenRig &)> open;
+    const char *ready;  // a widget that shows once the form is on screen
+    std::function<void(ScreenRig &)> change;
+};
+class LeavingAsks : public ::testing::TestWithParam<LeaveCase> {};
+TEST_P(LeavingAsks, OnlyWhileTheFormHoldsAChange) {
+    const LeaveCase &c = GetParam();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        SettingsRig s;
+        ScreenRig &rig = s.rig;
+        rig.show(c.open(rig));
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(QString::fromUtf8(c.ready)) != nullptr; }));
+        if (changed) c.change(rig);
+        auto *page = rig.navigator->findChild<SettingsScreen *>();
+        ASSERT_NE(page, nullptr);
+        rig.press(page, Qt::Key_Escape);
+        if (!changed) {
+            ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+            EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+            EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+            continue;
+        }
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        EXPECT_TRUE(rig.nav.steps.empty());
+        rig.click(u"confirm-sheet-confirm"_s);
+        ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+        EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    SettingsStaff, LeavingAsks,
+    ::testing::Values(LeaveCase{"credit_limit", [](ScreenRig &rig) { return makeCreditSettingsPage(rig.context()); },
+                                "credit-limit", [](ScreenRig &rig) { typeInPad(rig, u"credit-limit"_s, u"7500"_s); }},
+                      LeaveCase{"credit_switch", [](ScreenRig &rig) { return makeCreditSettingsPage(rig.context()); },
+                                "credit-limit",
+                                [](ScreenRig &rig) {
+                                    rig.find<SettingsSwitchRow>(u"credit-enabled"_s)->switchButton()->click();
+                                    rig.settle();
+                                }},
+                      LeaveCase{"tips_preset", [](ScreenRig &rig) { return new TipsSettingsPage(rig.context()); },
+                                "tip-preset-0", [](ScreenRig &rig) { typeInPad(rig, u"tip-preset-2"_s, u"25"_s); }},
+                      LeaveCase{"tips_switch", [](ScreenRig &rig) { return new TipsSettingsPage(rig.context()); },
+                                "tip-preset-0",
+                                [](ScreenRig &rig) {
+                                    rig.find<SettingsSwitchRow>(u"require-staff"_s)->switchButton()->click();
+                                    rig.settle();
+                                }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The form differs from its baseline after an edit and no longer once the save's reply is in; an edit undone by hand
+// is no change either.
+TEST(CreditFlow, IsDirtyAfterAnEditAndCleanAfterTheSavesReply) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    auto keep = rig.scope->listen(creditFlowProvider(9001), [](const auto &, const auto &) {});
+    auto flow = rig.scope->read(creditFlowProvider(9001).notifier());
+    const CreditSettings stored = test::waitFor(rig.scope->future(creditSettingsProvider)).value;
+    flow->open(*rig.scope, stored);
+    EXPECT_FALSE(flow->dirty());
+    const QString limit = flow->draft().draft.limit;
+    flow->edit([](CreditForm &f) { f.draft.limit = u"7500"_s; });
+    EXPECT_TRUE(flow->dirty());
+    flow->edit([&limit](CreditForm &f) { f.draft.limit = limit; });
+    EXPECT_FALSE(flow->dirty());
+    flow->edit([&limit](CreditForm &f) { f.draft.limit = limit + u".00"_s; });  // the same amount, written otherwise
+    EXPECT_FALSE(flow->dirty());
+    flow->edit([](CreditForm &f) { f.draft.terms = u"0"_s; });  // unreadable: a change, never sent
+    EXPECT_TRUE(flow->dirty());
+    EXPECT_THROW(test::waitFor(flow->save()), StateError);
+    EXPECT_TRUE(sent(rig, u"PATCH"_s, u"/pos/settings/credit"_s).empty());
+    flow->edit([](CreditForm &f) {
+        f.draft.terms = u"20"_s;
+        f.draft.limit = u"7500"_s;
+    });
+    QCoro::Task<> saving = flow->save();
+    EXPECT_TRUE(flow->busy());
+    flow->edit([](CreditForm &f) { f.draft.terms = u"30"_s; });  // ignored while the save runs
+    test::waitFor(std::move(saving));
+    EXPECT_FALSE(flow->busy());
+    EXPECT_FALSE(flow->dirty());
+    EXPECT_EQ(flow->saved().baseline.creditDefaultLimitMinor, 750000);
+    EXPECT_EQ(flow->saved().baseline.creditDefaultTermsDays, 20);
+    // A new value from the server does not replace what the user typed, and is the baseline it is compared with.
+    flow->edit([](CreditForm &f) { f.draft.limit = u"9000"_s; });
+    CreditSettings newer = flow->saved().baseline;
+    newer.creditDefaultTermsDays = 45;
+    flow->open(*rig.scope, newer);
+    EXPECT_EQ(flow->draft().draft.limit, u"9000"_s);
+    EXPECT_TRUE(flow->dirty());
+}
+
+TEST(TipsFlow, IsDirtyAfterAnEditAndCleanAfterTheSavesReply) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    auto keep = rig.scope->listen(tipsFlowProvider(9002), [](const auto &, const auto &) {});
+    auto flow = rig.scope->read(tipsFlowProvider(9002).notifier());
+    flow->open(*rig.scope);
+    flow->load(tipsFormOf(rig.scope->read(posContextProvider.notifier())->current()->bootstrap.settings));
+    EXPECT_FALSE(flow->dirty());
+    flow->edit([](TipsForm &f) { f.requireStaff = !f.requireStaff; });
+    EXPECT_TRUE(flow->dirty());
+    flow->edit([](TipsForm &f) { f.requireStaff = !f.requireStaff; });
+    EXPECT_FALSE(flow->dirty());  // switched back: nothing to send
+    flow->edit([](TipsForm &f) { f.presets[0] += u".0"_s; });
+    EXPECT_FALSE(flow->dirty());  // the same percentage, written otherwise
+    flow->edit([](TipsForm &f) {
+        f.presets[2] = u"25"_s;
+        f.tipsEnabled = !f.tipsEnabled;
+    });
+    EXPECT_TRUE(flow->dirty());
+    const bool tipsOn = flow->draft().tipsEnabled;
+    test::waitFor(flow->save({1000, 1500, 2500}));
+    EXPECT_FALSE(flow->dirty());
+    EXPECT_EQ(flow->saved().presets[2], u"25"_s);
+    const auto patches = sent(rig, u"PATCH"_s, u"/pos/settings"_s);
+    ASSERT_EQ(patches.size(), 1u);
+    const Json &body = patches[0].body;  // the presets always, the switch that changed, not the one switched back
+    EXPECT_EQ(body.size(), 2u);
+    EXPECT_EQ(body.value("tip_presets_bp", Json()), (Json{1000, 1500, 2500}));
+    EXPECT_EQ(body.value("tips_enabled", Json()), Json(tipsOn));
 }
 
 // ---- services ----
