@@ -1,15 +1,19 @@
 #pragma once
 
-// One keyed online write, sent straight to the server: the rule shared with the submit session of a payment
-// (submit_session.h). Header only, so any area of the state layer can use it.
+// One keyed online write, sent straight to the server, and the rules every write to the server follows, written
+// once here: the lost-answer rule (`askAgainWhileLost`), the codes that ask for a supervisor (`asksSupervisor`)
+// and the approval rounds (`ApprovalRounds`). The submit session of a payment (submit_session.h) uses the same.
+// Header only, so any area of the state layer can use it.
 //
-// A return, a void, a tax-credit invoice, a payout and its void, a QR cancel, a create: one write sent straight
-// to the server under its idempotency key. `KeyedWrite<T>` is the rule they all follow:
+// A return, a void, a tax-credit invoice, a payout and its void, a credit payment, a QR cancel, a shift close, a
+// create: one write sent straight to the server under its idempotency key. `KeyedWrite<T>` is the rule they all
+// follow:
 //
 //   send(inputs, write) ──> done (the server's record)
 //                       ──> needs approval ──> (the caller gets one) send(the same inputs, write) again
 //                       ──> unknown (the answer was lost; the write may be recorded) ──> send(the same inputs) again
 //                       ──> refused (the server said no: nothing was recorded)
+//   run(inputs, write, ask): the same, with the approval rounds driven through `ask`.
 //
 //   - A lost answer (`isLostAnswer`: no answer arrived, or a 5xx that a proxy or a busy server may have given
 //     after the request reached it) is asked again at once under the same key with the same inputs,
@@ -17,7 +21,8 @@
 //   - "ALREADY_EXISTS" under the write's own key is success: an earlier send was carried out and only its answer
 //     was lost. `recorded` reads the server's record then (the sale as it now is, the customer by id).
 //   - A refusal that asks for a supervisor (`asksApproval`) is handed back; the caller keeps the approval where
-//     `write` finds it and sends again under the same key; more than `maxApprovals` in one write give up.
+//     `write` finds it and sends again under the same key; more than `maxApprovals` in one write, or the same
+//     approval asked more than `maxSameInARow` times in a row, give up with the server's reason.
 //   - Still no answer after that: the outcome is unknown. The key stays with the inputs it was sent with and the
 //     inputs are locked (`locked()`): the page says the change may already be recorded, offers only to ask
 //     again (same key, same inputs) or to leave, and a form opened afterwards reads the server's state first.
