@@ -579,6 +579,9 @@ QCoro::Task<CreditPaymentResult> PosRepository::createCreditPayment(Json body) {
     } else {
         result.payment = co_await creditPayment(*key);
     }
+    // A QR payment's charge, when the refusal names it: the customer still has it to pay.
+    if (const std::optional<Json> charge = namedIn(*done, "ovra_pay"))
+        result.ovraPay = CreditOvraPay::fromJson(*charge);
     if (account) {
         result.account = CreditAccount::fromJson(*account);
         co_return result;

@@ -4,6 +4,7 @@
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
 #include "core/models/json.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/parked_tickets.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
@@ -280,24 +281,17 @@ QCoro::Task<ClosedShift> ShiftController::close(std::int64_t countedMinor, Json 
 
     Json body{{"counted_cash_minor", countedMinor}, {"counted_denominations", std::move(denominations)}};
     if (note) body["close_note"] = toJson(*note);
-    std::optional<ClosedShift> closed;
     std::vector<Json> sales;
-    // No answer at all (the connection dropped, the time ran out) may mean the server closed the shift and only its
-    // answer was lost: the same close is asked once more under the same key before the cashier hears of a failure.
-    // A server that did close it says so (ALREADY_EXISTS); one that never got it closes it now.
-    std::optional<ApiException> unanswered;
-    for (int attempt = 0; attempt < 2 && !closed; ++attempt) {
-        unanswered.reset();
-        try {
-            QCoro::Task<ClosedShift> closing = api->closeShift(shiftId, body);
-            closed = co_await std::move(closing);
-        } catch (const ApiException &e) {
-            if (e.code() == QLatin1String("ALREADY_EXISTS")) break;
-            if (!e.isOffline()) throw;
-            unanswered = e;
-        }
-    }
-    if (unanswered) throw *unanswered;
+    // A keyed write under the shift's id: a lost answer may mean the server closed the shift, so the same close is
+    // asked again at once before the cashier hears of a failure. A server that did close it says so
+    // (ALREADY_EXISTS); one that never got it closes it now. Still no answer: the lost answer reaches the caller,
+    // and the next press is the same close under the same key.
+    KeyedWrite<ClosedShift> write({}, shiftId);
+    KeyedWrite<ClosedShift>::Write sendClose = [api, shiftId, body](QString) { return api->closeShift(shiftId, body); };
+    QCoro::Task<std::optional<WriteOutcome<ClosedShift>>> sending = write.run(body, std::move(sendClose));
+    const WriteOutcome<ClosedShift> outcome = *co_await std::move(sending);
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknown->error;
+    std::optional<ClosedShift> closed = recordOrThrow(outcome);
     if (!closed) {
         // Closed by an earlier send whose answer was lost, and the server named nothing: the register's own figures.
         qWarning().noquote() << QStringLiteral(

@@ -4,15 +4,12 @@
 #include "core/state/shift_controller.h"
 #include "core/ui_rules/amount_keys.h"
 
-#include <QUuid>
+#include "core/api/api_error.h"
+#include "core/state/checkout/keyed_write.h"
 
 namespace ovra {
 
 namespace {
-QString newCreditPaymentKey() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // Typed, and refused as an amount: never read as 0 or as another amount.
 bool unclean(const QString &typed) {
     const std::optional<AmountProblem> problem = readMoney(typed).problem;
@@ -34,6 +31,11 @@ CreditPayView creditPayView(const CreditPayState &state, const CreditAccountRow 
     if (v.method == CreditPayMethod::cash && v.receivedMinor > v.amountMinor)
         v.changeMinor = v.receivedMinor - v.amountMinor;
     v.canPay = v.amountMinor > 0 && !v.unclean && !v.over && v.receivedOk && !state.busy;
+    if (state.unknown) {
+        // The payment sent is asked again as it was: the account read since may already count it.
+        v.over = false;
+        v.canPay = !state.busy;
+    }
     v.shortcuts = creditShortcuts(row);
     return v;
 }
@@ -60,9 +62,14 @@ CreditPayRequest creditPayRequest(const CreditPayState &state, CreditPayMethod m
     return r;
 }
 
-CreditPayFlow::CreditPayFlow() : Notifier(CreditPayState{.paymentKey = newCreditPaymentKey()}) {}
+CreditPayFlow::CreditPayFlow() : Notifier(CreditPayState{}), write_(newCreditPaymentWrite()) {
+    CreditPayState s = state();
+    s.paymentKey = write_->key();
+    setState(std::move(s));
+}
 
 void CreditPayFlow::key(const QString &key) {
+    if (state().unknown) return;
     CreditPayState s = state();
     QString &text = s.active == CreditPayBox::amount ? s.amountText : s.receivedText;
     text = applyAmountKey(text, key, 2);
@@ -70,6 +77,7 @@ void CreditPayFlow::key(const QString &key) {
 }
 
 void CreditPayFlow::useAmount(std::int64_t minor) {
+    if (state().unknown) return;
     CreditPayState s = state();
     s.amountText = creditMinorText(minor);
     s.active = CreditPayBox::amount;
@@ -77,6 +85,7 @@ void CreditPayFlow::useAmount(std::int64_t minor) {
 }
 
 void CreditPayFlow::useTender(std::int64_t minor) {
+    if (state().unknown) return;
     CreditPayState s = state();
     s.receivedText = creditMinorText(minor);
     s.active = CreditPayBox::received;
@@ -84,6 +93,7 @@ void CreditPayFlow::useTender(std::int64_t minor) {
 }
 
 void CreditPayFlow::setMethod(CreditPayMethod method) {
+    if (state().unknown) return;
     CreditPayState s = state();
     s.method = method;
     s.active = CreditPayBox::amount;
@@ -97,6 +107,7 @@ void CreditPayFlow::setActive(CreditPayBox box) {
 }
 
 void CreditPayFlow::setReference(const QString &text) {
+    if (state().unknown) return;
     CreditPayState s = state();
     s.reference = text;
     setState(std::move(s));
@@ -109,29 +120,54 @@ void CreditPayFlow::setBusy(bool busy) {
 }
 
 void CreditPayFlow::renewKey() {
+    write_ = newCreditPaymentWrite();
+    sent_.reset();
     CreditPayState s = state();
-    s.paymentKey = newCreditPaymentKey();
+    s.paymentKey = write_->key();
+    s.unknown = false;
     setState(std::move(s));
 }
 
 QCoro::Task<CreditPaymentOutcome> CreditPayFlow::pay(CreditAccountRow row, CreditPayMethod method) {
     auto self = shared_from_this();
     const CreditPayState s = state();
-    const CreditPayRequest request = creditPayRequest(s, method);
-    // The payment's own rules, whatever its caller: an amount above 0 and not above the balance, and cash received
-    // that covers it (none typed means exact).
-    const std::optional<std::int64_t> received = parseMinor(s.receivedText);
-    const bool receivedOk = method != CreditPayMethod::cash || s.receivedText.trimmed().isEmpty() ||
-                            (received && (*received == 0 || *received >= request.amountMinor));
-    const bool typedUnclean = unclean(s.amountText) || (method == CreditPayMethod::cash && unclean(s.receivedText));
-    if (typedUnclean || request.amountMinor < 1 || request.amountMinor > row.balanceMinor || !receivedOk)
-        throw StateError("The credit payment cannot be sent as it stands");
+    if (!s.unknown || !sent_) {
+        const CreditPayRequest request = creditPayRequest(s, method);
+        // The payment's own rules, whatever its caller: an amount above 0 and not above the balance, and cash
+        // received that covers it (none typed means exact).
+        const std::optional<std::int64_t> received = parseMinor(s.receivedText);
+        const bool receivedOk = method != CreditPayMethod::cash || s.receivedText.trimmed().isEmpty() ||
+                                (received && (*received == 0 || *received >= request.amountMinor));
+        const bool typedUnclean = unclean(s.amountText) || (method == CreditPayMethod::cash && unclean(s.receivedText));
+        if (typedUnclean || request.amountMinor < 1 || request.amountMinor > row.balanceMinor || !receivedOk)
+            throw StateError("The credit payment cannot be sent as it stands");
+        sent_ = std::pair{request, method};
+    }
+    // After an unknown outcome the very payment sent goes again, whatever the account read since says.
+    const auto [request, sentMethod] = *sent_;
+    const CreditPaymentWrite write = write_;
     auto service = ref().read(creditPaymentServiceProvider);
     QCoro::Task<CreditPaymentOutcome> submitting =
-        service->submit(row, request.amountMinor, request.cashReceivedMinor, s.paymentKey, method, request.reference);
-    CreditPaymentOutcome outcome = co_await std::move(submitting);
-    if (mounted()) invalidateCredit(ref(), row.client.id);
-    co_return outcome;
+        service->submit(row, request.amountMinor, request.cashReceivedMinor, write, sentMethod, request.reference);
+    std::optional<CreditPaymentOutcome> outcome;
+    std::exception_ptr failure;
+    try {
+        outcome = co_await std::move(submitting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (mounted()) {
+        // What the server holds now, for this page and the next opening of it.
+        invalidateCredit(ref(), row.client.id);
+        if (write == write_) {
+            CreditPayState next = state();
+            next.unknown = write->unknown();
+            next.paymentKey = write->key();  // changed inputs after a refusal are another payment
+            setState(std::move(next));
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return *outcome;
 }
 
 const Family<QString, NotifierCell<CreditPayFlow>> creditPayFlowProvider{

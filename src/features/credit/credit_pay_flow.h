@@ -1,9 +1,11 @@
 #pragma once
 
 // The credit pay page's flow: what the cashier types (the amount, the cash received, a reference), the method,
-// which box the keypad edits, busy, and the idempotency key of the payment. The key is made once for the page and
-// kept after a failed or lost send, so pressing the button again sends the same payment (the server and the
-// outbox take it once); it is made anew only after a QR round, so a new QR is a new payment.
+// which box the keypad edits, busy, and the payment: a keyed write (core/state/checkout/keyed_write.h) made once
+// for the page's opening, whose key is the payment id. A lost answer is asked again at once under it; a payment
+// still unanswered goes to the outbox under the same key, or, by QR, leaves the outcome unknown: the inputs are
+// locked, the client's credit is read again, and the button asks the same payment again. A refusal frees the
+// inputs (changed inputs take a new key). The write is made anew after a QR round, so a new QR is a new payment.
 //
 // What the page shows follows from the state and the account with `creditPayView`, a plain function.
 
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace ovra {
 
@@ -30,6 +33,7 @@ struct CreditPayState {
     QString reference{};
     bool busy = false;
     QString paymentKey{};  // the payment's id and idempotency key
+    bool unknown = false;  // the QR payment's answer was lost: it may be recorded; the inputs are locked
     bool operator==(const CreditPayState &) const = default;
 };
 
@@ -42,7 +46,7 @@ struct CreditPayView {
     bool receivedOk = true;  // not cash, nothing typed, or at least the amount
     bool unclean = false;    // the amount or the cash received is typed but is not one clean amount
     std::int64_t changeMinor = 0;
-    bool canPay = false;
+    bool canPay = false;  // while the outcome is unknown: the same payment may be asked again
     CreditShortcuts shortcuts{};
     bool operator==(const CreditPayView &) const = default;
 };
@@ -73,11 +77,16 @@ public:
     void setActive(CreditPayBox box);
     void setReference(const QString &text);
     void setBusy(bool busy);
-    void renewKey();  // after a QR round
+    void renewKey();  // after a QR round: a new payment
 
-    // Records the payment with the page's key and makes the client's credit fetch again. A refusal reaches the
-    // caller; the key stays for the next press.
+    // Records the payment through the opening's write and makes the client's credit fetch again. A refusal reaches
+    // the caller; the key stays for the next press. An unknown outcome sets `unknown` and fails
+    // "WRITE_OUTCOME_UNKNOWN"; the next press sends the very payment sent.
     QCoro::Task<CreditPaymentOutcome> pay(CreditAccountRow row, CreditPayMethod method);
+
+private:
+    CreditPaymentWrite write_;
+    std::optional<std::pair<CreditPayRequest, CreditPayMethod>> sent_;  // what went while the outcome is unknown
 };
 
 // One per pay page, keyed by the client's id.

@@ -8,6 +8,7 @@
 #include "core/platform/online_state.h"
 #include "core/router/router_nav.h"
 #include "core/router/routes.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/customers/credit.h"
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
@@ -240,8 +241,14 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
     pay_ = new AppButton(QString(), kFilledButton.withHeight(ButtonHeight::primary));
     pay_->setObjectName(u"pay-submit"_s);
     connect(pay_, &QAbstractButton::clicked, this, [this] { press_(); });
+    // The payment's answer was lost: said above the button, which then asks the same payment again.
+    unknown_ = new AppText(QString(), PosType::text(TypeSize::caption, 600), &AppColors::danger);
+    unknown_->setObjectName(u"pay-unknown"_s);
+    unknown_->setMaxLines(0);
+    unknown_->setVisible(false);
     bottom_ = centredColumn(
-        colWidget(Space::none, {pay_}, {.margins = QMargins(Space::xxl, Space::s, Space::xxl, Space::l)}), kPayColumn);
+        colWidget(Space::s, {unknown_, pay_}, {.margins = QMargins(Space::xxl, Space::s, Space::xxl, Space::l)}),
+        kPayColumn);
 
     setLayout(col(Space::none, {grow(frame), bottom_}));
 
@@ -280,7 +287,14 @@ QCoro::Task<> CreditPayPage::submit_(CreditAccountRow row, CreditPayMethod metho
                 // Only a server's refusal has a sentence of its own; anything else may be retried safely.
                 if (failureAs<ApiException>(error)) return std::nullopt;
                 return words.tr(texts::paymentFailed);
-            }});
+            },
+            .onFailure =
+                [this](const ActionFailure &f) {
+                    const auto *api = f.as<ApiException>();
+                    // An unknown outcome is said on the page itself, above the button.
+                    if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
+                        detail::showActionFailure(this, f.message);
+                }});
     const std::optional<CreditPaymentOutcome> outcome = co_await std::move(paying);
     if (!self || !outcome) co_return;
     if (method == CreditPayMethod::ovraPay && !outcome->ovraPay &&
@@ -429,7 +443,13 @@ void CreditPayPage::render_() {
         panel->show();
     }
 
-    if (view.unclean) {
+    unknown_->setVisible(state.unknown);
+    unknown_->setText(l10n.tr(texts::paymentMayBeRecorded));
+    methods_->setEnabled(!state.unknown);
+    reference_->setEnabled(!state.unknown);
+    if (state.unknown) {
+        pay_->setText(l10n.tr(texts::tryAgain));
+    } else if (view.unclean) {
         pay_->setText(l10n.tr(texts::amountUnclean));
     } else if (view.amountMinor == 0) {
         pay_->setText(l10n.tr(texts::enterAmount));

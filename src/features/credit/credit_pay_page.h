@@ -84,6 +84,7 @@ private:
     QWidget *changeHolder_;
     AmountKeypad *pad_;
     QWidget *bottom_;
+    AppText *unknown_;
     AppButton *pay_;
     std::pair<std::int64_t, std::int64_t> shownTenders_{-1, -1};
     std::int64_t shownChange_ = -1;

@@ -235,8 +235,8 @@ QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t pending
     KeyedWrite<StaffPayout>::Write recording = [app, amountMinor, method, note, range, staffId](QString key) {
         return recordPayout(*app, amountMinor, std::move(key), method, note, range, staffId);
     };
-    QCoro::Task<WriteOutcome<StaffPayout>> sending = write_.send(std::move(inputs), std::move(recording));
-    const WriteOutcome<StaffPayout> outcome = co_await std::move(sending);
+    QCoro::Task<std::optional<WriteOutcome<StaffPayout>>> sending = write_.run(std::move(inputs), std::move(recording));
+    const WriteOutcome<StaffPayout> outcome = *co_await std::move(sending);
     const auto *done = std::get_if<WriteDone<StaffPayout>>(&outcome);
     if (mounted()) {
         PayoutFormState next = state();
@@ -252,10 +252,7 @@ QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t pending
         scope.invalidate(staffDetailProvider(staffId));
         throw unknownOutcomeError(*unknown);
     }
-    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
-        write_.cancelApproval();
-        throw asked->error;
-    }
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) throw asked->error;
     if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
     throw ApiException(u"UNKNOWN"_s, u"The payout was recorded without a record."_s, 0);
 }

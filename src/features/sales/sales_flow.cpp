@@ -149,18 +149,16 @@ QCoro::Task<> VoidFlow::submit(Sale sale, std::optional<QString> approvalToken) 
         keyed.refundId = std::move(key);
         return api->voidSale(saleId, std::move(keyed));
     };
-    QCoro::Task<WriteOutcome<Sale>> sending = write_.send(std::move(inputs), std::move(voiding));
-    const WriteOutcome<Sale> outcome = co_await std::move(sending);
+    // The sheet asks for the approval before it sends: one the server asks for again is its refusal.
+    QCoro::Task<std::optional<WriteOutcome<Sale>>> sending = write_.run(std::move(inputs), std::move(voiding));
+    const WriteOutcome<Sale> outcome = *co_await std::move(sending);
     if (!mounted()) co_return;
     reloadSale(ref(), saleId);
     VoidState next = state();
     next.unknown = std::holds_alternative<WriteUnknown>(outcome);
     setState(next);
     if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
-    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
-        write_.cancelApproval();  // the sheet asks for the approval before it sends
-        throw asked->error;
-    }
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) throw asked->error;
     // Voided meanwhile on another register ("SALE_ALREADY_VOIDED"): the reloaded detail shows it.
     if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
 }
@@ -292,66 +290,63 @@ QCoro::Task<std::optional<Sale>> ReturnFlow::submit(Sale sale, bool addTax, AskR
     // After an unknown outcome the very return sent goes again: the sale on screen may already count it.
     if (!state().unknown() || !sent_) sent_ = request(sale);
     const std::int64_t refund = refundMinor(sale, addTax);
-    for (;;) {
-        SaleReturnRequest body = *sent_;
-        body.approvalToken = state().approvalToken;
-        Json inputs = body.toJson();
-        inputs.erase("refund_id");
-        inputs.erase("approval_token");
-        KeyedWrite<Sale>::Write returning = [api, saleId, body](QString key) {
-            SaleReturnRequest keyed = body;
-            keyed.refundId = std::move(key);
-            return api->returnSale(saleId, std::move(keyed));
+    Json inputs = sent_->toJson();
+    inputs.erase("refund_id");
+    inputs.erase("approval_token");
+    // Every send carries the approval the flow holds then (a supervisor's, after the server asked for one).
+    KeyedWrite<Sale>::Write returning = [this, api, saleId, body = *sent_](QString key) {
+        SaleReturnRequest keyed = body;
+        keyed.refundId = std::move(key);
+        keyed.approvalToken = state().approvalToken;
+        return api->returnSale(saleId, std::move(keyed));
+    };
+    AskApproval asking;
+    if (ask) {
+        asking = [this, ask, refund](const ApiException &) -> QCoro::Task<bool> {
+            QCoro::Task<std::optional<std::optional<QString>>> question = ask(refund);
+            const std::optional<std::optional<QString>> approval = co_await std::move(question);
+            if (!approval || !mounted()) co_return false;
+            ReturnState next = state();
+            next.approvalToken = *approval;
+            setState(next);
+            co_return true;
         };
-        QCoro::Task<WriteOutcome<Sale>> sending = write_.send(std::move(inputs), std::move(returning));
-        const WriteOutcome<Sale> outcome = co_await std::move(sending);
-        if (!mounted()) co_return std::nullopt;
-        if (const auto *done = std::get_if<WriteDone<Sale>>(&outcome)) {
-            std::optional<Sale> updated = done->record;
-            if (!updated) {
-                QCoro::Task<Sale> reading = api->getSale(saleId);
-                updated = co_await std::move(reading);
-            }
-            if (printer) ::ovra::detach(printer->printRefund(*updated, refund), u"Refund receipt"_s);
-            if (mounted()) {
-                reloadSale(ref(), saleId);
-                ReturnState next = state();
-                next.unknownRefundMinor.reset();
-                setState(next);
-            }
-            co_return updated;
-        }
-        if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
-            ReturnState next = state();
-            next.unknownRefundMinor = refund;
-            setState(next);
-            reloadSale(ref(), saleId);  // what the server holds now, for this page and the next one
-            throw unknownOutcomeError(*unknown);
-        }
-        if (const auto *refused = std::get_if<WriteRefused>(&outcome)) {
-            if (refused->refusal && refused->refusal->code() == u"RETURN_EXCEEDS_SOLD"_s)
-                reloadSale(ref(), saleId);  // returned elsewhere meanwhile
-            ReturnState next = state();
-            next.unknownRefundMinor.reset();  // nothing was recorded: the choices are free again
-            setState(next);
-            std::rethrow_exception(refused->error);
-        }
-        const auto &asked = std::get<WriteNeedsApproval>(outcome);
-        if (!ask) {
-            write_.cancelApproval();
-            throw asked.error;
-        }
-        QCoro::Task<std::optional<std::optional<QString>>> asking = ask(refund);
-        const std::optional<std::optional<QString>> approval = co_await std::move(asking);
-        if (!mounted()) co_return std::nullopt;
-        if (!approval) {
-            write_.cancelApproval();
-            co_return std::nullopt;
-        }
-        ReturnState next = state();
-        next.approvalToken = *approval;
-        setState(next);
     }
+    QCoro::Task<std::optional<WriteOutcome<Sale>>> running =
+        write_.run(std::move(inputs), std::move(returning), std::move(asking));
+    const std::optional<WriteOutcome<Sale>> outcome = co_await std::move(running);
+    if (!outcome || !mounted()) co_return std::nullopt;  // the supervisor sheet was dismissed
+    if (const auto *done = std::get_if<WriteDone<Sale>>(&*outcome)) {
+        std::optional<Sale> updated = done->record;
+        if (!updated) {
+            QCoro::Task<Sale> reading = api->getSale(saleId);
+            updated = co_await std::move(reading);
+        }
+        if (printer) ::ovra::detach(printer->printRefund(*updated, refund), u"Refund receipt"_s);
+        if (mounted()) {
+            reloadSale(ref(), saleId);
+            ReturnState next = state();
+            next.unknownRefundMinor.reset();
+            setState(next);
+        }
+        co_return updated;
+    }
+    if (const auto *unknown = std::get_if<WriteUnknown>(&*outcome)) {
+        ReturnState next = state();
+        next.unknownRefundMinor = refund;
+        setState(next);
+        reloadSale(ref(), saleId);  // what the server holds now, for this page and the next one
+        throw unknownOutcomeError(*unknown);
+    }
+    if (const auto *refused = std::get_if<WriteRefused>(&*outcome)) {
+        if (refused->refusal && refused->refusal->code() == u"RETURN_EXCEEDS_SOLD"_s)
+            reloadSale(ref(), saleId);  // returned elsewhere meanwhile
+        ReturnState next = state();
+        next.unknownRefundMinor.reset();  // nothing was recorded: the choices are free again
+        setState(next);
+        std::rethrow_exception(refused->error);
+    }
+    throw std::get<WriteNeedsApproval>(*outcome).error;  // asked with no one to ask
 }
 
 const Family<QString, NotifierCell<ReturnFlow>> returnFlowProvider{
@@ -389,8 +384,8 @@ QCoro::Task<Sale> InvoiceFlow::submit(QString saleId, std::optional<QString> app
     KeyedWrite<Sale>::Write invoicing = [api, saleId, body](QString key) {
         return api->invoiceSale(saleId, body, std::move(key));
     };
-    QCoro::Task<WriteOutcome<Sale>> sending = write_.send(std::move(inputs), std::move(invoicing));
-    const WriteOutcome<Sale> outcome = co_await std::move(sending);
+    QCoro::Task<std::optional<WriteOutcome<Sale>>> sending = write_.run(std::move(inputs), std::move(invoicing));
+    const WriteOutcome<Sale> outcome = *co_await std::move(sending);
     std::optional<Sale> issued;
     if (const auto *done = std::get_if<WriteDone<Sale>>(&outcome)) issued = done->record;
     if (!issued) {
@@ -413,10 +408,7 @@ QCoro::Task<Sale> InvoiceFlow::submit(QString saleId, std::optional<QString> app
     }
     if (issued) co_return *issued;
     if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
-    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
-        write_.cancelApproval();
-        throw asked->error;
-    }
+    if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) throw asked->error;
     if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
     throw ApiException(u"UNKNOWN"_s, u"The invoice was recorded but the sale could not be read."_s, 0);
 }

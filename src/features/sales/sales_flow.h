@@ -5,7 +5,7 @@
 // return page, the tax-credit invoice page and the correction of a line's professional; and how a transfer
 // proof is found. A change invalidates the sale's detail and the sales list.
 //
-// A void, a return and a tax-credit invoice are keyed writes (`KeyedWrite`, core/state/checkout/submit_session.h):
+// A void, a return and a tax-credit invoice are keyed writes (`KeyedWrite`, core/state/checkout/keyed_write.h):
 // the key is made once per opening (a void's or a return's refund id), a lost answer is asked again at once under
 // it, "ALREADY_EXISTS" is the server's record, and an outcome still unknown locks the inputs (`unknown` in the
 // state) and reloads the sale, so the page says the change may already be recorded and a page opened afterwards
@@ -135,9 +135,9 @@ public:
     [[nodiscard]] bool canSubmit(const Sale &sale, bool addTax) const;
     [[nodiscard]] SaleReturnRequest request(const Sale &sale) const;
 
-    // Sends the return; on "APPROVAL_REQUIRED" asks for a supervisor and sends again with the new token under
-    // the same refund id. None when the supervisor sheet was dismissed. Other refusals reach the caller; an
-    // unknown outcome fails "WRITE_OUTCOME_UNKNOWN" and a later submit sends the very same return again. On
+    // Sends the return through KeyedWrite::run; on "APPROVAL_REQUIRED" asks for a supervisor and sends again with
+    // the new token under the same refund id. None when the supervisor sheet was dismissed. Other refusals reach the
+    // caller; an unknown outcome fails "WRITE_OUTCOME_UNKNOWN" and a later submit sends the very same return again. On
     // success the refund receipt is printed (not awaited) and the sale and the list reload.
     QCoro::Task<std::optional<Sale>> submit(Sale sale, bool addTax, AskReturnApproval ask);
 

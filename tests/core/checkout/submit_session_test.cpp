@@ -231,6 +231,23 @@ TEST_F(SubmitSessionTest, AQrSaleWaitsForItsPaymentAndThePaidSaleIsDone) {
     }
 }
 
+// A QR sale whose answer is lost is asked again at once under its key (the rule every keyed write follows); still
+// lost, the session says the outcome is unknown, and the same ids then find the sale the server kept.
+TEST_F(SubmitSessionTest, AQrSaleWhoseAnswerIsLostTwiceIsUnknownAndTheSameIdsFindIt) {
+    const std::vector<PaymentDraft> qr{PaymentDraft{.method = PayMethod::ovraPay, .amountMinor = 15000}};
+    api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+    api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, u"/pos/sales"_s));
+    const SubmitOutcome out = start(session(qr));
+    const auto *refused = std::get_if<SubmitRefused>(&out);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->unknown);
+    EXPECT_EQ(sent(), 2u);
+    EXPECT_EQ(api.data().sales.size(), 1u);
+    const SubmitOutcome again = start(session(qr));
+    ASSERT_NE(std::get_if<SubmitNeedsQr>(&again), nullptr);
+    EXPECT_EQ(api.data().sales.size(), 1u);  // the one the server kept
+}
+
 // ---- A slow server ----
 
 TEST_F(SubmitSessionTest, ASubmissionUnansweredForFiveSecondsIsSlowUntilItEnds) {
@@ -382,6 +399,51 @@ TEST_F(KeyedWriteTest, ARefusalFreesTheInputsAndChangedInputsTakeANewKey) {
     EXPECT_EQ(keys[2], write.key().toUtf8());
 }
 
+// `run` drives the approval rounds: the flow's question is asked through the callback and the same key goes again,
+// until the same approval was asked once too often in a row.
+TEST_F(KeyedWriteTest, RunAsksTheQuestionAndStopsWhenTheSameApprovalIsAskedOnceTooOften) {
+    api.failNext(
+        FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "refund"}}).on(u"POST"_s, u"/pos/customers"_s),
+        5);
+    Write write;
+    int asked = 0;
+    AskApproval ask = [&asked](const ApiException &error) -> QCoro::Task<bool> {
+        EXPECT_EQ(error.code(), u"APPROVAL_REQUIRED"_s);
+        ++asked;
+        co_return true;
+    };
+    auto api_ = scope->read(posApiProvider);
+    const auto out = test::waitFor(write.run(Json{{"name", "Ana"}}, create(api_, u"Ana"_s), ask));
+    ASSERT_TRUE(out.has_value());
+    const auto *refused = std::get_if<WriteRefused>(&*out);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->gaveUp);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(write.locked());
+    const std::vector<QByteArray> keys = keysSent();
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [&](const QByteArray &k) { return k == keys[0]; }));
+    EXPECT_EQ(customersNamed(u"Ana"_s), 0u);
+}
+
+TEST_F(KeyedWriteTest, RunWithTheQuestionDismissedRecordsNothingAndFreesTheInputs) {
+    api.failNext(
+        FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "refund"}}).on(u"POST"_s, u"/pos/customers"_s));
+    Write write;
+    const QString first = write.key();
+    AskApproval dismiss = [](const ApiException &) -> QCoro::Task<bool> { co_return false; };
+    auto api_ = scope->read(posApiProvider);
+    const auto out = test::waitFor(write.run(Json{{"name", "Ana"}}, create(api_, u"Ana"_s), dismiss));
+    EXPECT_FALSE(out.has_value());
+    EXPECT_FALSE(write.locked());
+    // Other inputs are another write, under a new key; the server has that one only.
+    const auto done = send(write, u"Ana María"_s);
+    ASSERT_NE(std::get_if<WriteDone<PosCustomer>>(&done), nullptr);
+    EXPECT_NE(write.key(), first);
+    EXPECT_EQ(customersNamed(u"Ana María"_s), 1u);
+    EXPECT_EQ(customersNamed(u"Ana"_s), 0u);
+}
+
 TEST_F(KeyedWriteTest, AnApprovalIsAskedAndTheSameKeyGoesAgainUpToItsCap) {
     api.failNext(
         FakeFault::error(u"APPROVAL_REQUIRED"_s, 403, Json{{"action", "refund"}}).on(u"POST"_s, u"/pos/customers"_s),
@@ -401,6 +463,105 @@ TEST_F(KeyedWriteTest, AnApprovalIsAskedAndTheSameKeyGoesAgainUpToItsCap) {
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [&](const QByteArray &k) { return k == keys[0]; }));
 }
+
+// ---- The rules every write shares, the payment's included ----
+
+// One scripted attempt: the answer at `made` (none: the record, 7), counted.
+QCoro::Task<int> scripted(const std::vector<std::optional<ApiException>> &script, int &made) {
+    const std::optional<ApiException> answer = script.at(static_cast<std::size_t>(made++));
+    if (answer) throw *answer;
+    co_return 7;
+}
+
+struct LostRuleCase {
+    const char *name;
+    std::vector<std::optional<ApiException>> answers;
+    int attempts;
+    bool answered;
+    bool unknown;           // the server may hold the write
+    const char *failure{};  // the failure handed on, when not answered
+};
+class LostAnswerRule : public ::testing::TestWithParam<LostRuleCase> {};
+
+TEST_P(LostAnswerRule, AsksAgainAtOnceOnlyWhileTheAnswerIsLost) {
+    const LostRuleCase &c = GetParam();
+    int made = 0;
+    const Attempted<int> out =
+        test::waitFor(askAgainWhileLost<int>(kLostAnswerRounds, [&]() { return scripted(c.answers, made); }));
+    EXPECT_EQ(made, c.attempts);
+    EXPECT_EQ(out.answer.has_value(), c.answered);
+    EXPECT_EQ(out.unknown(), c.unknown);
+    if (!c.answered) {
+        ASSERT_TRUE(out.failure.has_value());
+        EXPECT_EQ(out.failure->code(), QString::fromLatin1(c.failure));
+    }
+}
+
+const ApiException kOffline(u"OFFLINE"_s, QString(), 0);
+const ApiException kUnavailable(u"UNAVAILABLE"_s, QString(), 503);
+const ApiException kUnreadable(u"INVALID_RESPONSE"_s, QString(), 200);
+const ApiException kAlready(u"ALREADY_EXISTS"_s, QString(), 409);
+const ApiException kInvalid(u"INVALID_REQUEST"_s, QString(), 400);
+const ApiException kBusy(u"RATE_LIMITED"_s, QString(), 429);
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LostAnswerRule,
+    ::testing::Values(
+        LostRuleCase{"lost_once_then_answered", {kOffline, std::nullopt}, 2, true, false},
+        LostRuleCase{"lost_twice_is_unknown", {kOffline, kUnavailable}, 2, false, true, "UNAVAILABLE"},
+        LostRuleCase{
+            "unreadable_success_then_already_recorded", {kUnreadable, kAlready}, 2, false, false, "ALREADY_EXISTS"},
+        LostRuleCase{"a_refusal_is_not_asked_again", {kInvalid}, 1, false, false, "INVALID_REQUEST"},
+        LostRuleCase{"busy_is_a_refusal_not_a_lost_answer", {kBusy}, 1, false, false, "RATE_LIMITED"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The approval rounds: a question per entry, an approval given after each one the rounds allow.
+struct RoundsCase {
+    const char *name;
+    int maxApprovals;
+    int maxSameInARow;
+    std::vector<const char *> asked;
+    int stopsAt;         // the question (1-based) at which the write gives up
+    bool atTheQuestion;  // else at the approval given for it
+};
+class ApprovalRoundsRule : public ::testing::TestWithParam<RoundsCase> {};
+
+TEST_P(ApprovalRoundsRule, StopsAtTheRoundTheRuleSays) {
+    const RoundsCase &c = GetParam();
+    ApprovalRounds rounds(c.maxApprovals, c.maxSameInARow);
+    int question = 0;
+    for (const char *asked : c.asked) {
+        ++question;
+        if (!rounds.ask(QString::fromLatin1(asked))) {
+            EXPECT_EQ(question, c.stopsAt);
+            EXPECT_TRUE(c.atTheQuestion);
+            return;
+        }
+        if (!rounds.give()) {
+            EXPECT_EQ(question, c.stopsAt);
+            EXPECT_FALSE(c.atTheQuestion);
+            return;
+        }
+    }
+    ADD_FAILURE() << "never stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, ApprovalRoundsRule,
+                         ::testing::Values(RoundsCase{"same_asked_a_fourth_time", 9, 3, {"a", "a", "a", "a"}, 4, true},
+                                           RoundsCase{"alternating_until_the_cap",
+                                                      9,
+                                                      3,
+                                                      {"a", "b", "a", "b", "a", "b", "a", "b", "a", "b", "a"},
+                                                      10,
+                                                      false},
+                                           RoundsCase{"a_write_of_two_approvals", 2, 3, {"a", "a", "a"}, 3, false},
+                                           RoundsCase{"another_approval_between_starts_the_count_again",
+                                                      20,
+                                                      3,
+                                                      {"a", "a", "a", "b", "a", "a", "a", "a"},
+                                                      8,
+                                                      true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ovra

@@ -256,14 +256,24 @@ TEST_F(CreditPay, AnAnswerLostAfterTheServerTookItIsNeitherFailedNorPaidTwice) {
     s.rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/credit/payments"_s));
     s.rig.click(payButton());
     ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }));
-    EXPECT_TRUE(std::any_cast<CreditPaymentOutcome>(s.rig.nav.steps.back().extra).queued);
+    // Asked again at once under the same key: the server names the payment it took, so it is paid online.
+    const auto outcome = std::any_cast<CreditPaymentOutcome>(s.rig.nav.steps.back().extra);
+    EXPECT_FALSE(outcome.queued);
+    EXPECT_EQ(outcome.balanceAfterMinor, 95000);
     EXPECT_TRUE(s.rig.toasts().isEmpty());  // nothing said failed
-    EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 95000);
+    EXPECT_EQ(test::waitFor(s.database->pendingCount()), 0);
+    const auto posted = s.rig.api.requests();
+    std::vector<QByteArray> keys;
+    for (const auto &r : posted)
+        if (r.method == u"POST"_s && r.path == u"/pos/credit/payments"_s) keys.push_back(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2u);  // the lost one and its repeat
+    EXPECT_EQ(keys[1], keys[0]);
+    EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);  // one payment on the server
+    EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 95000);       // the balance dropped once
 
     sendOutbox();
-    EXPECT_EQ(test::waitFor(s.database->pendingCount()), 0);
-    EXPECT_EQ(paymentsTo(s.rig.api), 2);                    // the lost one and its repeat
-    EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);  // one payment on the server
+    EXPECT_EQ(paymentsTo(s.rig.api), 2);
+    EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);
     EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 95000);
 }
 
@@ -302,6 +312,49 @@ public:
     }
     QByteArray key;
 };
+
+// The QR payment's answer is lost twice: the outcome is unknown, the page says so and locks what was typed, and
+// "Try again" is the same payment under the same key, which shows the charge the server kept.
+TEST_F(CreditQr, AnAnswerLostTwiceLocksThePaymentAndTryAgainShowsTheChargeTheServerKept) {
+    openPay();
+    method(CreditPayMethod::ovraPay);
+    keys(u"500"_s);
+    s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/credit/payments"_s));
+    s.rig.api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, u"/pos/credit/payments"_s));
+    s.rig.click(payButton());
+    ASSERT_TRUE(s.rig.waitUntil([&] {
+        auto *notice = s.rig.find<AppText>(u"pay-unknown"_s);
+        return notice && notice->isVisible();
+    }));
+    EXPECT_EQ(text(u"pay-unknown"_s),
+              u"The answer was lost: this collection may already be on the account. Try again to make sure; it is "
+              u"never collected twice."_s);
+    EXPECT_TRUE(s.rig.toasts().isEmpty());  // said on the page, not as a failure
+    EXPECT_EQ(payButton()->text(), u"Try again"_s);
+    ASSERT_TRUE(payButton()->isEnabled());
+    auto flow = s.rig.scope->read(creditPayFlowProvider(u"cust_1"_s).notifier());
+    keys(u"9"_s);  // what was sent stays as it was
+    method(CreditPayMethod::cash);
+    EXPECT_EQ(flow->state().amountText, u"500"_s);
+    EXPECT_EQ(flow->state().method, CreditPayMethod::ovraPay);
+    EXPECT_EQ(paymentsTo(s.rig.api), 2);
+    ASSERT_EQ(s.rig.api.data().creditPayments.size(), 1u);
+
+    s.rig.scope->read(onlineProvider.notifier())->reportReachable();  // the server answers again
+    s.rig.settle();
+    s.rig.click(payButton());
+    ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/pay/qr"_s); }));
+    const auto *shown = std::any_cast<CreditQrArgs>(&s.rig.nav.steps.back().extra);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->outcome.ovraPay.has_value());  // the charge the server named for the payment it kept
+    std::vector<QByteArray> keys;
+    for (const auto &r : s.rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/credit/payments"_s) keys.push_back(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [&](const QByteArray &k) { return k == keys[0]; }));
+    EXPECT_EQ(s.rig.api.data().creditPayments.size(), 1u);
+    EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 125000);  // nothing moves before the customer pays
+}
 
 TEST_F(CreditQr, ACapturedPaymentGoesOnToThePaidPageWithTheNewBalance) {
     ASSERT_NE(startQr(u"500"_s), nullptr);

@@ -1,35 +1,13 @@
 #include "core/state/checkout/submit_session.h"
 
-#include <QStringList>
-
 namespace ovra {
 
 namespace {
-
-QString submitJsonText(const Json &value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_null()) return {};
-    return QString::fromStdString(value.dump());
-}
 
 std::int64_t submitJsonInt(const Json &value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number()) return static_cast<std::int64_t>(value.get<double>());
     return 0;
-}
-
-QString wireApprovalKey(const ApiException &error) {
-    QStringList names;
-    const Json list = error.detail("actions");
-    if (list.is_array()) {
-        for (const auto &v : list)
-            if (!v.is_null()) names << submitJsonText(v);
-    } else if (const Json one = error.detail("action"); !one.is_null()) {
-        names << submitJsonText(one);
-    }
-    names.removeDuplicates();
-    names.sort();
-    return names.join(QLatin1Char(','));
 }
 
 }  // namespace
@@ -56,8 +34,10 @@ std::map<QString, std::int64_t> priceChangesOf(const ApiException &error) {
     return out;
 }
 
-SubmitSession::SubmitSession(Clock &clock, SubmitRules rules) : clock_(&clock), rules_(std::move(rules)) {
-    if (!rules_.approvalKey) rules_.approvalKey = wireApprovalKey;
+// The approvals a payment may send with: every round but the last submission's.
+SubmitSession::SubmitSession(Clock &clock, SubmitRules rules)
+    : clock_(&clock), rules_(std::move(rules)), rounds_(rules_.maxRounds - 1, rules_.maxSameInARow) {
+    if (!rules_.approvalKey) rules_.approvalKey = approvalsAskedOf;
 }
 
 SubmitSession::~SubmitSession() {
@@ -89,11 +69,16 @@ QCoro::Task<SubmitOutcome> SubmitSession::approve(Approval approval) {
     if (!asked) co_return SubmitCancelled{};
     const std::shared_ptr<NotifierBase> keep = shared_from_this();
     if (rules_.keepApproval) rules_.keepApproval(approval, *asked);
-    lastKey_ = asked->key;
     pending_.reset();
     SubmitState s = state();
     ++s.rounds;
     setState(s);
+    if (!rounds_.give()) {
+        // Every round asked for another approval: stop with the server's last reason, never silently.
+        co_return settle_(SubmitRefused{.error = lastRefusal_ ? std::make_exception_ptr(*lastRefusal_) : nullptr,
+                                        .refusal = lastRefusal_,
+                                        .gaveUp = true});
+    }
     QCoro::Task<SubmitOutcome> sending = send_();
     co_return co_await sending;
 }
@@ -135,12 +120,6 @@ SubmitOutcome SubmitSession::settle_(SubmitOutcome outcome) {
 }
 
 QCoro::Task<SubmitOutcome> SubmitSession::send_() {
-    if (state().rounds >= rules_.maxRounds) {
-        // Every round asked for another approval: stop with the server's last reason, never silently.
-        co_return settle_(SubmitRefused{.error = lastRefusal_ ? std::make_exception_ptr(*lastRefusal_) : nullptr,
-                                        .refusal = lastRefusal_,
-                                        .gaveUp = true});
-    }
     setPhase_(SubmitPhase::submitting);
     std::weak_ptr<NotifierBase> weak = weak_from_this();
     slowNotice_ = clock_->singleShot(kSlowServerAfter, nullptr, [this, weak] {
@@ -172,16 +151,14 @@ QCoro::Task<SubmitOutcome> SubmitSession::send_() {
     const std::exception_ptr error = std::make_exception_ptr(*refusal);
     if (isApprovalRefusal(code)) {
         const QString key = rules_.approvalKey(*refusal);
-        streak_ = lastKey_ == key ? streak_ + 1 : 1;
-        if (streak_ > rules_.maxSameInARow)
-            co_return settle_(SubmitRefused{.error = error, .refusal = refusal, .gaveUp = true});
+        if (!rounds_.ask(key)) co_return settle_(SubmitRefused{.error = error, .refusal = refusal, .gaveUp = true});
         co_return settle_(SubmitNeedsApproval{.error = *refusal, .key = key});
     }
     if (isPriceRefusal(code)) {
         auto changes = priceChangesOf(*refusal);
         co_return settle_(SubmitPricesChanged{.error = *refusal, .changes = std::move(changes)});
     }
-    co_return settle_(SubmitRefused{.error = error, .refusal = refusal});
+    co_return settle_(SubmitRefused{.error = error, .refusal = refusal, .unknown = isLostAnswer(*refusal)});
 }
 
 }  // namespace ovra

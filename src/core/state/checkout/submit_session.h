@@ -10,14 +10,20 @@
 //
 // Every submission goes through `SubmitRules::submit`, which builds the body afresh (the approvals kept since the
 // last round go with it) under the same idempotency key: the session never makes a second sale of one payment.
-// The same approval asked for the fourth time in a row, or a tenth round, stops the payment with the server's
-// last reason. While a submission runs past `kSlowServerAfter` without an answer, the state says so.
+// The rules are those of every keyed write (keyed_write.h, included here), written once there:
+//   - approval rounds: `ApprovalRounds` — the same approval asked for the fourth time in a row, or a tenth round,
+//     stops the payment with the server's last reason;
+//   - which codes ask for a supervisor: `asksSupervisor`;
+//   - lost answers: `askAgainWhileLost` asks again at once under the same key with the same body where the body
+//     is built (the sale service's post); a submission that still ends in a lost answer (`isLostAnswer`) is
+//     `SubmitRefused` with `unknown` set: the server may hold the sale, and the same ids go again.
+// While a submission runs past `kSlowServerAfter` without an answer, the state says so.
 //
 // Plain C++ and QCoro: the caller (a screen's flow, a test) shows the questions and hands the answers back.
 //
-// Every other keyed online write (a return, a void, an invoice, a payout, a create) follows the same rule through
-// `KeyedWrite` (keyed_write.h, included here): asked again at once after a lost answer, "ALREADY_EXISTS" as the
-// server's record, inputs locked while the outcome is unknown.
+// Every other keyed online write (a return, a void, an invoice, a payout and its void, a credit payment, a QR
+// cancel, a create) is a `KeyedWrite`: asked again at once after a lost answer, "ALREADY_EXISTS" as the server's
+// record, inputs locked while the outcome is unknown, and `KeyedWrite::run` drives its approval rounds.
 
 #include "core/api/api_error.h"
 #include "core/async/clock.h"
@@ -64,10 +70,12 @@ struct SubmitPricesChanged {
 };
 // The payment did not land: a refusal of the server (`refusal`), or a failure before it could be sent (`error`
 // only, a proof that could not be stored, say). `gaveUp`: the approvals went round too often.
+// `unknown`: the answer was lost even when asked again; the server may hold the payment (the same ids go again).
 struct SubmitRefused {
     std::exception_ptr error;
     std::optional<ApiException> refusal;
     bool gaveUp = false;
+    bool unknown = false;
 };
 // The cashier ended the payment at a question.
 struct SubmitCancelled {};
@@ -97,8 +105,8 @@ struct SubmitRules {
     std::function<void(const Approval &approval, const SubmitNeedsApproval &asked)> keepApproval;
     // Takes the new prices.
     std::function<void(const SubmitPricesChanged &changed)> applyPrices{};
-    // Which approvals a refusal asks for, as one comparable text; by default the "actions" detail (else "action")
-    // sorted and joined with ",".
+    // Which approvals a refusal asks for, as one comparable text; by default approvalsAskedOf (the "actions"
+    // detail, else "action", sorted and joined with ",").
     std::function<QString(const ApiException &error)> approvalKey{};
     int maxRounds = 10;     // the most approval rounds of one payment
     int maxSameInARow = 3;  // the same approval asked for once more than this stops the payment
@@ -151,9 +159,8 @@ private:
     SubmitRules rules_;
     std::function<void(const SubmitState &)> observer_;
     std::optional<SubmitOutcome> pending_;
-    std::optional<QString> lastKey_;
+    ApprovalRounds rounds_;
     std::optional<ApiException> lastRefusal_;
-    int streak_ = 0;
     TimerHandle slowNotice_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/models/json.h"
 #include "core/platform/online_state.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/customers/customers.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
@@ -192,9 +193,25 @@ Json buildCreditPaymentBody(std::int64_t amountMinor, std::optional<std::int64_t
 
 // ---- Payments ----
 
+CreditPaymentWrite newCreditPaymentWrite() {
+    return std::make_shared<KeyedWrite<CreditPaymentResult>>();
+}
+
+CreditPaymentWrite newCreditPaymentWrite(QString id) {
+    return std::make_shared<KeyedWrite<CreditPaymentResult>>(WriteRules<CreditPaymentResult>{}, std::move(id));
+}
+
 QCoro::Task<CreditPaymentOutcome> CreditPaymentService::submit(CreditAccountRow account, std::int64_t amountMinor,
                                                                std::optional<std::int64_t> cashReceivedMinor,
                                                                QString id, CreditPayMethod method,
+                                                               std::optional<QString> reference) {
+    return submit(std::move(account), amountMinor, cashReceivedMinor, newCreditPaymentWrite(std::move(id)), method,
+                  std::move(reference));
+}
+
+QCoro::Task<CreditPaymentOutcome> CreditPaymentService::submit(CreditAccountRow account, std::int64_t amountMinor,
+                                                               std::optional<std::int64_t> cashReceivedMinor,
+                                                               CreditPaymentWrite write, CreditPayMethod method,
                                                                std::optional<QString> reference) {
     // Everything the call needs is taken now: the service's cell may go away with its scope while it waits.
     const auto db = ref_->read(databaseProvider);
@@ -202,64 +219,79 @@ QCoro::Task<CreditPaymentOutcome> CreditPaymentService::submit(CreditAccountRow 
     const bool online = ref_->read(onlineProvider);
     const auto onlineState = ref_->read(onlineProvider.notifier());
     const std::optional<Shift> shift = ref_->read(shiftProvider);
-    const auto firstSent = firstSentAt_.find(id);
-    const QDateTime now = firstSent != firstSentAt_.end() ? firstSent->second : ref_->read(clockProvider)->now();
-    firstSentAt_.emplace(id, now);
+    const QDateTime now = ref_->read(clockProvider)->now();
+    const std::shared_ptr<std::map<QString, QDateTime>> firstSentAt = firstSentAt_;
+    const QString clientId = account.client.id;
 
-    Json body = buildCreditPaymentBody(amountMinor, cashReceivedMinor, account.client.id, now, id, method, reference);
-    if (shift) body["shift_id"] = toJson(shift->id);
+    // The body under a key: a key sent again carries the time of its first sending.
+    auto bodyUnder = [firstSentAt, now, amountMinor, cashReceivedMinor, clientId, method, reference,
+                      shift](const QString &key) {
+        const QDateTime sentAt = firstSentAt->emplace(key, now).first->second;
+        Json body = buildCreditPaymentBody(amountMinor, cashReceivedMinor, clientId, sentAt, key, method, reference);
+        if (shift) body["shift_id"] = toJson(shift->id);
+        return body;
+    };
+    // What the cashier chose, without the key and the time: the inputs locked to the key while its outcome is unknown.
+    Json inputs = buildCreditPaymentBody(amountMinor, cashReceivedMinor, clientId, now, QString(), method, reference);
+    inputs.erase("id");
+    inputs.erase("created_at");
+    KeyedWrite<CreditPaymentResult>::Write paying = [api, bodyUnder](QString key) {
+        return api->createCreditPayment(bodyUnder(key));
+    };
     const std::int64_t changeMinor = (method == CreditPayMethod::cash && cashReceivedMinor)
                                          ? holdBalance_(subClamped_(*cashReceivedMinor, amountMinor))
                                          : 0;
+    auto outcomeOf = [&account](const CreditPaymentResult &result, bool qr) {
+        return CreditPaymentOutcome{.payment = result.payment,
+                                    .clientName = account.client.name,
+                                    .clientPhone = account.client.phone,
+                                    .balanceAfterMinor = result.account.row.balanceMinor,
+                                    .queued = false,
+                                    .ovraPay = qr ? result.ovraPay : std::nullopt,
+                                    .account = result.account};
+    };
 
     if (method == CreditPayMethod::ovraPay) {
         if (!online) throwOvraPayUnavailable_();
-        const auto result = co_await api->createCreditPayment(body);
-        co_return CreditPaymentOutcome{.payment = result.payment,
-                                       .clientName = account.client.name,
-                                       .clientPhone = account.client.phone,
-                                       .balanceAfterMinor = result.account.row.balanceMinor,
-                                       .queued = false,
-                                       .ovraPay = result.ovraPay,
-                                       .account = result.account};
+        QCoro::Task<std::optional<WriteOutcome<CreditPaymentResult>>> sending = write->run(inputs, paying);
+        const std::optional<WriteOutcome<CreditPaymentResult>> outcome = co_await std::move(sending);
+        const std::optional<CreditPaymentResult> result = recordOrThrow(*outcome);
+        if (!result) throw ApiException(QStringLiteral("INVALID_RESPONSE"), QString(), 200);
+        co_return outcomeOf(*result, true);
     }
 
     if (online) {
-        std::optional<CreditPaymentResult> result;
-        try {
-            result = co_await api->createCreditPayment(body);
-        } catch (const ApiException &error) {
-            if (!error.isTransient()) throw;
-        }
-        if (result) {
-            co_await saveCreditRow(*db, rowOf_(result->account, account.client));
+        QCoro::Task<std::optional<WriteOutcome<CreditPaymentResult>>> sending = write->run(inputs, paying);
+        const std::optional<WriteOutcome<CreditPaymentResult>> outcome = co_await std::move(sending);
+        const auto *done = std::get_if<WriteDone<CreditPaymentResult>>(&*outcome);
+        if (done && done->record) {
+            co_await saveCreditRow(*db, rowOf_(done->record->account, account.client));
             onlineState->reportReachable();
-            co_return CreditPaymentOutcome{.payment = result->payment,
-                                           .clientName = account.client.name,
-                                           .clientPhone = account.client.phone,
-                                           .balanceAfterMinor = result->account.row.balanceMinor,
-                                           .queued = false,
-                                           .ovraPay = std::nullopt,
-                                           .account = result->account};
+            co_return outcomeOf(*done->record, false);
         }
+        // Still no answer, or a refusal that can wait (429, 5xx): the outbox sends the same payment later.
+        const auto *failed = std::get_if<WriteRefused>(&*outcome);
+        const bool waits = std::holds_alternative<WriteUnknown>(*outcome) ||
+                           (failed && failed->refusal && failed->refusal->isTransient());
+        if (!waits) (void)recordOrThrow(*outcome);
         onlineState->reportUnreachable();
     }
 
-    // Queued: the same body under the same id, so a payment whose online reply was lost reaches the server once.
-    Json queuedBody = body;
+    // Queued: the same body under the same key, so a payment whose online reply was lost reaches the server once.
+    Json queuedBody = bodyUnder(write->key());
     queuedBody["offline"] = true;
-    co_await db->enqueue(id, toWire(OutboxKind::creditPaymentCreate), queuedBody);
+    co_await db->enqueue(write->key(), toWire(OutboxKind::creditPaymentCreate), queuedBody);
     const auto adjusted = co_await applyPaymentToCache(*db, account.client.id, amountMinor);
 
     CreditPayment payment;
-    payment.id = id;
+    payment.id = write->key();
     payment.clientId = account.client.id;
     payment.method = method;
     payment.amountMinor = amountMinor;
     payment.cashReceivedMinor = cashReceivedMinor;
     payment.changeMinor = changeMinor;
     payment.status = CreditPayStatus::captured;
-    payment.createdAt = now;
+    payment.createdAt = firstSentAt->at(write->key());
     const std::int64_t balanceAfter =
         adjusted ? adjusted->balanceMinor : holdBalance_(subClamped_(account.balanceMinor, amountMinor));
     co_return CreditPaymentOutcome{.payment = payment,

@@ -25,6 +25,9 @@
 
 namespace ovra {
 
+template <typename T>
+class KeyedWrite;
+
 struct PosContext;
 
 // ---- Cached account rows ----
@@ -104,16 +107,28 @@ struct CreditPaymentOutcome {
     bool operator==(const CreditPaymentOutcome &) const = default;
 };
 
+// One payment of one opening of the pay page, a keyed write (core/state/checkout/keyed_write.h): its key is the
+// payment id.
+using CreditPaymentWrite = std::shared_ptr<KeyedWrite<CreditPaymentResult>>;
+[[nodiscard]] CreditPaymentWrite newCreditPaymentWrite();            // under a new key
+[[nodiscard]] CreditPaymentWrite newCreditPaymentWrite(QString id);  // under `id`
+
 class CreditPaymentService final {
 public:
     // `ref` is the Ref of the service's own cell, which lives as long as the scope.
     explicit CreditPaymentService(Ref &ref) : ref_(&ref) {}
 
-    // Records a payment of `amountMinor` on `account`. `id` (a random UUID made by the caller) is the payment id,
-    // the idempotency key and the outbox item id. Online it is sent at once; offline, or when the server cannot
-    // be reached, it is queued ("credit_payment.create"). The QR method needs the server: offline it fails with
-    // "OVRA_PAY_UNAVAILABLE" (409) and nothing is queued. A refusal by the server rises to the caller. The same
-    // id sent again carries the time of its first sending.
+    // Records a payment of `amountMinor` on `account` through `write` (keyed_write.h), whose key is the payment id,
+    // the idempotency key and the outbox item id. Online it is sent at once, and a lost answer is asked again at
+    // once under the key; offline, or when the server still cannot be reached (the outcome unknown, or a transient
+    // refusal), it is queued ("credit_payment.create") under the same key with the same body, so it reaches the
+    // server once. The QR method needs the server: offline it fails with "OVRA_PAY_UNAVAILABLE" (409), and an
+    // unknown outcome fails "WRITE_OUTCOME_UNKNOWN" with the write locked to its inputs; nothing is queued. A
+    // refusal by the server rises to the caller. The same key sent again carries the time of its first sending.
+    QCoro::Task<CreditPaymentOutcome> submit(CreditAccountRow account, std::int64_t amountMinor,
+                                             std::optional<std::int64_t> cashReceivedMinor, CreditPaymentWrite write,
+                                             CreditPayMethod method, std::optional<QString> reference);
+    // The same, for a payment of its own under `id`.
     QCoro::Task<CreditPaymentOutcome> submit(CreditAccountRow account, std::int64_t amountMinor,
                                              std::optional<std::int64_t> cashReceivedMinor, QString id,
                                              CreditPayMethod method, std::optional<QString> reference);
@@ -121,8 +136,9 @@ public:
 private:
     Ref *ref_;
     // The time each payment id was first sent with: a payment sent again under its id carries the same body, so
-    // the server (which keeps the first body of a key) takes the repeat as the same payment.
-    std::map<QString, QDateTime> firstSentAt_;
+    // the server (which keeps the first body of a key) takes the repeat as the same payment. Shared with the sends
+    // on their way, which may outlive the service.
+    std::shared_ptr<std::map<QString, QDateTime>> firstSentAt_ = std::make_shared<std::map<QString, QDateTime>>();
 };
 
 // ---- Cells ----

@@ -5,6 +5,7 @@
 #include "core/data/pos_repository.h"
 #include "core/db/pos_database.h"
 #include "core/platform/online_state.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/customers/credit.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
@@ -338,24 +339,19 @@ QCoro::Task<std::optional<SaleOutcome>> SaleService::submitOnline_(const Charge 
     bool sent = false;
     const OutboxKind saleKind = OutboxKind::saleCreate;
     onlineBody = c.bodyFor(false, std::nullopt);
-    try {
-        reply = co_await api->submit(saleKind, onlineBody);
-        sent = true;
-    } catch (const ApiException &e) {
-        refused = e;
-    }
     // A QR sale is never queued, and a lost answer does not mean the server made no charge: it may hold a live
-    // one the customer could pay. Ask once more under the same key with the same body before anyone is told; the
-    // server then names the sale it kept, or makes it now.
-    if (refused && qr && refused->isTransient()) {
-        refused.reset();
-        QCoro::Task<Json> askingAgain = api->submit(saleKind, onlineBody);
-        try {
-            reply = co_await askingAgain;
-            sent = true;
-        } catch (const ApiException &e) {
-            refused = e;
-        }
+    // one the customer could pay. The lost-answer rule of every keyed write asks once more under the same key with
+    // the same body before anyone is told; the server then names the sale it kept, or makes it now. Any other sale
+    // whose answer is lost is kept here and sent under the same key by the outbox.
+    QCoro::Task<Attempted<Json>> sending = askAgainWhileLost<Json>(
+        qr ? kLostAnswerRounds : 0, [api, onlineBody] { return api->submit(OutboxKind::saleCreate, onlineBody); });
+    Attempted<Json> attempted = co_await std::move(sending);
+    if (attempted.other) std::rethrow_exception(attempted.other);
+    if (attempted.answer) {
+        reply = std::move(*attempted.answer);
+        sent = true;
+    } else {
+        refused = attempted.failure;
     }
     // The server had this sale already (an earlier attempt whose answer never arrived): it names the sale it
     // kept, and this attempt records that one.

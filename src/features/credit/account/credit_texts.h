@@ -53,6 +53,11 @@ inline constexpr Text paymentFailed{u"The payment could not be recorded. Try aga
                                     u"No se pudo registrar el abono. Vuelve a intentarlo: nunca se cobra dos veces."};
 inline constexpr Text qrLost{u"The QR of this payment was lost on the way. Press again for a new one.",
                              u"El QR de este abono se perdió en el camino. Vuelve a tocar para uno nuevo."};
+inline constexpr Text paymentMayBeRecorded{
+    u"The answer was lost: this collection may already be on the account. Try again to make sure; it is never "
+    u"collected twice.",
+    u"Se perdió la respuesta: puede que este abono ya esté en la cuenta. Intenta de nuevo para confirmarlo; nunca "
+    u"se cobra dos veces."};
 inline constexpr Text close = common_texts::close;
 
 // ---- QR page ----
