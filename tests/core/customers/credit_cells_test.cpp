@@ -310,7 +310,8 @@ TEST_F(CreditPaymentTest, OfflinePaymentWithoutACachedRowStillGivesABalance) {
 }
 
 TEST_F(CreditPaymentTest, TransientFailureQueuesUnderTheSameIdAndMarksTheServerUnreachable) {
-    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/credit/payments"));
+    // A lost answer is asked once more under the same key; lost again, the payment is queued under that key.
+    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/credit/payments"), 2);
     const auto outcome =
         test::waitFor(service()->submit(account(), 500, std::nullopt, "pay_8", CreditPayMethod::transfer, {}));
     EXPECT_TRUE(outcome.queued);
@@ -345,10 +346,10 @@ TEST_F(CreditPaymentTest, QrPaymentNeedsTheServer) {
     EXPECT_EQ(lastRequestTo("/pos/credit/payments").body.at("method"), "ovra_pay");
     EXPECT_FALSE(test::waitFor(db->getKv("credit_row:cust_1")).has_value());  // the QR road leaves the cache
 
-    // A transient failure is not queued either: it reaches the caller.
-    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/credit/payments"));
+    // A lost answer is not queued either: asked once more, then the caller hears the outcome is unknown.
+    api.failNext(FakeFault::error("UNAVAILABLE", 503).on("POST", "/pos/credit/payments"), 2);
     EXPECT_EQ(failureCode(service()->submit(account(), 500, std::nullopt, "pay_r", CreditPayMethod::ovraPay, {})),
-              "UNAVAILABLE");
+              "WRITE_OUTCOME_UNKNOWN");
 
     goOfflineFlag();
     api.clearRequests();
