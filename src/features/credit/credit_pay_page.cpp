@@ -46,7 +46,11 @@ using namespace Qt::StringLiterals;
 namespace texts = credit_texts;
 
 namespace {
-constexpr int kPayColumn = 720;        // the page's column
+constexpr int kPayColumn = 720;       // the page's column
+constexpr int kPayWideColumn = 1120;  // the page's column with the keypad beside the amounts
+constexpr int kPayWideFrom = 900;     // from this page width the keypad stands beside the amounts
+constexpr int kPayWideLeft = 5;       // the two columns' shares of the width: amounts 5, keypad 4
+constexpr int kPayWideRight = 4;
 constexpr int kPayClose = 48;          // the round close button
 constexpr int kPayMethodsHeight = 64;  // the method selector
 constexpr double kPayKey = 56;         // the keypad's keys
@@ -233,15 +237,28 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
         screen_->renderNow();
     });
 
-    content_ = colWidget(Space::l, {head, chips, boxes, overLine_, methods_, reference_, qrNote_, tenderStrip_,
-                                    changeHolder_, pad_, stretch()});
+    head_ = head;
+    chips_ = chips;
+    boxes_ = boxes;
+    // The parts stay children of content_ whichever column holds them (a part moved to another parent would be
+    // hidden until it is shown again); arrange_ puts them in one column or two.
+    content_ = new QWidget;
+    left_ = col(Space::l, {});
+    right_ = col(Space::l, {});
+    auto *columns = new QHBoxLayout(content_);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(Space::xxl);
+    columns->addLayout(left_, kPayWideLeft);
+    columns->addLayout(right_, 0);
     stack_->addWidget(content_);
+    frameColumn_ = frame->columnWidget();
 
     pay_ = new AppButton(QString(), kFilledButton.withHeight(ButtonHeight::primary));
     pay_->setObjectName(u"pay-submit"_s);
     connect(pay_, &QAbstractButton::clicked, this, [this] { press_(); });
-    bottom_ = centredColumn(
-        colWidget(Space::none, {pay_}, {.margins = QMargins(Space::xxl, Space::s, Space::xxl, Space::l)}), kPayColumn);
+    payColumn_ = colWidget(Space::none, {pay_}, {.margins = QMargins(Space::xxl, Space::s, Space::xxl, Space::l)});
+    bottom_ = centredColumn(payColumn_, kPayColumn);
+    arrange_(false);
 
     setLayout(col(Space::none, {grow(frame), bottom_}));
 
@@ -252,6 +269,49 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
     screen_->watch(posContextProvider);
     screen_->start();
     pad_->takeKeyboard([this] { press_(); });
+}
+
+// Narrow: one column, the keypad last, under the amounts (the page scrolls). Wide: the keypad stands at the top of
+// a column of its own beside the amounts, with the cash tiles and the change under it, so the whole keypad shows
+// above the button on a laptop's window.
+//   ┌──────────── amounts ────────────┐  ┌────── keypad ──────┐
+//   │ owes · chips · boxes · method   │  │ 1 2 3 … tiles      │
+//   │ reference · QR note             │  │ change             │
+//   └─────────────────────────────────┘  └────────────────────┘
+void CreditPayPage::arrange_(bool wide) {
+    if (arranged_ && wide == wide_) return;
+    arranged_ = true;
+    wide_ = wide;
+    const std::vector<QWidget *> parts{head_,      chips_,  boxes_,       overLine_,     methods_,
+                                       reference_, qrNote_, tenderStrip_, changeHolder_, pad_};
+    for (QWidget *part : parts) {
+        left_->removeWidget(part);
+        right_->removeWidget(part);
+    }
+    while (QLayoutItem *item = left_->takeAt(0)) delete item;
+    while (QLayoutItem *item = right_->takeAt(0)) delete item;
+    if (wide) {
+        for (QWidget *part : {head_, chips_, boxes_, overLine_, static_cast<QWidget *>(methods_),
+                              static_cast<QWidget *>(reference_), qrNote_})
+            left_->addWidget(part);
+        for (QWidget *part : {static_cast<QWidget *>(pad_), tenderStrip_, changeHolder_}) right_->addWidget(part);
+        right_->addStretch(1);
+    } else {
+        for (QWidget *part : parts) left_->addWidget(part);
+    }
+    left_->addStretch(1);
+    static_cast<QHBoxLayout *>(content_->layout())->setStretch(1, wide ? kPayWideRight : 0);
+    frameColumn_->setMaximumWidth(wide ? kPayWideColumn : kPayColumn);
+    payColumn_->setMaximumWidth(wide ? kPayWideColumn : kPayColumn);
+    shownChange_ = -1;  // the change panel's height follows its column's width
+}
+
+void CreditPayPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (width() > 0 && (width() >= kPayWideFrom) != wide_) {
+        arrange_(width() >= kPayWideFrom);
+        if (screen_) screen_->schedule();
+    }
 }
 
 std::shared_ptr<CreditPayFlow> CreditPayPage::flow_() const {
@@ -342,6 +402,7 @@ void CreditPayPage::render_() {
     }
     stack_->setCurrentWidget(content_);
     bottom_->setVisible(true);
+    if (width() > 0) arrange_(width() >= kPayWideFrom);
     const CreditAccountRow &row = (*value.value())->row;
     const CreditPayState state = flow_()->state();
     const bool online = context_.read(onlineProvider);
@@ -424,7 +485,10 @@ void CreditPayPage::render_() {
             new ChangePanel(l10n, view.changeMinor,
                             session ? session->bootstrap.settings.denominations : defaultDenominations(), currency);
         panel->setObjectName(u"change-panel"_s);
-        panel->setMinimumHeight(panel->heightForWidth(std::max(kPayChangeMinWidth, content_->width())));
+        // The column it stands in: the keypad's when wide (before the first layout, its share of the page's).
+        int columnWidth = wide_ ? right_->geometry().width() : content_->width();
+        if (wide_ && columnWidth <= 0) columnWidth = content_->width() * kPayWideRight / (kPayWideLeft + kPayWideRight);
+        panel->setMinimumHeight(panel->heightForWidth(std::max(kPayChangeMinWidth, columnWidth)));
         changeHolder_->layout()->addWidget(panel);
         panel->show();
     }

@@ -21,6 +21,7 @@
 #include <utility>
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace ovra {
 
@@ -47,8 +48,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void arrange_(bool wide);
     [[nodiscard]] std::shared_ptr<CreditPayFlow> flow_() const;
     void press_();
     QCoro::Task<> submit_(CreditAccountRow row, CreditPayMethod method);
@@ -65,6 +68,12 @@ private:
     QWidget *errorHolder_;
     EmptyState *empty_;
     QWidget *content_;
+    QWidget *frameColumn_;
+    QVBoxLayout *left_;
+    QVBoxLayout *right_;
+    QWidget *head_;
+    QWidget *chips_;
+    QWidget *boxes_;
     AppText *owes_;
     AppText *balance_;
     CreditPills *overdue_;
@@ -84,7 +93,10 @@ private:
     QWidget *changeHolder_;
     AmountKeypad *pad_;
     QWidget *bottom_;
+    QWidget *payColumn_;
     AppButton *pay_;
+    bool arranged_ = false;
+    bool wide_ = false;
     std::pair<std::int64_t, std::int64_t> shownTenders_{-1, -1};
     std::int64_t shownChange_ = -1;
     QString shownError_;
