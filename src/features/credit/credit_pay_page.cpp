@@ -272,11 +272,11 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
 }
 
 // Narrow: one column, the keypad last, under the amounts (the page scrolls). Wide: the keypad stands at the top of
-// a column of its own beside the amounts, with the cash tiles and the change under it, so the whole keypad shows
-// above the button on a laptop's window.
+// a column of its own beside the amounts, with the change under it, so the whole keypad shows above the button on
+// a laptop's window; the cash tiles stay with the amounts, whose column is the wider.
 //   ┌──────────── amounts ────────────┐  ┌────── keypad ──────┐
-//   │ owes · chips · boxes · method   │  │ 1 2 3 … tiles      │
-//   │ reference · QR note             │  │ change             │
+//   │ owes · chips · boxes · method   │  │ 1 2 3 …            │
+//   │ reference · QR note · tiles     │  │ change             │
 //   └─────────────────────────────────┘  └────────────────────┘
 void CreditPayPage::arrange_(bool wide) {
     if (arranged_ && wide == wide_) return;
@@ -292,9 +292,10 @@ void CreditPayPage::arrange_(bool wide) {
     while (QLayoutItem *item = right_->takeAt(0)) delete item;
     if (wide) {
         for (QWidget *part : {head_, chips_, boxes_, overLine_, static_cast<QWidget *>(methods_),
-                              static_cast<QWidget *>(reference_), qrNote_})
+                              static_cast<QWidget *>(reference_), qrNote_, tenderStrip_})
             left_->addWidget(part);
-        for (QWidget *part : {static_cast<QWidget *>(pad_), tenderStrip_, changeHolder_}) right_->addWidget(part);
+        right_->addWidget(pad_);
+        right_->addWidget(changeHolder_);
         right_->addStretch(1);
     } else {
         for (QWidget *part : parts) left_->addWidget(part);
