@@ -32,6 +32,7 @@ class QVBoxLayout;
 
 namespace ovra {
 
+class AppLocalizations;
 class AppButton;
 class AppText;
 class Spinner;
@@ -40,6 +41,8 @@ struct ListSectionOptions {
     AsyncSectionOptions faces{};  // the skeleton, the empty face's icon and texts
     ListMetrics metrics{};        // painted rows: their height, gap and padding
     int rowSpacing = Space::m;    // widget rows: the gap between them
+    // The words of the button that fetches the next page, in a language (none: "Load more").
+    std::function<QString(const AppLocalizations &)> moreText{};
 };
 
 // What every list section shares, whatever its rows: the faces, the rows' holder and the end of the list.
@@ -83,6 +86,7 @@ private:
     AppText *moreText_;
     AppButton *moreButton_;
     bool moreFailed_ = false;
+    std::function<QString(const AppLocalizations &)> moreWords_;
 };
 
 template <typename Row>

@@ -335,12 +335,16 @@ TEST(StaffAudit, OneProfessionalsPagesAndAFailedSeeMoreSaysSo) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"audit-see-more"_s) != nullptr; }));
     EXPECT_EQ(r.last("GET", u"/pos/staff/audit"_s)->queryValue(u"staff_id"_s), u"pro_pedro"_s);
     EXPECT_EQ(rig.find<StatusPill>(u"audit-count"_s)->shownText(), u"20 CHANGES"_s);
+    EXPECT_EQ(rig.find<AppButton>(u"audit-see-more"_s)->text(), u"See more"_s);
     EXPECT_FALSE(textOf(rig, u"audit-detail"_s).contains(u"Pedro"_s));  // no staff name for one professional
     rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/staff/audit"_s));
     rig.click(u"audit-see-more"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_EQ(rig.find<StatusPill>(u"audit-count"_s)->shownText(), u"20 CHANGES"_s);
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<AppButton>(u"audit-see-more"_s)->isEnabled(); }));
+    ASSERT_TRUE(rig.waitUntil([&] {  // a spinner stands in its place while the page loads
+        auto *more = rig.find<AppButton>(u"audit-see-more"_s);
+        return more && more->isEnabled();
+    }));
     rig.click(u"audit-see-more"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find<StatusPill>(u"audit-count"_s)->shownText() == u"23 CHANGES"_s; }));
     EXPECT_EQ(r.last("GET", u"/pos/staff/audit"_s)->queryValue(u"cursor"_s), u"20"_s);
