@@ -188,6 +188,27 @@ TEST(ReportsPage, TheProfessionalsTabListsThemAndOpensAPayDetail) {
     EXPECT_EQ(rig.nav.log(), QStringList{u"push /reports/staff/pro_pedro"_s});
 }
 
+// A detail that did not load says why in the language in force, and "Try again" reads it again.
+TEST(StaffDetailPage, AFailedLoadFollowsTheLanguageAndTryAgainReadsItAgain) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/reports/staff/pro_pedro"_s));
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<ErrorState>(u"staff-detail-error"_s) != nullptr; }));
+    EXPECT_EQ(rig.find(u"staff-detail-skeleton"_s), nullptr);
+    const auto failure = std::make_exception_ptr(ApiException(u"UNAVAILABLE"_s, {}, 503));
+    EXPECT_EQ(rig.find<ErrorState>(u"staff-detail-error"_s)->messageText()->text(),
+              describeError(failure, *lookupAppLocalizations(u"en"_s)));
+    rig.useLanguage(u"es"_s);
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *error = rig.find<ErrorState>(u"staff-detail-error"_s);
+        return error && error->messageText()->text() == describeError(failure, *lookupAppLocalizations(u"es"_s));
+    }));
+    rig.click(rig.find<ErrorState>(u"staff-detail-error"_s)->findChild<AppButton *>());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(u"staff-line"_s).size() == 40; }));
+    EXPECT_EQ(rig.find(u"staff-detail-error"_s), nullptr);
+}
+
 TEST(StaffDetailPage, SeeMoreAppendsAndAFailedPageKeepsTheLines) {
     ReportsRig r;
     ScreenRig &rig = r.rig();
