@@ -251,6 +251,7 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
     columns->addLayout(left_, kPayWideLeft);
     columns->addLayout(right_, 0);
     stack_->addWidget(content_);
+    content_->installEventFilter(this);  // the keypad's column follows its width and the amounts' needs
     frameColumn_ = frame->columnWidget();
 
     pay_ = new AppButton(QString(), kFilledButton.withHeight(ButtonHeight::primary));
@@ -301,10 +302,39 @@ void CreditPayPage::arrange_(bool wide) {
         for (QWidget *part : parts) left_->addWidget(part);
     }
     left_->addStretch(1);
-    static_cast<QHBoxLayout *>(content_->layout())->setStretch(1, wide ? kPayWideRight : 0);
     frameColumn_->setMaximumWidth(wide ? kPayWideColumn : kPayColumn);
     payColumn_->setMaximumWidth(wide ? kPayWideColumn : kPayColumn);
+    keypadColumn_ = -1;
+    fitColumns_();
+}
+
+// The keypad's column has its share of the width whatever the amounts' parts would like (the method and the reference
+// come and go), so the keypad keeps its size; only what the amounts' column cannot do without (the shortcuts in the
+// language and the amounts of this account) is taken from it on a narrower window.
+void CreditPayPage::fitColumns_() {
+    if (wide_ && content_->width() <= Space::xxl) return;  // not laid out yet: its first size fits it
+    const int room = content_->width() - Space::xxl;
+    const int share = room * kPayWideRight / (kPayWideLeft + kPayWideRight);
+    const int width = wide_ ? std::max(0, std::min(share, room - left_->minimumSize().width())) : 0;
+    if (width == keypadColumn_) return;
+    keypadColumn_ = width;
+    for (QWidget *part : {static_cast<QWidget *>(pad_), changeHolder_}) {
+        if (wide_) {
+            part->setFixedWidth(width);
+        } else {
+            part->setMinimumWidth(0);
+            part->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
     shownChange_ = -1;  // the change panel's height follows its column's width
+    if (screen_) screen_->schedule();
+}
+
+bool CreditPayPage::eventFilter(QObject *watched, QEvent *event) {
+    // A new width, or a part whose size changed (the shortcuts' words, the method's reference).
+    if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitColumns_();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CreditPayPage::resizeEvent(QResizeEvent *event) {
@@ -486,9 +516,8 @@ void CreditPayPage::render_() {
             new ChangePanel(l10n, view.changeMinor,
                             session ? session->bootstrap.settings.denominations : defaultDenominations(), currency);
         panel->setObjectName(u"change-panel"_s);
-        // The column it stands in: the keypad's when wide (before the first layout, its share of the page's).
-        int columnWidth = wide_ ? right_->geometry().width() : content_->width();
-        if (wide_ && columnWidth <= 0) columnWidth = content_->width() * kPayWideRight / (kPayWideLeft + kPayWideRight);
+        // The column it stands in: the keypad's when wide.
+        const int columnWidth = wide_ ? keypadColumn_ : content_->width();
         panel->setMinimumHeight(panel->heightForWidth(std::max(kPayChangeMinWidth, columnWidth)));
         changeHolder_->layout()->addWidget(panel);
         panel->show();

@@ -49,9 +49,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void arrange_(bool wide);
+    void fitColumns_();
     [[nodiscard]] std::shared_ptr<CreditPayFlow> flow_() const;
     void press_();
     QCoro::Task<> submit_(CreditAccountRow row, CreditPayMethod method);
@@ -97,6 +99,7 @@ private:
     AppButton *pay_;
     bool arranged_ = false;
     bool wide_ = false;
+    int keypadColumn_ = -1;  // the keypad column's width when wide; 0 in one column
     std::pair<std::int64_t, std::int64_t> shownTenders_{-1, -1};
     std::int64_t shownChange_ = -1;
     QString shownError_;

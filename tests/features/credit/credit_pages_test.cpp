@@ -181,6 +181,10 @@ TEST_P(CreditPayWindow, TheWholeKeypadShowsAboveTheButton) {
     }
     auto *balance = s.rig.find(u"pay-balance"_s);
     EXPECT_GT(pad->mapTo(page, QPoint(0, 0)).x(), balance->mapTo(page, QPoint(balance->width(), 0)).x());
+    const int padWidth = pad->width();
+    method(CreditPayMethod::card);  // the method's parts come and go beside it: the keypad keeps its size
+    EXPECT_EQ(pad->width(), padWidth);
+    method(CreditPayMethod::cash);
 
     s.rig.press(Qt::Key_Return);
     ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }));
