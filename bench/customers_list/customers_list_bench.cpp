@@ -1,7 +1,8 @@
 // The customers page's list at 20,000 customers, offscreen, at 1366 x 860, each figure beside a baseline measured
 // in the same run:
-//   - paging: the list section is given the rows so far plus one more page of 30 (as the list cell does after
-//     each "load more"), from empty up to the full count; the time of the last pages is reported;
+//   - paging: one more page of 30 is appended to the paged state and the list section is given the new state (as
+//     the list cell does after each "load more"), from empty up to the full count; the time of the last pages is
+//     reported;
 //   - scroll: the list moves by a third of its height (wrapping round at the end) and paints its viewport;
 //   - relayout: the width changes (1366 and 1024 in turn) and the list paints again;
 //   - baseline: one viewport's worth of the same rows painted straight into the same kind of image by the same
@@ -88,9 +89,11 @@ int main(int argc, char **argv) {
     PagedState<CustomerRow> state;
     for (int shown = 0; shown < count; shown += 30) {
         const int upTo = std::min(count, shown + 30);
-        state.items.insert(state.items.end(), customers.begin() + shown, customers.begin() + upTo);
-        state.nextCursor = upTo < count ? std::optional<QString>(QString::number(upTo)) : std::nullopt;
+        std::vector<CustomerRow> page(customers.begin() + shown, customers.begin() + upTo);
         timer.start();
+        // What the list cell does with an answer: the page appended to the rows so far, a new state, the section.
+        state = state.copyWith(upTo < count ? std::optional<QString>(QString::number(upTo)) : std::nullopt, false,
+                               state.items.appended(std::move(page)));
         list.setRows(AsyncValue<PagedState<CustomerRow>>::data(state));
         if (upTo + 30 * 20 >= count) lastPages.push_back(timer.nsecsElapsed());
     }

@@ -127,7 +127,7 @@ StockPage::StockPage(ScreenContext context, QWidget *parent) : QWidget(parent), 
     connect(longPress_, &QTimer::timeout, this, [this] {
         const int index = std::exchange(pressedRow_, -1);
         longPressFired_ = true;
-        const std::vector<const StockRow *> &shown = section_->rows();
+        const SharedRows<const StockRow *> &shown = section_->rows();
         if (index >= 0 && index < static_cast<int>(shown.size()) && canManage_())
             openMenu(*shown[static_cast<std::size_t>(index)], list_->viewport());
     });
@@ -224,7 +224,7 @@ void StockPage::render_() {
 }
 
 std::vector<const StockRow *> StockPage::shownRows() const {
-    return section_->rows();
+    return section_->rows().toVector();
 }
 
 QRectF StockPage::editBox_(const QRectF &box) const {
@@ -323,7 +323,7 @@ bool StockPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *press = static_cast<QMouseEvent *>(event);
         const int index = list_->indexAt(press->position().toPoint());
-        const std::vector<const StockRow *> &shown = section_->rows();
+        const SharedRows<const StockRow *> &shown = section_->rows();
         if (index >= 0 && index < static_cast<int>(shown.size()) && canManage_()) {
             const StockRow &row = *shown[static_cast<std::size_t>(index)];
             const QRectF box = list_->itemRectInViewport(index);

@@ -47,7 +47,11 @@ using namespace Qt::StringLiterals;
 namespace texts = credit_texts;
 
 namespace {
-constexpr int kPayColumn = 720;        // the page's column
+constexpr int kPayColumn = 720;       // the page's column
+constexpr int kPayWideColumn = 1120;  // the page's column with the keypad beside the amounts
+constexpr int kPayWideFrom = 900;     // from this page width the keypad stands beside the amounts
+constexpr int kPayWideLeft = 5;       // the two columns' shares of the width: amounts 5, keypad 4
+constexpr int kPayWideRight = 4;
 constexpr int kPayClose = 48;          // the round close button
 constexpr int kPayMethodsHeight = 64;  // the method selector
 constexpr double kPayKey = 56;         // the keypad's keys
@@ -234,9 +238,22 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
         screen_->renderNow();
     });
 
-    content_ = colWidget(Space::l, {head, chips, boxes, overLine_, methods_, reference_, qrNote_, tenderStrip_,
-                                    changeHolder_, pad_, stretch()});
+    head_ = head;
+    chips_ = chips;
+    boxes_ = boxes;
+    // The parts stay children of content_ whichever column holds them (a part moved to another parent would be
+    // hidden until it is shown again); arrange_ puts them in one column or two.
+    content_ = new QWidget;
+    left_ = col(Space::l, {});
+    right_ = col(Space::l, {});
+    auto *columns = new QHBoxLayout(content_);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(Space::xxl);
+    columns->addLayout(left_, kPayWideLeft);
+    columns->addLayout(right_, 0);
     stack_->addWidget(content_);
+    content_->installEventFilter(this);  // the keypad's column follows its width and the amounts' needs
+    frameColumn_ = frame->columnWidget();
 
     pay_ = new AppButton(QString(), kFilledButton.withHeight(ButtonHeight::primary));
     pay_->setObjectName(u"pay-submit"_s);
@@ -246,9 +263,10 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
     unknown_->setObjectName(u"pay-unknown"_s);
     unknown_->setMaxLines(0);
     unknown_->setVisible(false);
-    bottom_ = centredColumn(
-        colWidget(Space::s, {unknown_, pay_}, {.margins = QMargins(Space::xxl, Space::s, Space::xxl, Space::l)}),
-        kPayColumn);
+    payColumn_ =
+        colWidget(Space::s, {unknown_, pay_}, {.margins = QMargins(Space::xxl, Space::s, Space::xxl, Space::l)});
+    bottom_ = centredColumn(payColumn_, kPayColumn);
+    arrange_(false);
 
     setLayout(col(Space::none, {grow(frame), bottom_}));
 
@@ -259,6 +277,79 @@ CreditPayPage::CreditPayPage(ScreenContext context, QString clientId, QWidget *p
     screen_->watch(posContextProvider);
     screen_->start();
     pad_->takeKeyboard([this] { press_(); });
+}
+
+// Narrow: one column, the keypad last, under the amounts (the page scrolls). Wide: the keypad stands at the top of
+// a column of its own beside the amounts, with the change under it, so the whole keypad shows above the button on
+// a laptop's window; the cash tiles stay with the amounts, whose column is the wider.
+//   ┌──────────── amounts ────────────┐  ┌────── keypad ──────┐
+//   │ owes · chips · boxes · method   │  │ 1 2 3 …            │
+//   │ reference · QR note · tiles     │  │ change             │
+//   └─────────────────────────────────┘  └────────────────────┘
+void CreditPayPage::arrange_(bool wide) {
+    if (arranged_ && wide == wide_) return;
+    arranged_ = true;
+    wide_ = wide;
+    const std::vector<QWidget *> parts{head_,      chips_,  boxes_,       overLine_,     methods_,
+                                       reference_, qrNote_, tenderStrip_, changeHolder_, pad_};
+    for (QWidget *part : parts) {
+        left_->removeWidget(part);
+        right_->removeWidget(part);
+    }
+    while (QLayoutItem *item = left_->takeAt(0)) delete item;
+    while (QLayoutItem *item = right_->takeAt(0)) delete item;
+    if (wide) {
+        for (QWidget *part : {head_, chips_, boxes_, overLine_, static_cast<QWidget *>(methods_),
+                              static_cast<QWidget *>(reference_), qrNote_, tenderStrip_})
+            left_->addWidget(part);
+        right_->addWidget(pad_);
+        right_->addWidget(changeHolder_);
+        right_->addStretch(1);
+    } else {
+        for (QWidget *part : parts) left_->addWidget(part);
+    }
+    left_->addStretch(1);
+    frameColumn_->setMaximumWidth(wide ? kPayWideColumn : kPayColumn);
+    payColumn_->setMaximumWidth(wide ? kPayWideColumn : kPayColumn);
+    keypadColumn_ = -1;
+    fitColumns_();
+}
+
+// The keypad's column has its share of the width whatever the amounts' parts would like (the method and the reference
+// come and go), so the keypad keeps its size; only what the amounts' column cannot do without (the shortcuts in the
+// language and the amounts of this account) is taken from it on a narrower window.
+void CreditPayPage::fitColumns_() {
+    if (wide_ && content_->width() <= Space::xxl) return;  // not laid out yet: its first size fits it
+    const int room = content_->width() - Space::xxl;
+    const int share = room * kPayWideRight / (kPayWideLeft + kPayWideRight);
+    const int width = wide_ ? std::max(0, std::min(share, room - left_->minimumSize().width())) : 0;
+    if (width == keypadColumn_) return;
+    keypadColumn_ = width;
+    for (QWidget *part : {static_cast<QWidget *>(pad_), changeHolder_}) {
+        if (wide_) {
+            part->setFixedWidth(width);
+        } else {
+            part->setMinimumWidth(0);
+            part->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+    shownChange_ = -1;  // the change panel's height follows its column's width
+    if (screen_) screen_->schedule();
+}
+
+bool CreditPayPage::eventFilter(QObject *watched, QEvent *event) {
+    // A new width, or a part whose size changed (the shortcuts' words, the method's reference).
+    if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitColumns_();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CreditPayPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (width() > 0 && (width() >= kPayWideFrom) != wide_) {
+        arrange_(width() >= kPayWideFrom);
+        if (screen_) screen_->schedule();
+    }
 }
 
 std::shared_ptr<CreditPayFlow> CreditPayPage::flow_() const {
@@ -356,6 +447,7 @@ void CreditPayPage::render_() {
     }
     stack_->setCurrentWidget(content_);
     bottom_->setVisible(true);
+    if (width() > 0) arrange_(width() >= kPayWideFrom);
     const CreditAccountRow &row = (*value.value())->row;
     const CreditPayState state = flow_()->state();
     const bool online = context_.read(onlineProvider);
@@ -438,7 +530,9 @@ void CreditPayPage::render_() {
             new ChangePanel(l10n, view.changeMinor,
                             session ? session->bootstrap.settings.denominations : defaultDenominations(), currency);
         panel->setObjectName(u"change-panel"_s);
-        panel->setMinimumHeight(panel->heightForWidth(std::max(kPayChangeMinWidth, content_->width())));
+        // The column it stands in: the keypad's when wide.
+        const int columnWidth = wide_ ? keypadColumn_ : content_->width();
+        panel->setMinimumHeight(panel->heightForWidth(std::max(kPayChangeMinWidth, columnWidth)));
         changeHolder_->layout()->addWidget(panel);
         panel->show();
     }

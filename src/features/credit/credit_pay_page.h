@@ -21,6 +21,7 @@
 #include <utility>
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace ovra {
 
@@ -47,8 +48,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void arrange_(bool wide);
+    void fitColumns_();
     [[nodiscard]] std::shared_ptr<CreditPayFlow> flow_() const;
     void press_();
     QCoro::Task<> submit_(CreditAccountRow row, CreditPayMethod method);
@@ -65,6 +70,12 @@ private:
     QWidget *errorHolder_;
     EmptyState *empty_;
     QWidget *content_;
+    QWidget *frameColumn_;
+    QVBoxLayout *left_;
+    QVBoxLayout *right_;
+    QWidget *head_;
+    QWidget *chips_;
+    QWidget *boxes_;
     AppText *owes_;
     AppText *balance_;
     CreditPills *overdue_;
@@ -85,7 +96,11 @@ private:
     AmountKeypad *pad_;
     QWidget *bottom_;
     AppText *unknown_;
+    QWidget *payColumn_;
     AppButton *pay_;
+    bool arranged_ = false;
+    bool wide_ = false;
+    int keypadColumn_ = -1;  // the keypad column's width when wide; 0 in one column
     std::pair<std::int64_t, std::int64_t> shownTenders_{-1, -1};
     std::int64_t shownChange_ = -1;
     QString shownError_;

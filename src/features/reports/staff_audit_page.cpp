@@ -16,6 +16,7 @@
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
+#include "widgets/lists/list_section.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/run_action.h"
@@ -65,6 +66,13 @@ QWidget *auditRow(const AppLocalizations &l10n, const StaffAuditEntry &entry, bo
 
 }  // namespace
 
+// One change of the list, and whether it is the first (the others have a line above them).
+struct StaffAuditScreen::Row {
+    StaffAuditEntry entry;
+    bool first = false;
+    bool operator==(const Row &) const = default;
+};
+
 QCoro::Task<> showStaffAudit(QWidget *over, ScreenContext context, std::optional<QString> staffId) {
     auto build = [context, staffId]() -> QWidget * { return new StaffAuditScreen(context, staffId); };
     QCoro::Task<std::optional<bool>> showing = showAppFullScreen<bool>(over, std::move(build));
@@ -84,11 +92,30 @@ StaffAuditScreen::StaffAuditScreen(ScreenContext context, std::optional<QString>
     auto *subtitle = new AppText(l10n.tr(texts::historySubtitle), TextRole::secondary);
     subtitle->setMaxLines(3);
     auto *header = colWidget(Space::xs, {title, subtitle, gap(Space::xs), aligned(count_, Qt::AlignLeft)});
+    list_ = new ListSection<Row>(
+        {.row = [this](const Row &row) { return row_(row); },
+         .onLoadMore = [this] { load_(true); },
+         .onRetry = [this] { load_(false); }},
+        {.faces = {.skeletonRows = kAuditSkeletonRows,
+                   .skeletonRowHeight = kAuditSkeletonRow,
+                   .emptyIcon = u"history"_s,
+                   .emptyTexts =
+                       [](const AppLocalizations &words) {
+                           return EmptyTexts{words.tr(texts::noChanges), words.tr(texts::noChangesMessage)};
+                       }},
+         .moreText = [](const AppLocalizations &words) { return words.tr(texts::seeMore); }});
+    list_->setObjectName(u"audit-list"_s);
+    list_->skeletonView()->setObjectName(u"audit-skeleton"_s);
+    list_->errorView()->setObjectName(u"audit-error"_s);
+    list_->errorView()->setMinimumHeight(kAuditBlock);
+    list_->emptyView()->setObjectName(u"audit-empty"_s);
+    list_->emptyView()->setMinimumHeight(kAuditBlock);
+    list_->moreButton()->setObjectName(u"audit-see-more"_s);
     auto *column = new QWidget;
-    body_ = col(Space::none, {});
     const QSize screen = context_.navigator().size();
     const int side = std::min(screen.width(), screen.height()) >= kWideShortSide ? Space::x3 : Space::xl;
-    column->setLayout(col(Space::xl, {header, body_, stretch()}, {.margins = Space::hv(side, Space::l)}));
+    column->setLayout(col(Space::xl, {header, new AppCard(list_, Space::all(Space::l)), stretch()},
+                          {.margins = Space::hv(side, Space::l)}));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -120,52 +147,25 @@ void StaffAuditScreen::render_() {
     const AppLocalizations &l10n = context_.texts();
     const StaffAuditState state = context_.read(staffAuditProvider(key_));
     count_->setLabel(l10n.tr(texts::changes, static_cast<long long>(state.entries.size())));
-    if (more_) more_->setEnabled(!state.loading);
-    const int phase = !state.entries.empty() ? 3 : state.loading ? 0 : state.error ? 1 : 2;
-    const bool more = state.cursor.has_value();
-    if (phase == shownPhase_ && static_cast<int>(state.entries.size()) == shownEntries_ && more == shownMore_ &&
-        shownLanguage_ == l10n.localeName())
-        return;
-    shownPhase_ = phase;
-    shownEntries_ = static_cast<int>(state.entries.size());
-    shownMore_ = more;
-    shownLanguage_ = l10n.localeName();
-    more_ = nullptr;
-    clearLayout(body_);
-    if (phase == 0) {
-        auto *skeleton = new ListSkeleton(kAuditSkeletonRows, kAuditSkeletonRow);
-        skeleton->setObjectName(u"audit-skeleton"_s);
-        addTo(body_, {skeleton});
-        return;
+    // The entries stay while a further page loads or after it failed (that failure is a toast); without entries
+    // the first page is loading, failed, or found none.
+    using Value = AsyncValue<PagedState<Row>>;
+    if (state.entries.empty()) {
+        if (state.loading) return list_->setRows(Value::loading());
+        if (state.error) return list_->setRows(Value::error(state.error));
     }
-    if (phase == 1) {
-        auto *error = new ErrorState([this] { load_(false); }, describeError(state.error, l10n));
-        error->setObjectName(u"audit-error"_s);
-        error->setMinimumHeight(kAuditBlock);
-        addTo(body_, {error});
-        return;
-    }
-    if (phase == 2) {
-        auto *empty = new EmptyState(u"history"_s, l10n.tr(texts::noChanges), l10n.tr(texts::noChangesMessage));
-        empty->setObjectName(u"audit-empty"_s);
-        empty->setMinimumHeight(kAuditBlock);
-        addTo(body_, {empty});
-        return;
-    }
-    const QString currency = reportsCurrency(context_.read(posContextProvider));
-    std::vector<LayoutItem> rows;
-    for (std::size_t i = 0; i < state.entries.size(); ++i) {
-        if (i > 0) rows.emplace_back(new Hairline);
-        rows.emplace_back(auditRow(l10n, state.entries[i], key_.isEmpty(), currency));
-    }
-    if (more) {
-        more_ = new AppButton(l10n.tr(texts::seeMore), kTextButton);
-        more_->setObjectName(u"audit-see-more"_s);
-        more_->setEnabled(!state.loading);
-        connect(more_, &QAbstractButton::clicked, this, [this] { load_(true); });
-        rows.emplace_back(aligned(more_, Qt::AlignHCenter));
-    }
-    addTo(body_, {new AppCard(colWidget(Space::m, rows), Space::all(Space::l))});
+    std::vector<Row> rows;
+    rows.reserve(state.entries.size());
+    for (const StaffAuditEntry &entry : state.entries) rows.push_back(Row{.entry = entry, .first = rows.empty()});
+    list_->setRows(Value::data(
+        PagedState<Row>{.items = std::move(rows), .nextCursor = state.cursor, .loadingMore = state.loading}));
+}
+
+QWidget *StaffAuditScreen::row_(const Row &row) {
+    QWidget *shown =
+        auditRow(context_.texts(), row.entry, key_.isEmpty(), reportsCurrency(context_.read(posContextProvider)));
+    if (row.first) return shown;
+    return colWidget(Space::m, {new Hairline, shown});  // a line between two changes
 }
 
 }  // namespace ovra

@@ -11,13 +11,12 @@
 
 #include <optional>
 
-class QVBoxLayout;
-
 namespace ovra {
 
-class AppButton;
 class ScreenWatcher;
 class StatusPill;
+template <typename Row>
+class ListSection;
 
 // Opens the history full screen; completes when it is closed. No staff id: the whole business.
 QCoro::Task<> showStaffAudit(QWidget *over, ScreenContext context, std::optional<QString> staffId);
@@ -27,6 +26,8 @@ class StaffAuditScreen final : public QWidget {
 public:
     StaffAuditScreen(ScreenContext context, std::optional<QString> staffId, QWidget *parent = nullptr);
 
+    struct Row;  // one change of the list
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -34,16 +35,13 @@ private:
     void render_();
     void load_(bool more);
 
+    [[nodiscard]] QWidget *row_(const Row &row);
+
     ScreenContext context_;
     QString key_;
     StatusPill *count_;
-    QVBoxLayout *body_;
+    ListSection<Row> *list_;
     ScreenWatcher *screen_;
-    int shownEntries_ = -1;
-    int shownPhase_ = -1;
-    bool shownMore_ = false;
-    QString shownLanguage_;
-    AppButton *more_ = nullptr;
 };
 
 }  // namespace ovra

@@ -25,6 +25,7 @@
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/layout_tools.h"
+#include "widgets/cards/async_section.h"
 #include "widgets/cards/cards.h"
 #include "widgets/cards/skeleton.h"
 #include "widgets/cards/states.h"
@@ -51,6 +52,7 @@ constexpr int kHeaderAvatar = 64;
 constexpr int kDetailIconBox = 36;
 constexpr int kCountBox = 40;
 constexpr int kPanelRadius = 14;
+constexpr int kDetailFailedHeight = 360;  // the area that holds the failure
 constexpr int kPanelAmount = 40;
 constexpr double kVoidedOpacity = 0.55;
 
@@ -148,9 +150,21 @@ StaffDetailPage::StaffDetailPage(ScreenContext context, QString staffId, QWidget
     connect(share_, &QAbstractButton::clicked, this, [this] { sharePdf_(); });
     auto *top = rowWidget(Space::s, {back, stretch(), history_, share_});
 
-    auto *content = new QWidget;
+    // The detail's faces: the placeholder while it loads, the failure with "Try again", the detail.
+    auto *detailView = new QWidget;
     body_ = col(Space::none, {});
-    content->setLayout(col(Space::none, {body_, stretch()}, {.margins = Space::hv(Space::xl, Space::s)}));
+    detailView->setLayout(body_);
+    auto *skeleton =
+        colWidget(Space::m, {new Skeleton(std::nullopt, 80, kPanelRadius), new Skeleton(std::nullopt, 96, kPanelRadius),
+                             new Skeleton(std::nullopt, 220, kPanelRadius)});
+    skeleton->setObjectName(u"staff-detail-skeleton"_s);
+    section_ = new AsyncSectionView(detailView, {.skeleton = skeleton});
+    section_->errorView()->setObjectName(u"staff-detail-error"_s);
+    section_->errorView()->setMinimumHeight(kDetailFailedHeight);
+    connect(section_, &AsyncSectionView::retryRequested, this,
+            [this] { context_.scope().invalidate(staffDetailProvider(staffId_)); });
+    auto *content = new QWidget;
+    content->setLayout(col(Space::none, {section_, stretch()}, {.margins = Space::hv(Space::xl, Space::s)}));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -227,24 +241,11 @@ void StaffDetailPage::render_() {
             l10n.tr(texts::markAsPaidAmount).arg(formatMoney(detail->summary.pendingMinor, now.currency)));
     if (shown_ == now) return;
     shown_ = now;
+    if (now.phase == 0) return section_->showLoading();
+    if (now.phase == 1) return section_->showError(cell.error());  // its sentence follows the language
     clearLayout(body_);
-    if (now.phase == 0) {
-        auto *skeleton = colWidget(
-            Space::m, {new Skeleton(std::nullopt, 80, kPanelRadius), new Skeleton(std::nullopt, 96, kPanelRadius),
-                       new Skeleton(std::nullopt, 220, kPanelRadius)});
-        skeleton->setObjectName(u"staff-detail-skeleton"_s);
-        addTo(body_, {skeleton});
-        return;
-    }
-    if (now.phase == 1) {
-        auto *error = new ErrorState([this] { context_.scope().invalidate(staffDetailProvider(staffId_)); },
-                                     describeError(cell.error(), l10n));
-        error->setObjectName(u"staff-detail-error"_s);
-        error->setMinimumHeight(360);
-        addTo(body_, {error});
-        return;
-    }
     build_(*detail);
+    section_->showData();
 }
 
 void StaffDetailPage::build_(const StaffReportDetail &detail) {

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace ovra {
 
 class AppButton;
+class AsyncSectionView;
 class ScreenWatcher;
 
 class StaffDetailPage final : public QWidget {
@@ -47,6 +48,7 @@ private:
     AppButton *pinnedPay_;
     QWidget *pinned_;
     QVBoxLayout *body_;
+    AsyncSectionView *section_;
     ScreenWatcher *screen_;
 
     struct Shown {

@@ -15,6 +15,7 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/bank_views.h"
+#include "widgets/lists/list_section.h"
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/pos_menu.h"
 #include "widgets/overlay/run_action.h"
@@ -57,8 +58,20 @@ BankAccountsForm::BankAccountsForm(ScreenContext context, BusinessSetupSnapshot<
     pill_ = new StatusPill(QString(), StatusTone::neutral, u"account_balance"_s);
     pill_->setObjectName(u"bank-status"_s);
     setOwnStatus(pill_);
-    rows_ = new KeyedSection<Rows>([this](const Rows &rows) { return buildRows_(rows); });
-    cards()->addWidget(rows_);
+    // The accounts are all there once the page opens (its loader waited for them): the list has rows or is empty.
+    emptyTitle_ = new AppText(QString(), TextRole::itemTitle);
+    emptyTitle_->setAlignment(Qt::AlignHCenter);
+    emptyText_ = new AppText(QString(), TextRole::secondary);
+    emptyText_->setMaxLines(0);
+    emptyText_->setAlignment(Qt::AlignHCenter);
+    auto *empty = colWidget(Space::s, {aligned(new IconBox(u"account_balance"_s, kEmptyBankBadge), Qt::AlignHCenter),
+                                       emptyTitle_, emptyText_});
+    empty->setObjectName(u"bank-empty"_s);
+    rows_ = new ListSection<Row>({.row = [this](const Row &row) { return buildRow_(row); }},
+                                 {.faces = {.empty = empty}, .rowSpacing = Space::m});
+    rows_->setObjectName(u"bank-rows"_s);
+    listCaption_ = new AppText(QString(), TextRole::caps);
+    cards()->addWidget(colWidget(Space::s, {listCaption_, new AppCard(rows_, Space::hv(Space::l, Space::m))}));
     preview_ = new KeyedSection<Preview>([this](const Preview &preview) { return buildPreview_(preview); });
     preview_->setObjectName(u"bank-preview"_s);
     setPreview(preview_);
@@ -103,65 +116,56 @@ void BankAccountsForm::render_() {
                                 : l10n.tr(texts::activeAccounts, static_cast<long long>(active.size())));
     pill_->setTone(active.empty() ? StatusTone::neutral : StatusTone::success);
     notice()->setNotice(settingsNotice(l10n, canEdit, snapshot_.fromCache));
-    rows_->show(Rows{.accounts = all, .enabled = editable && !busy, .language = l10n.localeName()});
+    listCaption_->setText(l10n.tr(texts::yourAccounts).toUpper());
+    emptyTitle_->setText(l10n.tr(texts::noAccountsTitle));
+    emptyText_->setText(l10n.tr(texts::noAccountsText));
+    std::vector<Row> rows;
+    rows.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        rows.push_back(
+            Row{.account = all[i], .first = i == 0, .last = i + 1 == all.size(), .enabled = editable && !busy});
+    rows_->setRows(AsyncValue<std::vector<Row>>::data(std::move(rows)));
     preview_->show(Preview{.active = active, .language = l10n.localeName()});
     setButton(l10n.tr(texts::addAccount), editable ? [this] { openSheet_(std::nullopt); } : std::function<void()>{},
               busy);
     button()->setObjectName(u"bank-add"_s);
 }
 
-QWidget *BankAccountsForm::buildRows_(const Rows &rows) {
+QWidget *BankAccountsForm::buildRow_(const Row &shown) {
     const AppLocalizations &l10n = context_.texts();
-    if (rows.accounts.empty()) {
-        auto *title = new AppText(l10n.tr(texts::noAccountsTitle), TextRole::itemTitle);
-        title->setAlignment(Qt::AlignHCenter);
-        auto *text = new AppText(l10n.tr(texts::noAccountsText), TextRole::secondary);
-        text->setMaxLines(0);
-        text->setAlignment(Qt::AlignHCenter);
-        auto *empty = colWidget(
-            Space::s, {aligned(new IconBox(u"account_balance"_s, kEmptyBankBadge), Qt::AlignHCenter), title, text});
-        empty->setObjectName(u"bank-empty"_s);
-        return litCard(l10n.tr(texts::yourAccounts), empty);
+    const BankAccount &account = shown.account;
+    auto *name = new AppText(bankDisplayName(l10n, account.bankName), TextRole::itemTitle);
+    auto *detail = new AppText(bankKindLabel(l10n, wire(account.kind)) + u" · ···"_s + last4Of(account.accountNumber),
+                               TextRole::moneySmall);
+    detail->setColorRole(&AppColors::muted);
+    auto *pills = new WrapRow(Space::s, Space::xs, Qt::AlignLeft);
+    if (account.isDefault) pills->add(new StatusPill(l10n.tr(texts::defaultPill), StatusTone::success, u"check"_s));
+    if (!account.showToCustomer)
+        pills->add(new StatusPill(l10n.tr(texts::notShown), StatusTone::neutral, u"visibility_off"_s));
+    if (!account.active) pills->add(new StatusPill(l10n.tr(texts::accountOff), StatusTone::warning, u"pause"_s));
+    std::vector<LayoutItem> lines{name, detail};
+    if (!pills->items().empty())
+        lines.push_back(pills);
+    else
+        delete pills;
+    auto *menu = new AppButton(u"more_vert"_s, QString(), kTextButton.withSquare(ButtonHeight::small));
+    menu->setObjectName(u"bank-menu-"_s + account.id);
+    menu->setAccessibleName(l10n.tr(texts::accountOptions));
+    menu->setToolTip(l10n.tr(texts::accountOptions));
+    menu->setEnabled(shown.enabled);
+    std::vector<PosMenuItem<BankMenu>> entries;
+    for (BankMenu value : bankMenuOf(account, shown.first, shown.last)) entries.push_back(bankMenuItem(l10n, value));
+    bindPosMenu<BankMenu>(menu, entries, [this, account](BankMenu value) { menu_(value, account); });
+    auto *row = rowWidget(Space::m, {new BankLogo(account.bankName, kAccountLogo), grow(colWidget(Space::xxs, lines)),
+                                     aligned(menu, Qt::AlignTop)});
+    row->setObjectName(u"bank-row-"_s + account.id);
+    if (!account.active) {
+        auto *dim = new QGraphicsOpacityEffect(row);
+        dim->setOpacity(kTurnedOffOpacity);
+        row->setGraphicsEffect(dim);
     }
-    std::vector<LayoutItem> items;
-    const int count = static_cast<int>(rows.accounts.size());
-    for (int i = 0; i < count; ++i) {
-        const BankAccount &account = rows.accounts[i];
-        if (i > 0) items.push_back(new Hairline);
-        auto *name = new AppText(bankDisplayName(l10n, account.bankName), TextRole::itemTitle);
-        auto *detail =
-            new AppText(bankKindLabel(l10n, wire(account.kind)) + u" · ···"_s + last4Of(account.accountNumber),
-                        TextRole::moneySmall);
-        detail->setColorRole(&AppColors::muted);
-        auto *pills = new WrapRow(Space::s, Space::xs, Qt::AlignLeft);
-        if (account.isDefault) pills->add(new StatusPill(l10n.tr(texts::defaultPill), StatusTone::success, u"check"_s));
-        if (!account.showToCustomer)
-            pills->add(new StatusPill(l10n.tr(texts::notShown), StatusTone::neutral, u"visibility_off"_s));
-        if (!account.active) pills->add(new StatusPill(l10n.tr(texts::accountOff), StatusTone::warning, u"pause"_s));
-        std::vector<LayoutItem> lines{name, detail};
-        if (!pills->items().empty())
-            lines.push_back(pills);
-        else
-            delete pills;
-        auto *menu = new AppButton(u"more_vert"_s, QString(), kTextButton.withSquare(ButtonHeight::small));
-        menu->setObjectName(u"bank-menu-"_s + account.id);
-        menu->setAccessibleName(l10n.tr(texts::accountOptions));
-        menu->setToolTip(l10n.tr(texts::accountOptions));
-        menu->setEnabled(rows.enabled);
-        std::vector<PosMenuItem<BankMenu>> entries;
-        for (BankMenu value : bankMenuOf(account, i == 0, i == count - 1)) entries.push_back(bankMenuItem(l10n, value));
-        bindPosMenu<BankMenu>(menu, entries, [this, account](BankMenu value) { menu_(value, account); });
-        auto *row = rowWidget(Space::m, {new BankLogo(account.bankName, kAccountLogo),
-                                         grow(colWidget(Space::xxs, lines)), aligned(menu, Qt::AlignTop)});
-        row->setObjectName(u"bank-row-"_s + account.id);
-        if (!account.active) {
-            auto *dim = new QGraphicsOpacityEffect(row);
-            dim->setOpacity(kTurnedOffOpacity);
-            row->setGraphicsEffect(dim);
-        }
-        items.push_back(row);
-    }
-    return litCard(l10n.tr(texts::yourAccounts), colWidget(Space::m, items));
+    if (shown.first) return row;
+    return colWidget(Space::m, {new Hairline, row});  // a line between two accounts
 }
 
 QWidget *BankAccountsForm::buildPreview_(const Preview &preview) {

@@ -11,7 +11,10 @@
 
 namespace ovra {
 
+class AppText;
 class StatusPill;
+template <typename Row>
+class ListSection;
 
 class BankAccountsForm final : public SettingsScreen {
     Q_OBJECT
@@ -22,11 +25,13 @@ public:
     // The accounts shown: the last change's list, else the loaded one.
     [[nodiscard]] std::vector<BankAccount> accounts() const;
 
-    struct Rows {
-        std::vector<BankAccount> accounts;
+    // One row of the list: the account, where it stands (the menu moves it up or down) and whether its menu opens.
+    struct Row {
+        BankAccount account;
+        bool first = false;
+        bool last = false;
         bool enabled = false;
-        QString language;
-        bool operator==(const Rows &) const = default;
+        bool operator==(const Row &) const = default;
     };
     struct Preview {
         std::vector<BankAccount> active;
@@ -38,7 +43,7 @@ private:
     [[nodiscard]] std::shared_ptr<BankPageFlow> flow_() const;
     [[nodiscard]] bool editable_() const;
     void render_();
-    QWidget *buildRows_(const Rows &rows);
+    QWidget *buildRow_(const Row &row);
     QWidget *buildPreview_(const Preview &preview);
     void menu_(BankMenu value, const BankAccount &account);
     void run_(std::function<QCoro::Task<std::vector<BankAccount>>()> action);
@@ -48,7 +53,10 @@ private:
     BusinessSetupSnapshot<std::vector<BankAccount>> snapshot_;
     ScreenWatcher *screen_;
     StatusPill *pill_;
-    KeyedSection<Rows> *rows_;
+    AppText *listCaption_;
+    AppText *emptyTitle_;
+    AppText *emptyText_;
+    ListSection<Row> *rows_;
     KeyedSection<Preview> *preview_;
 };
 

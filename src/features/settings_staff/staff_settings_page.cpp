@@ -22,6 +22,7 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/kit/pill_row.h"
+#include "widgets/lists/list_section.h"
 
 #include <QGraphicsOpacityEffect>
 
@@ -65,8 +66,42 @@ StaffSettingsPage::StaffSettingsPage(ScreenContext context, QWidget *parent)
     pill_ = new StatusPill(QString(), StatusTone::neutral, u"content_cut"_s);
     pill_->setObjectName(u"staff-status"_s);
     setOwnStatus(pill_);
-    cards_ = new KeyedSection<Shown>([this](const Shown &shown) { return buildCards_(shown); });
-    cards()->addWidget(cards_);
+    emptyTitle_ = new AppText(QString(), TextRole::itemTitle);
+    emptyTitle_->setAlignment(Qt::AlignHCenter);
+    emptyText_ = new AppText(QString(), TextRole::secondary);
+    emptyText_->setMaxLines(0);
+    emptyText_->setAlignment(Qt::AlignHCenter);
+    auto *empty = colWidget(
+        Space::s, {aligned(new IconBox(u"content_cut"_s, kEmptyBadge), Qt::AlignHCenter), emptyTitle_, emptyText_});
+    empty->setObjectName(u"staff-empty"_s);
+    list_ = new ListSection<Row>(
+        {.row = [this](const Row &row) { return buildRow_(row); },
+         .onRetry = [this] { context_.scope().invalidate(staffDirectoryProvider); }},
+        {.faces = {.skeletonRows = 3, .skeletonRowHeight = kSkeletonCard, .empty = empty}, .rowSpacing = Space::s});
+    list_->setObjectName(u"staff-list"_s);
+    list_->errorView()->setObjectName(u"staff-error"_s);
+    list_->errorView()->setMinimumHeight(kFailedHeight);
+    listCaption_ = new AppText(QString(), TextRole::caps);
+
+    historyCaption_ = new AppText(QString(), TextRole::caps);
+    historyText_ = new AppText(QString(), TextRole::body);
+    auto *historyRow = rowWidget(Space::m, {new AppIcon(u"history"_s, kChevron, &AppColors::muted), grow(historyText_),
+                                            new AppIcon(u"chevron_right"_s, kChevron, &AppColors::muted)});
+    auto *historyOpen = new AppCard(historyRow, Space::hv(0, Space::s),
+                                    AppCardOptions{.onTap =
+                                                       [this] {
+                                                           const StaffAuditOpener open =
+                                                               context_.read(staffAuditOpenerProvider);
+                                                           if (open) open(this, context_);
+                                                       },
+                                                   .color = &AppColors::surfaceRaised,
+                                                   .borderColor = &AppColors::surfaceRaised});
+    historyOpen->setObjectName(u"staff-audit-all"_s);
+    historyOpen->setCursor(Qt::PointingHandCursor);
+    history_ = colWidget(Space::s, {historyCaption_, new AppCard(historyOpen, Space::hv(Space::l, Space::m))});
+    cards()->addWidget(
+        colWidget(Space::xxl,
+                  {colWidget(Space::s, {listCaption_, new AppCard(list_, Space::hv(Space::l, Space::m))}), history_}));
     preview_ = new KeyedSection<Preview>([this](const Preview &preview) { return buildPreview_(preview); });
     setPreview(preview_);
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
@@ -86,36 +121,47 @@ void StaffSettingsPage::render_() {
     header()->setTitle(l10n.tr(texts::staffTitle));
     header()->setSubtitle(l10n.tr(texts::staffSubtitle));
 
+    // A reload keeps the professionals on screen; only a list never read shows the failure.
     const AsyncValue<StaffDirectory> directory = context_.read(staffDirectoryProvider);
-    Shown shown{.editable = editable, .language = l10n.localeName()};
-    if (directory.value()) {
-        shown.phase = 2;
-        shown.directory = *directory.value();
-    } else if (directory.hasError()) {
-        shown.phase = 1;
-        shown.failure = describeError(directory.error(), l10n);
+    const int phase = directory.value() ? 2 : directory.hasError() ? 1 : 0;  // loading, failed, loaded
+    const StaffDirectory loaded = directory.value() ? *directory.value() : StaffDirectory{};
+    listCaption_->setText(l10n.tr(texts::professionals).toUpper());
+    emptyTitle_->setText(l10n.tr(texts::noStaffTitle));
+    emptyText_->setText(l10n.tr(texts::noStaffText));
+    historyCaption_->setText(l10n.tr(texts::changeHistory).toUpper());
+    historyText_->setText(l10n.tr(texts::changeHistoryText));
+    history_->setVisible(phase == 2);
+    if (phase == 2) {
+        std::vector<Row> rows;
+        rows.reserve(loaded.staff.size());
+        for (const StaffMember &member : loaded.staff)
+            rows.push_back(Row{.member = member, .first = rows.empty(), .editable = editable});
+        list_->setRows(AsyncValue<std::vector<Row>>::data(std::move(rows)));
+    } else if (phase == 1) {
+        list_->setRows(AsyncValue<std::vector<Row>>::error(directory.error()));
+    } else {
+        list_->setRows(AsyncValue<std::vector<Row>>::loading());
     }
-    cards_->show(shown);
 
-    pill_->setVisible(shown.phase != 0);
-    if (shown.phase == 1) {
+    pill_->setVisible(phase != 0);
+    if (phase == 1) {
         pill_->setLabel(l10n.tr(texts::didNotLoad));
         pill_->setTone(StatusTone::danger);
-    } else if (shown.phase == 2) {
-        const auto activeCount = std::count_if(shown.directory.staff.begin(), shown.directory.staff.end(),
-                                               [](const StaffMember &m) { return m.active; });
-        pill_->setLabel(shown.directory.staff.empty() ? l10n.tr(texts::noProfessionals)
-                                                      : l10n.tr(texts::activeCounted, activeCount));
+    } else if (phase == 2) {
+        const auto activeCount =
+            std::count_if(loaded.staff.begin(), loaded.staff.end(), [](const StaffMember &m) { return m.active; });
+        pill_->setLabel(loaded.staff.empty() ? l10n.tr(texts::noProfessionals)
+                                             : l10n.tr(texts::activeCounted, activeCount));
         pill_->setTone(activeCount > 0 ? StatusTone::success : StatusTone::neutral);
     }
-    notice()->setNotice(shown.phase == 2 ? settingsNotice(l10n, mayManage, !online) : std::nullopt);
+    notice()->setNotice(phase == 2 ? settingsNotice(l10n, mayManage, !online) : std::nullopt);
 
-    if (shown.phase == 1) {
+    if (phase == 1) {
         setButton(
             l10n.tr(texts::tryAgain), [this] { context_.scope().invalidate(staffDirectoryProvider); }, false);
     } else {
         std::function<void()> add;
-        if (shown.phase == 2 && editable) add = [this] { openForm_(std::nullopt); };
+        if (phase == 2 && editable) add = [this] { openForm_(std::nullopt); };
         setButton(l10n.tr(texts::addProfessional), add, false);
     }
     button()->setObjectName(u"staff-add"_s);
@@ -129,82 +175,36 @@ void StaffSettingsPage::render_() {
         exampleService(catalog.value() ? std::optional<ServicesCatalog>(*catalog.value()) : std::nullopt);
     preview.priceMinor = example.priceMinor;
     preview.shareBp = example.shareBp;
-    for (const StaffMember &m : shown.directory.staff)
+    for (const StaffMember &m : loaded.staff)
         if (m.active) preview.active.push_back(m);
-    preview_->setVisible(shown.phase == 2);
+    preview_->setVisible(phase == 2);
     preview_->show(preview);
 }
 
-QWidget *StaffSettingsPage::buildCards_(const Shown &shown) {
+QWidget *StaffSettingsPage::buildRow_(const Row &shown) {
     const AppLocalizations &l10n = context_.texts();
-    if (shown.phase == 0) {
-        return colWidget(Space::m,
-                         {new Skeleton(std::nullopt, kSkeletonCard, 14), new Skeleton(std::nullopt, kSkeletonCard, 14),
-                          new Skeleton(std::nullopt, kSkeletonCard, 14)});
+    const StaffMember &member = shown.member;
+    auto *name = new AppText(member.name, TextRole::itemTitle);
+    auto *plan = new AppText(staffPlanLine(l10n, member.plan), TextRole::secondary);
+    plan->setMaxLines(0);
+    std::vector<LayoutItem> parts{
+        new PersonAvatar(member.name, kMemberAvatar, std::nullopt, member.photoUrl.value_or(QString())),
+        grow(colWidget(Space::xxs, {name, plan, staffMemberPills(l10n, member)}))};
+    if (shown.editable) parts.push_back(new AppIcon(u"chevron_right"_s, kChevron, &AppColors::muted));
+    QWidget *row = rowWidget(Space::m, parts);
+    AppCardOptions options{.color = &AppColors::surfaceRaised, .borderColor = &AppColors::surfaceRaised};
+    if (shown.editable) options.onTap = [this, member] { openForm_(member); };
+    auto *card = new AppCard(row, Space::hv(0, Space::s), options);
+    card->setObjectName(u"staff-member-"_s + member.id);
+    card->setAccessibleName(member.name);
+    if (shown.editable) card->setCursor(Qt::PointingHandCursor);
+    if (!member.active) {
+        auto *dim = new QGraphicsOpacityEffect(card);
+        dim->setOpacity(kInactiveOpacity);
+        card->setGraphicsEffect(dim);
     }
-    if (shown.phase == 1) {
-        auto *failed = new ErrorState([this] { context_.scope().invalidate(staffDirectoryProvider); }, shown.failure);
-        failed->setObjectName(u"staff-error"_s);
-        failed->setMinimumHeight(kFailedHeight);
-        return failed;
-    }
-    QWidget *list = nullptr;
-    if (shown.directory.staff.empty()) {
-        auto *badge = new IconBox(u"content_cut"_s, kEmptyBadge);
-        auto *title = new AppText(l10n.tr(texts::noStaffTitle), TextRole::itemTitle);
-        title->setAlignment(Qt::AlignHCenter);
-        auto *text = new AppText(l10n.tr(texts::noStaffText), TextRole::secondary);
-        text->setMaxLines(0);
-        text->setAlignment(Qt::AlignHCenter);
-        list = colWidget(Space::s, {aligned(badge, Qt::AlignHCenter), title, text});
-        list->setObjectName(u"staff-empty"_s);
-    } else {
-        std::vector<LayoutItem> rows;
-        bool first = true;
-        for (const StaffMember &member : shown.directory.staff) {
-            if (!first) rows.push_back(new Hairline);
-            first = false;
-            auto *name = new AppText(member.name, TextRole::itemTitle);
-            auto *plan = new AppText(staffPlanLine(l10n, member.plan), TextRole::secondary);
-            plan->setMaxLines(0);
-            std::vector<LayoutItem> parts{
-                new PersonAvatar(member.name, kMemberAvatar, std::nullopt, member.photoUrl.value_or(QString())),
-                grow(colWidget(Space::xxs, {name, plan, staffMemberPills(l10n, member)}))};
-            if (shown.editable) parts.push_back(new AppIcon(u"chevron_right"_s, kChevron, &AppColors::muted));
-            QWidget *row = rowWidget(Space::m, parts);
-            AppCardOptions options{.color = &AppColors::surfaceRaised, .borderColor = &AppColors::surfaceRaised};
-            if (shown.editable) options.onTap = [this, member] { openForm_(member); };
-            auto *card = new AppCard(row, Space::hv(0, Space::s), options);
-            card->setObjectName(u"staff-member-"_s + member.id);
-            card->setAccessibleName(member.name);
-            if (shown.editable) card->setCursor(Qt::PointingHandCursor);
-            if (!member.active) {
-                auto *dim = new QGraphicsOpacityEffect(card);
-                dim->setOpacity(kInactiveOpacity);
-                card->setGraphicsEffect(dim);
-            }
-            rows.push_back(card);
-        }
-        list = colWidget(Space::s, rows);
-    }
-    QWidget *staffCard = litCard(l10n.tr(texts::professionals), list);
-
-    auto *historyRow = rowWidget(Space::m, {new AppIcon(u"history"_s, kChevron, &AppColors::muted),
-                                            grow(new AppText(l10n.tr(texts::changeHistoryText), TextRole::body)),
-                                            new AppIcon(u"chevron_right"_s, kChevron, &AppColors::muted)});
-    auto *history = new AppCard(historyRow, Space::hv(0, Space::s),
-                                AppCardOptions{.onTap =
-                                                   [this] {
-                                                       const StaffAuditOpener open =
-                                                           context_.read(staffAuditOpenerProvider);
-                                                       if (open) open(this, context_);
-                                                   },
-                                               .color = &AppColors::surfaceRaised,
-                                               .borderColor = &AppColors::surfaceRaised});
-    history->setObjectName(u"staff-audit-all"_s);
-    history->setCursor(Qt::PointingHandCursor);
-    QWidget *historyCard = litCard(l10n.tr(texts::changeHistory), history);
-    return colWidget(Space::xxl, {staffCard, historyCard});
+    if (shown.first) return card;
+    return colWidget(Space::s, {new Hairline, card});  // a line between two professionals
 }
 
 QWidget *StaffSettingsPage::buildPreview_(const Preview &preview) {

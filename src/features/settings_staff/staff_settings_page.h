@@ -12,7 +12,10 @@
 
 namespace ovra {
 
+class AppText;
 class StatusPill;
+template <typename Row>
+class ListSection;
 
 // Opens the whole business's change history of staff pay (the reports area's history sheet); tests replace it.
 using StaffAuditOpener = std::function<void(QWidget *screen, ScreenContext context)>;
@@ -23,13 +26,12 @@ class StaffSettingsPage final : public SettingsScreen {
 public:
     explicit StaffSettingsPage(ScreenContext context, QWidget *parent = nullptr);
 
-    struct Shown {
-        int phase = 0;  // 0 loading, 1 failed, 2 loaded
-        StaffDirectory directory;
-        QString failure;
+    // One professional of the list, and whether their row opens the form.
+    struct Row {
+        StaffMember member;
+        bool first = false;
         bool editable = false;
-        QString language;
-        bool operator==(const Shown &) const = default;
+        bool operator==(const Row &) const = default;
     };
     struct Preview {
         std::vector<StaffMember> active;
@@ -44,14 +46,20 @@ public:
 
 private:
     void render_();
-    QWidget *buildCards_(const Shown &shown);
+    QWidget *buildRow_(const Row &row);
     QWidget *buildPreview_(const Preview &preview);
     void openForm_(const std::optional<StaffMember> &member);
 
     ScreenContext context_;
     ScreenWatcher *screen_;
     StatusPill *pill_;
-    KeyedSection<Shown> *cards_;
+    AppText *listCaption_;
+    AppText *emptyTitle_;
+    AppText *emptyText_;
+    ListSection<Row> *list_;
+    AppText *historyCaption_;
+    AppText *historyText_;
+    QWidget *history_;
     KeyedSection<Preview> *preview_;
 };
 

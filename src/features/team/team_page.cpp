@@ -21,6 +21,7 @@
 #include "widgets/cards/states.h"
 #include "widgets/kit/avatars.h"
 #include "widgets/lists/keyed_section.h"
+#include "widgets/lists/list_section.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
@@ -32,8 +33,17 @@ using namespace Qt::StringLiterals;
 namespace texts = team_texts;
 
 namespace {
-constexpr int kTeamColumn = 1040;  // people beside the roles card on a wide window
-constexpr int kTeamAvatar = 48;    // a member's avatar on their card
+constexpr int kTeamColumn = 1040;      // people beside the roles card on a wide window
+constexpr int kTeamAvatar = 48;        // a member's avatar on their card
+constexpr int kTeamSkeletonCard = 84;  // one placeholder card while the team loads
+
+// The people of the team as the list shows them: a reload keeps the team on screen, and only a team never read
+// shows the failure.
+AsyncValue<std::vector<TeamMember>> teamPeople(const AsyncValue<TeamData> &team) {
+    if (team.value()) return AsyncValue<std::vector<TeamMember>>::data(team.value()->members);
+    if (team.hasError()) return AsyncValue<std::vector<TeamMember>>::error(team.error());
+    return AsyncValue<std::vector<TeamMember>>::loading();
+}
 
 // Reloads the team after a form that saved, whether or not the page is still there to show it.
 QCoro::Task<> reloadTeamAfterForm(QCoro::Task<std::optional<bool>> form, ScreenContext context) {
@@ -53,7 +63,25 @@ TeamPage::TeamPage(ScreenContext context, QWidget *parent) : AdminScreen(context
     count_->setObjectName(u"team-count"_s);
     header()->setStatus(count_);
     notice()->setObjectName(u"team-no-permission"_s);
-    body_ = new KeyedSection<BodyKey>([this](const BodyKey &key) { return buildBody_(key); });
+    head_ = new KeyedSection<HeadKey>([this](const HeadKey &key) { return buildHead_(key); });
+    emptyAdd_ = new AppButton(u"person_add"_s, QString(), kFilledButton.withExpand(false));
+    connect(emptyAdd_, &QAbstractButton::clicked, this, [this] { open_(std::nullopt); });
+    people_ = new ListSection<TeamMember>(
+        {.row = [this](const TeamMember &member) { return memberCard_(member); },
+         .onRetry = [this] { context_.scope().invalidate(teamProvider); }},
+        {.faces = {.skeletonRows = 3,
+                   .skeletonRowHeight = kTeamSkeletonCard,
+                   .emptyIcon = u"group"_s,
+                   .emptyTexts =
+                       [](const AppLocalizations &l10n) {
+                           return EmptyTexts{l10n.tr(texts::emptyTitle), l10n.tr(texts::emptyMessage)};
+                       },
+                   .emptyAction = emptyAdd_},
+         .rowSpacing = Space::m});
+    people_->setObjectName(u"team-people"_s);
+    people_->errorView()->setObjectName(u"team-error"_s);
+    people_->emptyView()->setObjectName(u"team-empty"_s);
+    body_ = colWidget(Space::m, {head_, people_});
     roles_ = new KeyedSection<BodyKey>([this](const BodyKey &key) { return buildRoles_(key); });
     setBody(body_);
     setPreview(roles_);
@@ -80,7 +108,12 @@ void TeamPage::render_() {
     }
     const AsyncValue<TeamData> team = context_.read(teamProvider);
     const BodyKey key{.team = team, .language = l10n.localeName()};
-    body_->show(key);
+    head_->setVisible(team.value().has_value());
+    head_->show(HeadKey{.loaded = team.value().has_value(),
+                        .outdated = team.value() ? team.value()->outdatedRoles() : std::vector<TeamRole>{},
+                        .language = l10n.localeName()});
+    emptyAdd_->setText(l10n.tr(texts::addEmployee));
+    people_->setRows(teamPeople(team));
     roles_->show(key);
     count_->setVisible(team.value().has_value());
     if (team.value()) count_->setLabel(peopleText(l10n, team.value()->members.size()));
@@ -95,29 +128,11 @@ void TeamPage::render_() {
     }
 }
 
-QWidget *TeamPage::buildBody_(const BodyKey &key) {
-    const AppLocalizations &l10n = context_.texts();
-    if (key.team.hasError() && !key.team.hasValue()) {
-        auto *error = new ErrorState([this] { context_.scope().invalidate(teamProvider); },
-                                     describeError(key.team.error(), l10n));
-        error->setObjectName(u"team-error"_s);
-        return error;
-    }
-    if (!key.team.value())
-        return colWidget(Space::m, {new Skeleton(std::nullopt, 84, 16), new Skeleton(std::nullopt, 84, 16),
-                                    new Skeleton(std::nullopt, 84, 16)});
-    const TeamData &team = *key.team.value();
+QWidget *TeamPage::buildHead_(const HeadKey &key) {
+    if (!key.loaded) return new QWidget;
     std::vector<LayoutItem> parts;
-    for (const TeamRole &role : team.outdatedRoles()) parts.push_back(outdatedCard_(role));
-    parts.push_back(new SectionLabel(l10n.tr(texts::peopleSection)));
-    if (team.members.empty()) {
-        auto *add = new AppButton(u"person_add"_s, l10n.tr(texts::addEmployee), kFilledButton.withExpand(false));
-        connect(add, &QAbstractButton::clicked, this, [this] { open_(std::nullopt); });
-        auto *empty = new EmptyState(u"group"_s, l10n.tr(texts::emptyTitle), l10n.tr(texts::emptyMessage), add);
-        empty->setObjectName(u"team-empty"_s);
-        parts.push_back(empty);
-    }
-    for (const TeamMember &member : team.members) parts.push_back(memberCard_(member));
+    for (const TeamRole &role : key.outdated) parts.push_back(outdatedCard_(role));
+    parts.push_back(new SectionLabel(context_.texts().tr(texts::peopleSection)));
     return colWidget(Space::m, parts);
 }
 

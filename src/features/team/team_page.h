@@ -16,6 +16,8 @@ class AppButton;
 class StatusPill;
 template <typename Key>
 class KeyedSection;
+template <typename Row>
+class ListSection;
 
 class TeamPage final : public AdminScreen {
     Q_OBJECT
@@ -27,10 +29,17 @@ public:
         QString language;
         bool operator==(const BodyKey &) const = default;
     };
+    // What stands above the people: the roles to upgrade and the section's label, once the team is there.
+    struct HeadKey {
+        bool loaded = false;
+        std::vector<TeamRole> outdated;
+        QString language;
+        bool operator==(const HeadKey &) const = default;
+    };
 
 private:
     void render_();
-    [[nodiscard]] QWidget *buildBody_(const BodyKey &key);
+    [[nodiscard]] QWidget *buildHead_(const HeadKey &key);
     [[nodiscard]] QWidget *buildRoles_(const BodyKey &key);
     [[nodiscard]] QWidget *memberCard_(const TeamMember &member);
     [[nodiscard]] QWidget *outdatedCard_(const TeamRole &role);
@@ -41,7 +50,10 @@ private:
     ScreenWatcher *screen_;
     StatusPill *count_;
     QPointer<AppButton> add_;
-    KeyedSection<BodyKey> *body_;
+    QWidget *body_;
+    KeyedSection<HeadKey> *head_;
+    ListSection<TeamMember> *people_;
+    AppButton *emptyAdd_;
     KeyedSection<BodyKey> *roles_;
     bool watchingTeam_ = false;
 };

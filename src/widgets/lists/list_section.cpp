@@ -15,7 +15,7 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 
 ListSectionView::ListSectionView(Rows rows, ListSectionOptions options, QWidget *parent)
-    : AsyncSectionView(new QWidget, options.faces, parent), mode_(rows) {
+    : AsyncSectionView(new QWidget, options.faces, parent), mode_(rows), moreWords_(std::move(options.moreText)) {
     setObjectName(u"list-section"_s);
     QWidget *body = dataView();
     body->setObjectName(u"list-section-rows"_s);
@@ -84,7 +84,10 @@ void ListSectionView::applyMoreTexts_() {
     if (!navigator) return;
     const AppLocalizations &l10n = navigator->localizations();
     moreText_->setText(l10n.tr(list_texts::moreFailed));
-    moreButton_->setText(l10n.tr(moreFailed_ ? cards_texts::tryAgain : list_texts::loadMore));
+    if (moreFailed_)
+        moreButton_->setText(l10n.tr(cards_texts::tryAgain));
+    else
+        moreButton_->setText(moreWords_ ? moreWords_(l10n) : l10n.tr(list_texts::loadMore));
 }
 
 void ListSectionView::replaceRows_(const std::vector<QWidget *> &rows) {

@@ -32,6 +32,7 @@ class QVBoxLayout;
 
 namespace ovra {
 
+class AppLocalizations;
 class AppButton;
 class AppText;
 class Spinner;
@@ -40,6 +41,8 @@ struct ListSectionOptions {
     AsyncSectionOptions faces{};  // the skeleton, the empty face's icon and texts
     ListMetrics metrics{};        // painted rows: their height, gap and padding
     int rowSpacing = Space::m;    // widget rows: the gap between them
+    // The words of the button that fetches the next page, in a language (none: "Load more").
+    std::function<QString(const AppLocalizations &)> moreText{};
 };
 
 // What every list section shares, whatever its rows: the faces, the rows' holder and the end of the list.
@@ -83,6 +86,7 @@ private:
     AppText *moreText_;
     AppButton *moreButton_;
     bool moreFailed_ = false;
+    std::function<QString(const AppLocalizations &)> moreWords_;
 };
 
 template <typename Row>
@@ -124,7 +128,7 @@ public:
         setMore(false, false, false);
         if (value.hasError()) return showError(value.error());
         if (!value.hasValue()) return showLoading();
-        show_(std::move(*value.value()));
+        show_(SharedRows<Row>(std::move(*value.value())));
     }
 
     // A paged list: the rows so far and the state of the next page.
@@ -143,8 +147,8 @@ public:
         setMore(more, page.loadingMore, page.moreFailed);
     }
 
-    // The rows shown (or last shown).
-    [[nodiscard]] const std::vector<Row> &rows() const { return rows_; }
+    // The rows shown (or last shown); a copy shares them.
+    [[nodiscard]] const SharedRows<Row> &rows() const { return rows_; }
     // Widget rows: builds them again at the next setRows even when the rows are the same (their look changed).
     void rebuild() { built_ = false; }
 
@@ -152,22 +156,23 @@ protected:
     void relabel_() override {
         if (!listView() && built_) {
             built_ = false;
-            if (phase() == Phase::data) show_(std::vector<Row>(rows_));
+            if (phase() == Phase::data) show_(rows_);
         }
     }
 
 private:
-    void show_(std::vector<Row> rows) {
+    void show_(SharedRows<Row> rows) {
         if (rows.empty()) {
-            rows_.clear();
+            rows_ = {};
             built_ = false;
             if (VirtualListView *view = listView()) view->setCount(0);
             return showEmpty();
         }
         if (VirtualListView *view = listView()) {
             // Painted rows are read when they are painted, so taking the new ones is all a change needs. Another
-            // count repaints the view anyway (an appended page costs what its rows cost); only the same count
-            // compares, to repaint no view whose rows stayed.
+            // count repaints the view anyway (an appended page shares the rows before it and costs what its own
+            // rows cost); only the same count compares (at once for the same store), to repaint no view whose
+            // rows stayed.
             const bool recount = rows.size() != rows_.size();
             const bool same = !recount && rows == rows_;
             rows_ = std::move(rows);
@@ -186,7 +191,7 @@ private:
     }
 
     Handlers handlers_;
-    std::vector<Row> rows_;
+    SharedRows<Row> rows_;
     bool built_ = false;
 };
 

@@ -25,6 +25,7 @@
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
+#include "widgets/base/page_frame.h"
 #include "widgets/cards/states.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/selection_controls.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QGuiApplication>
 
 namespace ovra::test {
@@ -146,6 +149,55 @@ TEST_F(CreditPay, CashOnlineIsRecordedOnceAndTheAccountGoesDown) {
     EXPECT_EQ(paymentsTo(s.rig.api), 1);
     EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 75000);
 }
+
+// On a laptop's window the keypad stands beside the amounts: with cash received and the change shown, its last
+// row of keys lies whole inside the page's visible area, above the button, with nothing scrolled; typed digits and
+// Enter still work the page.
+class CreditPayWindow : public CreditPay, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(CreditPayWindow, TheWholeKeypadShowsAboveTheButton) {
+    s.rig.navigator->resize(GetParam());
+    auto *page = openPay();
+    s.rig.type(u"300"_s);
+    EXPECT_EQ(text(u"pay-amount-value"_s), u"RD$300.00"_s);
+    s.rig.click(u"pay-received"_s);
+    s.rig.type(u"500"_s);
+    ASSERT_NE(s.rig.find(u"change-panel"_s), nullptr);  // RD$200.00 back
+    s.rig.settle();
+
+    auto *frame = page->findChild<PageFrame *>();
+    ASSERT_NE(frame, nullptr);
+    QWidget *viewport = frame->scrollArea()->viewport();
+    EXPECT_EQ(frame->scrollArea()->verticalScrollBar()->value(), 0);
+    const int footerTop = payButton()->mapTo(page, QPoint(0, 0)).y();
+    auto *pad = s.rig.find<AmountKeypad>(u"pay-pad"_s);
+    ASSERT_NE(pad, nullptr);
+    for (const QString &key : {u"1"_s, u"0"_s, u"back"_s}) {  // the first row and the last
+        QAbstractButton *button = pad->keyButton(key);
+        ASSERT_NE(button, nullptr) << key.toStdString();
+        const QRect inViewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(inViewport)) << key.toStdString();
+        EXPECT_LE(button->mapTo(page, QPoint(0, button->height())).y(), footerTop) << key.toStdString();
+    }
+    auto *balance = s.rig.find(u"pay-balance"_s);
+    EXPECT_GT(pad->mapTo(page, QPoint(0, 0)).x(), balance->mapTo(page, QPoint(balance->width(), 0)).x());
+    const int padWidth = pad->width();
+    method(CreditPayMethod::card);  // the method's parts come and go beside it: the keypad keeps its size
+    EXPECT_EQ(pad->width(), padWidth);
+    method(CreditPayMethod::cash);
+
+    s.rig.press(Qt::Key_Return);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/paid"_s); }));
+    const auto *outcome = std::any_cast<CreditPaymentOutcome>(&s.rig.nav.steps.back().extra);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->payment.amountMinor, 30000);
+    EXPECT_EQ(outcome->payment.cashReceivedMinor, 50000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laptop, CreditPayWindow, ::testing::Values(QSize(1366, 768), QSize(1024, 680)),
+                         [](const auto &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 TEST_F(CreditPay, MoreThanOwedOrLessReceivedCannotBeCollected) {
     openPay();

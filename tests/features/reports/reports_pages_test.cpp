@@ -188,6 +188,27 @@ TEST(ReportsPage, TheProfessionalsTabListsThemAndOpensAPayDetail) {
     EXPECT_EQ(rig.nav.log(), QStringList{u"push /reports/staff/pro_pedro"_s});
 }
 
+// A detail that did not load says why in the language in force, and "Try again" reads it again.
+TEST(StaffDetailPage, AFailedLoadFollowsTheLanguageAndTryAgainReadsItAgain) {
+    ReportsRig r;
+    ScreenRig &rig = r.rig();
+    rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/reports/staff/pro_pedro"_s));
+    rig.show(new StaffDetailPage(rig.context(), u"pro_pedro"_s));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<ErrorState>(u"staff-detail-error"_s) != nullptr; }));
+    EXPECT_EQ(rig.find(u"staff-detail-skeleton"_s), nullptr);
+    const auto failure = std::make_exception_ptr(ApiException(u"UNAVAILABLE"_s, {}, 503));
+    EXPECT_EQ(rig.find<ErrorState>(u"staff-detail-error"_s)->messageText()->text(),
+              describeError(failure, *lookupAppLocalizations(u"en"_s)));
+    rig.useLanguage(u"es"_s);
+    ASSERT_TRUE(rig.waitUntil([&] {
+        auto *error = rig.find<ErrorState>(u"staff-detail-error"_s);
+        return error && error->messageText()->text() == describeError(failure, *lookupAppLocalizations(u"es"_s));
+    }));
+    rig.click(rig.find<ErrorState>(u"staff-detail-error"_s)->findChild<AppButton *>());
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.findAll(u"staff-line"_s).size() == 40; }));
+    EXPECT_EQ(rig.find(u"staff-detail-error"_s), nullptr);
+}
+
 TEST(StaffDetailPage, SeeMoreAppendsAndAFailedPageKeepsTheLines) {
     ReportsRig r;
     ScreenRig &rig = r.rig();
@@ -335,12 +356,16 @@ TEST(StaffAudit, OneProfessionalsPagesAndAFailedSeeMoreSaysSo) {
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"audit-see-more"_s) != nullptr; }));
     EXPECT_EQ(r.last("GET", u"/pos/staff/audit"_s)->queryValue(u"staff_id"_s), u"pro_pedro"_s);
     EXPECT_EQ(rig.find<StatusPill>(u"audit-count"_s)->shownText(), u"20 CHANGES"_s);
+    EXPECT_EQ(rig.find<AppButton>(u"audit-see-more"_s)->text(), u"See more"_s);
     EXPECT_FALSE(textOf(rig, u"audit-detail"_s).contains(u"Pedro"_s));  // no staff name for one professional
     rig.api.failNext(FakeFault::error(u"UNAVAILABLE"_s, 503).on(u"GET"_s, u"/pos/staff/audit"_s));
     rig.click(u"audit-see-more"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty(); }));
     EXPECT_EQ(rig.find<StatusPill>(u"audit-count"_s)->shownText(), u"20 CHANGES"_s);
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.find<AppButton>(u"audit-see-more"_s)->isEnabled(); }));
+    ASSERT_TRUE(rig.waitUntil([&] {  // a spinner stands in its place while the page loads
+        auto *more = rig.find<AppButton>(u"audit-see-more"_s);
+        return more && more->isEnabled();
+    }));
     rig.click(u"audit-see-more"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return rig.find<StatusPill>(u"audit-count"_s)->shownText() == u"23 CHANGES"_s; }));
     EXPECT_EQ(r.last("GET", u"/pos/staff/audit"_s)->queryValue(u"cursor"_s), u"20"_s);

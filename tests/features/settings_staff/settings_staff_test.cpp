@@ -65,7 +65,11 @@ TEST(StaffSettingsPage, ListsTheProfessionalsWithTheirShareAndOpensTheForm) {
     SettingsRig s;
     ScreenRig &rig = s.rig;
     rig.show(new StaffSettingsPage(rig.context()));
-    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"staff-member-pro_carla"_s) != nullptr; }));
+    // The rows show at once; the preview, built again for the list, at the next turn of the event loop.
+    ASSERT_TRUE(rig.waitUntil([&] {
+        return rig.find(u"staff-member-pro_carla"_s) != nullptr &&
+               rig.find(u"staff-preview-share-pro_carla"_s) != nullptr;
+    }));
     EXPECT_EQ(rig.find<StatusPill>(u"staff-status"_s)->shownText(), u"2 ACTIVE"_s);
     // The example is a nameless 50000 service (no catalog here): the tax taken out, 50 % and 45 % of 42373.
     EXPECT_EQ(rig.find<AppText>(u"staff-preview-share-pro_pedro"_s)->text(), u"RD$211.86"_s);

@@ -20,17 +20,119 @@
 #include "core/state/cells/async_value.h"
 #include "core/state/cells/notifier.h"
 
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <deque>
 #include <exception>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace ovra {
+
+// The rows of a list, read-only, in a store that states of the same list share: a state with one more page holds
+// the same store and a longer count, so handing a list of 20,000 rows one more page costs what that page costs.
+// The store only grows at its end (rows already in it never move or change), so each holder sees exactly its own
+// first `size()` rows; a holder that is not at the store's end gets a store of its own when it appends. Like every
+// state, it lives on the UI thread.
+template <typename Row>
+class SharedRows {
+public:
+    using value_type = Row;
+    using size_type = std::size_t;
+
+    // Walks the rows by position, so it stays valid while another holder appends to the store.
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = Row;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Row *;
+        using reference = const Row &;
+
+        const_iterator() = default;
+        const_iterator(const std::deque<Row> *store, difference_type at) : store_(store), at_(at) {}
+        reference operator*() const { return (*store_)[static_cast<size_type>(at_)]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        const_iterator &operator++() { return ++at_, *this; }
+        const_iterator operator++(int) { return const_iterator(store_, at_++); }
+        const_iterator &operator--() { return --at_, *this; }
+        const_iterator operator--(int) { return const_iterator(store_, at_--); }
+        const_iterator &operator+=(difference_type n) { return at_ += n, *this; }
+        const_iterator &operator-=(difference_type n) { return at_ -= n, *this; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator &a, const const_iterator &b) { return a.at_ - b.at_; }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.at_ == b.at_; }
+        friend auto operator<=>(const const_iterator &a, const const_iterator &b) { return a.at_ <=> b.at_; }
+
+    private:
+        const std::deque<Row> *store_ = nullptr;
+        difference_type at_ = 0;
+    };
+    using iterator = const_iterator;
+
+    SharedRows() = default;
+    // The rows of a page or a whole list, moved in.
+    SharedRows(std::vector<Row> rows)  // NOLINT(google-explicit-constructor): a vector is a list of rows
+        : store_(rows.empty() ? nullptr
+                              : std::make_shared<std::deque<Row>>(std::make_move_iterator(rows.begin()),
+                                                                  std::make_move_iterator(rows.end()))),
+          size_(rows.size()) {}
+    SharedRows(std::initializer_list<Row> rows) : SharedRows(std::vector<Row>(rows)) {}
+
+    [[nodiscard]] size_type size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] const Row &operator[](size_type i) const { return (*store_)[i]; }
+    [[nodiscard]] const Row &front() const { return (*store_)[0]; }
+    [[nodiscard]] const Row &back() const { return (*store_)[size_ - 1]; }
+    [[nodiscard]] const_iterator begin() const { return const_iterator(store_.get(), 0); }
+    [[nodiscard]] const_iterator end() const {
+        return const_iterator(store_.get(), static_cast<std::ptrdiff_t>(size_));
+    }
+    [[nodiscard]] std::vector<Row> toVector() const { return std::vector<Row>(begin(), end()); }
+
+    // These rows and then `more`. The store is shared when these rows end it; else (another holder appended to it
+    // meanwhile) the new rows go into a store of their own after a copy of these.
+    [[nodiscard]] SharedRows appended(std::vector<Row> more) const {
+        SharedRows next = *this;
+        if (more.empty()) return next;
+        if (!store_)
+            next.store_ = std::make_shared<std::deque<Row>>();
+        else if (store_->size() != size_)
+            next.store_ = std::make_shared<std::deque<Row>>(store_->begin(),
+                                                            store_->begin() + static_cast<std::ptrdiff_t>(size_));
+        for (Row &row : more) next.store_->push_back(std::move(row));
+        next.size_ += more.size();
+        return next;
+    }
+
+    // The same rows: the same store and count at once, else row by row (a list read again may equal the old one).
+    bool operator==(const SharedRows &other) const {
+        if (size_ != other.size_) return false;
+        if (size_ == 0 || store_ == other.store_) return true;
+        return std::equal(begin(), end(), other.begin());
+    }
+    // Whether both hold the very same rows of the same store (no row compared).
+    [[nodiscard]] bool sameStore(const SharedRows &other) const {
+        return store_ == other.store_ && size_ == other.size_;
+    }
+
+private:
+    std::shared_ptr<std::deque<Row>> store_;
+    size_type size_ = 0;
+};
 
 // One answer of the server: rows, and the cursor of the page after them (none on the last page).
 template <typename Row>
@@ -41,7 +143,7 @@ struct Page {
 
 template <typename Row>
 struct PagedState {
-    std::vector<Row> items{};             // in server order
+    SharedRows<Row> items{};              // in server order; a copy shares them
     std::optional<QString> nextCursor{};  // none on the last page and for a list read from the cache
     bool loadingMore = false;             // a further page is being fetched
     bool moreFailed = false;              // the last attempt to fetch a further page failed
@@ -53,7 +155,7 @@ struct PagedState {
 
     // Cursor and loading flag always; rows and failure flag when given (else kept). fromCache is always kept.
     [[nodiscard]] PagedState copyWith(std::optional<QString> cursor, bool loading,
-                                      std::optional<std::vector<Row>> rows = std::nullopt,
+                                      std::optional<SharedRows<Row>> rows = std::nullopt,
                                       std::optional<bool> failed = std::nullopt) const {
         PagedState next = *this;
         next.nextCursor = std::move(cursor);
@@ -83,6 +185,8 @@ public:
     // answers; a page still on its way is then dropped.
     void refresh() {
         ++generation_;
+        keyedRows_ = {};
+        keys_.clear();
         this->setState(Value::loading(this->state().value()));
         start();
     }
@@ -110,14 +214,26 @@ public:
             this->setState(Value::data(before.copyWith(before.nextCursor, false, std::nullopt, flag)));
             co_return;
         }
-        std::vector<Row> merged = before.items;
-        std::set<QString> seen;
-        for (const Row &row : merged)
-            if (const auto key = keyOf_(row)) seen.insert(*key);
+        // The keys of the rows shown are kept from one page to the next (counted again only when the rows are
+        // others, after a refresh), so a page costs what its own rows cost, however long the list is.
+        if (!keyedRows_.sameStore(before.items)) {
+            keys_.clear();
+            for (const Row &row : before.items)
+                if (const auto key = keyOf_(row)) keys_.insert(*key);
+        }
+        std::vector<Row> fresh;
+        fresh.reserve(page->items.size());
         for (Row &row : page->items) {
             const auto key = keyOf_(row);
-            if (!key || seen.insert(*key).second) merged.push_back(std::move(row));
+            if (!key) {
+                fresh.push_back(std::move(row));
+            } else if (!keys_.contains(*key)) {
+                keys_.insert(*key);
+                fresh.push_back(std::move(row));
+            }
         }
+        SharedRows<Row> merged = before.items.appended(std::move(fresh));
+        keyedRows_ = merged;
         this->setState(Value::data(before.copyWith(page->nextCursor, false, std::move(merged), false)));
     }
 
@@ -153,6 +269,8 @@ private:
     }
 
     int generation_ = 0;
+    SharedRows<Row> keyedRows_;  // the rows keys_ holds the keys of
+    QSet<QString> keys_;
 };
 
 }  // namespace ovra

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -177,6 +178,47 @@ TEST_F(PagedLists, RowsAFurtherPageRepeatsAreDroppedWhenRowsHaveAKeyAndKeptOther
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         log.clear();
     }
+}
+
+// A further page shares the rows before it: the state before the page still holds its own three rows, the new
+// one holds the same rows (not copies) and the page. After a refresh, repeats are matched on the new rows only.
+TEST_F(PagedLists, AFurtherPageSharesTheRowsBeforeItAndARefreshMatchesRepeatsOnTheNewRows) {
+    watch();
+    answer();
+    const AsyncValue<PagedState<Item>> before = value();
+    loadMore();
+    const AsyncValue<PagedState<Item>> after = value();
+    EXPECT_EQ(describe(before), u"abc>3"_s);
+    EXPECT_EQ(describe(after), u"abcdef>6"_s);
+    EXPECT_EQ(&before.value()->items[0], &after.value()->items[0]);
+    EXPECT_NE(before, after);
+
+    server.letters.prepend(u"z"_s);  // z a b c d e f g
+    list()->refresh();
+    answer();
+    EXPECT_EQ(describe(value()), u"zab>3"_s);
+    server.repeatFirst = 1;  // the next page starts at "b"; "c" and "d" were shown before the refresh, not since
+    loadMore();
+    EXPECT_EQ(describe(value()), u"zabcd>5"_s);
+}
+
+// Two states that share a store: each sees its own rows, whichever appends; equal rows compare equal in any store.
+TEST(SharedRowsStore, EachHolderSeesItsOwnRowsAndEqualRowsCompareEqual) {
+    const SharedRows<QString> ab{u"a"_s, u"b"_s};
+    const SharedRows<QString> abc = ab.appended({u"c"_s});
+    const SharedRows<QString> abx = ab.appended({u"x"_s, u"y"_s});  // ab no longer ends the store: a store of its own
+    const SharedRows<QString> abcd = abc.appended({u"d"_s});
+    EXPECT_EQ(ab.toVector(), (std::vector<QString>{u"a"_s, u"b"_s}));
+    EXPECT_EQ(abc.toVector(), (std::vector<QString>{u"a"_s, u"b"_s, u"c"_s}));
+    EXPECT_EQ(abx.toVector(), (std::vector<QString>{u"a"_s, u"b"_s, u"x"_s, u"y"_s}));
+    EXPECT_EQ(abcd.toVector(), (std::vector<QString>{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_TRUE(abc.sameStore(SharedRows<QString>(abc)));
+    EXPECT_FALSE(abc.sameStore(abcd));
+    EXPECT_EQ(abc, (SharedRows<QString>{u"a"_s, u"b"_s, u"c"_s}));  // another store, the same rows
+    EXPECT_NE(abc, abcd);
+    EXPECT_NE(abx, (SharedRows<QString>{u"a"_s, u"b"_s, u"x"_s, u"z"_s}));
+    EXPECT_EQ(SharedRows<QString>(), SharedRows<QString>(std::vector<QString>{}));
+    EXPECT_EQ(std::accumulate(abcd.begin(), abcd.end(), QString()), u"abcd"_s);
 }
 
 TEST_F(PagedLists, ARefreshStartsAgainFromTheFirstPageKeepingTheRowsOnScreenMeanwhile) {
