@@ -46,6 +46,10 @@ inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings →
 inline constexpr Text noSettingsPermission{
     u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
     u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
+inline constexpr Text mayBeRecorded{
+    u"The answer was lost: this change may already be recorded. Try again to make sure; it is never recorded twice.",
+    u"Se perdió la respuesta: puede que este cambio ya esté registrado. Vuelve a intentar para confirmarlo; nunca se "
+    u"registra dos veces."};
 inline constexpr Text note{u"Note", u"Nota"};
 inline constexpr Text onCredit{u"On credit", u"Fiado"};
 inline constexpr Text other{u"Other", u"Otro"};

@@ -1,0 +1,54 @@
+#pragma once
+
+// How a form looks while a keyed save's outcome is unknown (FormState::unknown, core/state/form_state.h): every
+// input greyed, a sentence under them that the change may already be recorded, and the save button saying
+// "Try again" (it sends the same inputs under the same key). A success or a refusal clears it and the form is as
+// before. The page makes one FormLock, places notice() under its inputs, and renders it with the form's state:
+//
+//   lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{fields_}, save_);
+//   v->addWidget(lock_->notice());
+//   lock_->render(form.unknown, l10n.tr(texts::save), l10n);                         // in render_()
+//   startAction(this, [flow] { return flow->save(); }, {.busyButton = save_, .onFailure = toastUnlessUnknown(this)});
+//
+// The notice says it on the page, so the failure's toast is left out for an unknown outcome (toastUnlessUnknown).
+
+#include "widgets/base/app_text.h"
+#include "widgets/overlay/run_action.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace ovra {
+
+class AppButton;
+class AppLocalizations;
+
+class FormLock final {
+public:
+    // `inputs`: the widgets that grey (a container greys all it holds); `button`: the form's save button. The
+    // notice is made here, hidden, for the page to place under its inputs.
+    FormLock(std::vector<QWidget *> inputs, AppButton *button, QWidget *noticeParent = nullptr);
+
+    [[nodiscard]] AppText *notice() const { return notice_; }
+    // Another input the form grows later (a row added to a list of fields).
+    void addInput(QWidget *input);
+
+    // Greys the inputs and shows the notice while `unknown`; the button says `saveLabel` otherwise. `readOnly`
+    // greys the inputs as well (without the notice).
+    void render(bool unknown, const QString &saveLabel, const AppLocalizations &texts, bool readOnly = false);
+
+private:
+    std::vector<QPointer<QWidget>> inputs_;
+    QPointer<AppButton> button_;
+    QPointer<AppText> notice_;
+};
+
+// runAction's onFailure for a form with a FormLock: the error toast, except for an unknown outcome, which the
+// form's notice already says.
+[[nodiscard]] std::function<void(const ActionFailure &)> toastUnlessUnknown(QWidget *screen);
+
+}  // namespace ovra
