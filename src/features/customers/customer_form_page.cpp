@@ -14,6 +14,7 @@
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
@@ -88,11 +89,12 @@ CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Custom
     saveButton_ = new AppButton(l10n.tr(editing ? texts::saveChanges : texts::saveCustomer), kFilledButton);
     saveButton_->setObjectName(u"customer-form-save"_s);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name_, email_, note_, mode_, padHolder_}, saveButton_);
 
-    auto *content =
-        centredColumn(colWidget(Space::l, {linked_, name_, email_, note_, mode_, padHolder_, error_, offline_},
-                                {.margins = Space::hv(Space::xxl, Space::s)}),
-                      kFormColumn);
+    auto *content = centredColumn(
+        colWidget(Space::l, {linked_, name_, email_, note_, mode_, padHolder_, lock_->notice(), error_, offline_},
+                  {.margins = Space::hv(Space::xxl, Space::s)}),
+        kFormColumn);
     sheet_ =
         new AppSheet(AppSheetOptions{.icon = editing ? u"edit"_s : u"person_add"_s,
                                      .title = l10n.tr(editing ? texts::formEditTitle : texts::formNewTitle),
@@ -133,13 +135,14 @@ void CustomerFormSheet::render_() {
     error_->setText(state.error.value_or(QString()));
     offline_->setVisible(flow()->editing() && !online);
     saveButton_->setEnabled(online && flow()->dirty() && !state.saving);
+    lock_->render(state.unknown, l10n.tr(flow()->editing() ? texts::saveChanges : texts::saveCustomer), l10n);
 }
 
 void CustomerFormSheet::save_() {
     auto flow = this->flow();
     if (flow->state().saving) return;
     startAction(
-        this, [flow] { return flow->save(); }, {.busyButton = saveButton_},
+        this, [flow] { return flow->save(); }, {.busyButton = saveButton_, .onFailure = toastUnlessUnknown(this)},
         [this](const CustomerSaveOutcome &outcome) -> QCoro::Task<> {
             // A refused save says why under the pad, often below the fold on a small window: the sentence comes
             // into view, each time.

@@ -7,12 +7,14 @@
 #include "core/models/customer.h"
 #include "features/customers/customer_form_flow.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace ovra {
@@ -58,6 +60,7 @@ private:
     QWidget *offline_;
     AppText *offlineText_;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;  // greys the fields while the create's outcome is unknown
 };
 
 }  // namespace ovra
