@@ -1,6 +1,7 @@
 #include "features/catalog/attribute_sheet.h"
 
 #include "core/state/admin/catalog_admin.h"
+#include "core/state/form_state.h"
 #include "core/theme/spacing.h"
 #include "features/catalog/catalog_texts.h"
 #include "widgets/kit/wrap_row.h"
@@ -10,6 +11,7 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 namespace ovra {
@@ -84,6 +86,10 @@ public:
             attribute_ ? l10n.tr(texts::addTo).arg(attribute_->name) : l10n.tr(texts::createAttribute), kFilledButton);
         save_->setObjectName(u"attribute-save"_s);
         connect(save_, &QAbstractButton::clicked, this, [this] { save_now(); });
+        std::vector<QWidget *> inputs{value_, add_, pending_};
+        if (name_) inputs.push_back(name_);
+        lock_ = std::make_unique<FormLock>(std::move(inputs), save_);
+        items.push_back(lock_->notice());
         setLayout(col(Space::m, items, {.margins = Space::hv(Space::xxl, Space::m)}));
         render_();
     }
@@ -117,7 +123,9 @@ private:
         error_->setText(values_.error ? l10n.tr(texts::valueRepeated) : QString());
         error_->setVisible(values_.error.has_value());
         const bool hasValue = !values_.pending.empty() || !value_->text().trimmed().isEmpty();
-        save_->setEnabled(!saving_ && hasValue && (attribute_ || !name_->text().trimmed().isEmpty()));
+        save_->setEnabled(!saving_ && (unknown_ || (hasValue && (attribute_ || !name_->text().trimmed().isEmpty()))));
+        lock_->render(unknown_,
+                      attribute_ ? l10n.tr(texts::addTo).arg(attribute_->name) : l10n.tr(texts::createAttribute), l10n);
     }
     void save_now() {
         if (saving_) return;
@@ -142,7 +150,15 @@ private:
                              saving_ = on;
                              render_();
                          },
-                     .busyButton = save_},
+                     .busyButton = save_,
+                     // A create whose answer stayed lost: the sheet greys and says so; Try again sends the same
+                     // attribute under the same key.
+                     .onFailure =
+                         [this](const ActionFailure &failure) {
+                             unknown_ = isUnknownOutcome(failure.error);
+                             if (!unknown_) detail::showActionFailure(this, failure.message);
+                             render_();
+                         }},
                     [this](const std::optional<VariantAttribute> &saved) {
                         if (saved) closeSheet(this, *saved);
                     });
@@ -153,6 +169,8 @@ private:
     AttributeValues values_;
     FormCreate<SavedAttribute> create_ = newFormCreate<SavedAttribute>();  // one key for this opening
     bool saving_ = false;
+    bool unknown_ = false;  // the create's answer was lost: it may be recorded; the inputs stay as sent
+    std::unique_ptr<FormLock> lock_;
     PosTextField *name_ = nullptr;
     PosTextField *value_ = nullptr;
     AppButton *add_ = nullptr;
