@@ -81,6 +81,7 @@ inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 150.00",
                                     u"Escribe cada monto como un solo número, por ejemplo 150.00"};
 inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
+inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
 inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};
 inline constexpr Text wrongPin{u"Wrong PIN. Try again.", u"PIN incorrecto. Inténtalo de nuevo."};
