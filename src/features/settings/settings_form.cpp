@@ -15,4 +15,10 @@ QCoro::Task<bool> askLeaveSettingsWithoutSaving(QWidget *screen) {
     co_return co_await std::move(question);
 }
 
+std::unique_ptr<FormLock> settingsFormLock(SettingsScreen *screen, std::vector<QWidget *> inputs) {
+    auto lock = std::make_unique<FormLock>(std::move(inputs), screen->button());
+    screen->cards()->addWidget(lock->notice());
+    return lock;
+}
+
 }  // namespace ovra

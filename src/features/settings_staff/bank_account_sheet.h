@@ -8,10 +8,13 @@
 #include "widgets/lists/keyed_section.h"
 #include "widgets/navigation/screen_context.h"
 #include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 #include <optional>
 #include <vector>
@@ -70,6 +73,7 @@ private:
     SettingsSwitchRow *show_;
     SettingsSwitchRow *default_;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;  // greys the fields while a new account's outcome is unknown
 };
 
 }  // namespace ovra

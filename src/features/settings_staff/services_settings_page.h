@@ -8,8 +8,11 @@
 #include "features/settings/settings_scaffold.h"
 #include "features/settings_staff/settings_staff_flow.h"
 #include "widgets/lists/keyed_section.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace ovra {
 
@@ -78,6 +81,7 @@ private:
     PadFieldBox *share_;
     SettingsSwitchRow *active_ = nullptr;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;  // greys the fields while a new service's outcome is unknown
 };
 
 }  // namespace ovra

@@ -12,6 +12,7 @@
 //
 // The notice says it on the page, so the failure's toast is left out for an unknown outcome (toastUnlessUnknown).
 
+#include "core/state/form_state.h"
 #include "widgets/base/app_text.h"
 #include "widgets/overlay/run_action.h"
 
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ovra {
@@ -50,5 +52,15 @@ private:
 // runAction's onFailure for a form with a FormLock: the error toast, except for an unknown outcome, which the
 // form's notice already says.
 [[nodiscard]] std::function<void(const ActionFailure &)> toastUnlessUnknown(QWidget *screen);
+
+// The same for a FormNotifier whose save the page sends through a service of its own: the form's `unknown` follows
+// the failure (set by an unknown outcome, cleared by a refusal).
+template <typename Form>
+[[nodiscard]] std::function<void(const ActionFailure &)> formFailure(QWidget *screen, std::shared_ptr<Form> form) {
+    return [form, toast = toastUnlessUnknown(screen)](const ActionFailure &failure) {
+        form->setUnknown(isUnknownOutcome(failure.error));
+        toast(failure);
+    };
+}
 
 }  // namespace ovra
