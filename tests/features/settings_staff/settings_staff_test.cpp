@@ -164,6 +164,33 @@ TEST(StaffFormPage, APercentThatCannotBeTakenSaysSoAndARefusedSaveKeepsTheForm) 
     EXPECT_EQ(rig.find<PadFieldBox>(u"staff-service-bp"_s)->field()->text(), u"55"_s);
 }
 
+// The professional form is on the form kit: leaving goes at once while nothing changed, and asks once the name
+// was edited ("Keep editing" stays, "Leave without saving" goes).
+TEST(StaffFormPage, LeavingWithUnsavedChangesAsksFirst) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    const StaffDirectory directory = test::waitFor(rig.scope->read(posApiProvider)->staffDirectory());
+    rig.show(new StaffFormPage(rig.context(), StaffFormArgs{directory.staff.front(), directory}));
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+    rig.nav.clear();
+
+    rig.type(rig.find<TextFieldBox>(u"staff-name"_s)->field()->lineEdit(), u"x"_s);
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    EXPECT_TRUE(rig.find<TextFieldBox>(u"staff-name"_s)->field()->text().endsWith(u"x"_s));
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+}
+
 // ---- tips ----
 
 TEST(TipsSettingsPage, SendsOnlyThePresetsAndChargeUsesThemAtOnce) {
