@@ -38,6 +38,11 @@ inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
 inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
 inline constexpr Text forTheOwner{u"For the business owner", u"Para el dueño del negocio"};
 inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar?"};
+inline constexpr Text leaveBody{u"The changes you made on this page will be lost.",
+                                u"Los cambios que hiciste en esta página se perderán."};
+inline constexpr Text leaveConfirm{u"Leave without saving", u"Salir sin guardar"};
+inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
 inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
 inline constexpr Text newRegister{u"New register", u"Nueva caja"};
 inline constexpr Text nobody{u"Nobody", u"Nadie"};

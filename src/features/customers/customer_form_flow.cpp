@@ -26,6 +26,10 @@ bool CustomerFormFlow::dirty() const {
     return !customerFormChanges(baseline_, state().draft).empty();
 }
 
+bool CustomerFormFlow::edited() const {
+    return state().unknown || !customerFormChanges(baseline_, state().draft).empty();
+}
+
 void CustomerFormFlow::edited_(const std::function<void(CustomerFormDraft &)> &change) {
     CustomerFormState next = state();
     change(next.draft);

@@ -18,6 +18,7 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -100,7 +101,8 @@ CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Custom
                                      .title = l10n.tr(editing ? texts::formEditTitle : texts::formNewTitle),
                                      .subtitle = l10n.tr(editing ? texts::formEditSubtitle : texts::formNewSubtitle),
                                      .child = content,
-                                     .actions = {saveButton_}});
+                                     .actions = {saveButton_},
+                                     .onClose = [this] { leave_(); }});
     setLayout(col(0, {sheet_}));
     screen_->start();
 }
@@ -136,6 +138,28 @@ void CustomerFormSheet::render_() {
     offline_->setVisible(flow()->editing() && !online);
     saveButton_->setEnabled(online && flow()->dirty() && !state.saving);
     lock_->render(state.unknown, l10n.tr(flow()->editing() ? texts::saveChanges : texts::saveCustomer), l10n);
+}
+
+void CustomerFormSheet::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Closing asks first while something typed would be lost.
+void CustomerFormSheet::leave_() {
+    if (leaving_ || flow()->state().saving) return;
+    if (!flow()->edited()) {
+        dismissSheet(this);
+        return;
+    }
+    leaving_ = true;
+    afterSheet(this, askLeaveWithoutSaving(this), [this](bool leave) {
+        leaving_ = false;
+        if (leave) dismissSheet(this);
+    });
 }
 
 void CustomerFormSheet::save_() {

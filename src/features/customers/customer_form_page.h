@@ -38,8 +38,12 @@ public:
 
     [[nodiscard]] std::shared_ptr<CustomerFormFlow> flow() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void render_();
+    void leave_();
     void buildPad_(bool taxIdMode);
     void save_();
 
@@ -60,7 +64,8 @@ private:
     QWidget *offline_;
     AppText *offlineText_;
     AppButton *saveButton_;
-    std::unique_ptr<FormLock> lock_;  // greys the fields while the create's outcome is unknown
+    std::unique_ptr<FormLock> lock_;
+    bool leaving_ = false;  // the leave question is open  // greys the fields while the create's outcome is unknown
 };
 
 }  // namespace ovra

@@ -4,6 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/common_texts.h"
 #include "widgets/base/app_button.h"
+#include "widgets/navigation/localizations.h"
+#include "widgets/overlay/app_sheet.h"
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -29,6 +31,14 @@ void FormLock::render(bool unknown, const QString &saveLabel, const AppLocalizat
         notice_->setVisible(unknown);
     }
     if (button_) button_->setText(unknown ? texts.tr(common_texts::tryAgain) : saveLabel);
+}
+
+QCoro::Task<bool> askLeaveWithoutSaving(QWidget *screen) {
+    const AppLocalizations &l10n = localizationsOf(screen);
+    QCoro::Task<bool> question = confirmSheet(
+        screen, l10n.tr(common_texts::leaveConfirm), l10n.tr(common_texts::keepEditing), u"edit_note"_s,
+        l10n.tr(common_texts::leaveTitle), {.body = l10n.tr(common_texts::leaveBody), .destructive = true});
+    co_return co_await std::move(question);
 }
 
 std::function<void(const ActionFailure &)> toastUnlessUnknown(QWidget *screen) {

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,6 +50,10 @@ private:
     QPointer<AppButton> button_;
     QPointer<AppText> notice_;
 };
+
+// The question before leaving a form with unsaved changes ("Leave without saving?"); true when the user chose to
+// leave. A FormNotifier asks it through confirmLeave.
+QCoro::Task<bool> askLeaveWithoutSaving(QWidget *screen);
 
 // runAction's onFailure for a form with a FormLock: the error toast, except for an unknown outcome, which the
 // form's notice already says.

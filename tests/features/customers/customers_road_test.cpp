@@ -294,6 +294,44 @@ TEST(CustomerFormPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
     EXPECT_EQ(named, 1);
 }
 
+// Escape closes an untouched form at once; once something is typed it asks first ("Keep editing" stays with the
+// text, "Leave without saving" closes with nothing).
+TEST(CustomerFormPage, LeavingWithSomethingTypedAsksFirst) {
+    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s);
+    auto closed = std::make_shared<std::optional<std::optional<CustomerFormResult>>>();
+    auto showing = [](QCoro::Task<std::optional<CustomerFormResult>> form,
+                      std::shared_ptr<std::optional<std::optional<CustomerFormResult>>> into) -> QCoro::Task<> {
+        *into = co_await std::move(form);
+    };
+    const auto open = [&] {
+        closed->reset();
+        detach(showing(showCustomerForm(s.host, s.rig.context(), std::nullopt), closed), u"form"_s);
+        s.rig.finishAnimations();
+        return s.rig.waitUntil([&] { return s.rig.find(u"customer-form-name"_s) != nullptr; });
+    };
+    ASSERT_TRUE(open());
+    s.rig.press(s.rig.find<PosTextField>(u"customer-form-name"_s)->lineEdit(), Qt::Key_Escape);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return closed->has_value(); }));
+    EXPECT_EQ(s.rig.find(u"confirm-sheet-confirm"_s), nullptr);
+
+    ASSERT_TRUE(open());
+    QLineEdit *name = s.rig.find<PosTextField>(u"customer-form-name"_s)->lineEdit();
+    s.rig.type(name, u"Rosa"_s);
+    s.rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-cancel"_s);
+    s.rig.finishAnimations();
+    s.rig.settle();
+    EXPECT_FALSE(closed->has_value());
+    EXPECT_EQ(name->text(), u"Rosa"_s);
+    s.rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return closed->has_value(); }));
+    EXPECT_FALSE(closed->value().has_value());
+    EXPECT_TRUE(requestsTo(s.rig.api, u"POST"_s, u"/pos/customers"_s).empty());
+}
+
 // The number goes into the pad from the keyboard once the keyboard leaves the text fields, however fast it is
 // typed, and the keyboard-wedge scanner takes none of it for a code.
 TEST(CustomerFormPage, ThePhoneIsTypedIntoThePadAndTheScannerReadsNoCode) {
