@@ -43,6 +43,13 @@ bool commitAttributeValue(AttributeValues &values, const QString &typed,
 
 namespace {
 
+// What the sheet sends: the new attribute's name (none when adding to one) and its values.
+struct AttributeDraft {
+    QString name;
+    std::vector<QString> values;
+    bool operator==(const AttributeDraft &) const = default;
+};
+
 class AttributeSheetBody final : public QWidget {
 public:
     AttributeSheetBody(ScreenContext context, std::optional<VariantAttribute> attribute)
@@ -123,53 +130,57 @@ private:
         error_->setText(values_.error ? l10n.tr(texts::valueRepeated) : QString());
         error_->setVisible(values_.error.has_value());
         const bool hasValue = !values_.pending.empty() || !value_->text().trimmed().isEmpty();
-        save_->setEnabled(!saving_ && (unknown_ || (hasValue && (attribute_ || !name_->text().trimmed().isEmpty()))));
-        lock_->render(unknown_,
+        save_->setEnabled(!form_->busy() &&
+                          (form_->unknown() || (hasValue && (attribute_ || !name_->text().trimmed().isEmpty()))));
+        lock_->render(form_->unknown(),
                       attribute_ ? l10n.tr(texts::addTo).arg(attribute_->name) : l10n.tr(texts::createAttribute), l10n);
     }
     void save_now() {
-        if (saving_) return;
+        if (form_->busy()) return;
         if (!commitAttributeValue(values_, value_->text(), attribute_)) {
             render_();
             return;
         }
         value_->setText(QString());
         renderPending_();
-        if (values_.pending.empty()) return;
-        const auto service = context_.read(variantServiceProvider);
-        const auto pending = values_.pending;
-        const auto attribute = attribute_;
+        // The draft is what goes (ignored while a lost create holds the one it sent): a new attribute needs its name.
         const QString name = name_ ? name_->text().trimmed() : QString();
-        auto action = [service, pending, attribute, name, create = create_]() -> QCoro::Task<VariantAttribute> {
-            if (attribute) return service->addValues(*attribute, pending);
-            return service->createAttribute(name, pending, create);
+        form_->edit([&](AttributeDraft &d) {
+            d.name = name;
+            d.values = values_.pending;
+        });
+        form_->setFieldError(u"name"_s, !attribute_ && name.isEmpty() ? u"blank"_s : QString());
+        if (!form_->canSave()) {
+            render_();
+            return;
+        }
+        const auto service = context_.read(variantServiceProvider);
+        auto made = std::make_shared<std::optional<VariantAttribute>>();
+        FormNotifier<AttributeDraft>::Send send = [service, attribute = attribute_, create = create_,
+                                                   made](AttributeDraft draft) -> QCoro::Task<AttributeDraft> {
+            QCoro::Task<VariantAttribute> saving = attribute
+                                                       ? service->addValues(*attribute, draft.values)
+                                                       : service->createAttribute(draft.name, draft.values, create);
+            *made = co_await std::move(saving);
+            co_return draft;
         };
-        startAction(this, std::move(action),
-                    {.busy =
-                         [this](bool on) {
-                             saving_ = on;
-                             render_();
-                         },
+        // A create whose answer stayed lost: the form holds it as unknown, the sheet greys and says so, and Try
+        // again sends the same attribute under the same key.
+        startAction(this, [form = form_, send] { return form->save(send); },
+                    {.busy = [this](bool) { render_(); },
                      .busyButton = save_,
-                     // A create whose answer stayed lost: the sheet greys and says so; Try again sends the same
-                     // attribute under the same key.
-                     .onFailure =
-                         [this](const ActionFailure &failure) {
-                             unknown_ = isUnknownOutcome(failure.error);
-                             if (!unknown_) detail::showActionFailure(this, failure.message);
-                             render_();
-                         }},
-                    [this](const std::optional<VariantAttribute> &saved) {
-                        if (saved) closeSheet(this, *saved);
-                    });
+                     .onFailure = toastUnlessUnknown(this),
+                     .onSuccess =
+                         [this, made] {
+                             if (*made) closeSheet(this, **made);
+                         }});
     }
 
     ScreenContext context_;
     std::optional<VariantAttribute> attribute_;
     AttributeValues values_;
     FormCreate<SavedAttribute> create_ = newFormCreate<SavedAttribute>();  // one key for this opening
-    bool saving_ = false;
-    bool unknown_ = false;  // the create's answer was lost: it may be recorded; the inputs stay as sent
+    std::shared_ptr<FormNotifier<AttributeDraft>> form_ = std::make_shared<FormNotifier<AttributeDraft>>();
     std::unique_ptr<FormLock> lock_;
     PosTextField *name_ = nullptr;
     PosTextField *value_ = nullptr;
