@@ -23,6 +23,7 @@
 #include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -233,6 +234,18 @@ void BankAccountSheetBody::pickBank_() {
     });
 }
 
+void BankAccountSheetBody::leave() {
+    leaveSheetForm(this, flow_());
+}
+
+void BankAccountSheetBody::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void BankAccountSheetBody::save_() {
     auto flow = flow_();
     if (flow->state().busy || !bankDraftValid(flow->draft())) return;
@@ -271,7 +284,8 @@ QCoro::Task<std::optional<std::vector<BankAccount>>> showBankAccountSheet(QWidge
                              .titleKey = u"bank-sheet-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<std::vector<BankAccount>>> sheet =
         showAppSheet<std::vector<BankAccount>>(over, std::move(build));

@@ -42,6 +42,8 @@ public:
     BankAccountSheetBody(ScreenContext context, bool firstAccount, std::optional<BankAccount> existing,
                          QWidget *parent = nullptr);
     [[nodiscard]] AppButton *saveButton() const { return saveButton_; }
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave();
 
     struct Adopt {
         std::vector<AdoptableAccount> accounts;
@@ -51,6 +53,9 @@ public:
         QString language;
         bool operator==(const Adopt &) const = default;
     };
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     [[nodiscard]] std::shared_ptr<BankSheetFlow> flow_() const;

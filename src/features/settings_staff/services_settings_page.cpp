@@ -26,6 +26,7 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -292,6 +293,18 @@ void ServiceFormBody::render_() {
     saveButton_->setEnabled(serviceDraftValid(draft, shareAllowed) && !state.busy);
 }
 
+void ServiceFormBody::leave() {
+    leaveSheetForm(this, flow_());
+}
+
+void ServiceFormBody::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ServiceFormBody::save_() {
     auto flow = flow_();
     const bool shareAllowed = shareAllowed_();
@@ -328,7 +341,8 @@ QCoro::Task<> showServiceForm(QWidget *over, ScreenContext context, QString curr
                              .titleKey = u"service-form-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over, std::move(build));
     co_await std::move(sheet);

@@ -14,6 +14,7 @@
 
 #include "core/state/form_state.h"
 #include "widgets/base/app_text.h"
+#include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QPointer>
@@ -54,6 +55,25 @@ private:
 // The question before leaving a form with unsaved changes ("Leave without saving?"); true when the user chose to
 // leave. A FormNotifier asks it through confirmLeave.
 QCoro::Task<bool> askLeaveWithoutSaving(QWidget *screen);
+
+// Closes the sheet that holds `body` once its form allows it: at once without unsaved changes, else after the
+// leave question (FormNotifier::confirmLeave). A second call while the question is open asks nothing more.
+template <typename Form>
+void leaveSheetForm(QWidget *body, std::shared_ptr<Form> form) {
+    static const char *const kAsking = "form-leave-asking";
+    if (!body || form->busy() || body->property(kAsking).toBool()) return;
+    QPointer<QWidget> sheet = body;
+    typename Form::Ask ask = [sheet]() -> QCoro::Task<bool> {
+        if (!sheet) co_return false;
+        QCoro::Task<bool> question = askLeaveWithoutSaving(sheet);
+        co_return co_await std::move(question);
+    };
+    body->setProperty(kAsking, true);
+    afterSheet(body, form->confirmLeave(std::move(ask)), [sheet](bool leave) {
+        sheet->setProperty(kAsking, false);
+        if (leave) dismissSheet(sheet);
+    });
+}
 
 // runAction's onFailure for a form with a FormLock: the error toast, except for an unknown outcome, which the
 // form's notice already says.

@@ -191,6 +191,41 @@ TEST(StaffFormPage, LeavingWithUnsavedChangesAsksFirst) {
     EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
 }
 
+// The service and transfer account sheets close at once while untouched and ask before losing what was typed.
+TEST(ServicesSettingsPage, TheServiceSheetAsksBeforeLosingWhatWasTyped) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    rig.show(new ServicesSettingsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return saveEnabled(rig, u"services-add"_s); }));
+    const auto open = [&] {
+        rig.click(u"services-add"_s);
+        const bool shown = rig.waitUntil([&] { return rig.find(u"service-name"_s) != nullptr; });
+        rig.finishAnimations();
+        return shown;
+    };
+    ASSERT_TRUE(open());
+    QLineEdit *name = rig.find<TextFieldBox>(u"service-name"_s)->field()->lineEdit();
+    rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"service-form"_s) == nullptr; }));
+    EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+
+    ASSERT_TRUE(open());
+    name = rig.find<TextFieldBox>(u"service-name"_s)->field()->lineEdit();
+    rig.type(name, u"Keratina"_s);
+    rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    ASSERT_NE(rig.find(u"service-form"_s), nullptr);
+    EXPECT_EQ(name->text(), u"Keratina"_s);
+    rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"service-form"_s) == nullptr; }));
+    EXPECT_TRUE(sent(rig, u"POST"_s, u"/pos/services"_s).empty());
+}
+
 // ---- tips ----
 
 TEST(TipsSettingsPage, SendsOnlyThePresetsAndChargeUsesThemAtOnce) {
