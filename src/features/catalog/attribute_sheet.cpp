@@ -14,6 +14,8 @@
 #include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QKeyEvent>
+
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = catalog_texts;
@@ -102,6 +104,18 @@ public:
     }
     [[nodiscard]] AppButton *saveButton() const { return save_; }
 
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave() { leaveSheetForm(this, form_); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) {
+            leave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
 private:
     void commit_() {
         if (commitAttributeValue(values_, value_->text(), attribute_)) value_->setText(QString());
@@ -125,6 +139,7 @@ private:
     }
     void render_() {
         if (!save_) return;  // still being built
+        syncDraft_();
         const AppLocalizations &l10n = context_.texts();
         add_->setEnabled(!value_->text().trimmed().isEmpty());
         error_->setText(values_.error ? l10n.tr(texts::valueRepeated) : QString());
@@ -134,6 +149,16 @@ private:
                           (form_->unknown() || (hasValue && (attribute_ || !name_->text().trimmed().isEmpty()))));
         lock_->render(form_->unknown(),
                       attribute_ ? l10n.tr(texts::addTo).arg(attribute_->name) : l10n.tr(texts::createAttribute), l10n);
+    }
+    // The draft follows what is on the sheet (a value typed but not added counts), so leaving knows what it loses.
+    void syncDraft_() {
+        std::vector<QString> values = values_.pending;
+        if (const QString typed = value_->text().trimmed(); !typed.isEmpty()) values.push_back(typed);
+        const QString name = name_ ? name_->text().trimmed() : QString();
+        form_->edit([&](AttributeDraft &d) {
+            d.name = name;
+            d.values = std::move(values);
+        });
     }
     void save_now() {
         if (form_->busy()) return;
@@ -204,7 +229,8 @@ QCoro::Task<std::optional<VariantAttribute>> showAttributeSheet(QWidget *over, S
                              .titleKey = u"attribute-sheet-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<VariantAttribute>> sheet = showAppSheet<VariantAttribute>(over, std::move(build));
     co_return co_await std::move(sheet);

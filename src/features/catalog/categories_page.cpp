@@ -25,8 +25,10 @@
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -403,6 +405,18 @@ public:
     }
     [[nodiscard]] AppButton *saveButton() const { return save_button_; }
 
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave() { leaveSheetForm(this, form_); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) {
+            leave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
 private:
     // A blank name is no change to save: the form holds it as a field in error.
     void rename_(const QString &text) {
@@ -502,7 +516,8 @@ QCoro::Task<bool> showCategorySheet(QWidget *over, ScreenContext context, Catego
                              .titleKey = u"category-sheet-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over, std::move(build));
     const std::optional<bool> changed = co_await std::move(sheet);

@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -150,6 +151,18 @@ public:
     }
     [[nodiscard]] AppButton *button() const { return button_; }
 
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave() { leaveSheetForm(this, form_); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) {
+            leave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
 private:
     void render_() {
         button_->setEnabled(form_->canSave());
@@ -201,7 +214,8 @@ QCoro::Task<std::optional<CatalogCategory>> showNewCategorySheet(QWidget *over, 
                              .titleKey = u"new-category-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->button()}});
+                             .actions = {body->button()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<CatalogCategory>> sheet = showAppSheet<CatalogCategory>(over, std::move(build));
     co_return co_await std::move(sheet);

@@ -918,5 +918,56 @@ TEST(CatalogLostCreate, TheAttributeSheetGreysUntilTryAgainSettlesIt) {
     EXPECT_EQ(named(r.rig.api.data().attributes, "Sabor"), 1);
 }
 
+// The new-category, category and attribute sheets close at once while untouched and ask before losing what was
+// typed ("Keep editing" keeps it).
+TEST(CatalogSheets, EachAsksBeforeLosingWhatWasTyped) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    struct Case {
+        const char *what;
+        QString opener;
+        QString field;
+        QString body;
+    };
+    const Case cases[] = {
+        {"new category", u"product-new-category"_s, u"new-category-name"_s, u"new-category-create"_s},
+        {"attribute", u"variants-new-attribute"_s, u"attribute-name"_s, u"attribute-save"_s},
+    };
+    r.rig.click(u"variants-switch"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variants-new-attribute"_s) != nullptr; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto open = [&] {
+            r.rig.click(c.opener);
+            const bool shown = r.rig.waitUntil([&] { return r.rig.find(c.field) != nullptr; });
+            r.rig.finishAnimations();
+            return shown;
+        };
+        ASSERT_TRUE(open());
+        r.rig.press(r.rig.find<PosTextField>(c.field)->lineEdit(), Qt::Key_Escape);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(c.body) == nullptr; }));
+        EXPECT_EQ(r.rig.find(u"confirm-sheet-confirm"_s), nullptr);
+        r.rig.finishAnimations();
+
+        ASSERT_TRUE(open());
+        QLineEdit *name = r.rig.find<PosTextField>(c.field)->lineEdit();
+        r.rig.type(name, u"Sabor"_s);
+        r.rig.press(name, Qt::Key_Escape);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+        r.rig.click(u"confirm-sheet-cancel"_s);
+        r.rig.finishAnimations();
+        r.rig.settle();
+        ASSERT_NE(r.rig.find(c.body), nullptr);
+        EXPECT_EQ(name->text(), u"Sabor"_s);
+        r.rig.press(name, Qt::Key_Escape);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        r.rig.click(u"confirm-sheet-confirm"_s);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(c.body) == nullptr; }));
+        r.rig.finishAnimations();
+    }
+    EXPECT_TRUE(r.sent(u"/pos/categories"_s).filter(u"POST"_s).isEmpty());
+    EXPECT_TRUE(r.sent(u"/pos/attributes"_s).filter(u"POST"_s).isEmpty());
+}
+
 }  // namespace
 }  // namespace ovra
