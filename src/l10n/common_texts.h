@@ -38,6 +38,11 @@ inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
 inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
 inline constexpr Text forTheOwner{u"For the business owner", u"Para el dueño del negocio"};
 inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar?"};
+inline constexpr Text leaveBody{u"The changes you made on this page will be lost.",
+                                u"Los cambios que hiciste en esta página se perderán."};
+inline constexpr Text leaveConfirm{u"Leave without saving", u"Salir sin guardar"};
+inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
 inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
 inline constexpr Text newRegister{u"New register", u"Nueva caja"};
 inline constexpr Text nobody{u"Nobody", u"Nadie"};
@@ -46,6 +51,10 @@ inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings →
 inline constexpr Text noSettingsPermission{
     u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
     u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
+inline constexpr Text mayBeRecorded{
+    u"The answer was lost: this change may already be recorded. Try again to make sure; it is never recorded twice.",
+    u"Se perdió la respuesta: puede que este cambio ya esté registrado. Vuelve a intentar para confirmarlo; nunca se "
+    u"registra dos veces."};
 inline constexpr Text note{u"Note", u"Nota"};
 inline constexpr Text onCredit{u"On credit", u"Fiado"};
 inline constexpr Text other{u"Other", u"Otro"};
@@ -77,6 +86,7 @@ inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 150.00",
                                     u"Escribe cada monto como un solo número, por ejemplo 150.00"};
 inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
+inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
 inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};
 inline constexpr Text wrongPin{u"Wrong PIN. Try again.", u"PIN incorrecto. Inténtalo de nuevo."};

@@ -1,6 +1,7 @@
 #include "features/catalog/attribute_sheet.h"
 
 #include "core/state/admin/catalog_admin.h"
+#include "core/state/form_state.h"
 #include "core/theme/spacing.h"
 #include "features/catalog/catalog_texts.h"
 #include "widgets/kit/wrap_row.h"
@@ -10,7 +11,10 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/cards/pos_text_field.h"
 #include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
+
+#include <QKeyEvent>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -40,6 +44,13 @@ bool commitAttributeValue(AttributeValues &values, const QString &typed,
 }
 
 namespace {
+
+// What the sheet sends: the new attribute's name (none when adding to one) and its values.
+struct AttributeDraft {
+    QString name;
+    std::vector<QString> values;
+    bool operator==(const AttributeDraft &) const = default;
+};
 
 class AttributeSheetBody final : public QWidget {
 public:
@@ -84,10 +95,26 @@ public:
             attribute_ ? l10n.tr(texts::addTo).arg(attribute_->name) : l10n.tr(texts::createAttribute), kFilledButton);
         save_->setObjectName(u"attribute-save"_s);
         connect(save_, &QAbstractButton::clicked, this, [this] { save_now(); });
+        std::vector<QWidget *> inputs{value_, add_, pending_};
+        if (name_) inputs.push_back(name_);
+        lock_ = std::make_unique<FormLock>(std::move(inputs), save_);
+        items.push_back(lock_->notice());
         setLayout(col(Space::m, items, {.margins = Space::hv(Space::xxl, Space::m)}));
         render_();
     }
     [[nodiscard]] AppButton *saveButton() const { return save_; }
+
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave() { leaveSheetForm(this, form_); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) {
+            leave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
 private:
     void commit_() {
@@ -112,47 +139,74 @@ private:
     }
     void render_() {
         if (!save_) return;  // still being built
+        syncDraft_();
         const AppLocalizations &l10n = context_.texts();
         add_->setEnabled(!value_->text().trimmed().isEmpty());
         error_->setText(values_.error ? l10n.tr(texts::valueRepeated) : QString());
         error_->setVisible(values_.error.has_value());
         const bool hasValue = !values_.pending.empty() || !value_->text().trimmed().isEmpty();
-        save_->setEnabled(!saving_ && hasValue && (attribute_ || !name_->text().trimmed().isEmpty()));
+        save_->setEnabled(!form_->busy() &&
+                          (form_->unknown() || (hasValue && (attribute_ || !name_->text().trimmed().isEmpty()))));
+        lock_->render(form_->unknown(),
+                      attribute_ ? l10n.tr(texts::addTo).arg(attribute_->name) : l10n.tr(texts::createAttribute), l10n);
+    }
+    // The draft follows what is on the sheet (a value typed but not added counts), so leaving knows what it loses.
+    void syncDraft_() {
+        std::vector<QString> values = values_.pending;
+        if (const QString typed = value_->text().trimmed(); !typed.isEmpty()) values.push_back(typed);
+        const QString name = name_ ? name_->text().trimmed() : QString();
+        form_->edit([&](AttributeDraft &d) {
+            d.name = name;
+            d.values = std::move(values);
+        });
     }
     void save_now() {
-        if (saving_) return;
+        if (form_->busy()) return;
         if (!commitAttributeValue(values_, value_->text(), attribute_)) {
             render_();
             return;
         }
         value_->setText(QString());
         renderPending_();
-        if (values_.pending.empty()) return;
-        const auto service = context_.read(variantServiceProvider);
-        const auto pending = values_.pending;
-        const auto attribute = attribute_;
+        // The draft is what goes (ignored while a lost create holds the one it sent): a new attribute needs its name.
         const QString name = name_ ? name_->text().trimmed() : QString();
-        auto action = [service, pending, attribute, name, create = create_]() -> QCoro::Task<VariantAttribute> {
-            if (attribute) return service->addValues(*attribute, pending);
-            return service->createAttribute(name, pending, create);
+        form_->edit([&](AttributeDraft &d) {
+            d.name = name;
+            d.values = values_.pending;
+        });
+        form_->setFieldError(u"name"_s, !attribute_ && name.isEmpty() ? u"blank"_s : QString());
+        if (!form_->canSave()) {
+            render_();
+            return;
+        }
+        const auto service = context_.read(variantServiceProvider);
+        auto made = std::make_shared<std::optional<VariantAttribute>>();
+        FormNotifier<AttributeDraft>::Send send = [service, attribute = attribute_, create = create_,
+                                                   made](AttributeDraft draft) -> QCoro::Task<AttributeDraft> {
+            QCoro::Task<VariantAttribute> saving = attribute
+                                                       ? service->addValues(*attribute, draft.values)
+                                                       : service->createAttribute(draft.name, draft.values, create);
+            *made = co_await std::move(saving);
+            co_return draft;
         };
-        startAction(this, std::move(action),
-                    {.busy =
-                         [this](bool on) {
-                             saving_ = on;
-                             render_();
-                         },
-                     .busyButton = save_},
-                    [this](const std::optional<VariantAttribute> &saved) {
-                        if (saved) closeSheet(this, *saved);
-                    });
+        // A create whose answer stayed lost: the form holds it as unknown, the sheet greys and says so, and Try
+        // again sends the same attribute under the same key.
+        startAction(this, [form = form_, send] { return form->save(send); },
+                    {.busy = [this](bool) { render_(); },
+                     .busyButton = save_,
+                     .onFailure = toastUnlessUnknown(this),
+                     .onSuccess =
+                         [this, made] {
+                             if (*made) closeSheet(this, **made);
+                         }});
     }
 
     ScreenContext context_;
     std::optional<VariantAttribute> attribute_;
     AttributeValues values_;
     FormCreate<SavedAttribute> create_ = newFormCreate<SavedAttribute>();  // one key for this opening
-    bool saving_ = false;
+    std::shared_ptr<FormNotifier<AttributeDraft>> form_ = std::make_shared<FormNotifier<AttributeDraft>>();
+    std::unique_ptr<FormLock> lock_;
     PosTextField *name_ = nullptr;
     PosTextField *value_ = nullptr;
     AppButton *add_ = nullptr;
@@ -175,7 +229,8 @@ QCoro::Task<std::optional<VariantAttribute>> showAttributeSheet(QWidget *over, S
                              .titleKey = u"attribute-sheet-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<VariantAttribute>> sheet = showAppSheet<VariantAttribute>(over, std::move(build));
     co_return co_await std::move(sheet);

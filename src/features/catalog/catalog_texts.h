@@ -77,7 +77,7 @@ inline constexpr Text productName{u"Product name", u"Nombre del producto"};
 inline constexpr Text discardProduct{u"Discard the product?", u"¿Descartar el producto?"};
 inline constexpr Text discardChanges{u"Discard the changes?", u"¿Descartar los cambios?"};
 inline constexpr Text discardBody{u"What you typed will not be saved.", u"Lo que escribiste no se guarda."};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text photoUnreadable{u"That photo could not be read. Try another one.",
                                       u"No se pudo leer esa foto. Prueba con otra."};
 inline constexpr Text photoTooLarge{

@@ -3,6 +3,7 @@
 #include "core/async/detach.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/admin/catalog_admin.h"
+#include "core/state/form_state.h"
 #include "core/state/session_context.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/spacing.h"
@@ -24,8 +25,10 @@
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -342,13 +345,23 @@ private:
     bool chosen_ = false;
 };
 
+// What the edit sheet changes: the name (trimmed) and the colour.
+struct CategoryEdit {
+    QString name;
+    std::optional<QString> color;
+    bool operator==(const CategoryEdit &) const = default;
+};
+
 class CategorySheetBody final : public QWidget {
 public:
     CategorySheetBody(ScreenContext context, CategoryEntry entry, bool supportsColor)
-        : context_(context), entry_(std::move(entry)), supportsColor_(supportsColor), color_(entry_.color) {
+        : context_(context),
+          entry_(std::move(entry)),
+          supportsColor_(supportsColor),
+          form_(std::make_shared<FormNotifier<CategoryEdit>>(CategoryEdit{entry_.name, entry_.color})) {
         const AppLocalizations &l10n = context_.texts();
         name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::categoryName),
-                                                     .onChanged = [this](const QString &) { render_(); },
+                                                     .onChanged = [this](const QString &text) { rename_(text); },
                                                      .onSubmitted = [this](const QString &) { save_(); },
                                                      .autofocus = true,
                                                      .maxLength = kCategoryNameMax});
@@ -360,7 +373,7 @@ public:
             auto *automatic = new ToneSwatch(std::nullopt, l10n.tr(texts::automatic));
             automatic->setObjectName(u"category-tone-auto"_s);
             connect(automatic, &QAbstractButton::clicked, this, [this] {
-                color_.reset();
+                form_->edit([](CategoryEdit &e) { e.color.reset(); });
                 render_();
             });
             swatches->add(automatic);
@@ -370,7 +383,7 @@ public:
                 auto *swatch = new ToneSwatch(AppColors::categoryPalette[static_cast<std::size_t>(i)], names[i]);
                 swatch->setObjectName(u"category-tone-%1"_s.arg(i));
                 connect(swatch, &QAbstractButton::clicked, this, [this, i] {
-                    color_ = toneHexes()[i];
+                    form_->edit([i](CategoryEdit &e) { e.color = toneHexes()[i]; });
                     render_();
                 });
                 swatches->add(swatch);
@@ -392,34 +405,55 @@ public:
     }
     [[nodiscard]] AppButton *saveButton() const { return save_button_; }
 
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave() { leaveSheetForm(this, form_); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) {
+            leave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
 private:
-    [[nodiscard]] bool changed_() const { return categoryChanged(entry_, name_->text(), color_, supportsColor_); }
+    // A blank name is no change to save: the form holds it as a field in error.
+    void rename_(const QString &text) {
+        const QString trimmed = text.trimmed();
+        form_->edit([&trimmed](CategoryEdit &e) { e.name = trimmed; });
+        form_->setFieldError(u"name"_s, trimmed.isEmpty() ? u"blank"_s : QString());
+        render_();
+    }
     void render_() {
         if (!save_button_) return;  // still being built
-        save_button_->setEnabled(changed_() && !busy_);
-        delete_->setEnabled(!busy_);
-        const std::optional<int> tone = toneIndexOf(color_);
+        save_button_->setEnabled(form_->canSave());
+        delete_->setEnabled(!form_->busy());
+        const std::optional<int> tone = toneIndexOf(form_->draft().color);
         for (std::size_t i = 0; i < swatches_.size(); ++i)
             swatches_[i]->setChosen(i == 0 ? !tone.has_value() : tone == static_cast<int>(i) - 1);
     }
     void setBusy_(bool on) {
-        busy_ = on;
+        form_->setBusy(on);
         render_();
     }
     void save_() {
-        if (!changed_() || busy_) return;
-        const QString trimmed = name_->text().trimmed();
-        const std::optional<QString> name = trimmed == entry_.name ? std::nullopt : std::optional<QString>(trimmed);
-        const bool colorChanged = supportsColor_ && color_ != entry_.color;
+        if (!form_->canSave()) return;
         const auto service = context_.read(categoryServiceProvider);
         const QString saved = context_.texts().tr(texts::categorySaved);
         QPointer<QWidget> navigator = &context_.navigator();
-        auto action = [service, id = entry_.id, color = color_, name, colorChanged]() -> QCoro::Task<> {
-            QCoro::Task<CategoryEntry> updating = service->update(id, color, name, colorChanged);
-            co_await std::move(updating);
+        // Only what differs from the stored category goes; the server's category is the form's new baseline.
+        FormNotifier<CategoryEdit>::Send send =
+            [service, entry = entry_, supportsColor = supportsColor_](CategoryEdit draft) -> QCoro::Task<CategoryEdit> {
+            const std::optional<QString> name =
+                draft.name == entry.name ? std::nullopt : std::optional<QString>(draft.name);
+            const bool colorChanged = supportsColor && draft.color != entry.color;
+            QCoro::Task<CategoryEntry> updating = service->update(entry.id, draft.color, name, colorChanged);
+            const CategoryEntry updated = co_await std::move(updating);
+            co_return CategoryEdit{updated.name, supportsColor ? updated.color : draft.color};
         };
-        startAction(this, std::move(action),
-                    {.busy = [this](bool on) { setBusy_(on); },
+        startAction(this, [form = form_, send] { return form->save(send); },
+                    {.busy = [this](bool) { render_(); },
                      .busyButton = save_button_,
                      .onSuccess =
                          [this, saved, navigator] {
@@ -428,7 +462,7 @@ private:
                          }});
     }
     void delete_now() {
-        if (busy_) return;
+        if (form_->busy()) return;
         const AppLocalizations &l10n = context_.texts();
         const QString name = withoutLeadingEmoji(entry_.name);
         const QString body = entry_.productCount == 0 ? l10n.tr(texts::categoryNoProducts)
@@ -462,8 +496,7 @@ private:
     ScreenContext context_;
     CategoryEntry entry_;
     bool supportsColor_;
-    std::optional<QString> color_;
-    bool busy_ = false;
+    std::shared_ptr<FormNotifier<CategoryEdit>> form_;
     PosTextField *name_ = nullptr;
     std::vector<ToneSwatch *> swatches_;
     AppButton *delete_ = nullptr;
@@ -483,7 +516,8 @@ QCoro::Task<bool> showCategorySheet(QWidget *over, ScreenContext context, Catego
                              .titleKey = u"category-sheet-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over, std::move(build));
     const std::optional<bool> changed = co_await std::move(sheet);

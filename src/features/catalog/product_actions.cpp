@@ -3,6 +3,7 @@
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
 #include "core/state/admin/catalog_admin.h"
+#include "core/state/form_state.h"
 #include "core/theme/spacing.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/catalog/catalog_texts.h"
@@ -15,10 +16,12 @@
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -130,7 +133,11 @@ public:
         const AppLocalizations &l10n = context_.texts();
         name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::categoryName),
                                                      .hint = l10n.tr(texts::categoryNameHint),
-                                                     .onChanged = [this](const QString &) { render_(); },
+                                                     .onChanged =
+                                                         [this](const QString &text) {
+                                                             form_->setDraft(text.trimmed());
+                                                             render_();
+                                                         },
                                                      .onSubmitted = [this](const QString &) { create_(); },
                                                      .autofocus = true,
                                                      .maxLength = kCategoryNameMax});
@@ -138,38 +145,59 @@ public:
         button_ = new AppButton(u"add"_s, l10n.tr(texts::createCategory), kFilledButton);
         button_->setObjectName(u"new-category-create"_s);
         connect(button_, &QAbstractButton::clicked, this, [this] { create_(); });
-        setLayout(col(Space::m, {name_}, {.margins = Space::hv(Space::xxl, Space::m)}));
+        lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name_}, button_);
+        setLayout(col(Space::m, {name_, lock_->notice()}, {.margins = Space::hv(Space::xxl, Space::m)}));
         render_();
     }
     [[nodiscard]] AppButton *button() const { return button_; }
 
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave() { leaveSheetForm(this, form_); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) {
+            leave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
 private:
-    void render_() { button_->setEnabled(!busy_ && !name_->text().trimmed().isEmpty()); }
+    void render_() {
+        button_->setEnabled(form_->canSave());
+        lock_->render(form_->unknown(), context_.texts().tr(texts::createCategory), context_.texts());
+    }
     void create_() {
-        const QString name = name_->text().trimmed();
-        if (name.isEmpty() || busy_) return;
+        if (!form_->canSave()) return;
         const auto service = context_.read(productServiceProvider);
         const QString created = context_.texts().tr(texts::categoryCreated);
         QPointer<QWidget> navigator = &context_.navigator();
-        startAction(
-            this, [service, name, create = newCategory_] { return service->createCategory(name, create); },
-            {.busy =
-                 [this](bool on) {
-                     busy_ = on;
-                     render_();
-                 },
-             .busyButton = button_},
-            [this, created, navigator](const std::optional<CatalogCategory> &category) {
-                if (!category) return;
-                if (navigator) AppToast::of(navigator).success(created);
-                closeSheet(this, *category);
-            });
+        auto made = std::make_shared<std::optional<CatalogCategory>>();
+        // The created category is the form's new baseline; the sheet answers with it.
+        FormNotifier<QString>::Send send = [service, create = newCategory_,
+                                            made](QString name) -> QCoro::Task<QString> {
+            QCoro::Task<CatalogCategory> creating = service->createCategory(std::move(name), create);
+            *made = co_await std::move(creating);
+            co_return (*made)->name;
+        };
+        startAction(this, [form = form_, send] { return form->save(send); },
+                    {.busy = [this](bool) { render_(); },
+                     .busyButton = button_,
+                     .onFailure = toastUnlessUnknown(this),
+                     .onSuccess =
+                         [this, created, navigator, made] {
+                             if (!*made) return;
+                             if (navigator) AppToast::of(navigator).success(created);
+                             closeSheet(this, **made);
+                         }});
     }
 
     ScreenContext context_;
     PosTextField *name_;
     AppButton *button_;
-    bool busy_ = false;
+    std::shared_ptr<FormNotifier<QString>> form_ = std::make_shared<FormNotifier<QString>>();
+    std::unique_ptr<FormLock> lock_;
     FormCreate<SavedCategory> newCategory_ = newFormCreate<SavedCategory>();  // one key for this opening
 };
 
@@ -186,7 +214,8 @@ QCoro::Task<std::optional<CatalogCategory>> showNewCategorySheet(QWidget *over, 
                              .titleKey = u"new-category-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->button()}});
+                             .actions = {body->button()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<CatalogCategory>> sheet = showAppSheet<CatalogCategory>(over, std::move(build));
     co_return co_await std::move(sheet);

@@ -297,10 +297,9 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     statusCard_ =
         formCard(l10n.tr(texts::status), switchRow(l10n.tr(texts::active), l10n.tr(texts::activeHint), active_));
 
-    auto *cards = colWidget(Space::l,
-                            {photoCard, detailsCard, codeCard, categoryCard, saleCard, variantsBanner_, variantsCard_,
-                             stockCard_, statusCard_},
-                            {.margins = Space::hv(Space::xxl, Space::l)});
+    auto *inputs = colWidget(Space::l, {photoCard, detailsCard, codeCard, categoryCard, saleCard, variantsBanner_,
+                                        variantsCard_, stockCard_, statusCard_});
+    auto *cards = colWidget(Space::l, {inputs}, {.margins = Space::hv(Space::xxl, Space::l)});
     cards->setMaximumWidth(kFormColumnMax);
     cards_ = cards;
     // The preview of the tile in Sell, beside the cards on a wide window.
@@ -319,6 +318,8 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     primary_ = new AppButton(QString(), kFilledButton);
     primary_->setObjectName(u"product-save"_s);
     connect(primary_, &QAbstractButton::clicked, this, [this] { submit(); });
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{inputs}, primary_);
+    cards->layout()->addWidget(lock_->notice());  // under the cards it greys
     discard_ = new AppButton(l10n.tr(texts::discard), kTextButton);
     discard_->setObjectName(u"product-discard"_s);
     connect(discard_, &QAbstractButton::clicked, this, [this] { close(); });
@@ -510,7 +511,7 @@ void ProductFormPage::render_() {
     sheet_->setSubtitle(editing ? l10n.tr(texts::editSubtitle) : l10n.tr(texts::createSubtitle));
     offline_->setText(editing ? l10n.tr(texts::offlineEdit) : l10n.tr(texts::offlineCreate));
     offline_->setVisible(!online);
-    primary_->setText(editing ? l10n.tr(texts::saveChanges) : l10n.tr(texts::createProduct));
+    lock_->render(state.unknown, editing ? l10n.tr(texts::saveChanges) : l10n.tr(texts::createProduct), l10n);
     primary_->setEnabled(online && !state.saving);
     discard_->setEnabled(!state.saving);
     delete_->setVisible(editing);
@@ -646,7 +647,8 @@ void ProductFormPage::showOutcome_(const SaveOutcome &outcome) {
             }
         }
     } else if (const auto *failed = std::get_if<SaveFailed>(&outcome)) {
-        toast.error(describeError(failed->error, l10n));
+        // An unknown outcome is said under the cards (the form's lock), not in a toast.
+        if (!isUnknownOutcome(failed->error)) toast.error(describeError(failed->error, l10n));
     } else if (const auto *variants = std::get_if<SaveVariantsFailed>(&outcome)) {
         toast.error(variants->rowBarcode ? l10n.tr(texts::checkVariantBarcodes) : describeError(variants->error, l10n));
     } else if (const auto *done = std::get_if<SaveDone>(&outcome)) {

@@ -6,6 +6,7 @@
 #include "core/models/catalog.h"
 #include "features/catalog/product_form_flow.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QWidget>
 
@@ -110,6 +111,7 @@ private:
     PosSwitch *active_ = nullptr;
     AppText *offline_ = nullptr;
     AppButton *primary_ = nullptr;
+    std::unique_ptr<FormLock> lock_;  // greys the cards while the create's outcome is unknown
     AppButton *discard_ = nullptr;
     AppButton *delete_ = nullptr;
     bool closing_ = false;

@@ -1,5 +1,7 @@
 #include "features/catalog/product_form_flow.h"
 
+#include "core/state/form_state.h"
+
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
 #include "core/state/admin/catalog_admin.h"
@@ -56,12 +58,14 @@ void ProductFormFlow::open(const ProductFormArgs &args) {
 }
 
 void ProductFormFlow::edit(const std::function<void(ProductFormFields &)> &change) {
+    if (state().unknown) return;  // what was sent goes again as it was
     ProductFormState next = state();
     change(next.fields);
     setState(std::move(next));
 }
 
 void ProductFormFlow::setBarcode(const QString &text) {
+    if (state().unknown) return;
     ProductFormState next = state();
     next.fields.barcode = text;
     next.barcodeTakenBy.reset();
@@ -73,6 +77,7 @@ void ProductFormFlow::generateBarcode() {
 }
 
 void ProductFormFlow::setPhoto(QByteArray jpeg) {
+    if (state().unknown) return;
     ProductFormState next = state();
     next.fields.photoBytes = std::move(jpeg);
     next.photoUrl.reset();  // the next save uploads this one
@@ -158,6 +163,9 @@ QCoro::Task<SaveOutcome> ProductFormFlow::submit() {
     if (mounted()) {
         ProductFormState next = state();
         next.saving = false;
+        // A create whose answer stayed lost: the next press sends the same product under the same key.
+        const auto *failed = std::get_if<SaveFailed>(&outcome);
+        next.unknown = failed && isUnknownOutcome(failed->error);
         setState(std::move(next));
     }
     co_return outcome;

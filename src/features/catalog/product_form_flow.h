@@ -51,6 +51,7 @@ struct ProductFormState {
     ProductFormFields fields{};
     std::optional<QString> photoUrl{};  // the upload of photoBytes; cleared by another pick
     bool saving = false;
+    bool unknown = false;  // the create's answer was lost: it may be recorded; the fields stay as they were sent
     bool showErrors = false;
     std::optional<QString> barcodeTakenBy{};  // "" when the server did not name the product
     std::optional<CatalogProduct> savedProduct{};

@@ -26,6 +26,10 @@ bool CustomerFormFlow::dirty() const {
     return !customerFormChanges(baseline_, state().draft).empty();
 }
 
+bool CustomerFormFlow::edited() const {
+    return state().unknown || !customerFormChanges(baseline_, state().draft).empty();
+}
+
 void CustomerFormFlow::edited_(const std::function<void(CustomerFormDraft &)> &change) {
     CustomerFormState next = state();
     change(next.draft);
@@ -106,11 +110,10 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
         QCoro::Task<WriteOutcome<PosCustomer>> sending = write_.send(std::move(inputs), std::move(creating));
         const WriteOutcome<PosCustomer> outcome = co_await std::move(sending);
         if (!mounted()) co_return CustomerSaveOutcome{};
-        if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
+        if (std::holds_alternative<WriteUnknown>(outcome)) {
             CustomerFormState next = state();
-            next.unknown = true;
+            next.unknown = true;  // the form's notice says the customer may already be recorded
             next.saving = false;
-            next.error = describeError(unknownOutcomeError(*unknown), texts_());
             setState(std::move(next));
             co_return CustomerSaveOutcome{};
         }

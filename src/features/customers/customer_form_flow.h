@@ -56,6 +56,9 @@ public:
     [[nodiscard]] const QString &newId() const { return write_.key(); }
     // A change to send: always for a new customer; for an edit, a key that differs.
     [[nodiscard]] bool dirty() const;
+    // Something typed that leaving would lose: a key that differs from what the form opened with, or a create
+    // whose outcome is unknown.
+    [[nodiscard]] bool edited() const;
 
     void setName(const QString &text);
     void setEmail(const QString &text);

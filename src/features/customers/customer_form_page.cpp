@@ -14,9 +14,11 @@
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -88,17 +90,19 @@ CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Custom
     saveButton_ = new AppButton(l10n.tr(editing ? texts::saveChanges : texts::saveCustomer), kFilledButton);
     saveButton_->setObjectName(u"customer-form-save"_s);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name_, email_, note_, mode_, padHolder_}, saveButton_);
 
-    auto *content =
-        centredColumn(colWidget(Space::l, {linked_, name_, email_, note_, mode_, padHolder_, error_, offline_},
-                                {.margins = Space::hv(Space::xxl, Space::s)}),
-                      kFormColumn);
+    auto *content = centredColumn(
+        colWidget(Space::l, {linked_, name_, email_, note_, mode_, padHolder_, lock_->notice(), error_, offline_},
+                  {.margins = Space::hv(Space::xxl, Space::s)}),
+        kFormColumn);
     sheet_ =
         new AppSheet(AppSheetOptions{.icon = editing ? u"edit"_s : u"person_add"_s,
                                      .title = l10n.tr(editing ? texts::formEditTitle : texts::formNewTitle),
                                      .subtitle = l10n.tr(editing ? texts::formEditSubtitle : texts::formNewSubtitle),
                                      .child = content,
-                                     .actions = {saveButton_}});
+                                     .actions = {saveButton_},
+                                     .onClose = [this] { leave_(); }});
     setLayout(col(0, {sheet_}));
     screen_->start();
 }
@@ -133,13 +137,36 @@ void CustomerFormSheet::render_() {
     error_->setText(state.error.value_or(QString()));
     offline_->setVisible(flow()->editing() && !online);
     saveButton_->setEnabled(online && flow()->dirty() && !state.saving);
+    lock_->render(state.unknown, l10n.tr(flow()->editing() ? texts::saveChanges : texts::saveCustomer), l10n);
+}
+
+void CustomerFormSheet::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Closing asks first while something typed would be lost.
+void CustomerFormSheet::leave_() {
+    if (leaving_ || flow()->state().saving) return;
+    if (!flow()->edited()) {
+        dismissSheet(this);
+        return;
+    }
+    leaving_ = true;
+    afterSheet(this, askLeaveWithoutSaving(this), [this](bool leave) {
+        leaving_ = false;
+        if (leave) dismissSheet(this);
+    });
 }
 
 void CustomerFormSheet::save_() {
     auto flow = this->flow();
     if (flow->state().saving) return;
     startAction(
-        this, [flow] { return flow->save(); }, {.busyButton = saveButton_},
+        this, [flow] { return flow->save(); }, {.busyButton = saveButton_, .onFailure = toastUnlessUnknown(this)},
         [this](const CustomerSaveOutcome &outcome) -> QCoro::Task<> {
             // A refused save says why under the pad, often below the fold on a small window: the sentence comes
             // into view, each time.

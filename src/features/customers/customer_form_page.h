@@ -7,12 +7,14 @@
 #include "core/models/customer.h"
 #include "features/customers/customer_form_flow.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace ovra {
@@ -36,8 +38,12 @@ public:
 
     [[nodiscard]] std::shared_ptr<CustomerFormFlow> flow() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void render_();
+    void leave_();
     void buildPad_(bool taxIdMode);
     void save_();
 
@@ -58,6 +64,8 @@ private:
     QWidget *offline_;
     AppText *offlineText_;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;
+    bool leaving_ = false;  // the leave question is open  // greys the fields while the create's outcome is unknown
 };
 
 }  // namespace ovra

@@ -116,7 +116,7 @@ inline constexpr Text nameTooLong{u"Keep the name under %1 characters.", u"Que e
 inline constexpr Text existsTitle{u"That customer already exists", u"Ese cliente ya existe"};
 inline constexpr Text existsBody{u"%1 already has that phone or tax ID.", u"%1 ya usa ese teléfono o RNC."};
 inline constexpr Text openNamed{u"Open %1", u"Abrir a %1"};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text followUpFailed{
     u"The customer was created, but the email and note were not saved (%1). Press Save to send them again.",
     u"El cliente se creó, pero el correo y la nota no se guardaron (%1). Pulsa Guardar para enviarlos de nuevo."};

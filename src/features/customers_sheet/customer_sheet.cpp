@@ -450,6 +450,8 @@ void CustomerSheet::buildForm_() {
         form_->close();
         search_->setCreating(false);
     });
+    formLock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name, mode, pad}, save);
+    main_->insertWidget(0, formLock_->notice());  // under the pad, above the line of a refusal
     main_->addWidget(save);
     main_->addWidget(back);
 }
@@ -457,11 +459,13 @@ void CustomerSheet::buildForm_() {
 void CustomerSheet::renderForm_() {
     buildForm_();
     const NewCustomerState &state = form_->state();
+    // An unknown outcome is said by the form's notice, not a second time on the line of a refusal.
     if (formError_) {
         formError_->setText(state.error.value_or(QString()));
-        formError_->setVisible(state.error.has_value());
+        formError_->setVisible(state.error.has_value() && !state.unknown);
     }
     if (formSave_) formSave_->setEnabled(!state.saving);
+    if (formLock_) formLock_->render(state.unknown, context_.texts().tr(texts::save), context_.texts());
     if (formExisting_) {
         const QString shown = formExisting_->property("customerId").toString();
         const QString wanted = state.existing ? state.existing->id : QString();
@@ -482,7 +486,7 @@ void CustomerSheet::saveForm_() {
     auto form = form_;
     if (!form || form->state().saving) return;
     startAction(
-        this, [form] { return form->save(); }, {.busyButton = formSave_},
+        this, [form] { return form->save(); }, {.busyButton = formSave_, .onFailure = toastUnlessUnknown(this)},
         [this](const std::optional<PosCustomer> &made) {
             if (made) {
                 closeSheet(this, CustomerChoice{made});

@@ -9,6 +9,7 @@
 #include "features/customers_sheet/customer_sheet_flow.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -109,6 +110,7 @@ private:
     QPointer<AppText> formError_;
     QPointer<QWidget> formExisting_;
     QPointer<AppButton> formSave_;
+    std::unique_ptr<FormLock> formLock_;  // greys the form while the create's outcome is unknown
 };
 
 }  // namespace ovra

@@ -18,6 +18,7 @@
 #include "features/settings/settings_scaffold.h"
 #include "widgets/base/app_button.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ovra {
 
@@ -38,6 +40,10 @@ void renderSettingsForm(SettingsScreen *screen, const FormState<T> &form, bool c
     const bool saves = editable && !form.busy && form.dirty() && form.valid();
     screen->setButton(saveLabel, saves ? std::move(onSave) : std::function<void()>{}, form.busy);
 }
+
+// A settings form's look while a keyed save's outcome is unknown (FormState::unknown): `inputs` (its cards) grey,
+// the kit's notice goes under the cards, and the bottom button says "Try again". Render it after setButton.
+[[nodiscard]] std::unique_ptr<FormLock> settingsFormLock(SettingsScreen *screen, std::vector<QWidget *> inputs);
 
 // `flow` is the form's FormNotifier, whose own save() sends the draft by the form's request.
 template <typename Flow>

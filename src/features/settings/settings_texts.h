@@ -13,14 +13,13 @@ inline constexpr Text tryAgain{u"Try again", u"Reintentar"};
 inline constexpr Text noPermission = common_texts::noSettingsPermission;
 inline constexpr Text noConnection{u"No connection: you can look at the settings, but not change them.",
                                    u"Sin conexión: puedes ver los ajustes, pero no cambiarlos."};
-inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
+inline constexpr Text unsavedChanges = common_texts::unsavedChanges;
 inline constexpr Text readOnly{u"Read only", u"Solo lectura"};
 inline constexpr Text saved{u"Saved", u"Guardado"};
-inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar?"};
-inline constexpr Text leaveBody{u"The changes you made on this page will be lost.",
-                                u"Los cambios que hiciste en esta página se perderán."};
-inline constexpr Text leaveConfirm{u"Leave without saving", u"Salir sin guardar"};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text leaveTitle = common_texts::leaveTitle;
+inline constexpr Text leaveBody = common_texts::leaveBody;
+inline constexpr Text leaveConfirm = common_texts::leaveConfirm;
+inline constexpr Text keepEditing = common_texts::keepEditing;
 
 // ---- Hub ----
 inline constexpr Text title = common_texts::settings;

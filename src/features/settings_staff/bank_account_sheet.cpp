@@ -20,8 +20,10 @@
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -112,9 +114,11 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
     saveButton_ = new AppButton(QString(), kFilledButton);
     saveButton_->setObjectName(u"bank-save"_s);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
+    auto *kind = colWidget(Space::s, {kindLabel_, kind_});
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{adopt_, kind, number_, holder_, taxId_, show_, default_},
+                                       saveButton_);
 
-    setLayout(col(Space::l,
-                  {adopt_, colWidget(Space::s, {kindLabel_, kind_}), number_, holder_, taxId_, show_, default_},
+    setLayout(col(Space::l, {adopt_, kind, number_, holder_, taxId_, show_, default_, lock_->notice()},
                   {.margins = Space::hv(Space::xxl, Space::m)}));
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
@@ -129,16 +133,16 @@ std::shared_ptr<BankSheetFlow> BankAccountSheetBody::flow_() const {
 
 void BankAccountSheetBody::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const DraftState<BankDraft> state = context_.read(bankSheetFlowProvider(opening_));
+    const FormState<BankDraft> state = context_.read(bankSheetFlowProvider(opening_));
     const BankDraft &draft = state.draft;
-    Adopt adopt{.chosen = draft.adopt, .bank = draft.bank, .saving = state.saving, .language = l10n.localeName()};
+    Adopt adopt{.chosen = draft.adopt, .bank = draft.bank, .saving = state.busy, .language = l10n.localeName()};
     if (!existing_) {
         const AsyncValue<std::vector<AdoptableAccount>> adoptable = context_.read(adoptableBankAccountsProvider);
         if (adoptable.value()) adopt.accounts = *adoptable.value();
     }
     adopt_->show(adopt);
     kind_->setValue(draft.kind);
-    kind_->setEnabled(!state.saving);
+    kind_->setEnabled(!state.busy);
     const std::map<QString, QString> errors = bankDraftErrors(l10n, draft);
     auto errorOf = [&errors](const QString &key) {
         const auto found = errors.find(key);
@@ -146,23 +150,25 @@ void BankAccountSheetBody::render_() {
     };
     number_->setText(draft.number);
     number_->setError(errorOf(u"number"_s));
-    number_->setEditable(!state.saving);
+    number_->setEditable(!state.busy);
     holder_->setText(draft.holder);
     holder_->setError(errorOf(u"holder"_s));
-    holder_->setEditable(!state.saving);
+    holder_->setEditable(!state.busy);
     taxId_->setText(draft.taxId);
     taxId_->setError(errorOf(u"taxId"_s));
-    taxId_->setEditable(!state.saving);
+    taxId_->setEditable(!state.busy);
     show_->setTexts(l10n.tr(texts::showToCustomer), l10n.tr(texts::showToCustomerText));
     show_->setValue(draft.show);
-    show_->switchButton()->setEnabled(!state.saving);
+    show_->switchButton()->setEnabled(!state.busy);
     default_->setTexts(l10n.tr(texts::defaultAccount), l10n.tr(texts::defaultAccountText));
     default_->setValue(draft.isDefault);
-    default_->switchButton()->setEnabled(!state.saving && !(existing_ && existing_->isDefault));
-    saveButton_->setText(l10n.tr(existing_     ? texts::saveAccount
-                                 : draft.adopt ? texts::useThisAccount
-                                               : texts::addAccount));
-    saveButton_->setEnabled(bankDraftValid(draft) && !state.saving);
+    default_->switchButton()->setEnabled(!state.busy && !(existing_ && existing_->isDefault));
+    lock_->render(state.unknown,
+                  l10n.tr(existing_     ? texts::saveAccount
+                          : draft.adopt ? texts::useThisAccount
+                                        : texts::addAccount),
+                  l10n);
+    saveButton_->setEnabled(bankDraftValid(draft) && !state.busy);
 }
 
 QWidget *BankAccountSheetBody::buildAdopt_(const Adopt &adopt) {
@@ -228,9 +234,21 @@ void BankAccountSheetBody::pickBank_() {
     });
 }
 
+void BankAccountSheetBody::leave() {
+    leaveSheetForm(this, flow_());
+}
+
+void BankAccountSheetBody::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void BankAccountSheetBody::save_() {
     auto flow = flow_();
-    if (flow->state().saving || !bankDraftValid(flow->draft())) return;
+    if (flow->state().busy || !bankDraftValid(flow->draft())) return;
     Scope *scope = &context_.scope();
     const std::optional<BankAccount> existing = existing_;
     const QString opening = opening_;
@@ -238,7 +256,9 @@ void BankAccountSheetBody::save_() {
     QPointer<QWidget> navigator = &context_.navigator();
     startAction(
         this, [scope, flow, existing, opening] { return saveBankSheet(*scope, flow, existing, opening); },
-        {.busy = [flow](bool on) { flow->setSaving(on); }, .busyButton = saveButton_},
+        {.busy = [flow](bool on) { flow->setBusy(on); },
+         .busyButton = saveButton_,
+         .onFailure = formFailure(this, flow)},
         [this, done, navigator](const std::optional<std::optional<std::vector<BankAccount>>> &saved) {
             if (!saved) return;  // failed: the toast said why, the sheet stays with what was typed
             if (navigator) AppToast::of(navigator).success(done);
@@ -264,7 +284,8 @@ QCoro::Task<std::optional<std::vector<BankAccount>>> showBankAccountSheet(QWidge
                              .titleKey = u"bank-sheet-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<std::vector<BankAccount>>> sheet =
         showAppSheet<std::vector<BankAccount>>(over, std::move(build));

@@ -8,10 +8,13 @@
 #include "widgets/lists/keyed_section.h"
 #include "widgets/navigation/screen_context.h"
 #include "widgets/navigation/screen_watcher.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 #include <optional>
 #include <vector>
@@ -39,6 +42,8 @@ public:
     BankAccountSheetBody(ScreenContext context, bool firstAccount, std::optional<BankAccount> existing,
                          QWidget *parent = nullptr);
     [[nodiscard]] AppButton *saveButton() const { return saveButton_; }
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave();
 
     struct Adopt {
         std::vector<AdoptableAccount> accounts;
@@ -48,6 +53,9 @@ public:
         QString language;
         bool operator==(const Adopt &) const = default;
     };
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     [[nodiscard]] std::shared_ptr<BankSheetFlow> flow_() const;
@@ -70,6 +78,7 @@ private:
     SettingsSwitchRow *show_;
     SettingsSwitchRow *default_;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;  // greys the fields while a new account's outcome is unknown
 };
 
 }  // namespace ovra

@@ -22,9 +22,11 @@
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/navigation/root_navigator.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -226,6 +228,8 @@ ServiceFormBody::ServiceFormBody(ScreenContext context, QString currency, std::o
     saveButton_ = new AppButton(QString(), kFilledButton);
     saveButton_->setObjectName(u"service-save"_s);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name_, price_, duration_, share_, active_}, saveButton_);
+    items.push_back(lock_->notice());
     setLayout(col(Space::l, items, {.margins = Space::hv(Space::xxl, Space::m)}));
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(opening_.cell());
@@ -246,7 +250,7 @@ bool ServiceFormBody::shareAllowed_() const {
 
 void ServiceFormBody::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const DraftState<ServiceDraft> state = opening_.state();
+    const FormState<ServiceDraft> state = opening_.state();
     const ServiceDraft &draft = state.draft;
     const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
     const bool manageStaff = canManageStaff(session);
@@ -260,17 +264,17 @@ void ServiceFormBody::render_() {
     };
     name_->setText(draft.name);
     name_->setError(errorOf(u"name"_s));
-    name_->setEditable(!state.saving);
+    name_->setEditable(!state.busy);
     price_->setLabel(l10n.tr(texts::price));
     price_->setPlaceholder(formatMoney(0, currency_));
     price_->setText(draft.price);
     price_->setError(errorOf(u"price"_s));
-    price_->setEditable(!state.saving);
+    price_->setEditable(!state.busy);
     duration_->setLabel(l10n.tr(texts::duration));
     duration_->setPlaceholder(l10n.tr(texts::durationHint));
     duration_->setText(draft.duration);
     duration_->setError(errorOf(u"duration"_s));
-    duration_->setEditable(!state.saving);
+    duration_->setEditable(!state.busy);
     locked_->setNotice(manageStaff && lockedForSelf ? std::optional<SettingsNoticeSpec>(SettingsNoticeSpec{
                                                           .icon = u"lock"_s, .text = l10n.tr(texts::shareLocked)})
                                                     : std::nullopt);
@@ -279,20 +283,32 @@ void ServiceFormBody::render_() {
     share_->setPlaceholder(l10n.tr(texts::shareHint));
     share_->setText(draft.share);
     share_->setError(errorOf(u"share"_s));
-    share_->setEditable(!state.saving && !lockedForSelf);
+    share_->setEditable(!state.busy && !lockedForSelf);
     if (active_) {
         active_->setTexts(l10n.tr(texts::active), l10n.tr(draft.active ? texts::serviceOn : texts::serviceOffText));
         active_->setValue(draft.active);
-        active_->switchButton()->setEnabled(!state.saving);
+        active_->switchButton()->setEnabled(!state.busy);
     }
-    saveButton_->setText(l10n.tr(service_ ? texts::saveService : texts::createService));
-    saveButton_->setEnabled(serviceDraftValid(draft, shareAllowed) && !state.saving);
+    lock_->render(opening_.state().unknown, l10n.tr(service_ ? texts::saveService : texts::createService), l10n);
+    saveButton_->setEnabled(serviceDraftValid(draft, shareAllowed) && !state.busy);
+}
+
+void ServiceFormBody::leave() {
+    leaveSheetForm(this, flow_());
+}
+
+void ServiceFormBody::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ServiceFormBody::save_() {
     auto flow = flow_();
     const bool shareAllowed = shareAllowed_();
-    if (flow->state().saving || !serviceDraftValid(flow->draft(), shareAllowed)) return;
+    if (flow->state().busy || !serviceDraftValid(flow->draft(), shareAllowed)) return;
     Scope *scope = &context_.scope();
     const std::optional<QString> id = service_ ? std::optional<QString>(service_->id) : std::nullopt;
     const QString done = context_.texts().tr(texts::saved).arg(flow->draft().name.trimmed());
@@ -302,7 +318,9 @@ void ServiceFormBody::save_() {
         [scope, flow, id, shareAllowed, create = create_] {
             return saveServiceForm(*scope, flow, id, shareAllowed, create);
         },
-        {.busy = [flow](bool on) { flow->setSaving(on); }, .busyButton = saveButton_},
+        {.busy = [flow](bool on) { flow->setBusy(on); },
+         .busyButton = saveButton_,
+         .onFailure = formFailure(this, flow)},
         [this, done, navigator](const std::optional<PosService> &saved) {
             if (!saved) return;
             if (navigator) AppToast::of(navigator).success(done);
@@ -323,7 +341,8 @@ QCoro::Task<> showServiceForm(QWidget *over, ScreenContext context, QString curr
                              .titleKey = u"service-form-title"_s,
                              .subtitle = subtitle,
                              .child = body,
-                             .actions = {body->saveButton()}});
+                             .actions = {body->saveButton()},
+                             .onClose = [body] { body->leave(); }});
     };
     QCoro::Task<std::optional<bool>> sheet = showAppSheet<bool>(over, std::move(build));
     co_await std::move(sheet);

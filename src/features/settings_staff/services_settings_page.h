@@ -8,8 +8,11 @@
 #include "features/settings/settings_scaffold.h"
 #include "features/settings_staff/settings_staff_flow.h"
 #include "widgets/lists/keyed_section.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace ovra {
 
@@ -58,6 +61,11 @@ public:
     ServiceFormBody(ScreenContext context, QString currency, std::optional<PosService> service,
                     QWidget *parent = nullptr);
     [[nodiscard]] AppButton *saveButton() const { return saveButton_; }
+    // The close button and Escape: asks first while the form has unsaved changes.
+    void leave();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     [[nodiscard]] std::shared_ptr<ServiceFormFlow> flow_() const;
@@ -78,6 +86,7 @@ private:
     PadFieldBox *share_;
     SettingsSwitchRow *active_ = nullptr;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;  // greys the fields while a new service's outcome is unknown
 };
 
 }  // namespace ovra

@@ -110,10 +110,26 @@ struct BankPageDraft {
     bool operator==(const BankPageDraft &) const = default;
 };
 
-using StaffFormFlow = DraftFlow<StaffDraft>;
+// A form of this area on the form kit (core/state/form_state.h): `start` makes the value the form opened with its
+// saved value and draft, once; later calls keep what the user typed.
+template <typename D>
+class OpenedForm final : public FormNotifier<D> {
+public:
+    void start(D saved) {
+        if (started_) return;
+        started_ = true;
+        this->load(std::move(saved));
+    }
+    [[nodiscard]] bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+using StaffFormFlow = OpenedForm<StaffDraft>;
 using BankPageFlow = DraftFlow<BankPageDraft>;
-using BankSheetFlow = DraftFlow<BankDraft>;
-using ServiceFormFlow = DraftFlow<ServiceDraft>;
+using BankSheetFlow = OpenedForm<BankDraft>;
+using ServiceFormFlow = OpenedForm<ServiceDraft>;
 
 extern const NotifierCell<StaffFormFlow> staffFormFlowProvider;
 extern const NotifierCell<BankPageFlow> bankPageFlowProvider;

@@ -113,7 +113,7 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
                                    kSecondaryButton.withHeight(ButtonHeight::small).withExpand(false));
         chip->setObjectName(u"plan-template-"_s + templateKey(value));
         connect(chip, &QAbstractButton::clicked, this, [this, value] {
-            if (locked_() || flow_()->state().saving) return;
+            if (locked_() || flow_()->state().busy) return;
             const bool editing = args_.member.has_value();
             flow_()->edit([value, editing](StaffDraft &d) { d = withTemplate(d, value, editing); });
             screen_->renderNow();
@@ -170,6 +170,8 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
     cards()->addWidget(whoCard_);
     cards()->addWidget(accessCard_);
     cards()->addWidget(planCard_);
+    lock_ = settingsFormLock(this, {whoCard_, accessCard_, planCard_});
+    bindSettingsFormLeave<StaffDraft>(this, [this] { return flow_(); });
 
     preview_ = new KeyedSection<Preview>([this](const Preview &preview) { return buildPreview_(preview); });
     preview_->setObjectName(u"staff-form-preview"_s);
@@ -192,12 +194,12 @@ bool StaffFormPage::locked_() const {
 
 void StaffFormPage::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const DraftState<StaffDraft> state = context_.read(staffFormFlowProvider);
+    const FormState<StaffDraft> state = context_.read(staffFormFlowProvider);
     const StaffDraft &draft = state.draft;
     const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
     const bool editing = args_.member.has_value();
     const bool locked = locked_();
-    const bool disabled = locked || state.saving;
+    const bool disabled = locked || state.busy;
     const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
 
     header()->setTitle(l10n.tr(editing ? texts::editProfessional : texts::newProfessional));
@@ -271,8 +273,9 @@ void StaffFormPage::render_() {
 
     const bool saves = staffDraftValid(draft) && !locked;
     setButton(l10n.tr(editing ? texts::saveChanges : texts::addProfessional),
-              saves ? [this] { save_(); } : std::function<void()>{}, state.saving);
+              saves ? [this] { save_(); } : std::function<void()>{}, state.busy);
     button()->setObjectName(u"staff-save"_s);
+    lock_->render(state.unknown, l10n.tr(editing ? texts::saveChanges : texts::addProfessional), l10n);
 }
 
 QWidget *StaffFormPage::buildChoices_(const Choices &choices) {
@@ -343,14 +346,15 @@ QWidget *StaffFormPage::buildPreview_(const Preview &preview) {
 
 void StaffFormPage::save_() {
     auto flow = flow_();
-    if (flow->state().saving || locked_() || !staffDraftValid(flow->draft())) return;
+    if (flow->state().busy || locked_() || !staffDraftValid(flow->draft())) return;
     Scope *scope = &context_.scope();
     const std::optional<QString> id = args_.member ? std::optional<QString>(args_.member->id) : std::nullopt;
     const QString done = context_.texts().tr(texts::saved).arg(flow->draft().name.trimmed());
     QPointer<QWidget> navigator = &context_.navigator();
     startAction(this, [scope, flow, id, create = create_] { return saveStaffForm(*scope, flow, id, create); },
-                {.busy = [flow](bool on) { flow->setSaving(on); },
+                {.busy = [flow](bool on) { flow->setBusy(on); },
                  .busyButton = button(),
+                 .onFailure = formFailure(this, flow),
                  .onSuccess =
                      [this, done, navigator] {
                          if (navigator) AppToast::of(navigator).success(done);

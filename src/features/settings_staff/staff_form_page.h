@@ -6,10 +6,12 @@
 
 #include "core/state/checkout/keyed_write.h"
 #include "core/models/staff.h"
+#include "features/settings/settings_form.h"
 #include "features/settings/settings_scaffold.h"
 #include "features/settings_staff/settings_staff_flow.h"
 #include "widgets/lists/keyed_section.h"
 
+#include <memory>
 #include <optional>
 
 namespace ovra {
@@ -82,6 +84,7 @@ private:
     SettingsCard *accessCard_;
     SettingsCard *planCard_;
     KeyedSection<Preview> *preview_;
+    std::unique_ptr<FormLock> lock_;  // greys the cards while the create's outcome is unknown
 };
 
 }  // namespace ovra

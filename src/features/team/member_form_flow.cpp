@@ -106,12 +106,14 @@ void MemberFormFlow::open(MemberFormInputs inputs) {
 }
 
 void MemberFormFlow::setName(const QString &name) {
+    if (state().unknown) return;  // what was sent goes again as it was
     MemberDraft next = state();
     next.name = name.left(kMemberNameMax);
     setState(std::move(next));
 }
 
 void MemberFormFlow::setRole(const QString &key) {
+    if (state().unknown) return;  // what was sent goes again as it was
     if (isOwner() || (isYou() && key == kRoleCashier)) return;
     MemberDraft next = state();
     next.roleKey = key;
@@ -119,6 +121,7 @@ void MemberFormFlow::setRole(const QString &key) {
 }
 
 void MemberFormFlow::setPermission(const QString &key, bool on) {
+    if (state().unknown) return;                    // what was sent goes again as it was
     if (isYou() && key == kTeamPermission) return;  // held whatever the switch says: no one locks themself out
     MemberDraft next = state();
     next.custom.erase(key);
@@ -127,6 +130,7 @@ void MemberFormFlow::setPermission(const QString &key, bool on) {
 }
 
 void MemberFormFlow::setActive(bool active) {
+    if (state().unknown) return;  // what was sent goes again as it was
     if (isYou() || isOwner()) return;
     MemberDraft next = state();
     next.active = active;
@@ -139,6 +143,7 @@ bool memberPinShaped(const QString &pin) {
 }
 
 void MemberFormFlow::setPin(const QString &pin) {
+    if (state().unknown) return;  // what was sent goes again as it was
     // Only a PIN of 4 to 6 digits is taken, whatever the caller hands over.
     if (!memberPinShaped(pin)) return;
     MemberDraft next = state();
@@ -171,7 +176,10 @@ QCoro::Task<std::optional<MemberSaved>> MemberFormFlow::save(std::function<void(
             QCoro::Task<WriteOutcome<TeamMember>> sending = create_.send(std::move(inputs), std::move(creating));
             const WriteOutcome<TeamMember> outcome = co_await std::move(sending);
             if (mounted()) {
-                setSaving(false);
+                MemberDraft next = state();
+                next.saving = false;
+                next.unknown = std::holds_alternative<WriteUnknown>(outcome);
+                setState(std::move(next));
                 // Perhaps made, or made earlier without a record to show: the team as the server has it.
                 const auto *done = std::get_if<WriteDone<TeamMember>>(&outcome);
                 if (std::holds_alternative<WriteUnknown>(outcome) || (done && !done->record))

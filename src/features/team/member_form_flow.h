@@ -47,6 +47,7 @@ struct MemberDraft {
     std::optional<QString> pin;  // chosen on the PIN screen, not yet sent
     bool saving = false;
     bool upgraded = false;
+    bool unknown = false;  // the create's answer was lost: the person may be added; the form stays as it was sent
     bool operator==(const MemberDraft &) const = default;
 };
 

@@ -23,6 +23,7 @@
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/form_lock.h"
 #include "widgets/overlay/run_action.h"
 
 #include <QKeyEvent>
@@ -152,6 +153,9 @@ MemberFormPage::MemberFormPage(ScreenContext context, TeamData team, std::option
     saveButton_->setObjectName(u"team-save"_s);
     saveButton_->setMaximumWidth(kMemberBottomWidth);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { save_(); });
+    lock_ = std::make_unique<FormLock>(
+        std::vector<QWidget *>{detailsCard_, roleCard_, permissionsCard_, pinCard_, accessCard_}, saveButton_);
+    static_cast<QBoxLayout *>(cards->layout())->insertWidget(cards->layout()->count() - 1, lock_->notice());
     auto *top = rowWidget(Space::m, {close, stretch()}, {.margins = Space::hv(Space::xl, Space::l)});
     auto *bottom =
         rowWidget(0, {aligned(saveButton_, Qt::AlignHCenter, 1)}, {.margins = Space::hv(Space::xl, Space::l)});
@@ -268,7 +272,7 @@ void MemberFormPage::render_() {
     previewLock_->setName(hasPin ? u"lock"_s : u"lock_open"_s);
     previewLock_->setColor(hasPin ? ColorRole(&AppColors::success) : ColorRole(&AppColors::muted));
 
-    saveButton_->setText(l10n.tr(editing ? texts::saveChanges : texts::addEmployee));
+    lock_->render(draft.unknown, l10n.tr(editing ? texts::saveChanges : texts::addEmployee), l10n);
     saveButton_->setEnabled(memberCanSave(inputs, draft));
     saveButton_->setBusy(draft.saving);
 }
@@ -331,6 +335,7 @@ void MemberFormPage::save_() {
         if (refused && refused->code() == u"TEAM_LAST_MANAGER") return words.tr(texts::lastManager);
         return std::nullopt;
     };
+    options.onFailure = toastUnlessUnknown(this);  // an unknown outcome is said under the cards
     const QString storedName = inputs.member ? inputs.member->name : QString();
     const QString newName = flow->state().name.trimmed();
     const ScreenContext ctx = context_;

@@ -7,12 +7,14 @@
 #include "core/models/team.h"
 #include "features/team/member_form_flow.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace ovra {
@@ -92,6 +94,7 @@ private:
     AppText *previewRole_;
     AppIcon *previewLock_;
     AppButton *saveButton_;
+    std::unique_ptr<FormLock> lock_;  // greys the cards while the create's outcome is unknown
 };
 
 }  // namespace ovra

@@ -111,7 +111,7 @@ inline constexpr Text editSubtitle{u"Change their name, role, PIN or access.",
                                    u"Cambia su nombre, su rol, su PIN o su acceso."};
 inline constexpr Text readyToAdd{u"Ready to add", u"Listo para añadir"};
 inline constexpr Text missingDetails{u"Missing details", u"Faltan datos"};
-inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};
+inline constexpr Text unsaved = common_texts::unsavedChanges;
 inline constexpr Text saved{u"Saved", u"Guardado"};
 inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
 inline constexpr Text details{u"Details", u"Datos"};
@@ -146,7 +146,7 @@ inline constexpr Text employeeName{u"Employee name", u"Nombre del empleado"};
 inline constexpr Text discardTitle{u"Discard your changes?", u"¿Descartar los cambios?"};
 inline constexpr Text discardBody{u"What you typed will not be saved.", u"Lo que escribiste no se guardará."};
 inline constexpr Text discard{u"Discard changes", u"Descartar cambios"};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text turnOffTitle{u"Turn off %1\u2019s access?", u"¿Desactivar a %1?"};
 inline constexpr Text turnOffBody{u"They will not be able to sign in. Nothing is deleted.",
                                   u"No podrá entrar a la caja. No se borra nada."};

@@ -11,8 +11,11 @@
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
+#include "widgets/cards/pos_text_field.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 namespace ovra {
 namespace {
@@ -196,6 +199,28 @@ TEST(CategoriesPage, ASaveInTheEditSheetSendsOnlyWhatChangedAndReadsTheListAgain
             EXPECT_EQ(req.body.dump(), R"({"color":"#4F8C86"})");
         }
     EXPECT_TRUE(patched);
+}
+
+// The edit sheet is on the form kit: a colour picked and picked back is no change (Escape closes at once); a new
+// name is, and Escape asks before it is lost.
+TEST(CategoriesPage, TheEditSheetAsksBeforeLosingAChange) {
+    CatalogRig r;
+    r.rig.show(new CategoriesPage(r.rig.context()));
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-cat_bebidas"_s) != nullptr; }));
+    r.rig.click(u"category-cat_bebidas"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-save"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    QLineEdit *name = r.rig.find<PosTextField>(u"category-name"_s)->lineEdit();
+    r.rig.type(name, u"s"_s);
+    EXPECT_TRUE(r.rig.find<AppButton>(u"category-save"_s)->isEnabled());
+    r.rig.press(name, Qt::Key_Backspace);  // back to the stored name: nothing to save
+    EXPECT_FALSE(r.rig.find<AppButton>(u"category-save"_s)->isEnabled());
+    r.rig.type(name, u"s"_s);
+    r.rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    r.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"category-save"_s) == nullptr; }));
+    for (const auto &req : r.rig.api.requests()) EXPECT_NE(req.method, u"PATCH"_s);
 }
 
 // Delete from the edit sheet: "Keep category" sends nothing; the yes deletes it on the server and here, and its

@@ -8,6 +8,7 @@
 #include "core/models/json.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/admin/catalog_admin.h"
+#include "core/platform/online_state.h"
 #include "core/state/scan_cells.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/catalog/product_actions.h"
@@ -816,6 +817,156 @@ TEST(ProductFormPage, TheVariantsCardAppliesToAllAndSaysEachRowsBarcodeProblem) 
     barcode(2)->setText(u"7460001000166"_s);  // an edit takes the mark away
     r.rig.settle();
     EXPECT_EQ(problem(2), QString());
+}
+
+// A catalog create whose answer is lost twice (the server made it both times): every input of the form greys, the
+// notice under them says the change may already be recorded and the button says "Try again"; pressed, it sends
+// the same inputs under the same key and the server holds one record.
+struct LostCreate {
+    test::ScreenRig &rig;
+    QString path;
+    // Fails the next two creates on `path` after the server committed them.
+    void loseTwice() { rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, path), 2); }
+    // The form is locked: inputs greyed, notice shown, the button asking to try again.
+    void expectLocked(const QStringList &inputs, const QString &button) {
+        // The product form under a sheet has a notice of its own, hidden: the one shown is the form's at the top.
+        AppText *notice = nullptr;
+        ASSERT_TRUE(rig.waitUntil([&] {
+            for (AppText *each : rig.navigator->findChildren<AppText *>(u"form-unknown"_s))
+                if (each->isVisible()) notice = each;
+            return notice != nullptr;
+        }));
+        EXPECT_TRUE(notice->text().startsWith(u"The answer was lost: this change may already be recorded"_s));
+        for (const QString &input : inputs)
+            EXPECT_FALSE(rig.navigator->findChild<QWidget *>(input)->isEnabled()) << input.toStdString();
+        auto *retry = rig.find<AppButton>(button);
+        ASSERT_NE(retry, nullptr);
+        EXPECT_EQ(retry->text(), u"Try again"_s);
+        rig.scope->read(onlineProvider.notifier())->reportReachable();  // the connection that dropped is back
+        EXPECT_TRUE(rig.waitUntil([&] { return retry->isEnabled() && !retry->isBusy(); }));
+        EXPECT_TRUE(rig.toasts().isEmpty());  // the notice says it, not a toast
+    }
+    // Every create went under one key.
+    void expectOneKey(std::size_t sends) {
+        std::vector<QByteArray> keys;
+        for (const auto &req : rig.api.requests())
+            if (req.method == u"POST"_s && req.path == path) keys.push_back(req.header("Idempotency-Key"));
+        ASSERT_EQ(keys.size(), sends);
+        for (const QByteArray &key : keys) EXPECT_EQ(key, keys[0]);
+        EXPECT_FALSE(keys[0].isEmpty());
+    }
+};
+
+int named(const std::vector<Json> &records, const std::string &name) {
+    int count = 0;
+    for (const Json &r : records) count += r.value("name", std::string()) == name;
+    return count;
+}
+
+TEST(CatalogLostCreate, TheProductFormGreysUntilTryAgainSettlesIt) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    r.rig.type(r.rig.find<PosTextField>(u"product-name"_s)->lineEdit(), u"Mangu instantaneo"_s);
+    padType(r.rig, u"product-price"_s, u"100"_s);
+    LostCreate lost{r.rig, u"/pos/products"_s};
+    lost.loseTwice();
+    r.rig.click(u"product-save"_s);
+    lost.expectLocked({u"product-name"_s, u"product-price"_s, u"product-barcode"_s}, u"product-save"_s);
+    pageFlow(r)->edit([](ProductFormFields &f) { f.name = u"Otro"_s; });  // the flow keeps what was sent
+    EXPECT_EQ(pageFlow(r)->state().fields.name, u"Mangu instantaneo"_s);
+    r.rig.click(u"product-save"_s);
+    ASSERT_TRUE(form.closed());
+    lost.expectOneKey(3);
+    EXPECT_EQ(named(r.rig.api.data().products, "Mangu instantaneo"), 1);
+}
+
+TEST(CatalogLostCreate, TheNewCategorySheetGreysUntilTryAgainSettlesIt) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    r.rig.click(u"product-new-category"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"new-category-create"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    r.rig.find<PosTextField>(u"new-category-name"_s)->lineEdit()->setText(u"Dulces"_s);
+    LostCreate lost{r.rig, u"/pos/categories"_s};
+    lost.loseTwice();
+    r.rig.click(u"new-category-create"_s);
+    lost.expectLocked({u"new-category-name"_s}, u"new-category-create"_s);
+    r.rig.click(u"new-category-create"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"new-category-create"_s) == nullptr; }));
+    lost.expectOneKey(3);
+    EXPECT_EQ(named(r.rig.api.data().categories, "Dulces"), 1);
+    EXPECT_TRUE(pageFlow(r)->state().fields.categoryId.has_value());
+}
+
+TEST(CatalogLostCreate, TheAttributeSheetGreysUntilTryAgainSettlesIt) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    r.rig.click(u"variants-switch"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variants-new-attribute"_s) != nullptr; }));
+    r.rig.click(u"variants-new-attribute"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"attribute-save"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    r.rig.find<PosTextField>(u"attribute-name"_s)->lineEdit()->setText(u"Sabor"_s);
+    r.rig.find<PosTextField>(u"attribute-value"_s)->lineEdit()->setText(u"Coco"_s);
+    LostCreate lost{r.rig, u"/pos/attributes"_s};
+    lost.loseTwice();
+    r.rig.click(u"attribute-save"_s);
+    lost.expectLocked({u"attribute-name"_s, u"attribute-value"_s, u"attribute-add-value"_s}, u"attribute-save"_s);
+    r.rig.click(u"attribute-save"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"attribute-save"_s) == nullptr; }));
+    lost.expectOneKey(3);
+    EXPECT_EQ(named(r.rig.api.data().attributes, "Sabor"), 1);
+}
+
+// The new-category, category and attribute sheets close at once while untouched and ask before losing what was
+// typed ("Keep editing" keeps it).
+TEST(CatalogSheets, EachAsksBeforeLosingWhatWasTyped) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    struct Case {
+        const char *what;
+        QString opener;
+        QString field;
+        QString body;
+    };
+    const Case cases[] = {
+        {"new category", u"product-new-category"_s, u"new-category-name"_s, u"new-category-create"_s},
+        {"attribute", u"variants-new-attribute"_s, u"attribute-name"_s, u"attribute-save"_s},
+    };
+    r.rig.click(u"variants-switch"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variants-new-attribute"_s) != nullptr; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto open = [&] {
+            r.rig.click(c.opener);
+            const bool shown = r.rig.waitUntil([&] { return r.rig.find(c.field) != nullptr; });
+            r.rig.finishAnimations();
+            return shown;
+        };
+        ASSERT_TRUE(open());
+        r.rig.press(r.rig.find<PosTextField>(c.field)->lineEdit(), Qt::Key_Escape);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(c.body) == nullptr; }));
+        EXPECT_EQ(r.rig.find(u"confirm-sheet-confirm"_s), nullptr);
+        r.rig.finishAnimations();
+
+        ASSERT_TRUE(open());
+        QLineEdit *name = r.rig.find<PosTextField>(c.field)->lineEdit();
+        r.rig.type(name, u"Sabor"_s);
+        r.rig.press(name, Qt::Key_Escape);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+        r.rig.click(u"confirm-sheet-cancel"_s);
+        r.rig.finishAnimations();
+        r.rig.settle();
+        ASSERT_NE(r.rig.find(c.body), nullptr);
+        EXPECT_EQ(name->text(), u"Sabor"_s);
+        r.rig.press(name, Qt::Key_Escape);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+        r.rig.click(u"confirm-sheet-confirm"_s);
+        ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(c.body) == nullptr; }));
+        r.rig.finishAnimations();
+    }
+    EXPECT_TRUE(r.sent(u"/pos/categories"_s).filter(u"POST"_s).isEmpty());
+    EXPECT_TRUE(r.sent(u"/pos/attributes"_s).filter(u"POST"_s).isEmpty());
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(CustomerForm, ALostAnswerIsAskedAgainAndAnAlreadyRecordedCreateClosesOnTheS
     f.s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/customers"_s), 2);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(f.save()));
     EXPECT_TRUE(f.flow->state().unknown);
-    EXPECT_TRUE(f.flow->state().error.value_or(QString()).startsWith(u"The answer was lost"_s));
+    EXPECT_FALSE(f.flow->state().error.has_value());  // the form's notice says it (FormLock)
     f.flow->setName(u"Lucía F."_s);
     EXPECT_EQ(f.flow->state().draft.name, u"Lucía Fermín"_s);
     f.flow->setEmail(u"lucia@correo.do"_s);  // sent apart, after the create: still free
@@ -251,6 +251,85 @@ TEST(CustomerFormPage, NewFormOfflineCannotSaveAndShowsNoNote) {
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(s.rig.find(u"customer-form-error"_s), nullptr);
+}
+
+// A create whose answer is lost twice: every field greys, the notice under them says the customer may already be
+// recorded and the button says "Try again"; pressed, it sends the same customer under the same key and the form
+// closes on the one customer the server holds.
+TEST(CustomerFormPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
+    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s);
+    auto closed = std::make_shared<std::optional<std::optional<CustomerFormResult>>>();
+    auto showing = [](QCoro::Task<std::optional<CustomerFormResult>> form,
+                      std::shared_ptr<std::optional<std::optional<CustomerFormResult>>> into) -> QCoro::Task<> {
+        *into = co_await std::move(form);
+    };
+    detach(showing(showCustomerForm(s.host, s.rig.context(), std::nullopt), closed), u"form"_s);
+    s.rig.finishAnimations();
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"customer-form-name"_s) != nullptr; }));
+    auto *name = s.rig.find<PosTextField>(u"customer-form-name"_s);
+    s.rig.type(name->lineEdit(), u"Lucia Fermin"_s);
+    s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/customers"_s), 2);
+    s.rig.click(u"customer-form-save"_s);
+    auto *notice = s.rig.navigator->findChild<AppText *>(u"form-unknown"_s);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().startsWith(u"The answer was lost: this change may already be recorded"_s));
+    for (const QString &field : {u"customer-form-name"_s, u"customer-form-email"_s, u"customer-form-note"_s,
+                                 u"customer-form-mode"_s, u"customer-form-pad-false"_s})
+        EXPECT_FALSE(s.rig.navigator->findChild<QWidget *>(field)->isEnabled()) << field.toStdString();
+    auto *save = s.rig.find<AppButton>(u"customer-form-save"_s);
+    EXPECT_EQ(save->text(), u"Try again"_s);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(closed->has_value());
+
+    s.rig.click(save);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return closed->has_value(); }));
+    ASSERT_TRUE((*closed)->has_value());
+    EXPECT_EQ((**closed)->outcome, CustomerFormOutcome::created);
+    const auto posts = requestsTo(s.rig.api, u"POST"_s, u"/pos/customers"_s);
+    ASSERT_EQ(posts.size(), 3u);
+    for (const auto &post : posts) EXPECT_EQ(post.header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
+    int named = 0;
+    for (const auto &c : s.rig.api.data().customers) named += c.value("name", std::string()) == "Lucia Fermin";
+    EXPECT_EQ(named, 1);
+}
+
+// Escape closes an untouched form at once; once something is typed it asks first ("Keep editing" stays with the
+// text, "Leave without saving" closes with nothing).
+TEST(CustomerFormPage, LeavingWithSomethingTypedAsksFirst) {
+    SignedInRig s(u"en"_s, u"emp_owner"_s, u"2580"_s);
+    auto closed = std::make_shared<std::optional<std::optional<CustomerFormResult>>>();
+    auto showing = [](QCoro::Task<std::optional<CustomerFormResult>> form,
+                      std::shared_ptr<std::optional<std::optional<CustomerFormResult>>> into) -> QCoro::Task<> {
+        *into = co_await std::move(form);
+    };
+    const auto open = [&] {
+        closed->reset();
+        detach(showing(showCustomerForm(s.host, s.rig.context(), std::nullopt), closed), u"form"_s);
+        s.rig.finishAnimations();
+        return s.rig.waitUntil([&] { return s.rig.find(u"customer-form-name"_s) != nullptr; });
+    };
+    ASSERT_TRUE(open());
+    s.rig.press(s.rig.find<PosTextField>(u"customer-form-name"_s)->lineEdit(), Qt::Key_Escape);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return closed->has_value(); }));
+    EXPECT_EQ(s.rig.find(u"confirm-sheet-confirm"_s), nullptr);
+
+    ASSERT_TRUE(open());
+    QLineEdit *name = s.rig.find<PosTextField>(u"customer-form-name"_s)->lineEdit();
+    s.rig.type(name, u"Rosa"_s);
+    s.rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-cancel"_s);
+    s.rig.finishAnimations();
+    s.rig.settle();
+    EXPECT_FALSE(closed->has_value());
+    EXPECT_EQ(name->text(), u"Rosa"_s);
+    s.rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return closed->has_value(); }));
+    EXPECT_FALSE(closed->value().has_value());
+    EXPECT_TRUE(requestsTo(s.rig.api, u"POST"_s, u"/pos/customers"_s).empty());
 }
 
 // The number goes into the pad from the keyboard once the keyboard leaves the text fields, however fast it is

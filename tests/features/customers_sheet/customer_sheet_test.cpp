@@ -399,6 +399,44 @@ TEST(CustomerSheetPage, ANewCustomerThatExistsOffersTheExistingOne) {
     EXPECT_EQ((*road.result)->customer->id, u"cust_4"_s);
 }
 
+// A new customer whose create's answer is lost twice: the name, the mode and the pad grey, the notice under them
+// says the customer may already be recorded and Save says "Try again"; pressed, the same customer goes under the
+// same key, and the ticket gets the one customer the server holds.
+TEST(CustomerSheetPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
+    SignedInRig s(u"en"_s);
+    ScreenRig &rig = s.rig;
+    SheetRoad road(s);
+    rig.click(u"customer-new"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"new-customer-name"_s) != nullptr; }));
+    rig.type(rig.find<PosTextField>(u"new-customer-name"_s)->lineEdit(), u"Rosa Hidalgo"_s);
+    for (const char *d : {"8", "0", "9", "5", "5", "5", "7", "7", "1", "2"})
+        rig.click(u"keypad-key-"_s + QString::fromLatin1(d));
+    rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/customers"_s), 2);
+    rig.click(u"new-customer-save"_s);
+    auto *notice = rig.navigator->findChild<AppText *>(u"form-unknown"_s);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().startsWith(u"The answer was lost: this change may already be recorded"_s));
+    for (const QString &input : {u"new-customer-name"_s, u"new-customer-mode"_s, u"new-customer-pad-false"_s})
+        EXPECT_FALSE(rig.navigator->findChild<QWidget *>(input)->isEnabled()) << input.toStdString();
+    EXPECT_FALSE(rig.find<AppText>(u"new-customer-error"_s));  // said once, by the notice
+    auto *save = rig.find<AppButton>(u"new-customer-save"_s);
+    EXPECT_EQ(save->text(), u"Try again"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return save->isEnabled() && !save->isBusy(); }));
+
+    rig.click(save);
+    ASSERT_TRUE(rig.waitUntil([&] { return road.result.has_value(); }));
+    ASSERT_TRUE((*road.result)->customer.has_value());
+    std::vector<QByteArray> keys;
+    for (const auto &r : rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/customers"_s) keys.push_back(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 3u);
+    for (const QByteArray &key : keys) EXPECT_EQ(key, keys[0]);
+    int named = 0;
+    for (const auto &c : rig.api.data().customers) named += c.value("name", std::string()) == "Rosa Hidalgo";
+    EXPECT_EQ(named, 1);
+}
+
 TEST(CustomerSheetPage, AScannedLoyaltyCardGoesOnTheTicketAndClosesTheSheet) {
     SignedInRig s;
     ScreenRig &rig = s.rig;

@@ -86,7 +86,7 @@ OVRA_PAGE_SCREENSHOT(settings_staff_form, "settings-staff-form") {
     StaffMember member = directory.staff.front();
     member.plan = StaffPlan{PayModel::salaryCommission, 2000, 500, 1500000, FixedPeriod::biweekly};
     showPage(scene, bits, new StaffFormPage(bits->context(scene.navigator), StaffFormArgs{member, directory}),
-             [bits] { return bits->scope->read(staffFormFlowProvider).started; });
+             [bits] { return bits->scope->read(staffFormFlowProvider.notifier())->started(); });
 }
 
 OVRA_PAGE_SCREENSHOT(settings_tips, "settings-tips") {

@@ -5,6 +5,7 @@
 #include "features/settings/settings_fixture.h"
 
 #include "core/models/json.h"
+#include "core/platform/online_state.h"
 #include "core/state/services_state.h"
 #include "core/state/settings/business_setup.h"
 #include "core/state/shift_controller.h"
@@ -166,6 +167,68 @@ TEST(StaffFormPage, APercentThatCannotBeTakenSaysSoAndARefusedSaveKeepsTheForm) 
     ASSERT_TRUE(rig.waitUntil([&] { return !rig.toasts().isEmpty() && saveEnabled(rig, u"staff-save"_s); }));
     EXPECT_TRUE(rig.nav.steps.empty());  // the page stays with what was typed
     EXPECT_EQ(rig.find<PadFieldBox>(u"staff-service-bp"_s)->field()->text(), u"55"_s);
+}
+
+// The professional form is on the form kit: leaving goes at once while nothing changed, and asks once the name
+// was edited ("Keep editing" stays, "Leave without saving" goes).
+TEST(StaffFormPage, LeavingWithUnsavedChangesAsksFirst) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    const StaffDirectory directory = test::waitFor(rig.scope->read(posApiProvider)->staffDirectory());
+    rig.show(new StaffFormPage(rig.context(), StaffFormArgs{directory.staff.front(), directory}));
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+    rig.nav.clear();
+
+    rig.type(rig.find<TextFieldBox>(u"staff-name"_s)->field()->lineEdit(), u"x"_s);
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    EXPECT_TRUE(rig.nav.steps.empty());
+    EXPECT_TRUE(rig.find<TextFieldBox>(u"staff-name"_s)->field()->text().endsWith(u"x"_s));
+    rig.click(u"settings-close"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+}
+
+// The service and transfer account sheets close at once while untouched and ask before losing what was typed.
+TEST(ServicesSettingsPage, TheServiceSheetAsksBeforeLosingWhatWasTyped) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    rig.show(new ServicesSettingsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return saveEnabled(rig, u"services-add"_s); }));
+    const auto open = [&] {
+        rig.click(u"services-add"_s);
+        const bool shown = rig.waitUntil([&] { return rig.find(u"service-name"_s) != nullptr; });
+        rig.finishAnimations();
+        return shown;
+    };
+    ASSERT_TRUE(open());
+    QLineEdit *name = rig.find<TextFieldBox>(u"service-name"_s)->field()->lineEdit();
+    rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"service-form"_s) == nullptr; }));
+    EXPECT_EQ(rig.find(u"confirm-sheet-confirm"_s), nullptr);
+
+    ASSERT_TRUE(open());
+    name = rig.find<TextFieldBox>(u"service-name"_s)->field()->lineEdit();
+    rig.type(name, u"Keratina"_s);
+    rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-cancel"_s);
+    rig.finishAnimations();
+    rig.settle();
+    ASSERT_NE(rig.find(u"service-form"_s), nullptr);
+    EXPECT_EQ(name->text(), u"Keratina"_s);
+    rig.press(name, Qt::Key_Escape);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"service-form"_s) == nullptr; }));
+    EXPECT_TRUE(sent(rig, u"POST"_s, u"/pos/services"_s).empty());
 }
 
 // ---- tips ----
@@ -477,6 +540,114 @@ TEST(ServicesSettingsPage, AShareTypoIsRefusedByTheFieldAndAnEmptyShareClearsIt)
         return corte && corte->durationMin == 35;
     }));
     (void)page;
+}
+
+// ---- a create whose answer is lost twice ----
+
+// The server made the record both times and neither answer arrived: the form's inputs grey, the notice under them
+// says the change may already be recorded and the button says "Try again"; pressed, it sends the same record under
+// the same key and the server holds it once.
+struct LostCreate {
+    ScreenRig &rig;
+    QString path;
+    void loseTwice() { rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, path), 2); }
+    void expectLocked(const QStringList &inputs, const QString &button) {
+        AppText *notice = nullptr;
+        ASSERT_TRUE(rig.waitUntil([&] {
+            for (AppText *each : rig.navigator->findChildren<AppText *>(u"form-unknown"_s))
+                if (each->isVisible()) notice = each;
+            return notice != nullptr;
+        }));
+        EXPECT_TRUE(notice->text().startsWith(u"The answer was lost: this change may already be recorded"_s));
+        for (const QString &input : inputs) {
+            auto *widget = rig.navigator->findChild<QWidget *>(input);
+            ASSERT_NE(widget, nullptr) << input.toStdString();
+            EXPECT_FALSE(widget->isEnabled()) << input.toStdString();
+        }
+        auto *retry = rig.find<AppButton>(button);
+        ASSERT_NE(retry, nullptr);
+        EXPECT_EQ(retry->text(), u"Try again"_s);
+        rig.scope->read(onlineProvider.notifier())->reportReachable();  // the connection that dropped is back
+        EXPECT_TRUE(rig.waitUntil([&] { return retry->isEnabled() && !retry->isBusy(); }));
+        EXPECT_TRUE(rig.toasts().isEmpty());  // the notice says it, not a toast
+    }
+    void expectOneKey(std::size_t sends) {
+        const auto posts = sent(rig, u"POST"_s, path);
+        ASSERT_EQ(posts.size(), sends);
+        EXPECT_FALSE(posts[0].header("Idempotency-Key").isEmpty());
+        for (const auto &post : posts) EXPECT_EQ(post.header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
+    }
+};
+
+int named(const std::vector<Json> &records, const char *key, const std::string &value) {
+    int count = 0;
+    for (const Json &r : records) count += r.value(key, std::string()) == value;
+    return count;
+}
+
+TEST(LostCreate, TheProfessionalFormGreysUntilTryAgainSettlesIt) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    const StaffDirectory directory = test::waitFor(rig.scope->read(posApiProvider)->staffDirectory());
+    rig.show(new StaffFormPage(rig.context(), StaffFormArgs{std::nullopt, directory}));
+    rig.type(rig.find<TextFieldBox>(u"staff-name"_s)->field()->lineEdit(), u"Rosa"_s);
+    ASSERT_TRUE(saveEnabled(rig, u"staff-save"_s));
+    LostCreate lost{rig, u"/pos/staff"_s};
+    lost.loseTwice();
+    rig.click(u"staff-save"_s);
+    lost.expectLocked({u"staff-name"_s, u"plan-template-chairRent"_s, u"staff-service-bp"_s}, u"staff-save"_s);
+    EXPECT_TRUE(rig.nav.steps.empty());
+    rig.click(u"staff-save"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return !rig.nav.steps.empty(); }));
+    EXPECT_EQ(rig.nav.log(), QStringList{u"pop"_s});
+    lost.expectOneKey(3);
+    EXPECT_EQ(named(rig.api.data().professionals, "name", "Rosa"), 1);
+}
+
+TEST(LostCreate, TheServiceFormGreysUntilTryAgainSettlesIt) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    rig.show(new ServicesSettingsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return saveEnabled(rig, u"services-add"_s); }));
+    rig.click(u"services-add"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"service-name"_s) != nullptr; }));
+    rig.finishAnimations();
+    rig.type(rig.find<TextFieldBox>(u"service-name"_s)->field()->lineEdit(), u"Keratina"_s);
+    typeInPad(rig, u"service-price"_s, u"900"_s);
+    typeInPad(rig, u"service-duration"_s, u"60"_s);
+    ASSERT_TRUE(saveEnabled(rig, u"service-save"_s));
+    LostCreate lost{rig, u"/pos/services"_s};
+    lost.loseTwice();
+    rig.click(u"service-save"_s);
+    lost.expectLocked({u"service-name"_s, u"service-price"_s, u"service-duration"_s}, u"service-save"_s);
+    rig.click(u"service-save"_s);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"service-form"_s) == nullptr; }));
+    lost.expectOneKey(3);
+    EXPECT_EQ(named(rig.api.data().services, "name", "Keratina"), 1);
+}
+
+TEST(LostCreate, TheBankAccountSheetGreysUntilTryAgainSettlesIt) {
+    SettingsRig s;
+    ScreenRig &rig = s.rig;
+    rig.api.seedSettingsStaffDemo();
+    auto *page = rig.show(makeBankAccountsSettingsPage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"bank-row-bank_1"_s) != nullptr; }));
+    auto *form = page->findChild<BankAccountsForm *>();
+    const std::size_t before = rig.api.data().bankAccounts.size();
+    auto adding = showBankAccountSheet(form, rig.context(), false, std::nullopt);
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"bank-adopt-book_banreservas"_s) != nullptr; }));
+    rig.click(u"bank-adopt-book_banreservas"_s);
+    rig.type(rig.find<TextFieldBox>(u"bank-number"_s)->field()->lineEdit(), u"1234"_s);
+    ASSERT_TRUE(saveEnabled(rig, u"bank-save"_s));
+    LostCreate lost{rig, u"/pos/bank-accounts"_s};
+    lost.loseTwice();
+    rig.click(u"bank-save"_s);
+    lost.expectLocked({u"bank-number"_s, u"bank-holder"_s, u"bank-kind"_s, u"bank-default"_s}, u"bank-save"_s);
+    rig.click(u"bank-save"_s);
+    const auto added = test::waitFor(std::move(adding));
+    ASSERT_TRUE(added.has_value());
+    lost.expectOneKey(3);
+    EXPECT_EQ(rig.api.data().bankAccounts.size(), before + 1);
 }
 
 }  // namespace

@@ -139,6 +139,48 @@ TEST(MemberFormPage, SaysWhyTheLastManagerKeepsTheTeam) {
     EXPECT_EQ(page->flow()->state().roleKey, kRoleCashier);
 }
 
+// A new person whose create's answer is lost twice: every card greys, the notice under them says the change may
+// already be recorded and the button says "Try again"; pressed, it adds the same person under the same key, once.
+TEST(MemberFormPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
+    TeamRig t;
+    const std::size_t before = t.team().members.size();
+    auto *page = t.s.rig.show(new MemberFormPage(t.s.rig.context(), t.team(), std::nullopt));
+    page->flow()->setName(u"Rosa Martinez"_s);
+    page->flow()->setPin(u"5820"_s);
+    t.s.rig.settle();
+    t.s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/team"_s), 2);
+    t.s.rig.click(u"team-save"_s);
+    auto *notice = t.s.rig.navigator->findChild<AppText *>(u"form-unknown"_s);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().startsWith(u"The answer was lost: this change may already be recorded"_s));
+    for (const QString &input : {u"team-name"_s, u"team-role-pos_cashier"_s, u"team-pin-pick"_s})
+        EXPECT_FALSE(t.s.rig.navigator->findChild<QWidget *>(input)->isEnabled()) << input.toStdString();
+    page->flow()->setName(u"Otra persona"_s);  // the flow keeps what was sent
+    EXPECT_EQ(page->flow()->state().name, u"Rosa Martinez"_s);
+    auto *save = t.s.rig.find<AppButton>(u"team-save"_s);
+    EXPECT_EQ(save->text(), u"Try again"_s);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return save->isEnabled() && !save->isBusy(); }));
+    EXPECT_TRUE(t.s.rig.toasts().isEmpty());
+
+    t.s.rig.click(save);
+    std::vector<QByteArray> keys;
+    ASSERT_TRUE(t.s.rig.waitUntil([&] {
+        keys.clear();
+        for (const auto &r : t.s.rig.api.requests())
+            if (r.method == u"POST"_s && r.path == u"/pos/team"_s) keys.push_back(r.header("Idempotency-Key"));
+        return keys.size() == 3 && !page->flow()->state().saving;
+    }));
+    for (const QByteArray &key : keys) EXPECT_EQ(key, keys[0]);
+    EXPECT_FALSE(page->flow()->state().unknown);
+    t.s.rig.scope->invalidate(teamProvider);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] {
+        const auto team = t.s.rig.scope->read(teamProvider);
+        return team.value() && !team.isLoading();
+    }));
+    EXPECT_EQ(t.team().members.size(), before + 1);
+}
+
 TEST(MemberFormPage, EditingYourselfLocksManageTheTeamAndAccess) {
     TeamRig t;
     // The owner's own record, as the server would give it with a custom role lacking "pos.team".

@@ -1,3 +1,4 @@
+#include "core/api/api_error.h"
 #include "core/state/form_state.h"
 #include "support/wait.h"
 
@@ -193,6 +194,76 @@ TEST(FormState, LeavingAsksOnlyWithUnsavedChanges) {
     EXPECT_TRUE(test::waitFor(form->confirmLeave(ask)));
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(form->dirty());  // the edits were given up
+}
+
+// A keyed save's answer stayed lost: the form says so and holds the draft as it was sent until a success or a
+// refusal says how it ended; the next press sends that same draft.
+TEST(FormState, AnUnknownOutcomeLocksTheDraftUntilASuccessOrARefusal) {
+    struct Case {
+        const char *what;
+        bool refusedAfter;  // the second send is refused (else it succeeds)
+    };
+    const Case cases[] = {{"then recorded", false}, {"then refused", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = makeRulesForm();
+        form->edit([](Rules &r) { r.discountLimit = 25; });
+        std::vector<Rules> sent;
+        int round = 0;
+        FormNotifier<Rules>::Send send = [&](Rules draft) -> QCoro::Task<Rules> {
+            sent.push_back(draft);
+            if (round++ == 0) throw unknownOutcomeError(WriteUnknown{ApiException(u"OFFLINE"_s, QString(), 0)});
+            if (c.refusedAfter) throw ApiException(u"INVALID_REQUEST"_s, u"no"_s, 400);
+            co_return draft;
+        };
+        EXPECT_THROW(test::waitFor(form->save(send)), ApiException);
+        EXPECT_TRUE(form->unknown());
+        EXPECT_FALSE(form->state().editable());
+        EXPECT_FALSE(form->busy());
+        form->edit([](Rules &r) { r.discountLimit = 99; });  // ignored: the draft is the one sent
+        form->revert();                                      // likewise
+        EXPECT_EQ(form->draft().discountLimit, 25);
+        EXPECT_TRUE(form->canSave());
+
+        if (c.refusedAfter) {
+            EXPECT_THROW(test::waitFor(form->save(send)), ApiException);
+            EXPECT_TRUE(form->dirty());  // the edits stay, free again
+        } else {
+            test::waitFor(form->save(send));
+            EXPECT_FALSE(form->dirty());
+        }
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1], sent[0]);
+        EXPECT_FALSE(form->unknown());
+        EXPECT_TRUE(form->state().editable());
+        form->edit([](Rules &r) { r.discountLimit = 30; });
+        EXPECT_EQ(form->draft().discountLimit, 30);
+    }
+}
+
+TEST(FormState, AReadOnlyFormShowsTheSavedValueTakesNoEditAndLeavesWithoutAsking) {
+    auto form = makeRulesForm();
+    form->edit([](Rules &r) { r.discountLimit = 12; });
+    form->setReadOnly(true);
+    EXPECT_FALSE(form->dirty());
+    form->edit([](Rules &r) { r.discountLimit = 13; });
+    EXPECT_EQ(form->draft().discountLimit, 10);
+    EXPECT_FALSE(form->canSave());
+    int asked = 0;
+    FormNotifier<Rules>::Ask ask = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_return false;
+    };
+    EXPECT_TRUE(test::waitFor(form->confirmLeave(ask)));
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(FormState, OnlyTheUnknownOutcomeFailureCountsAsUnknown) {
+    EXPECT_TRUE(isUnknownOutcome(
+        std::make_exception_ptr(unknownOutcomeError(WriteUnknown{ApiException(u"OFFLINE"_s, QString(), 0)}))));
+    EXPECT_FALSE(isUnknownOutcome(std::make_exception_ptr(ApiException(u"OFFLINE"_s, QString(), 0))));
+    EXPECT_FALSE(isUnknownOutcome(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_FALSE(isUnknownOutcome(nullptr));
 }
 
 }  // namespace
