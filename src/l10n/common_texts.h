@@ -8,23 +8,51 @@ namespace ovra::common_texts {
 inline constexpr Text accessInactive{u"Your access is not active. Talk to the manager.",
                                      u"Tu acceso no está activo. Habla con el encargado."};
 inline constexpr Text addNamed{u"Add %1", u"Añadir %1"};
+inline constexpr Text adjustStock{u"Adjust stock", u"Ajustar existencias"};
 inline constexpr Text askAuthorization{u"Ask for authorization", u"Pedir autorización"};
 inline constexpr Text authorizedBy{u"Authorized by %1", u"Autorizó: %1"};
+inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
+inline constexpr Text awaitingPayment{u"Awaiting payment", u"Esperando pago"};
 inline constexpr Text back{u"Back", u"Atrás"};
+inline constexpr Text billsAndCoins{u"Bills and coins", u"Billetes y monedas"};
+inline constexpr Text blockAccount{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text blocked{u"Blocked", u"Bloqueado"};
+inline constexpr Text byPaymentMethod{u"By payment method", u"Por método de pago"};
 inline constexpr Text cameraDenied{u"Allow camera access in Settings to scan codes.",
                                    u"Permite el acceso a la cámara en Ajustes para escanear códigos."};
 inline constexpr Text cameraUnavailable{u"The camera is not available. Type the code instead.",
                                         u"La cámara no está disponible. Escribe el código."};
+inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
+inline constexpr Text cancelChargeQuestion{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
+                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
 inline constexpr Text card{u"Card", u"Tarjeta"};
 inline constexpr Text cash{u"Cash", u"Efectivo"};
+inline constexpr Text categories{u"Categories", u"Categorías"};
+inline constexpr Text chairRent{u"Chair rent", u"Renta de silla"};
+inline constexpr Text chairRentAmount{u"Chair rent", u"Renta de la silla"};
 inline constexpr Text change{u"Change", u"Devuelta"};
+inline constexpr Text changeAction{u"Change", u"Cambiar"};
 inline constexpr Text changeCashier{u"Change cashier", u"Cambiar cajero"};
+inline constexpr Text changeHistory{u"Change history", u"Historial de cambios"};
+inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
+inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
 inline constexpr Text charge{u"Charge", u"Cobrar"};
 inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
+inline constexpr Text checkingAccount{u"Checking", u"Corriente"};
 inline constexpr Text close{u"Close", u"Cerrar"};
+inline constexpr Text code{u"Code", u"Código"};
+inline constexpr Text commission{u"Commission", u"Comisión"};
+inline constexpr Text continueAction{u"Continue", u"Continuar"};
+inline constexpr Text couldNotOpenWhatsApp{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
 inline constexpr Text couldNotPrint{u"Could not print.", u"No se pudo imprimir."};
+inline constexpr Text creditBlocked{u"Account blocked: no credit can be given.",
+                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text creditSettings{u"Credit settings", u"Ajustes del fiado"};
 inline constexpr Text customer{u"Customer", u"Cliente"};
+inline constexpr Text customers{u"Customers", u"Clientes"};
 inline constexpr Text deleteAction{u"Delete", u"Eliminar"};
+inline constexpr Text details{u"Details", u"Datos"};
 inline constexpr Text discount{u"Discount", u"Descuento"};
 inline constexpr Text discounts{u"Discounts", u"Descuentos"};
 inline constexpr Text discountTooLarge{u"The discount is larger than the total.",
@@ -38,11 +66,16 @@ inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
 inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
 inline constexpr Text forTheOwner{u"For the business owner", u"Para el dueño del negocio"};
 inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text leftCount{u"%1 left", u"Quedan %1"};
 inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
+inline constexpr Text minutes{u"%1 min", u"%1 min"};
 inline constexpr Text newRegister{u"New register", u"Nueva caja"};
 inline constexpr Text nobody{u"Nobody", u"Nadie"};
 inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings → Printer.",
                                 u"No hay impresora configurada. Ve a Ajustes → Impresora."};
+inline constexpr Text noServicesMessage{
+    u"Create the haircut, beard and whatever you offer to charge it from the register.",
+    u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
 inline constexpr Text noSettingsPermission{
     u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
     u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
@@ -60,6 +93,7 @@ inline constexpr Text registerName{u"Register name", u"Nombre de la caja"};
 inline constexpr Text registers{u"Registers", u"Cajas"};
 inline constexpr Text remove{u"Remove", u"Quitar"};
 inline constexpr Text removedNamed{u"Removed · %1", u"Quitado · %1"};
+inline constexpr Text saleCancelled{u"Cancelled", u"Cancelada"};
 inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
 inline constexpr Text sales{u"Sales", u"Ventas"};
 inline constexpr Text salesOnHold{u"Sales on hold", u"Ventas en espera"};

@@ -6,7 +6,7 @@
 // The words the display rules put together with dates and bank details.
 namespace ovra::ui_rules_texts {
 inline constexpr Text other = common_texts::other;
-inline constexpr Text checking{u"Checking", u"Corriente"};
+inline constexpr Text checking = common_texts::checkingAccount;
 inline constexpr Text savings{u"Savings", u"Ahorro"};
 inline constexpr Text transferShort{u"Transfer", u"Transf."};
 inline constexpr Text viewDayPrefix{u"View ", u"Ver el "};

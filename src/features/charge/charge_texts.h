@@ -71,17 +71,16 @@ inline constexpr Text somethingFailed{u"Something went wrong. Try again.", u"Alg
 
 // ---- QR payment page ----
 inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
-inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
+inline constexpr Text cancelCharge = common_texts::cancelCharge;
 inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
 inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
-inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
-inline constexpr Text cancelTitle{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text changeMethod = common_texts::changeMethod;
+inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
 inline constexpr Text cancelBody{u"The QR stops working and the sale is cancelled.",
                                  u"El QR deja de valer y la venta se cancela."};
 inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
 inline constexpr Text giveBack{u"Give back %1 in cash", u"Devuelve %1 en efectivo"};
-inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
-                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
+inline constexpr Text cancelFailedStillWaiting = common_texts::cancelFailedStillWaiting;
 inline constexpr Text noQrCharge{u"This sale has no QR to show.", u"Esta venta no tiene QR para mostrar."};
 
 // ---- Sale done page ----
@@ -123,7 +122,7 @@ inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or 
                                 u"Suelta aquí la foto o el PDF, elige un archivo o pega una captura con %1."};
 inline constexpr Text chooseFile{u"Choose a file", u"Elegir archivo"};
 inline constexpr Text pasteScreenshot{u"Paste screenshot", u"Pegar captura"};
-inline constexpr Text changeProof{u"Change", u"Cambiar"};
+inline constexpr Text changeProof = common_texts::changeAction;
 inline constexpr Text removeProof = common_texts::remove;
 inline constexpr Text proofTooBig{u"That file is over 5 MB. Pick a smaller one.",
                                   u"Ese archivo pesa más de 5 MB. Elige uno más liviano."};

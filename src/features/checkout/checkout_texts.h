@@ -47,8 +47,7 @@ inline constexpr Text creditExceeds{u"Over the limit by %1 · needs authorizatio
                                     u"Excede el límite por %1 · necesita autorización"};
 inline constexpr Text creditOverdue{u"Has long-overdue debts: selling on credit needs authorization.",
                                     u"Tiene deudas con mucho atraso: fiar necesita autorización."};
-inline constexpr Text creditBlocked{u"Account blocked: no credit can be given.",
-                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text creditBlocked = common_texts::creditBlocked;
 inline constexpr Text creditOfflineOverLimit{u"Offline you can't sell on credit above the limit",
                                              u"Sin conexión no se puede fiar por encima del límite"};
 inline constexpr Text creditOfflineNoAccount{u"Offline you can't open a credit account.",

@@ -9,7 +9,7 @@
 namespace ovra::customers_texts {
 
 // ---- Customers page ----
-inline constexpr Text title{u"Customers", u"Clientes"};
+inline constexpr Text title = common_texts::customers;
 inline constexpr Text subtitle{u"Your book: who buys from you, how much and when.",
                                u"Tu libreta: quién te compra, cuánto y cuándo."};
 inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
@@ -38,7 +38,7 @@ inline constexpr Text emptyBody{u"They are created when you sell or with \u201cN
 inline constexpr PluralText orders{{u"1 order", u"1 compra"}, {u"%1 orders", u"%1 compras"}};
 inline constexpr Text noPurchasesShort{u"No purchases yet", u"Sin compras todavía"};
 inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
-inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
+inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text spentCaption{u"spent", u"gastado"};
 inline constexpr Text numberTitle{u"Phone or tax ID", u"Teléfono o RNC"};
 inline constexpr Text searchNumber{u"Search %1", u"Buscar %1"};
@@ -48,7 +48,7 @@ inline constexpr Text taxIdLine{u"Tax ID %1", u"RNC %1"};
 inline constexpr Text ovraAccount{u"Ovra account", u"Cuenta de Ovra"};
 inline constexpr Text spent{u"Spent", u"Gastado"};
 inline constexpr Text ordersLabel{u"Orders", u"Compras"};
-inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
+inline constexpr Text averageTicket = common_texts::averageTicket;
 inline constexpr Text notBoughtYet{u"Has not bought yet", u"Aún no ha comprado"};
 inline constexpr Text customerSince{u"Customer since %1", u"Cliente desde %1"};
 inline constexpr Text lastVisit{u" · last visit %1", u" · última visita %1"};
@@ -73,20 +73,20 @@ inline constexpr Text noPhone{u"No phone", u"Sin teléfono"};
 inline constexpr Text openCredit{u"Open credit account", u"Abrir cuenta de fiado"};
 inline constexpr Text editLimit{u"Edit limit and terms", u"Editar límite y plazo"};
 inline constexpr Text copyStatement{u"Copy statement link", u"Copiar enlace del estado de cuenta"};
-inline constexpr Text block{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text block = common_texts::blockAccount;
 inline constexpr Text unblock{u"Unblock account", u"Desbloquear cuenta"};
 inline constexpr Text customerUpdated{u"Customer updated", u"Cliente actualizado"};
 inline constexpr Text phoneFailed{u"Could not open the phone.", u"No se pudo abrir el teléfono."};
-inline constexpr Text whatsappFailed{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
+inline constexpr Text whatsappFailed = common_texts::couldNotOpenWhatsApp;
 inline constexpr Text greeting{u"Hi %1, this is %2.", u"Hola %1, te escribimos de %2."};
 inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try again.",
                                           u"No se pudieron cargar más compras. Vuelve a intentarlo."};
 
-inline constexpr Text statusAwaiting{u"Awaiting payment", u"Esperando pago"};
+inline constexpr Text statusAwaiting = common_texts::awaitingPayment;
 inline constexpr Text statusVoided{u"Voided", u"Anulada"};
 inline constexpr Text statusPartlyReturned{u"Partly returned", u"Devuelta parcial"};
 inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
-inline constexpr Text statusCancelled{u"Cancelled", u"Cancelada"};
+inline constexpr Text statusCancelled = common_texts::saleCancelled;
 inline constexpr Text back = common_texts::back;
 
 // ---- Customer form ----

@@ -26,13 +26,13 @@ inline constexpr Text noSalesMessage{u"When there are sales you will see the fig
                                      u"Cuando haya ventas verás aquí las cifras de estas fechas."};
 inline constexpr Text sold{u"Sold", u"Vendido"};
 inline constexpr Text salesCount{u"Sales", u"Ventas"};
-inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
+inline constexpr Text averageTicket = common_texts::averageTicket;
 inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
 inline constexpr Text creditToday{u"Credit today", u"Fiado hoy"};
 inline constexpr Text collectedOnCredit{u"Collected on credit", u"Cobrado de fiado"};
 inline constexpr Text topProducts{u"Top 5 products", u"Top 5 productos"};
 inline constexpr Text units{u" units", u" unid."};
-inline constexpr Text byMethod{u"By payment method", u"Por método de pago"};
+inline constexpr Text byMethod = common_texts::byPaymentMethod;
 inline constexpr Text cashiers{u"Cashiers", u"Cajeros"};
 inline constexpr PluralText sales{{u"1 sale", u"1 venta"}, {u"%1 sales", u"%1 ventas"}};
 
@@ -63,8 +63,8 @@ inline constexpr Text upToDate{u"Up to date", u"Al día"};
 inline constexpr Text pending{u"Pending %1", u"Pendiente %1"};
 inline constexpr Text overlapNotice{u"A payout covers part of these dates and isn't subtracted here.",
                                     u"Hay un pago que cubre parte de estas fechas y no se resta aquí."};
-inline constexpr Text commission{u"Commission", u"Comisión"};
-inline constexpr Text chairRent{u"Chair rent", u"Renta de silla"};
+inline constexpr Text commission = common_texts::commission;
+inline constexpr Text chairRent = common_texts::chairRent;
 inline constexpr Text salaryCommission{u"Salary + commission", u"Sueldo + comisión"};
 
 // Plans, periods and payout methods
@@ -81,14 +81,14 @@ inline constexpr Text transfer{u"Transfer", u"Transferencia"};
 inline constexpr Text other{u"Other", u"Otro"};
 
 // The pay detail
-inline constexpr Text changeHistory{u"Change history", u"Historial de cambios"};
+inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text sharePdf{u"Share PDF", u"Compartir PDF"};
 inline constexpr Text summary{u"Summary", u"Resumen"};
 inline constexpr PluralText productsSold{{u"1 product sold", u"1 producto vendido"},
                                          {u"%1 products sold", u"%1 productos vendidos"}};
 inline constexpr Text theirCommission{u"Their commission", u"Su comisión"};
 inline constexpr Text takenOffForReturns{u"Taken off for returns", u"Descontado por devoluciones"};
-inline constexpr Text chairRentRow{u"Chair rent", u"Renta de la silla"};
+inline constexpr Text chairRentRow = common_texts::chairRentAmount;
 inline constexpr Text salaryRow{u"Salary for the period", u"Sueldo del periodo"};
 inline constexpr Text totalOwed{u"Total owed", u"Le toca en total"};
 inline constexpr Text alreadyPaid{u"Already paid", u"Ya pagado"};
@@ -98,7 +98,7 @@ inline constexpr Text prorationNote{
     u"Rent or salary is prorated by the days in the period and calculated with the current plan.",
     u"La renta o el sueldo se reparten por días del periodo y se calculan con el plan actual."};
 inline constexpr Text statServices{u"Services", u"Servicios"};
-inline constexpr Text statCommission{u"Commission", u"Comisión"};
+inline constexpr Text statCommission = common_texts::commission;
 inline constexpr Text byService{u"By service", u"Por servicio"};
 inline constexpr Text whatTheyDid{u"What they did", u"Lo que hizo"};
 inline constexpr Text noLines{u"No services or sales in this period.", u"No hizo servicios ni vendió en este periodo."};

@@ -27,11 +27,11 @@ inline constexpr Text notRegistered{u"Not registered", u"No registrada"};
 inline constexpr Text toSend{u"To send", u"Por enviar"};
 inline constexpr Text discarded{u"Discarded", u"Descartada"};
 inline constexpr Text completed{u"Completed", u"Completada"};
-inline constexpr Text awaitingPayment{u"Awaiting payment", u"Esperando pago"};
+inline constexpr Text awaitingPayment = common_texts::awaitingPayment;
 inline constexpr Text voided{u"Voided", u"Anulada"};
 inline constexpr Text partlyReturned{u"Partly returned", u"Devuelta parcial"};
 inline constexpr Text returned{u"Returned", u"Devuelta"};
-inline constexpr Text cancelled{u"Cancelled", u"Cancelada"};
+inline constexpr Text cancelled = common_texts::saleCancelled;
 // The refused-sale sheet
 inline constexpr Text canDecide{u"Retry sending it or discard it with a reason. Nothing is deleted on its own.",
                                 u"Reintenta enviarla o descártala con un motivo. Nada se borra solo."};

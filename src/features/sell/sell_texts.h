@@ -17,9 +17,7 @@ inline constexpr Text services = common_texts::services;
 inline constexpr Text freeAmountTile{u"Free amount", u"Monto libre"};
 inline constexpr Text onHold{u"On hold (%1)", u"En espera (%1)"};
 inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
-inline constexpr Text noServicesMessage{
-    u"Create the haircut, beard and whatever you offer to charge it from the register.",
-    u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
+inline constexpr Text noServicesMessage = common_texts::noServicesMessage;
 inline constexpr Text favorites{u"Favorites", u"Favoritos"};
 inline constexpr Text nothingFound{u"Nothing found", u"No se encontró nada"};
 inline constexpr Text nothingFoundMessage{u"Try another name, code or category.",
@@ -39,7 +37,7 @@ inline constexpr Text catalogLoadingMessage{u"Your products appear here as soon 
 inline constexpr Text catalogUpdating{u"Updating the catalog…", u"Actualizando el catálogo…"};
 
 // Tiles
-inline constexpr Text left{u"%1 left", u"Quedan %1"};
+inline constexpr Text left = common_texts::leftCount;
 inline constexpr Text over{u"%1 over", u"%1 de más"};
 inline constexpr Text soldOut{u"Sold out", u"Agotado"};
 

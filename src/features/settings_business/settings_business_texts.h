@@ -10,7 +10,7 @@
 namespace ovra::settings_business_texts {
 
 inline constexpr Text keepEditing = settings_texts::keepEditing;
-inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
+inline constexpr Text changesSaved = common_texts::changesSaved;
 inline constexpr Text sampleProduct{u"Sample product", u"Producto de ejemplo"};
 inline constexpr Text subtotal = common_texts::subtotal;
 inline constexpr Text total = common_texts::total;
@@ -180,7 +180,7 @@ inline constexpr Text ncfBackConfirm{u"Move it back", u"Retroceder"};
 inline constexpr Text ncfBackKeep{u"Keep the number", u"Mantener el número"};
 inline constexpr Text ncfPreviewLabel{u"How it shows on the receipt", u"Así saldrá en el recibo"};
 inline constexpr Text sequenceMissing{u"This sequence doesn't exist yet", u"Esta secuencia aún no existe"};
-inline constexpr Text leftCount{u"%1 left", u"Quedan %1"};
+inline constexpr Text leftCount = common_texts::leftCount;
 inline constexpr Text notSetUp{u"Not set up", u"Sin configurar"};
 inline constexpr Text usedUp{u"Used up", u"Agotada"};
 inline constexpr Text expired{u"Expired", u"Vencida"};
@@ -202,7 +202,7 @@ inline constexpr Text alertExpiresIn{u"%1 expires in %2 days. Ask the DGII for t
                                      u"%1 vence en %2 días. Pide la nueva a la DGII antes de que pase."};
 
 // ---- Bills and coins ----
-inline constexpr Text cashTitle{u"Bills and coins", u"Billetes y monedas"};
+inline constexpr Text cashTitle = common_texts::billsAndCoins;
 inline constexpr Text cashSubtitle{
     u"The pieces you count when closing a shift and that are offered when taking cash.",
     u"Las piezas con las que cuentas la caja al cerrar el turno y que se ofrecen al cobrar en efectivo."};

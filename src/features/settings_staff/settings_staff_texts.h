@@ -29,7 +29,7 @@ inline constexpr Text staffSubtitle{
 inline constexpr Text didNotLoad{u"Didn't load", u"No cargó"};
 inline constexpr Text noProfessionals{u"No professionals", u"Sin profesionales"};
 inline constexpr Text professionals{u"Professionals", u"Profesionales"};
-inline constexpr Text changeHistory{u"Change history", u"Historial de cambios"};
+inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text changeHistoryText{u"Who changed plans, sales and payouts, and why.",
                                         u"Quién cambió planes, ventas y pagos, y por qué."};
 inline constexpr Text addProfessional{u"Add professional", u"Añadir profesional"};
@@ -79,13 +79,13 @@ inline constexpr Text noRegisterAccess{u"No register access", u"Sin acceso a la 
 inline constexpr Text payPlan{u"Pay plan", u"Plan de pago"};
 inline constexpr Text quickTemplates{u"Quick templates", u"Plantillas rápidas"};
 inline constexpr Text templateBarber{u"Barber: 50%", u"Barbero: 50 %"};
-inline constexpr Text templateChair{u"Chair rent", u"Renta de silla"};
+inline constexpr Text templateChair = common_texts::chairRent;
 inline constexpr Text templateSalary{u"Salary + commission", u"Sueldo + comisión"};
 inline constexpr Text templateCashier{u"Cashier: % of products", u"Cajera: % de productos"};
-inline constexpr Text modelCommission{u"Commission", u"Comisión"};
+inline constexpr Text modelCommission = common_texts::commission;
 inline constexpr Text modelCommissionText{u"Gets a % of every service they do and every product they sell.",
                                           u"Se lleva un % de cada servicio que hace y de cada producto que vende."};
-inline constexpr Text modelChair{u"Chair rent", u"Renta de silla"};
+inline constexpr Text modelChair = common_texts::chairRent;
 inline constexpr Text modelChairText{u"Services are 100% theirs and they pay the business a fixed rent.",
                                      u"Los servicios son 100 % suyos y paga una renta fija al negocio."};
 inline constexpr Text modelSalary{u"Salary + commission", u"Sueldo + comisión"};
@@ -96,7 +96,7 @@ inline constexpr Text chairNoServiceShare{
     u"En renta de silla, todo lo de sus servicios es suyo: no hay % de servicios."};
 inline constexpr Text serviceShareLabel{u"% of every service they do", u"% de cada servicio que hace"};
 inline constexpr Text productShareLabel{u"% of every product they sell", u"% de cada producto que vende"};
-inline constexpr Text chairRentAmount{u"Chair rent", u"Renta de la silla"};
+inline constexpr Text chairRentAmount = common_texts::chairRentAmount;
 inline constexpr Text salaryAmount{u"Salary", u"Sueldo"};
 inline constexpr Text amountNeeded{u"Type an amount above 0.", u"Escribe un monto mayor que 0."};
 inline constexpr Text amountNotNumber{u"Type an amount, like 6000.", u"Escribe un monto, como 6000."};
@@ -186,12 +186,12 @@ inline constexpr Text adoptNote{u"It stays the same account in your books: what 
                                 u"Sigue siendo la misma cuenta de tu contabilidad: lo que entre por transferencia "
                                 u"queda en ella."};
 inline constexpr Text orCreate{u"Or create a new one", u"O crea una nueva"};
-inline constexpr Text changeChoice{u"Change", u"Cambiar"};
+inline constexpr Text changeChoice = common_texts::changeAction;
 inline constexpr Text bank{u"Bank", u"Banco"};
 inline constexpr Text chooseBank{u"Choose a bank", u"Elige un banco"};
 inline constexpr Text accountType{u"Account type", u"Tipo de cuenta"};
 inline constexpr Text savings{u"Savings", u"Ahorro"};
-inline constexpr Text checking{u"Checking", u"Corriente"};
+inline constexpr Text checking = common_texts::checkingAccount;
 inline constexpr Text accountNumber{u"Account number", u"Número de cuenta"};
 inline constexpr Text numberTooShort{u"An account number has at least 4 digits.",
                                      u"Un número de cuenta tiene al menos 4 dígitos."};
@@ -209,7 +209,7 @@ inline constexpr Text useThisAccount{u"Use this account", u"Usar esta cuenta"};
 inline constexpr Text saveAccount{u"Save account", u"Guardar cuenta"};
 
 // ---- credit ----
-inline constexpr Text creditTitle{u"Credit settings", u"Ajustes del fiado"};
+inline constexpr Text creditTitle = common_texts::creditSettings;
 inline constexpr Text creditSubtitle{u"How your customers' credit accounts open and are looked after.",
                                      u"Cómo se abre y se cuida el fiado de tus clientes."};
 inline constexpr Text sellOnCredit{u"Sell on credit", u"Vender a fiado"};
@@ -252,10 +252,8 @@ inline constexpr Text variantsNote{
     u"Las variantes (corto, largo…) y los extras se editan en la agenda del panel de Ovra; aquí ya salen para vender."};
 inline constexpr Text addService{u"Add service", u"Añadir servicio"};
 inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
-inline constexpr Text noServicesText{
-    u"Create the haircut, beard and whatever you offer to charge it from the register.",
-    u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
-inline constexpr Text minutes{u"%1 min", u"%1 min"};
+inline constexpr Text noServicesText = common_texts::noServicesMessage;
+inline constexpr Text minutes = common_texts::minutes;
 inline constexpr PluralText variants{{u"%1 variant", u"%1 variante"}, {u"%1 variants", u"%1 variantes"}};
 inline constexpr Text toProfessional{u"%1% to the professional", u"%1 % al profesional"};
 inline constexpr Text serviceOff{u"Off", u"Apagado"};

@@ -10,7 +10,7 @@ namespace ovra::shell_texts {
 
 inline constexpr Text sell = common_texts::sell;
 inline constexpr Text sales = common_texts::sales;
-inline constexpr Text customers{u"Customers", u"Clientes"};
+inline constexpr Text customers = common_texts::customers;
 inline constexpr Text shift = common_texts::register_;
 inline constexpr Text stock = common_texts::stock;
 inline constexpr Text reports = common_texts::summary;

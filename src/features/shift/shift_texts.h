@@ -39,7 +39,7 @@ inline constexpr Text creditTitle{u"Credit this shift", u"Fiado del turno"};
 inline constexpr Text creditPayments{u"Payments %1", u"Abonos %1"};
 inline constexpr Text creditNote{u"Credit sales don't add to expected cash; cash payments do.",
                                  u"Lo fiado no suma al efectivo esperado; los abonos en efectivo sí."};
-inline constexpr Text byMethod{u"By payment method", u"Por método de pago"};
+inline constexpr Text byMethod = common_texts::byPaymentMethod;
 inline constexpr Text cashIn{u"Cash in", u"Entrada de efectivo"};
 inline constexpr Text cashOut{u"Cash out", u"Salida de efectivo"};
 inline constexpr Text xReport{u"X report", u"Corte X"};

@@ -26,7 +26,7 @@ inline constexpr Text permCash{u"Open and close the register and move cash",
                                u"Abrir y cerrar la caja y mover efectivo"};
 inline constexpr Text permReports{u"See the summary and other people\u2019s sales",
                                   u"Ver el resumen y las ventas de otros"};
-inline constexpr Text permStock{u"Adjust stock", u"Ajustar existencias"};
+inline constexpr Text permStock = common_texts::adjustStock;
 inline constexpr Text permProducts{u"Create and edit products and categories",
                                    u"Crear y editar productos y categorías"};
 inline constexpr Text permSettings{u"Change the register settings", u"Cambiar los ajustes de la caja"};
@@ -57,7 +57,7 @@ inline constexpr Text pinHintSecond{u"It has to match the previous one.", u"Tien
 inline constexpr Text pinEasy{u"That PIN is too easy to guess (1234, 0000…). Choose another.",
                               u"Ese PIN es muy fácil de adivinar (1234, 0000…). Elige otro."};
 inline constexpr Text pinMismatch{u"They do not match. Start again.", u"No coinciden. Vuelve a empezar."};
-inline constexpr Text pinContinue{u"Continue", u"Continuar"};
+inline constexpr Text pinContinue = common_texts::continueAction;
 inline constexpr Text pinUse{u"Use this PIN", u"Usar este PIN"};
 inline constexpr Text close = common_texts::close;
 
@@ -114,7 +114,7 @@ inline constexpr Text missingDetails{u"Missing details", u"Faltan datos"};
 inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text saved{u"Saved", u"Guardado"};
 inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
-inline constexpr Text details{u"Details", u"Datos"};
+inline constexpr Text details = common_texts::details;
 inline constexpr Text name{u"Name", u"Nombre"};
 inline constexpr Text nameHint{u"E.g. Rosa Martínez", u"Ej. Rosa Martínez"};
 inline constexpr Text role{u"Role", u"Rol"};
@@ -163,7 +163,7 @@ inline constexpr Text ownPinChanged{u"Your PIN changed. Sign in again with the n
 inline constexpr Text pinChanged{u"%1\u2019s PIN changed", u"PIN de %1 cambiado"};
 inline constexpr Text noLongerSignIn{u"%1 can no longer sign in", u"%1 ya no puede entrar"};
 inline constexpr Text signInAgain{u"%1 can sign in again", u"%1 puede volver a entrar"};
-inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
+inline constexpr Text changesSaved = common_texts::changesSaved;
 inline constexpr Text lastManager{
     u"Someone has to keep \u201cManage the team\u201d: give it to another person first.",
     u"Alguien tiene que quedarse con «Gestionar el equipo»: dáselo antes a otra persona."};

@@ -19,7 +19,7 @@ inline constexpr Text returned{u"Return", u"Devolución"};
 
 // ---- Display elements ----
 inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
-inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
+inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text today{u"today", u"hoy"};
 inline constexpr Text yesterday{u"yesterday", u"ayer"};
 inline constexpr Text daysAgo{u"%1 days ago", u"hace %1 días"};
@@ -58,16 +58,15 @@ inline constexpr Text close = common_texts::close;
 // ---- QR page ----
 inline constexpr Text qrTitle{u"Ovra Pay payment", u"Abono con Ovra Pay"};
 inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
-inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
+inline constexpr Text cancelCharge = common_texts::cancelCharge;
 inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
 inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
-inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
-inline constexpr Text cancelTitle{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text changeMethod = common_texts::changeMethod;
+inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
 inline constexpr Text cancelBody{u"The QR stops working and the payment is cancelled.",
                                  u"El QR deja de valer y el abono se cancela."};
 inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
-inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
-                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
+inline constexpr Text cancelFailedStillWaiting = common_texts::cancelFailedStillWaiting;
 inline constexpr Text noQrCharge{u"This payment has no QR to show.", u"Este abono no tiene QR para mostrar."};
 
 // ---- Paid page ----
@@ -106,8 +105,7 @@ inline constexpr Text accountUpdated{u"Account updated", u"Cuenta actualizada"};
 // ---- Account blocks ----
 inline constexpr Text blockedLateness{u"Blocked for lateness: selling on credit needs authorization.",
                                       u"Bloqueada por atraso: fiar necesita autorización."};
-inline constexpr Text blockedManual{u"Account blocked: no credit can be given.",
-                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text blockedManual = common_texts::creditBlocked;
 inline constexpr Text balance{u"Balance", u"Saldo"};
 inline constexpr Text availableOf{u"Available %1 of %2", u"Disponible %1 de %2"};
 inline constexpr Text nearLimit{u"Near the limit", u"Cerca del límite"};
@@ -127,7 +125,7 @@ inline constexpr Text blockTitle{u"Block %1?", u"¿Bloquear a %1?"};
 inline constexpr Text blockBody{u"No credit can be given until you unblock it. They can still make payments.",
                                 u"No se le podrá fiar hasta que la desbloquees. Puede seguir abonando."};
 inline constexpr Text debtNotErased{u"Their debt is not erased", u"No se borra su deuda"};
-inline constexpr Text blockAccount{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text blockAccount = common_texts::blockAccount;
 inline constexpr Text leaveAsIs{u"Leave it as is", u"Dejarla como está"};
 inline constexpr Text accountBlocked{u"Account blocked", u"Cuenta bloqueada"};
 inline constexpr Text accountUnblocked{u"Account unblocked", u"Cuenta desbloqueada"};
