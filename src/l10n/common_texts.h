@@ -9,6 +9,7 @@ inline constexpr Text accessInactive{u"Your access is not active. Talk to the ma
                                      u"Tu acceso no está activo. Habla con el encargado."};
 inline constexpr Text addNamed{u"Add %1", u"Añadir %1"};
 inline constexpr Text adjustStock{u"Adjust stock", u"Ajustar existencias"};
+inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
 inline constexpr Text askAuthorization{u"Ask for authorization", u"Pedir autorización"};
 inline constexpr Text authorizedBy{u"Authorized by %1", u"Autorizó: %1"};
 inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
@@ -27,6 +28,7 @@ inline constexpr Text cancelChargeQuestion{u"Cancel the charge?", u"¿Cancelar e
 inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
                                                u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
 inline constexpr Text card{u"Card", u"Tarjeta"};
+inline constexpr Text cardLastDigits{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
 inline constexpr Text cash{u"Cash", u"Efectivo"};
 inline constexpr Text categories{u"Categories", u"Categorías"};
 inline constexpr Text chairRent{u"Chair rent", u"Renta de silla"};
@@ -59,31 +61,56 @@ inline constexpr Text discountTooLarge{u"The discount is larger than the total."
                                        u"El descuento es mayor que el total."};
 inline constexpr Text done{u"Done", u"Listo"};
 inline constexpr Text drawerDidNotOpen{u"The drawer did not open.", u"La gaveta no se abrió."};
+inline constexpr Text edit{u"Edit", u"Editar"};
+inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
 inline constexpr Text emptyTicketMessage{u"What you add shows up here.", u"Lo que añadas aparece aquí."};
 inline constexpr Text emptyTicketTitle{u"Tap a product to start", u"Toca un producto para empezar"};
 inline constexpr Text enterKey{u"Enter", u"Intro"};
+inline constexpr Text exact{u"Exact", u"Exacto"};
 inline constexpr Text finalConsumer{u"Final consumer", u"Consumidor final"};
 inline constexpr Text flashlight{u"Flashlight", u"Linterna"};
 inline constexpr Text forTheOwner{u"For the business owner", u"Para el dueño del negocio"};
 inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
 inline constexpr Text leftCount{u"%1 left", u"Quedan %1"};
+inline constexpr Text lockedAfterWrongPins{u"Locked after wrong PINs", u"Bloqueado por PIN fallido"};
 inline constexpr Text loyaltyAssigned{u"Loyalty card assigned", u"Tarjeta de fidelidad asignada"};
 inline constexpr Text minutes{u"%1 min", u"%1 min"};
+inline constexpr Text moreActions{u"More actions", u"Más acciones"};
+inline constexpr Text myBusiness{u"My business", u"Mi negocio"};
+inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text newBalance{u"New balance", u"Nuevo saldo"};
+inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
 inline constexpr Text newRegister{u"New register", u"Nueva caja"};
 inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text noCreditAccount{u"No credit account", u"Sin cuenta de fiado"};
+inline constexpr Text noCustomersFound{u"No customers found.", u"No se encontraron clientes."};
 inline constexpr Text noPrinter{u"There is no printer set up. Go to Settings → Printer.",
                                 u"No hay impresora configurada. Ve a Ajustes → Impresora."};
 inline constexpr Text noServicesMessage{
     u"Create the haircut, beard and whatever you offer to charge it from the register.",
     u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
+inline constexpr Text noServicesYet{u"No services yet", u"Todavía no hay servicios"};
 inline constexpr Text noSettingsPermission{
     u"Only people with the \"Register settings\" permission can change this. Ask the owner or a supervisor.",
     u"Solo quien tenga el permiso «Ajustes de la caja» puede cambiar esto. Pídeselo al dueño o a un supervisor."};
 inline constexpr Text note{u"Note", u"Nota"};
+inline constexpr Text noteOptional{u"Note (optional)", u"Nota (opcional)"};
+inline constexpr Text notRegistered{u"Not registered", u"No registrada"};
+inline constexpr Text notSetUp{u"Not set up", u"Sin configurar"};
+inline constexpr Text off{u"Off", u"Apagado"};
 inline constexpr Text onCredit{u"On credit", u"Fiado"};
+inline constexpr Text onCustomerScreen{u"On the customer screen", u"En la pantalla del cliente"};
+inline constexpr Text openAccount{u"Open account", u"Abrir cuenta"};
+inline constexpr Text openAccountHint{u"Open one to sell on credit: you set the limit and terms.",
+                                      u"Ábrela para fiarle: pones su límite y su plazo."};
 inline constexpr Text other{u"Other", u"Otro"};
+inline constexpr Text overdueDays{u"Overdue %1 d", u"Vencido %1 d"};
 inline constexpr Text ovraPay{u"Ovra Pay", u"Ovra Pay"};
+inline constexpr Text owes{u"Owes %1", u"Debe %1"};
 inline constexpr Text phone{u"Phone", u"Teléfono"};
+inline constexpr Text phoneDigits{u"Enter all 10 digits of the phone number.", u"Escribe los 10 dígitos del teléfono."};
 inline constexpr Text price{u"Price", u"Precio"};
 inline constexpr Text print{u"Print", u"Imprimir"};
 inline constexpr Text quantity{u"Quantity", u"Cantidad"};
@@ -95,6 +122,7 @@ inline constexpr Text remove{u"Remove", u"Quitar"};
 inline constexpr Text removedNamed{u"Removed · %1", u"Quitado · %1"};
 inline constexpr Text saleCancelled{u"Cancelled", u"Cancelada"};
 inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
+inline constexpr Text salePartlyReturned{u"Partly returned", u"Devuelta parcial"};
 inline constexpr Text sales{u"Sales", u"Ventas"};
 inline constexpr Text salesOnHold{u"Sales on hold", u"Ventas en espera"};
 inline constexpr Text sell{u"Sell", u"Vender"};
@@ -104,6 +132,8 @@ inline constexpr Text shiftNumber{u"Shift #%1", u"Turno #%1"};
 inline constexpr Text stock{u"Stock", u"Stock"};
 inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
 inline constexpr Text summary{u"Summary", u"Resumen"};
+inline constexpr Text tipsOff{u"Off", u"Apagadas"};
+inline constexpr Text tipsOn{u"On", u"Encendidas"};
 inline constexpr Text total{u"Total", u"Total"};
 inline constexpr Text transfer{u"Transfer", u"Transferencia"};
 inline constexpr Text transferProof{u"Transfer proof", u"Comprobante de transferencia"};

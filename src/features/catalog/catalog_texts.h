@@ -27,7 +27,7 @@ inline constexpr Text photoHint{u"A square photo looks best in Sell. It is shrun
 inline constexpr Text changePhoto{u"Change photo", u"Cambiar foto"};
 inline constexpr Text choosePhoto{u"Choose photo", u"Elegir foto"};
 inline constexpr Text details = common_texts::details;
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text name = common_texts::name;
 inline constexpr Text nameHint{u"e.g. Presidente beer 355 ml", u"Ej. Cerveza Presidente 355 ml"};
 inline constexpr Text nameError{u"Enter the product name", u"Escribe el nombre del producto"};
 inline constexpr Text salePrice{u"Sale price", u"Precio de venta"};
@@ -77,7 +77,7 @@ inline constexpr Text productName{u"Product name", u"Nombre del producto"};
 inline constexpr Text discardProduct{u"Discard the product?", u"¿Descartar el producto?"};
 inline constexpr Text discardChanges{u"Discard the changes?", u"¿Descartar los cambios?"};
 inline constexpr Text discardBody{u"What you typed will not be saved.", u"Lo que escribiste no se guarda."};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text photoUnreadable{u"That photo could not be read. Try another one.",
                                       u"No se pudo leer esa foto. Prueba con otra."};
 inline constexpr Text photoTooLarge{
@@ -260,9 +260,9 @@ inline constexpr Text nothingToReviewHint{u"No products match. Try another filte
                                           u"Ningún producto coincide. Prueba otro filtro."};
 inline constexpr Text soldOut{u"Sold out", u"Agotado"};
 inline constexpr Text left = common_texts::leftCount;
-inline constexpr Text edit{u"Edit", u"Editar"};
+inline constexpr Text edit = common_texts::edit;
 inline constexpr Text moreActions{u"More product actions", u"Más acciones del producto"};
-inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
+inline constexpr Text editProduct = common_texts::editProduct;
 inline constexpr Text adjustStock = common_texts::adjustStock;
 inline constexpr Text stockNeedsConnection{u"Changing stock needs a connection.",
                                            u"Cambiar el stock necesita conexión."};

@@ -32,10 +32,10 @@ inline constexpr Text qrHint{u"The customer scans the QR with Ovra and pays. It 
                              u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
 inline constexpr Text amountOfThisPayment{u"Amount of this payment", u"Importe de este pago"};
 inline constexpr Text leftToPay{u"Left to pay: %1", u"Falta por pagar: %1"};
-inline constexpr Text exact{u"Exact", u"Exacto"};
+inline constexpr Text exact = common_texts::exact;
 inline constexpr Text received = common_texts::received;
 inline constexpr Text tapABill{u"Tap a bill or type what they gave you", u"Toca un billete o escribe lo que te dieron"};
-inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
+inline constexpr Text cardReference = common_texts::cardLastDigits;
 inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
 inline constexpr Text addBankAccounts{u"Add your bank accounts", u"Añadir tus cuentas bancarias"};
 inline constexpr Text deletePayment = common_texts::deleteAction;
@@ -73,12 +73,12 @@ inline constexpr Text somethingFailed{u"Something went wrong. Try again.", u"Alg
 inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
 inline constexpr Text cancelCharge = common_texts::cancelCharge;
 inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
-inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
+inline constexpr Text anotherQr = common_texts::anotherQr;
 inline constexpr Text changeMethod = common_texts::changeMethod;
 inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
 inline constexpr Text cancelBody{u"The QR stops working and the sale is cancelled.",
                                  u"El QR deja de valer y la venta se cancela."};
-inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
+inline constexpr Text keepWaiting = common_texts::keepWaiting;
 inline constexpr Text giveBack{u"Give back %1 in cash", u"Devuelve %1 en efectivo"};
 inline constexpr Text cancelFailedStillWaiting = common_texts::cancelFailedStillWaiting;
 inline constexpr Text noQrCharge{u"This sale has no QR to show.", u"Esta venta no tiene QR para mostrar."};

@@ -38,9 +38,8 @@ inline constexpr Text creditWillOpenOffline{
     u"Offline: the account will open by itself with the default limit and terms.",
     u"Sin conexión: la cuenta se abrirá sola con el límite y el plazo por defecto."};
 inline constexpr Text creditNoAccount{u"%1 has no credit account", u"%1 no tiene cuenta de fiado"};
-inline constexpr Text creditOpenOne{u"Open one to sell on credit: you set the limit and terms.",
-                                    u"Ábrela para fiarle: pones su límite y su plazo."};
-inline constexpr Text creditOpenAccount{u"Open account", u"Abrir cuenta"};
+inline constexpr Text creditOpenOne = common_texts::openAccountHint;
+inline constexpr Text creditOpenAccount = common_texts::openAccount;
 inline constexpr Text creditAvailableLine{u"Available %1 · Owes %2", u"Disponible %1 · Debe %2"};
 inline constexpr Text creditRestOnAccount{u"The rest goes on their account.", u"El resto se anota a su cuenta."};
 inline constexpr Text creditExceeds{u"Over the limit by %1 · needs authorization",

@@ -12,7 +12,7 @@ namespace ovra::customers_texts {
 inline constexpr Text title = common_texts::customers;
 inline constexpr Text subtitle{u"Your book: who buys from you, how much and when.",
                                u"Tu libreta: quién te compra, cuánto y cuándo."};
-inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
+inline constexpr Text newCustomer = common_texts::newCustomer;
 inline constexpr Text filterAll{u"All", u"Todos"};
 inline constexpr Text filterOwing{u"Owing", u"Deben"};
 inline constexpr Text filterOverdue{u"Overdue", u"Vencidos"};
@@ -26,7 +26,7 @@ inline constexpr Text offlineList{u"Offline: this is the last saved list.",
                                   u"Sin conexión: esta es la última lista guardada."};
 inline constexpr Text moreFailed{u"Could not load more. Tap to retry.",
                                  u"No se pudieron cargar más. Toca para reintentar."};
-inline constexpr Text emptySearchedTitle{u"No customers found.", u"No se encontraron clientes."};
+inline constexpr Text emptySearchedTitle = common_texts::noCustomersFound;
 inline constexpr Text emptySearchedBody{u"Try another name or the phone number.",
                                         u"Prueba con otro nombre o con el teléfono."};
 inline constexpr Text emptyFilteredTitle{u"Nothing here", u"Nada por aquí"};
@@ -37,7 +37,7 @@ inline constexpr Text emptyBody{u"They are created when you sell or with \u201cN
                                 u"Se crean al vender o con «Cliente nuevo»."};
 inline constexpr PluralText orders{{u"1 order", u"1 compra"}, {u"%1 orders", u"%1 compras"}};
 inline constexpr Text noPurchasesShort{u"No purchases yet", u"Sin compras todavía"};
-inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
+inline constexpr Text overduePill = common_texts::overdueDays;
 inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text spentCaption{u"spent", u"gastado"};
 inline constexpr Text numberTitle{u"Phone or tax ID", u"Teléfono o RNC"};
@@ -66,7 +66,7 @@ inline constexpr Text tryAgain = common_texts::tryAgain;
 inline constexpr Text collect{u"Collect", u"Abonar"};
 inline constexpr Text sellTo{u"Sell to %1", u"Vender a %1"};
 inline constexpr Text whatsapp{u"WhatsApp", u"WhatsApp"};
-inline constexpr Text moreActions{u"More actions", u"Más acciones"};
+inline constexpr Text moreActions = common_texts::moreActions;
 inline constexpr Text editCustomer{u"Edit customer", u"Editar cliente"};
 inline constexpr Text call{u"Call", u"Llamar"};
 inline constexpr Text noPhone{u"No phone", u"Sin teléfono"};
@@ -84,13 +84,13 @@ inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try a
 
 inline constexpr Text statusAwaiting = common_texts::awaitingPayment;
 inline constexpr Text statusVoided{u"Voided", u"Anulada"};
-inline constexpr Text statusPartlyReturned{u"Partly returned", u"Devuelta parcial"};
+inline constexpr Text statusPartlyReturned = common_texts::salePartlyReturned;
 inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
 inline constexpr Text statusCancelled = common_texts::saleCancelled;
 inline constexpr Text back = common_texts::back;
 
 // ---- Customer form ----
-inline constexpr Text formNewTitle{u"New customer", u"Cliente nuevo"};
+inline constexpr Text formNewTitle = common_texts::newCustomer;
 inline constexpr Text formEditTitle{u"Edit customer", u"Editar cliente"};
 inline constexpr Text formNewSubtitle{u"Only the name is required; you can fill in the rest later.",
                                       u"Solo el nombre es obligatorio; lo demás se puede completar después."};
@@ -98,7 +98,7 @@ inline constexpr Text formEditSubtitle{u"Changes also show in your business CRM.
                                        u"Los cambios se ven también en el CRM de tu negocio."};
 inline constexpr Text linkedNote{u"Only this business record changes; their Ovra account is untouched.",
                                  u"Solo cambia la ficha de este negocio; su cuenta de Ovra no se toca."};
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text name = common_texts::name;
 inline constexpr Text email{u"Email", u"Correo"};
 inline constexpr Text note = common_texts::note;
 inline constexpr Text phone = common_texts::phone;
@@ -108,7 +108,7 @@ inline constexpr Text formOffline{u"You need a connection to save changes.",
 inline constexpr Text saveCustomer{u"Save customer", u"Guardar cliente"};
 inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
 inline constexpr Text nameRequired{u"Type the customer's name.", u"Escribe el nombre del cliente."};
-inline constexpr Text phoneDigits{u"Enter all 10 digits of the phone number.", u"Escribe los 10 dígitos del teléfono."};
+inline constexpr Text phoneDigits = common_texts::phoneDigits;
 inline constexpr Text taxIdDigits{u"A business ID has 9 digits and a personal ID has 11.",
                                   u"El RNC tiene 9 dígitos y la cédula 11."};
 inline constexpr Text badEmail{u"Enter a valid email.", u"Escribe un correo válido."};
@@ -116,7 +116,7 @@ inline constexpr Text nameTooLong{u"Keep the name under %1 characters.", u"Que e
 inline constexpr Text existsTitle{u"That customer already exists", u"Ese cliente ya existe"};
 inline constexpr Text existsBody{u"%1 already has that phone or tax ID.", u"%1 ya usa ese teléfono o RNC."};
 inline constexpr Text openNamed{u"Open %1", u"Abrir a %1"};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text followUpFailed{
     u"The customer was created, but the email and note were not saved (%1). Press Save to send them again.",
     u"El cliente se creó, pero el correo y la nota no se guardaron (%1). Pulsa Guardar para enviarlos de nuevo."};

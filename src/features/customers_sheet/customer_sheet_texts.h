@@ -9,23 +9,22 @@ inline constexpr Text title = common_texts::customer;
 inline constexpr Text finalConsumer = common_texts::finalConsumer;
 inline constexpr Text recent{u"Recent", u"Recientes"};
 inline constexpr Text owing{u"Owe on credit", u"Deben fiado"};
-inline constexpr Text modeName{u"Name", u"Nombre"};
+inline constexpr Text modeName = common_texts::name;
 inline constexpr Text modeNumber{u"Phone / tax ID", u"Teléfono / RNC"};
 inline constexpr Text searchHint{u"Customer name", u"Nombre del cliente"};
 inline constexpr Text searchByNumber{u"Search by phone / tax ID", u"Buscar por teléfono / RNC"};
 inline constexpr Text numberHint{u"Phone or tax ID", u"Teléfono o RNC"};
 inline constexpr Text scan{u"Scan", u"Escanear"};
-inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
+inline constexpr Text newCustomer = common_texts::newCustomer;
 inline constexpr Text offline{u"Offline: only Final consumer is available.",
                               u"Sin conexión: solo está Consumidor final."};
-inline constexpr Text noResults{u"No customers found.", u"No se encontraron clientes."};
+inline constexpr Text noResults = common_texts::noCustomersFound;
 inline constexpr Text loyaltyAssigned = common_texts::loyaltyAssigned;
-inline constexpr Text formName{u"Name", u"Nombre"};
+inline constexpr Text formName = common_texts::name;
 inline constexpr Text formPhone = common_texts::phone;
 inline constexpr Text formTaxId{u"RNC / ID number", u"RNC / Cédula"};
 inline constexpr Text nameMissing{u"Type the customer's name.", u"Escribe el nombre del cliente."};
-inline constexpr Text phoneIncomplete{u"Enter all 10 digits of the phone number.",
-                                      u"Escribe los 10 dígitos del teléfono."};
+inline constexpr Text phoneIncomplete = common_texts::phoneDigits;
 inline constexpr Text save{u"Save customer", u"Guardar cliente"};
 inline constexpr Text back = common_texts::back;
 inline constexpr Text assignNone{u"Sale without a customer", u"Venta sin cliente"};
@@ -33,7 +32,7 @@ inline constexpr Text assignFirst{u"Customer for this sale: %1", u"Cliente de es
 inline constexpr Text assignReplaced{u"Changed to %1", u"Cambiado a %1"};
 inline constexpr Text remove = common_texts::remove;
 // The customer card.
-inline constexpr Text noCreditAccount{u"No credit account", u"Sin cuenta de fiado"};
+inline constexpr Text noCreditAccount = common_texts::noCreditAccount;
 inline constexpr Text owesAvailable{u"Owes %1 · available %2", u"Debe %1 · disponible %2"};
 inline constexpr Text owesBlocked{u"Owes %1 · account blocked", u"Debe %1 · cuenta bloqueada"};
 inline constexpr Text points{u"%1 pts", u"%1 pts"};

@@ -27,7 +27,7 @@ inline constexpr Text noSalesMessage{u"When there are sales you will see the fig
 inline constexpr Text sold{u"Sold", u"Vendido"};
 inline constexpr Text salesCount{u"Sales", u"Ventas"};
 inline constexpr Text averageTicket = common_texts::averageTicket;
-inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text itbis = common_texts::itbis;
 inline constexpr Text creditToday{u"Credit today", u"Fiado hoy"};
 inline constexpr Text collectedOnCredit{u"Collected on credit", u"Cobrado de fiado"};
 inline constexpr Text topProducts{u"Top 5 products", u"Top 5 productos"};
@@ -58,7 +58,7 @@ inline constexpr PluralText services{{u"1 service", u"1 servicio"}, {u"%1 servic
 inline constexpr PluralText products{{u"1 product", u"1 producto"}, {u"%1 products", u"%1 productos"}};
 inline constexpr PluralText unassigned{{u"1 service without a professional", u"1 servicio sin profesional"},
                                        {u"%1 services without a professional", u"%1 servicios sin profesional"}};
-inline constexpr Text owes{u"Owes %1", u"Debe %1"};
+inline constexpr Text owes = common_texts::owes;
 inline constexpr Text upToDate{u"Up to date", u"Al día"};
 inline constexpr Text pending{u"Pending %1", u"Pendiente %1"};
 inline constexpr Text overlapNotice{u"A payout covers part of these dates and isn't subtracted here.",
@@ -78,7 +78,7 @@ inline constexpr Text monthly{u"Monthly", u"Mensual"};
 inline constexpr Text fromRegister{u"From the register", u"De la caja"};
 inline constexpr Text cashSeparate{u"Cash (separate)", u"Efectivo aparte"};
 inline constexpr Text transfer{u"Transfer", u"Transferencia"};
-inline constexpr Text other{u"Other", u"Otro"};
+inline constexpr Text other = common_texts::other;
 
 // The pay detail
 inline constexpr Text changeHistory = common_texts::changeHistory;
@@ -137,7 +137,7 @@ inline constexpr Text savePdfTitle{u"Save the PDF", u"Guardar el PDF"};
 inline constexpr Text markAsPaid{u"Mark as paid", u"Marcar como pagado"};
 inline constexpr Text payoutSubtitle{u"Record what you pay %1 for %2.", u"Registras lo que le pagas a %1 por %2."};
 inline constexpr Text amountYouPay{u"Amount you pay", u"Monto que le pagas"};
-inline constexpr Text owesAmount{u"Owes %1", u"Debe %1"};
+inline constexpr Text owesAmount = common_texts::owes;
 inline constexpr Text stillPending{u"%1 is still pending for this period.", u"Le falta por cobrar %1 en este periodo."};
 inline constexpr Text howYouPay{u"How you pay", u"Cómo se lo pagas"};
 inline constexpr Text registerWithShift{u"Comes out of the cash of shift #%1.", u"Sale del efectivo del turno #%1."};
@@ -149,7 +149,7 @@ inline constexpr Text transferOption{u"From the business account to theirs.",
                                      u"Desde la cuenta del negocio a la suya."};
 inline constexpr Text otherOption{u"Check, owner's account or another way.", u"Cheque, cuenta del dueño u otra forma."};
 inline constexpr Text reasonLabel{u"Reason (more than pending)", u"Motivo (pasa de lo pendiente)"};
-inline constexpr Text noteLabel{u"Note (optional)", u"Nota (opcional)"};
+inline constexpr Text noteLabel = common_texts::noteOptional;
 inline constexpr Text reasonHint{u"E.g.: advance on next week", u"Ej.: adelanto de la próxima semana"};
 inline constexpr Text noteHint{u"E.g.: week of the 10th to 16th", u"Ej.: semana del 10 al 16"};
 inline constexpr Text reasonMissing{u"Write why you're paying more than what's pending.",
@@ -196,7 +196,7 @@ inline constexpr Text auditSelfTip{u"Kept a tip as cashier and barber",
 inline constexpr Text auditSelfProduct{u"Kept a product as cashier and barber",
                                        u"Se quedó un producto siendo cajero y barbero"};
 inline constexpr Text fromTo{u"from %1 to %2", u"de %1 a %2"};
-inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text byActor{u"by %1", u"por %1"};
 inline constexpr Text approvedBy{u"approved by %1", u"aprobó %1"};
 inline constexpr Text reason{u"Reason: %1", u"Motivo: %1"};

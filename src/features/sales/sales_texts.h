@@ -23,13 +23,13 @@ inline constexpr Text couldNotRegister{u"Could not register · Review", u"No se 
 inline constexpr Text hasProof{u"Has transfer proof", u"Lleva comprobante de transferencia"};
 inline constexpr Text tipToReview{u"Tip to review", u"Propina por revisar"};
 // Status pills
-inline constexpr Text notRegistered{u"Not registered", u"No registrada"};
+inline constexpr Text notRegistered = common_texts::notRegistered;
 inline constexpr Text toSend{u"To send", u"Por enviar"};
 inline constexpr Text discarded{u"Discarded", u"Descartada"};
 inline constexpr Text completed{u"Completed", u"Completada"};
 inline constexpr Text awaitingPayment = common_texts::awaitingPayment;
 inline constexpr Text voided{u"Voided", u"Anulada"};
-inline constexpr Text partlyReturned{u"Partly returned", u"Devuelta parcial"};
+inline constexpr Text partlyReturned = common_texts::salePartlyReturned;
 inline constexpr Text returned{u"Returned", u"Devuelta"};
 inline constexpr Text cancelled = common_texts::saleCancelled;
 // The refused-sale sheet
@@ -47,7 +47,7 @@ inline constexpr Text print{u"Print", u"Imprimir"};
 inline constexpr Text send{u"Send", u"Enviar"};
 inline constexpr Text printed{u"Printed", u"Impreso"};
 inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
-inline constexpr Text moreActions{u"More actions", u"Más acciones"};
+inline constexpr Text moreActions = common_texts::moreActions;
 inline constexpr Text returnAction{u"Return", u"Devolver"};
 inline constexpr Text invoiceAction{u"Tax-credit invoice", u"Factura con crédito fiscal"};
 inline constexpr Text voidAction{u"Void", u"Anular"};
@@ -74,7 +74,7 @@ inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
 inline constexpr Text returnedRow{u"Returned", u"Devuelto"};
 inline constexpr Text depositOf{u"Appointment %1 deposit", u"Abono de la cita %1"};
 inline constexpr Text change = common_texts::change;
-inline constexpr Text newBalance{u"New balance", u"Nuevo saldo"};
+inline constexpr Text newBalance = common_texts::newBalance;
 inline constexpr Text dueOn{u"due %1", u"vence %1"};
 inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
 // Proofs
@@ -84,7 +84,7 @@ inline constexpr Text view{u"View", u"Ver"};
 inline constexpr Text couldNotLoadProof{u"Couldn't load the proof.", u"No se pudo cargar el comprobante."};
 // Professionals
 inline constexpr Text professionals{u"Professionals", u"Profesionales"};
-inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text correctProfessional{u"Correct professional", u"Corregir profesional"};
 inline constexpr Text correctionSubtitle{u"%1 · Sale %2. The sale is closed: the change is recorded.",
                                          u"%1 · Venta %2. La venta ya se cerró: el cambio queda registrado."};

@@ -16,7 +16,7 @@ inline constexpr Text all{u"All", u"Todo"};
 inline constexpr Text services = common_texts::services;
 inline constexpr Text freeAmountTile{u"Free amount", u"Monto libre"};
 inline constexpr Text onHold{u"On hold (%1)", u"En espera (%1)"};
-inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
+inline constexpr Text noServicesTitle = common_texts::noServicesYet;
 inline constexpr Text noServicesMessage = common_texts::noServicesMessage;
 inline constexpr Text favorites{u"Favorites", u"Favoritos"};
 inline constexpr Text nothingFound{u"Nothing found", u"No se encontró nada"};
@@ -73,7 +73,7 @@ inline constexpr Text note = common_texts::note;
 inline constexpr Text addWithTotal{u"Add · %1", u"Añadir · %1"};
 inline constexpr Text priceUnclean{u"Write the price as one number, such as 150.00",
                                    u"Escribe el precio como un solo número, por ejemplo 150.00"};
-inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
+inline constexpr Text editProduct = common_texts::editProduct;
 
 // Free amount sheet
 inline constexpr Text freeAmountTitle{u"Free amount", u"Monto libre"};

@@ -20,7 +20,7 @@ inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar
 inline constexpr Text leaveBody{u"The changes you made on this page will be lost.",
                                 u"Los cambios que hiciste en esta página se perderán."};
 inline constexpr Text leaveConfirm{u"Leave without saving", u"Salir sin guardar"};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 
 // ---- Hub ----
 inline constexpr Text title = common_texts::settings;
@@ -30,11 +30,11 @@ inline constexpr Text changeCashier = common_texts::changeCashier;
 inline constexpr Text groupHardware{u"Hardware", u"Equipos"};
 inline constexpr Text printer{u"Printer", u"Impresora"};
 inline constexpr Text ready{u"Ready", u"Lista"};
-inline constexpr Text notSetUp{u"Not set up", u"Sin configurar"};
+inline constexpr Text notSetUp = common_texts::notSetUp;
 inline constexpr Text barcodeScanner{u"Barcode scanner", u"Lector de códigos"};
 
 inline constexpr Text groupBusiness{u"Business", u"Negocio"};
-inline constexpr Text myBusiness{u"My business", u"Mi negocio"};
+inline constexpr Text myBusiness = common_texts::myBusiness;
 inline constexpr Text noLogo{u"No logo", u"Sin logo"};
 inline constexpr Text taxes{u"Taxes", u"Impuestos"};
 inline constexpr Text vatRate{u"ITBIS %1 %", u"ITBIS %1 %"};
@@ -50,7 +50,7 @@ inline constexpr Text noneYet{u"None yet", u"Ninguna aún"};
 inline constexpr PluralText accounts{{u"%1 account", u"%1 cuenta"}, {u"%1 accounts", u"%1 cuentas"}};
 inline constexpr Text creditSettings = common_texts::creditSettings;
 inline constexpr Text creditOn{u"On", u"Activo"};
-inline constexpr Text creditOff{u"Off", u"Apagado"};
+inline constexpr Text creditOff = common_texts::off;
 inline constexpr Text team{u"Team", u"Equipo"};
 inline constexpr Text registers = common_texts::registers;
 inline constexpr Text categories = common_texts::categories;
@@ -59,8 +59,8 @@ inline constexpr Text groupServices{u"Services and professionals", u"Servicios y
 inline constexpr Text professionals{u"Professionals and commissions", u"Profesionales y comisiones"};
 inline constexpr Text services = common_texts::services;
 inline constexpr Text tips{u"Tips", u"Propinas"};
-inline constexpr Text tipsOn{u"On", u"Encendidas"};
-inline constexpr Text tipsOff{u"Off", u"Apagadas"};
+inline constexpr Text tipsOn = common_texts::tipsOn;
+inline constexpr Text tipsOff = common_texts::tipsOff;
 
 inline constexpr Text groupExperience{u"Experience", u"Experiencia"};
 inline constexpr Text sounds{u"Sounds", u"Sonidos"};

@@ -96,7 +96,7 @@ inline constexpr Text counter{u"%1/%2", u"%1/%2"};
 inline constexpr Text saveReceipt{u"Save receipt", u"Guardar recibo"};
 
 // ---- My business ----
-inline constexpr Text businessTitle{u"My business", u"Mi negocio"};
+inline constexpr Text businessTitle = common_texts::myBusiness;
 inline constexpr Text businessSubtitle{
     u"The name, logo and details that show on the receipt and the customer screen.",
     u"El nombre, el logo y los datos que salen en el recibo y en la pantalla del cliente."};
@@ -123,7 +123,7 @@ inline constexpr Text onReceipt{u"On the receipt", u"En el recibo"};
 inline constexpr Text logoSwitchedOff{u"“Show the logo on the receipt” is off.",
                                       u"«Mostrar el logo en el recibo» está apagado."};
 inline constexpr Text goToReceipt{u"Go to Receipt", u"Ir a Recibo"};
-inline constexpr Text onCustomerScreen{u"On the customer screen", u"En la pantalla del cliente"};
+inline constexpr Text onCustomerScreen = common_texts::onCustomerScreen;
 inline constexpr Text saveBusiness{u"Save business", u"Guardar negocio"};
 inline constexpr Text businessSaved{u"Business saved", u"Negocio guardado"};
 inline constexpr Text badImage{u"That image couldn't be read. Try another one.",
@@ -181,7 +181,7 @@ inline constexpr Text ncfBackKeep{u"Keep the number", u"Mantener el número"};
 inline constexpr Text ncfPreviewLabel{u"How it shows on the receipt", u"Así saldrá en el recibo"};
 inline constexpr Text sequenceMissing{u"This sequence doesn't exist yet", u"Esta secuencia aún no existe"};
 inline constexpr Text leftCount = common_texts::leftCount;
-inline constexpr Text notSetUp{u"Not set up", u"Sin configurar"};
+inline constexpr Text notSetUp = common_texts::notSetUp;
 inline constexpr Text usedUp{u"Used up", u"Agotada"};
 inline constexpr Text expired{u"Expired", u"Vencida"};
 inline constexpr Text off{u"Off", u"Apagada"};

@@ -56,7 +56,7 @@ inline constexpr Text selfLocked{
     u"This is your own plan: only the owner can change your plan, your percentages or your access.",
     u"Este es tu propio plan: solo el dueño puede cambiar tu plan, tus porcentajes o tu acceso."};
 inline constexpr Text whoTheyAre{u"Who they are", u"Quién es"};
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text name = common_texts::name;
 inline constexpr Text nameTooShort{u"Write a name of at least 2 letters.", u"Escribe un nombre de al menos 2 letras."};
 inline constexpr Text takesAppointments{u"Takes appointments", u"Atiende citas"};
 inline constexpr Text takesOn{u"Shows in the schedule and bookings, and can be picked for services.",
@@ -114,8 +114,8 @@ inline constexpr Text tipsSubtitle{
     u"Whether the register asks for a tip for the professional and which percentages "
     u"it offers.",
     u"Si la caja pide propina para el barbero y qué porcentajes ofrece."};
-inline constexpr Text tipsOn{u"On", u"Encendidas"};
-inline constexpr Text tipsOff{u"Off", u"Apagadas"};
+inline constexpr Text tipsOn = common_texts::tipsOn;
+inline constexpr Text tipsOff = common_texts::tipsOff;
 inline constexpr Text tipCard{u"Tip", u"Propina"};
 inline constexpr Text askTip{u"Ask for a tip when charging", u"Pedir propina al cobrar"};
 inline constexpr Text askTipText{
@@ -161,7 +161,7 @@ inline constexpr Text defaultPill{u"Default", u"Predeterminada"};
 inline constexpr Text notShown{u"Not shown to customer", u"No se muestra al cliente"};
 inline constexpr Text accountOff{u"Off", u"Desactivada"};
 inline constexpr Text accountOptions{u"Account options", u"Opciones de la cuenta"};
-inline constexpr Text edit{u"Edit", u"Editar"};
+inline constexpr Text edit = common_texts::edit;
 inline constexpr Text makeDefault{u"Make default", u"Hacer predeterminada"};
 inline constexpr Text moveUp{u"Move up", u"Subir"};
 inline constexpr Text moveDown{u"Move down", u"Bajar"};
@@ -170,7 +170,7 @@ inline constexpr Text turnOn{u"Turn on", u"Activar"};
 inline constexpr Text atCheckout{u"At checkout", u"En Cobrar"};
 inline constexpr Text atCheckoutEmpty{u"Add an account and you will see it here, as the cashier will.",
                                       u"Añade una cuenta y la verás aquí, como la verá el cajero."};
-inline constexpr Text onCustomerScreen{u"On the customer screen", u"En la pantalla del cliente"};
+inline constexpr Text onCustomerScreen = common_texts::onCustomerScreen;
 inline constexpr Text noneShown{u"No account is shown to the customer. Turn on «Show to the customer» in one of them.",
                                 u"Ninguna cuenta se muestra al cliente. Activa «Mostrar al cliente» en alguna."};
 inline constexpr Text addAccount{u"Add account", u"Añadir cuenta"};
@@ -251,12 +251,12 @@ inline constexpr Text variantsNote{
     u"Variants (short, long…) and add-ons are edited in the Ovra panel schedule; they already show up here to sell.",
     u"Las variantes (corto, largo…) y los extras se editan en la agenda del panel de Ovra; aquí ya salen para vender."};
 inline constexpr Text addService{u"Add service", u"Añadir servicio"};
-inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
+inline constexpr Text noServicesTitle = common_texts::noServicesYet;
 inline constexpr Text noServicesText = common_texts::noServicesMessage;
 inline constexpr Text minutes = common_texts::minutes;
 inline constexpr PluralText variants{{u"%1 variant", u"%1 variante"}, {u"%1 variants", u"%1 variantes"}};
 inline constexpr Text toProfessional{u"%1% to the professional", u"%1 % al profesional"};
-inline constexpr Text serviceOff{u"Off", u"Apagado"};
+inline constexpr Text serviceOff = common_texts::off;
 inline constexpr Text newService{u"New service", u"Nuevo servicio"};
 inline constexpr Text editService{u"Edit service", u"Editar servicio"};
 inline constexpr Text serviceFormSubtitle{

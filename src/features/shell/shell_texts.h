@@ -26,7 +26,7 @@ inline constexpr PluralText notRegistered{
     {u"%1 sales could not be registered · Review", u"%1 ventas no se pudieron registrar · Revisar"}};
 inline constexpr Text everythingSynced{u"Everything is synced", u"Todo sincronizado"};
 inline constexpr Text nothingWaiting{u"Nothing is waiting to be sent.", u"No hay nada esperando para enviarse."};
-inline constexpr Text notRegisteredPill{u"Not registered", u"No registrada"};
+inline constexpr Text notRegisteredPill = common_texts::notRegistered;
 inline constexpr Text toSendPill{u"To send", u"Por enviar"};
 inline constexpr Text sendNow{u"Send now", u"Enviar ahora"};
 inline constexpr Text queueTitle{u"Sales to send", u"Ventas por enviar"};

@@ -106,7 +106,7 @@ inline constexpr Text addOne{u"Add one %1", u"Sumar uno de %1"};
 inline constexpr Text removeOne{u"Remove one %1", u"Restar uno de %1"};
 inline constexpr Text howMany{u"How many %1?", u"¿Cuántos de %1?"};
 inline constexpr Text noteRequired{u"Explain the difference (required)", u"Explica la diferencia (obligatorio)"};
-inline constexpr Text noteOptional{u"Note (optional)", u"Nota (opcional)"};
+inline constexpr Text noteOptional = common_texts::noteOptional;
 inline constexpr Text closeWith{u"Close register with %1", u"Cerrar caja con %1"};
 inline constexpr Text registerClosed{u"Register closed", u"Caja cerrada"};
 inline constexpr Text close = common_texts::close;

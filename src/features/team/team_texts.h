@@ -79,7 +79,7 @@ inline constexpr Text you{u"You", u"Tú"};
 inline constexpr Text owner{u"Owner", u"Dueño"};
 inline constexpr Text statusNoAccess{u"No access to the register", u"Sin acceso a la caja"};
 inline constexpr Text statusNoPin{u"No PIN: cannot sign in", u"Sin PIN: no puede entrar"};
-inline constexpr Text statusLocked{u"Locked after wrong PINs", u"Bloqueado por PIN fallido"};
+inline constexpr Text statusLocked = common_texts::lockedAfterWrongPins;
 inline constexpr Text statusPinLength{u"%1-digit PIN", u"PIN de %1 dígitos"};
 inline constexpr Text statusHasPin{u"Has a PIN", u"Con PIN"};
 inline constexpr Text outdatedTitle{u"The %1 role is missing the new permissions",
@@ -115,7 +115,7 @@ inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text saved{u"Saved", u"Guardado"};
 inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
 inline constexpr Text details = common_texts::details;
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text name = common_texts::name;
 inline constexpr Text nameHint{u"E.g. Rosa Martínez", u"Ej. Rosa Martínez"};
 inline constexpr Text role{u"Role", u"Rol"};
 inline constexpr Text ownerRoleNote{u"The owner\u2019s role cannot be changed from the register.",
@@ -146,7 +146,7 @@ inline constexpr Text employeeName{u"Employee name", u"Nombre del empleado"};
 inline constexpr Text discardTitle{u"Discard your changes?", u"¿Descartar los cambios?"};
 inline constexpr Text discardBody{u"What you typed will not be saved.", u"Lo que escribiste no se guardará."};
 inline constexpr Text discard{u"Discard changes", u"Descartar cambios"};
-inline constexpr Text keepEditing{u"Keep editing", u"Seguir editando"};
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text turnOffTitle{u"Turn off %1\u2019s access?", u"¿Desactivar a %1?"};
 inline constexpr Text turnOffBody{u"They will not be able to sign in. Nothing is deleted.",
                                   u"No podrá entrar a la caja. No se borra nada."};

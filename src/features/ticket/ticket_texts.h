@@ -9,7 +9,7 @@ namespace ovra::ticket_texts {
 
 // Panel
 inline constexpr Text finalConsumer = common_texts::finalConsumer;
-inline constexpr Text owes{u"Owes %1", u"Debe %1"};
+inline constexpr Text owes = common_texts::owes;
 inline constexpr Text customerTooltip{u"Customer for this sale (F4)", u"Cliente de esta venta (F4)"};
 inline constexpr Text ticketOptions{u"Ticket options", u"Opciones del ticket"};
 inline constexpr Text putOnHold{u"Put on hold", u"Poner en espera"};

@@ -18,7 +18,7 @@ inline constexpr Text ovraPay = common_texts::ovraPay;
 inline constexpr Text returned{u"Return", u"Devolución"};
 
 // ---- Display elements ----
-inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
+inline constexpr Text overduePill = common_texts::overdueDays;
 inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text today{u"today", u"hoy"};
 inline constexpr Text yesterday{u"yesterday", u"ayer"};
@@ -34,19 +34,18 @@ inline constexpr Text paymentAmount{u"Payment amount", u"Importe del abono"};
 inline constexpr Text received = common_texts::received;
 inline constexpr Text overBalance{u"They can't pay more than they owe (%1).",
                                   u"No puede abonar más de lo que debe (%1)."};
-inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
+inline constexpr Text cardReference = common_texts::cardLastDigits;
 inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
 inline constexpr Text qrNote{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
                              u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
-inline constexpr Text exact{u"Exact", u"Exacto"};
+inline constexpr Text exact = common_texts::exact;
 inline constexpr Text enterAmount{u"Enter the amount", u"Escribe el importe"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 618.00",
                                     u"Escribe cada importe como un solo número, por ejemplo 618.00"};
 inline constexpr Text collectAmount{u"Collect %1", u"Abonar %1"};
 inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
-inline constexpr Text noAccountTitle{u"No credit account", u"Sin cuenta de fiado"};
-inline constexpr Text openOne{u"Open one to sell on credit: you set the limit and terms.",
-                              u"Ábrela para fiarle: pones su límite y su plazo."};
+inline constexpr Text noAccountTitle = common_texts::noCreditAccount;
+inline constexpr Text openOne = common_texts::openAccountHint;
 inline constexpr Text receivedBelow{u"What they gave is less than the payment.",
                                     u"Lo que te dieron es menos que el abono."};
 inline constexpr Text paymentFailed{u"The payment could not be recorded. Try again: it is never paid twice.",
@@ -60,12 +59,12 @@ inline constexpr Text qrTitle{u"Ovra Pay payment", u"Abono con Ovra Pay"};
 inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
 inline constexpr Text cancelCharge = common_texts::cancelCharge;
 inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
-inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
+inline constexpr Text anotherQr = common_texts::anotherQr;
 inline constexpr Text changeMethod = common_texts::changeMethod;
 inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
 inline constexpr Text cancelBody{u"The QR stops working and the payment is cancelled.",
                                  u"El QR deja de valer y el abono se cancela."};
-inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
+inline constexpr Text keepWaiting = common_texts::keepWaiting;
 inline constexpr Text cancelFailedStillWaiting = common_texts::cancelFailedStillWaiting;
 inline constexpr Text noQrCharge{u"This payment has no QR to show.", u"Este abono no tiene QR para mostrar."};
 
@@ -74,7 +73,7 @@ inline constexpr Text paymentRecorded{u"Payment recorded", u"Abono registrado"};
 inline constexpr Text paymentCaps{u"PAYMENT", u"ABONO"};
 inline constexpr Text paymentStamp{u"Payment", u"Abono"};
 inline constexpr Text change = common_texts::change;
-inline constexpr Text newBalance{u"New balance", u"Nuevo saldo"};
+inline constexpr Text newBalance = common_texts::newBalance;
 inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
 inline constexpr Text offlineNote{u"Offline: the payment will be sent when the connection is back.",
                                   u"Sin conexión: el abono se enviará solo cuando vuelva la red."};
@@ -98,7 +97,7 @@ inline constexpr Text editSubtitle{u"What %1 can owe and how many days they have
 inline constexpr Text creditLimit{u"Credit limit", u"Límite de fiado"};
 inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
 inline constexpr Text days{u"%1 days", u"%1 días"};
-inline constexpr Text openAccount{u"Open account", u"Abrir cuenta"};
+inline constexpr Text openAccount = common_texts::openAccount;
 inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
 inline constexpr Text accountUpdated{u"Account updated", u"Cuenta actualizada"};
 
