@@ -18,7 +18,7 @@ inline constexpr Text editSubtitle{u"Change what you need. The change reaches ev
 inline constexpr Text offlineCreate{u"Connect to create products", u"Conéctate para crear productos"};
 inline constexpr Text offlineEdit{u"Connect to edit products", u"Conéctate para editar productos"};
 inline constexpr Text createProduct{u"Create product", u"Crear producto"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text discard{u"Discard", u"Descartar"};
 inline constexpr Text deleteProduct{u"Delete product", u"Eliminar producto"};
 inline constexpr Text photo{u"Photo", u"Foto"};
@@ -48,7 +48,7 @@ inline constexpr Text belowCost{u"You sell below cost: you lose %1 per unit",
 inline constexpr Text code = common_texts::code;
 inline constexpr Text barcode{u"Barcode", u"Código de barras"};
 inline constexpr Text barcodeHint{u"Scan it or type it", u"Pasa el lector o escríbelo"};
-inline constexpr Text scanWithCamera{u"Scan with the camera", u"Escanear con la cámara"};
+inline constexpr Text scanWithCamera = common_texts::scanWithCamera;
 inline constexpr Text atMost64{u"At most 64 characters", u"Máximo 64 caracteres"};
 inline constexpr Text wrongCheckDigit{u"The last digit does not match the code: check it or scan it again.",
                                       u"El último dígito no cuadra con el código: revísalo o escanéalo otra vez."};
@@ -59,7 +59,7 @@ inline constexpr Text sku{u"SKU (optional)", u"SKU (opcional)"};
 inline constexpr Text category{u"Category", u"Categoría"};
 inline constexpr Text noCategory{u"No category", u"Sin categoría"};
 inline constexpr Text newCategory{u"New category", u"Nueva categoría"};
-inline constexpr Text sale{u"Sale", u"Venta"};
+inline constexpr Text sale = common_texts::sale;
 inline constexpr Text soldBy{u"Sold by", u"Se vende por"};
 inline constexpr Text taxExempt{u"ITBIS exempt", u"Exento de ITBIS"};
 inline constexpr Text taxExemptHint{u"No tax is charged on this product.", u"No se le cobra impuesto a este producto."};
@@ -249,7 +249,7 @@ inline constexpr Text toneSage{u"Sage", u"Salvia"};
 inline constexpr Text stockTitle{u"Stock", u"Stock"};
 inline constexpr Text stockSubtitle{u"Low and sold-out products first. Tap one to adjust it.",
                                     u"Los bajos y agotados primero. Toca uno para ajustarlo."};
-inline constexpr Text searchOrScan{u"Search or scan a code", u"Buscar o escanear un código"};
+inline constexpr Text searchOrScan = common_texts::searchOrScan;
 inline constexpr Text onlyLow{u"Only low", u"Solo bajos"};
 inline constexpr Text noProductsYet{u"You have no products yet", u"Aún no tienes productos"};
 inline constexpr Text noProductsYetHint{u"Create the first one and it goes on sale right away.",
@@ -258,7 +258,7 @@ inline constexpr Text createFirst{u"Create the first one", u"Crear el primero"};
 inline constexpr Text nothingToReview{u"Nothing to review", u"Nada que revisar"};
 inline constexpr Text nothingToReviewHint{u"No products match. Try another filter.",
                                           u"Ningún producto coincide. Prueba otro filtro."};
-inline constexpr Text soldOut{u"Sold out", u"Agotado"};
+inline constexpr Text soldOut = common_texts::soldOut;
 inline constexpr Text left = common_texts::leftCount;
 inline constexpr Text edit = common_texts::edit;
 inline constexpr Text moreActions{u"More product actions", u"Más acciones del producto"};

@@ -39,7 +39,7 @@ inline constexpr Text cardReference = common_texts::cardLastDigits;
 inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
 inline constexpr Text addBankAccounts{u"Add your bank accounts", u"Añadir tus cuentas bancarias"};
 inline constexpr Text deletePayment = common_texts::deleteAction;
-inline constexpr Text receipt{u"Receipt", u"Comprobante"};
+inline constexpr Text receipt = common_texts::taxReceipt;
 inline constexpr Text ncfNone{u"None", u"Ninguno"};
 inline constexpr Text needConnectionForB01{u"You need a connection for tax credit.",
                                            u"Necesitas conexión para crédito fiscal."};
@@ -55,7 +55,7 @@ inline constexpr Text missing{u"Missing %1", u"Faltan %1"};
 inline constexpr Text addPaymentOf{u"Add payment of %1", u"Añadir pago de %1"};
 inline constexpr Text putOnCredit{u"Put %1 on credit", u"Fiar %1"};
 inline constexpr Text chargeAndCredit{u"Charge %1 and put %2 on credit", u"Cobrar %1 y fiar %2"};
-inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
+inline constexpr Text showQr = common_texts::showQr;
 inline constexpr Text chargeAmount = common_texts::chargeAmount;
 inline constexpr Text amountUnclean = common_texts::amountUnclean;
 inline constexpr Text enterKey = common_texts::enterKey;
@@ -87,7 +87,7 @@ inline constexpr Text noQrCharge{u"This sale has no QR to show.", u"Esta venta n
 inline constexpr Text saleComplete{u"Sale complete!", u"¡Venta lista!"};
 inline constexpr Text paid{u"Paid", u"Pagado"};
 inline constexpr Text customerName{u"Customer: %1", u"Cliente: %1"};
-inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
+inline constexpr Text soldOffline = common_texts::soldOffline;
 inline constexpr Text soldOfflineNote{
     u"It is sent to Ovra when the connection is back. The tax receipt is issued then.",
     u"Se envía a Ovra cuando vuelva la conexión. El comprobante fiscal se emite entonces."};
@@ -110,7 +110,7 @@ inline constexpr Text total = common_texts::total;
 inline constexpr Text tipFor{u"Tip · %1", u"Propina · %1"};
 inline constexpr Text tipShared{u"Tip · shared", u"Propina · repartida"};
 inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
-inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
+inline constexpr Text receiptPending = common_texts::receiptPending;
 
 // ---- Receipt by WhatsApp ----
 

@@ -40,7 +40,7 @@ inline constexpr Text noPurchasesShort{u"No purchases yet", u"Sin compras todav�
 inline constexpr Text overduePill = common_texts::overdueDays;
 inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text spentCaption{u"spent", u"gastado"};
-inline constexpr Text numberTitle{u"Phone or tax ID", u"Teléfono o RNC"};
+inline constexpr Text numberTitle = common_texts::phoneOrTaxId;
 inline constexpr Text searchNumber{u"Search %1", u"Buscar %1"};
 
 // ---- Customer page ----
@@ -85,7 +85,7 @@ inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try a
 inline constexpr Text statusAwaiting = common_texts::awaitingPayment;
 inline constexpr Text statusVoided{u"Voided", u"Anulada"};
 inline constexpr Text statusPartlyReturned = common_texts::salePartlyReturned;
-inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
+inline constexpr Text statusReturned = common_texts::saleReturned;
 inline constexpr Text statusCancelled = common_texts::saleCancelled;
 inline constexpr Text back = common_texts::back;
 
@@ -102,11 +102,11 @@ inline constexpr Text name = common_texts::name;
 inline constexpr Text email{u"Email", u"Correo"};
 inline constexpr Text note = common_texts::note;
 inline constexpr Text phone = common_texts::phone;
-inline constexpr Text taxIdOption{u"RNC / ID number", u"RNC / Cédula"};
+inline constexpr Text taxIdOption = common_texts::rncOrIdNumber;
 inline constexpr Text formOffline{u"You need a connection to save changes.",
                                   u"Para guardar cambios necesitas conexión."};
-inline constexpr Text saveCustomer{u"Save customer", u"Guardar cliente"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saveCustomer = common_texts::saveCustomer;
+inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text nameRequired{u"Type the customer's name.", u"Escribe el nombre del cliente."};
 inline constexpr Text phoneDigits = common_texts::phoneDigits;
 inline constexpr Text taxIdDigits{u"A business ID has 9 digits and a personal ID has 11.",

@@ -13,19 +13,19 @@ inline constexpr Text salesSubtitle{u"How sales are going: by period, hours, pro
                                     u"Cómo van tus ventas: por periodo, horas, productos y cajeros."};
 inline constexpr Text staffSubtitle{u"What each professional generated, what they're owed and what's left to pay them.",
                                     u"Lo que generó cada profesional, lo que le toca y lo que falta por pagarle."};
-inline constexpr Text tabSales{u"Sales", u"Ventas"};
-inline constexpr Text tabStaff{u"Professionals", u"Profesionales"};
+inline constexpr Text tabSales = common_texts::sales;
+inline constexpr Text tabStaff = common_texts::professionals;
 inline constexpr Text today{u"Today", u"Hoy"};
 inline constexpr Text yesterday{u"Yesterday", u"Ayer"};
 inline constexpr Text thisWeek{u"This week", u"Esta semana"};
 inline constexpr Text thisMonth{u"This month", u"Este mes"};
 inline constexpr Text lastMonth{u"Last month", u"Mes pasado"};
-inline constexpr Text pickDates{u"Pick dates", u"Elegir fechas"};
+inline constexpr Text pickDates = common_texts::pickDates;
 inline constexpr Text noSales{u"No sales in this period", u"Sin ventas en este periodo"};
 inline constexpr Text noSalesMessage{u"When there are sales you will see the figures for these dates here.",
                                      u"Cuando haya ventas verás aquí las cifras de estas fechas."};
 inline constexpr Text sold{u"Sold", u"Vendido"};
-inline constexpr Text salesCount{u"Sales", u"Ventas"};
+inline constexpr Text salesCount = common_texts::sales;
 inline constexpr Text averageTicket = common_texts::averageTicket;
 inline constexpr Text itbis = common_texts::itbis;
 inline constexpr Text creditToday{u"Credit today", u"Fiado hoy"};
@@ -65,7 +65,7 @@ inline constexpr Text overlapNotice{u"A payout covers part of these dates and is
                                     u"Hay un pago que cubre parte de estas fechas y no se resta aquí."};
 inline constexpr Text commission = common_texts::commission;
 inline constexpr Text chairRent = common_texts::chairRent;
-inline constexpr Text salaryCommission{u"Salary + commission", u"Sueldo + comisión"};
+inline constexpr Text salaryCommission = common_texts::salaryAndCommission;
 
 // Plans, periods and payout methods
 inline constexpr Text planCommission{u"Commission · %1% services · %2% products",
@@ -97,12 +97,12 @@ inline constexpr Text owesTheBusiness{u"Owes the business", u"Le debe al negocio
 inline constexpr Text prorationNote{
     u"Rent or salary is prorated by the days in the period and calculated with the current plan.",
     u"La renta o el sueldo se reparten por días del periodo y se calculan con el plan actual."};
-inline constexpr Text statServices{u"Services", u"Servicios"};
+inline constexpr Text statServices = common_texts::services;
 inline constexpr Text statCommission = common_texts::commission;
 inline constexpr Text byService{u"By service", u"Por servicio"};
 inline constexpr Text whatTheyDid{u"What they did", u"Lo que hizo"};
 inline constexpr Text noLines{u"No services or sales in this period.", u"No hizo servicios ni vendió en este periodo."};
-inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
+inline constexpr Text saleNumber = common_texts::saleNumber;
 inline constexpr Text corrected{u"Corrected", u"Corregido"};
 inline constexpr Text changedByHand{u"Changed by hand", u"Cambiado a mano"};
 inline constexpr Text refunded{u"Refunded %1", u"Devuelto %1"};

@@ -7,7 +7,7 @@
 // with its receipt, proofs and professionals, the void sheet, the return and the tax-credit invoice.
 namespace ovra::sales_texts {
 // The list
-inline constexpr Text title{u"Sales", u"Ventas"};
+inline constexpr Text title = common_texts::sales;
 inline constexpr Text subtitle{u"This shift's sales, including the ones waiting to be sent.",
                                u"Las ventas de este turno, también las que esperan enviarse."};
 // Without an open shift the list holds every sale this register keeps.
@@ -30,7 +30,7 @@ inline constexpr Text completed{u"Completed", u"Completada"};
 inline constexpr Text awaitingPayment = common_texts::awaitingPayment;
 inline constexpr Text voided{u"Voided", u"Anulada"};
 inline constexpr Text partlyReturned = common_texts::salePartlyReturned;
-inline constexpr Text returned{u"Returned", u"Devuelta"};
+inline constexpr Text returned = common_texts::saleReturned;
 inline constexpr Text cancelled = common_texts::saleCancelled;
 // The refused-sale sheet
 inline constexpr Text canDecide{u"Retry sending it or discard it with a reason. Nothing is deleted on its own.",
@@ -41,11 +41,11 @@ inline constexpr Text retry{u"Retry", u"Reintentar"};
 inline constexpr Text discardSale{u"Discard sale", u"Descartar venta"};
 inline constexpr Text discardReason{u"Reason for discarding", u"Motivo para descartar"};
 // The detail
-inline constexpr Text sale{u"Sale", u"Venta"};
-inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
-inline constexpr Text print{u"Print", u"Imprimir"};
+inline constexpr Text sale = common_texts::sale;
+inline constexpr Text saleNumber = common_texts::saleNumber;
+inline constexpr Text print = common_texts::print;
 inline constexpr Text send{u"Send", u"Enviar"};
-inline constexpr Text printed{u"Printed", u"Impreso"};
+inline constexpr Text printed = common_texts::printed;
 inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
 inline constexpr Text moreActions = common_texts::moreActions;
 inline constexpr Text returnAction{u"Return", u"Devolver"};
@@ -61,7 +61,7 @@ inline constexpr Text discardedNote{u"This sale was discarded on this register: 
 inline constexpr Text waitingNote{u"This sale waits on this register to be sent.",
                                   u"Esta venta espera en esta caja para enviarse."};
 // The receipt
-inline constexpr Text soldBy{u"Sold by %1", u"Lo vendió %1"};
+inline constexpr Text soldBy = common_texts::soldBy;
 inline constexpr Text doneBy{u"Done by %1", u"Lo hizo %1"};
 inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
 inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
@@ -76,20 +76,20 @@ inline constexpr Text depositOf{u"Appointment %1 deposit", u"Abono de la cita %1
 inline constexpr Text change = common_texts::change;
 inline constexpr Text newBalance = common_texts::newBalance;
 inline constexpr Text dueOn{u"due %1", u"vence %1"};
-inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
+inline constexpr Text receiptPending = common_texts::receiptPending;
 // Proofs
 inline constexpr Text transferProof{u"Transfer proof", u"Comprobante de transferencia"};
 inline constexpr Text uploadsLater{u"It will upload when there is a connection", u"Se subirá cuando haya conexión"};
 inline constexpr Text view{u"View", u"Ver"};
 inline constexpr Text couldNotLoadProof{u"Couldn't load the proof.", u"No se pudo cargar el comprobante."};
 // Professionals
-inline constexpr Text professionals{u"Professionals", u"Profesionales"};
+inline constexpr Text professionals = common_texts::professionals;
 inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text correctProfessional{u"Correct professional", u"Corregir profesional"};
 inline constexpr Text correctionSubtitle{u"%1 · Sale %2. The sale is closed: the change is recorded.",
                                          u"%1 · Venta %2. La venta ya se cerró: el cambio queda registrado."};
 inline constexpr Text whoGetsIt{u"Who gets it?", u"¿Quién se la lleva?"};
-inline constexpr Text reason{u"Reason", u"Motivo"};
+inline constexpr Text reason = common_texts::reason;
 inline constexpr Text correctionHint{u"E.g. Carla did the cut, not Pedro", u"Ej.: el corte lo hizo Carla, no Pedro"};
 inline constexpr Text shareRecalculated{u"Their share is recalculated for the new professional.",
                                         u"Lo que le toca se vuelve a calcular para el nuevo profesional."};

@@ -8,9 +8,9 @@
 namespace ovra::sell_texts {
 
 // Search and centre
-inline constexpr Text searchHint{u"Search or scan a code", u"Buscar o escanear un código"};
+inline constexpr Text searchHint = common_texts::searchOrScan;
 inline constexpr Text clearSearch{u"Clear search", u"Borrar búsqueda"};
-inline constexpr Text scanWithCamera{u"Scan with the camera", u"Escanear con la cámara"};
+inline constexpr Text scanWithCamera = common_texts::scanWithCamera;
 inline constexpr Text shortcutsTooltip{u"Keyboard shortcuts (F1)", u"Atajos de teclado (F1)"};
 inline constexpr Text all{u"All", u"Todo"};
 inline constexpr Text services = common_texts::services;
@@ -39,7 +39,7 @@ inline constexpr Text catalogUpdating{u"Updating the catalog…", u"Actualizando
 // Tiles
 inline constexpr Text left = common_texts::leftCount;
 inline constexpr Text over{u"%1 over", u"%1 de más"};
-inline constexpr Text soldOut{u"Sold out", u"Agotado"};
+inline constexpr Text soldOut = common_texts::soldOut;
 
 // Ticket bar
 inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};

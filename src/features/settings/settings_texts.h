@@ -15,7 +15,7 @@ inline constexpr Text noConnection{u"No connection: you can look at the settings
                                    u"Sin conexión: puedes ver los ajustes, pero no cambiarlos."};
 inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text readOnly{u"Read only", u"Solo lectura"};
-inline constexpr Text saved{u"Saved", u"Guardado"};
+inline constexpr Text saved = common_texts::saved;
 inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar?"};
 inline constexpr Text leaveBody{u"The changes you made on this page will be lost.",
                                 u"Los cambios que hiciste en esta página se perderán."};
@@ -39,7 +39,7 @@ inline constexpr Text noLogo{u"No logo", u"Sin logo"};
 inline constexpr Text taxes{u"Taxes", u"Impuestos"};
 inline constexpr Text vatRate{u"ITBIS %1 %", u"ITBIS %1 %"};
 inline constexpr Text noVat{u"No ITBIS", u"Sin ITBIS"};
-inline constexpr Text receipt{u"Receipt", u"Recibo"};
+inline constexpr Text receipt = common_texts::receipt;
 inline constexpr Text registerRow = common_texts::register_;
 inline constexpr Text taxReceipts{u"Tax receipts", u"Comprobantes fiscales"};
 inline constexpr Text needsALook{u"Needs a look", u"Por revisar"};
@@ -56,7 +56,7 @@ inline constexpr Text registers = common_texts::registers;
 inline constexpr Text categories = common_texts::categories;
 
 inline constexpr Text groupServices{u"Services and professionals", u"Servicios y profesionales"};
-inline constexpr Text professionals{u"Professionals and commissions", u"Profesionales y comisiones"};
+inline constexpr Text professionals = common_texts::professionalsAndCommissions;
 inline constexpr Text services = common_texts::services;
 inline constexpr Text tips{u"Tips", u"Propinas"};
 inline constexpr Text tipsOn = common_texts::tipsOn;

@@ -75,7 +75,7 @@ inline constexpr Text offlineSalesHint{u"Turned off, the register does not charg
 inline constexpr Text saveRegister{u"Save register rules", u"Guardar reglas de la caja"};
 
 // ---- Receipt ----
-inline constexpr Text receiptTitle{u"Receipt", u"Recibo"};
+inline constexpr Text receiptTitle = common_texts::receipt;
 inline constexpr Text receiptSubtitle{u"What is printed and shown on screen when you charge.",
                                       u"Lo que sale impreso y en pantalla cuando cobras."};
 inline constexpr Text header{u"Header", u"Encabezado"};
@@ -161,7 +161,7 @@ inline constexpr Text pickExpiryHint{u"Tap the last day the DGII lets you issue 
                                      u"Toca el último día en que la DGII te deja emitir de esta secuencia."};
 inline constexpr Text chooseDay{u"Choose the day", u"Elige el día"};
 inline constexpr Text expiresDay{u"Expires %1", u"Vence el %1"};
-inline constexpr Text receiptCard{u"Receipt", u"Comprobante"};
+inline constexpr Text receiptCard = common_texts::taxReceipt;
 inline constexpr Text defaultB02{u"Issue B02 on every sale", u"Emitir B02 en cada venta"};
 inline constexpr Text defaultB02Hint{u"Every sale gets a final-consumer receipt, even if nobody asks for it.",
                                      u"Cada venta sale con comprobante de consumidor final, aunque nadie lo pida."};

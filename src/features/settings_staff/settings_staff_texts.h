@@ -22,19 +22,19 @@ inline constexpr Text sampleName{u"Miguel", u"Miguel"};
 inline constexpr Text example{u"E.g.: %1", u"Ej.: %1"};
 
 // ---- professionals ----
-inline constexpr Text staffTitle{u"Professionals and commissions", u"Profesionales y comisiones"};
+inline constexpr Text staffTitle = common_texts::professionalsAndCommissions;
 inline constexpr Text staffSubtitle{
     u"Who does each service or sells for commission, and how they're paid: commission, chair rent or salary.",
     u"Quién hace cada servicio o vende y cobra comisión, y cómo se le paga: comisión, renta de silla o sueldo."};
 inline constexpr Text didNotLoad{u"Didn't load", u"No cargó"};
 inline constexpr Text noProfessionals{u"No professionals", u"Sin profesionales"};
-inline constexpr Text professionals{u"Professionals", u"Profesionales"};
+inline constexpr Text professionals = common_texts::professionals;
 inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text changeHistoryText{u"Who changed plans, sales and payouts, and why.",
                                         u"Quién cambió planes, ventas y pagos, y por qué."};
 inline constexpr Text addProfessional{u"Add professional", u"Añadir profesional"};
 inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
-inline constexpr Text sellsOnly{u"Sells only", u"Solo vende"};
+inline constexpr Text sellsOnly = common_texts::sellsOnly;
 inline constexpr Text registerLink{u"Register: %1", u"Caja: %1"};
 inline constexpr Text inactive{u"Inactive", u"Inactivo"};
 inline constexpr Text noStaffTitle{u"No professionals yet", u"Todavía no hay profesionales"};
@@ -80,7 +80,7 @@ inline constexpr Text payPlan{u"Pay plan", u"Plan de pago"};
 inline constexpr Text quickTemplates{u"Quick templates", u"Plantillas rápidas"};
 inline constexpr Text templateBarber{u"Barber: 50%", u"Barbero: 50 %"};
 inline constexpr Text templateChair = common_texts::chairRent;
-inline constexpr Text templateSalary{u"Salary + commission", u"Sueldo + comisión"};
+inline constexpr Text templateSalary = common_texts::salaryAndCommission;
 inline constexpr Text templateCashier{u"Cashier: % of products", u"Cajera: % de productos"};
 inline constexpr Text modelCommission = common_texts::commission;
 inline constexpr Text modelCommissionText{u"Gets a % of every service they do and every product they sell.",
@@ -88,7 +88,7 @@ inline constexpr Text modelCommissionText{u"Gets a % of every service they do an
 inline constexpr Text modelChair = common_texts::chairRent;
 inline constexpr Text modelChairText{u"Services are 100% theirs and they pay the business a fixed rent.",
                                      u"Los servicios son 100 % suyos y paga una renta fija al negocio."};
-inline constexpr Text modelSalary{u"Salary + commission", u"Sueldo + comisión"};
+inline constexpr Text modelSalary = common_texts::salaryAndCommission;
 inline constexpr Text modelSalaryText{u"Gets a fixed salary plus a % of what they do.",
                                       u"Cobra un sueldo fijo y además un % de lo que hace."};
 inline constexpr Text chairNoServiceShare{
@@ -106,7 +106,7 @@ inline constexpr Text theyGet{u"they get %1", u"le tocan %1"};
 inline constexpr Text ifTheySell{u"If they sell a %1 product", u"Si vende un producto de %1"};
 inline constexpr Text paysRent{u"Pays %1 rent (%2).", u"Paga %1 de renta (%2)."};
 inline constexpr Text getsSalary{u"Gets %1 salary (%2).", u"Cobra %1 de sueldo (%2)."};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saveChanges = common_texts::saveChanges;
 
 // ---- tips ----
 inline constexpr Text tipsTitle{u"Tips", u"Propinas"};
@@ -190,7 +190,7 @@ inline constexpr Text changeChoice = common_texts::changeAction;
 inline constexpr Text bank{u"Bank", u"Banco"};
 inline constexpr Text chooseBank{u"Choose a bank", u"Elige un banco"};
 inline constexpr Text accountType{u"Account type", u"Tipo de cuenta"};
-inline constexpr Text savings{u"Savings", u"Ahorro"};
+inline constexpr Text savings = common_texts::savingsAccount;
 inline constexpr Text checking = common_texts::checkingAccount;
 inline constexpr Text accountNumber{u"Account number", u"Número de cuenta"};
 inline constexpr Text numberTooShort{u"An account number has at least 4 digits.",

@@ -55,7 +55,7 @@ inline constexpr Text reasonChange{u"Change", u"Cambio"};
 inline constexpr Text reasonOwnerDeposit{u"Owner deposit", u"Aporte del dueño"};
 inline constexpr Text reasonSupplier{u"Supplier payment", u"Pago a suplidor"};
 inline constexpr Text reasonOwnerWithdrawal{u"Owner withdrawal", u"Retiro del dueño"};
-inline constexpr Text reason{u"Reason", u"Motivo"};
+inline constexpr Text reason = common_texts::reason;
 inline constexpr Text addAmount{u"Add %1", u"Registrar entrada de %1"};
 inline constexpr Text takeOutAmount{u"Take out %1", u"Registrar salida de %1"};
 inline constexpr Text movementSaved{u"Movement saved", u"Movimiento guardado"};
@@ -77,7 +77,7 @@ inline constexpr Text tips{u"Tips (for professionals)", u"Propinas (de los profe
 inline constexpr Text depositsApplied{u"Appointment deposits applied", u"Abonos de citas aplicados"};
 inline constexpr Text discounts = common_texts::discounts;
 inline constexpr Text print = common_texts::print;
-inline constexpr Text printed{u"Printed", u"Impreso"};
+inline constexpr Text printed = common_texts::printed;
 inline constexpr Text noPrinter = common_texts::noPrinter;
 inline constexpr Text printFailed = common_texts::couldNotPrint;
 

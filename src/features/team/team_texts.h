@@ -38,7 +38,7 @@ inline constexpr Text permCreditSell{u"Sell on credit", u"Vender fiado"};
 inline constexpr Text permCreditCollect{u"Take credit payments", u"Cobrar abonos del fiado"};
 inline constexpr Text permCreditManage{u"Open credit accounts and change their limit",
                                        u"Abrir cuentas de fiado y cambiar su límite"};
-inline constexpr Text permCreditOverride{u"Sell on credit above the limit", u"Fiar por encima del límite"};
+inline constexpr Text permCreditOverride = common_texts::creditOverLimit;
 inline constexpr Text permCustomersView{u"See customers and their history", u"Ver clientes y su historial"};
 inline constexpr Text permCustomersManage{u"Add and edit customers", u"Añadir y editar clientes"};
 inline constexpr Text permLoyaltyView{u"See loyalty points and rewards", u"Ver puntos y premios de fidelidad"};
@@ -112,8 +112,8 @@ inline constexpr Text editSubtitle{u"Change their name, role, PIN or access.",
 inline constexpr Text readyToAdd{u"Ready to add", u"Listo para añadir"};
 inline constexpr Text missingDetails{u"Missing details", u"Faltan datos"};
 inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};
-inline constexpr Text saved{u"Saved", u"Guardado"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saved = common_texts::saved;
+inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text details = common_texts::details;
 inline constexpr Text name = common_texts::name;
 inline constexpr Text nameHint{u"E.g. Rosa Martínez", u"Ej. Rosa Martínez"};

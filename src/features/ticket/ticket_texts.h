@@ -30,7 +30,7 @@ inline constexpr Text noneLeft{u"None left in the system", u"No queda ninguno en
 inline constexpr Text oneLeft{u"Only 1 left in the system", u"En el sistema solo queda 1"};
 inline constexpr Text someLeft{u"Only %1 left in the system", u"En el sistema solo quedan %1"};
 inline constexpr Text priceChanged{u"Price changed", u"Precio cambiado"};
-inline constexpr Text soldBy{u"Sold by %1", u"Lo vendió %1"};
+inline constexpr Text soldBy = common_texts::soldBy;
 inline constexpr Text noSeller{u"No seller", u"Sin vendedor"};
 inline constexpr Text whoSoldTitle{u"Who sold it?", u"¿Quién lo vendió?"};
 inline constexpr Text whoSoldSubtitle{u"Whoever sells a product earns their product commission.",

@@ -15,7 +15,7 @@ inline constexpr Text card = common_texts::card;
 inline constexpr Text transfer{u"Transfer", u"Transferencia"};
 inline constexpr Text transferShort{u"Transfer", u"Transf."};
 inline constexpr Text ovraPay = common_texts::ovraPay;
-inline constexpr Text returned{u"Return", u"Devolución"};
+inline constexpr Text returned = common_texts::saleReturn;
 
 // ---- Display elements ----
 inline constexpr Text overduePill = common_texts::overdueDays;
@@ -43,7 +43,7 @@ inline constexpr Text enterAmount{u"Enter the amount", u"Escribe el importe"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 618.00",
                                     u"Escribe cada importe como un solo número, por ejemplo 618.00"};
 inline constexpr Text collectAmount{u"Collect %1", u"Abonar %1"};
-inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
+inline constexpr Text showQr = common_texts::showQr;
 inline constexpr Text noAccountTitle = common_texts::noCreditAccount;
 inline constexpr Text openOne = common_texts::openAccountHint;
 inline constexpr Text receivedBelow{u"What they gave is less than the payment.",
@@ -74,7 +74,7 @@ inline constexpr Text paymentCaps{u"PAYMENT", u"ABONO"};
 inline constexpr Text paymentStamp{u"Payment", u"Abono"};
 inline constexpr Text change = common_texts::change;
 inline constexpr Text newBalance = common_texts::newBalance;
-inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
+inline constexpr Text soldOffline = common_texts::soldOffline;
 inline constexpr Text offlineNote{u"Offline: the payment will be sent when the connection is back.",
                                   u"Sin conexión: el abono se enviará solo cuando vuelva la red."};
 inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
@@ -98,7 +98,7 @@ inline constexpr Text creditLimit{u"Credit limit", u"Límite de fiado"};
 inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
 inline constexpr Text days{u"%1 days", u"%1 días"};
 inline constexpr Text openAccount = common_texts::openAccount;
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text accountUpdated{u"Account updated", u"Cuenta actualizada"};
 
 // ---- Account blocks ----
