@@ -9,6 +9,7 @@ inline constexpr Text accessInactive{u"Your access is not active. Talk to the ma
                                      u"Tu acceso no está activo. Habla con el encargado."};
 inline constexpr Text addNamed{u"Add %1", u"Añadir %1"};
 inline constexpr Text adjustStock{u"Adjust stock", u"Ajustar existencias"};
+inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
 inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
 inline constexpr Text askAuthorization{u"Ask for authorization", u"Pedir autorización"};
 inline constexpr Text authorizedBy{u"Authorized by %1", u"Autorizó: %1"};
@@ -41,6 +42,7 @@ inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
 inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
 inline constexpr Text charge{u"Charge", u"Cobrar"};
 inline constexpr Text chargeAmount{u"Charge %1", u"Cobrar %1"};
+inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
 inline constexpr Text checkingAccount{u"Checking", u"Corriente"};
 inline constexpr Text close{u"Close", u"Cerrar"};
 inline constexpr Text code{u"Code", u"Código"};
@@ -53,6 +55,7 @@ inline constexpr Text creditBlocked{u"Account blocked: no credit can be given.",
 inline constexpr Text creditOverLimit{u"Sell on credit above the limit", u"Fiar por encima del límite"};
 inline constexpr Text creditSettings{u"Credit settings", u"Ajustes del fiado"};
 inline constexpr Text customer{u"Customer", u"Cliente"};
+inline constexpr Text customerNameMissing{u"Type the customer's name.", u"Escribe el nombre del cliente."};
 inline constexpr Text customers{u"Customers", u"Clientes"};
 inline constexpr Text deleteAction{u"Delete", u"Eliminar"};
 inline constexpr Text details{u"Details", u"Datos"};
@@ -62,6 +65,7 @@ inline constexpr Text discountTooLarge{u"The discount is larger than the total."
                                        u"El descuento es mayor que el total."};
 inline constexpr Text done{u"Done", u"Listo"};
 inline constexpr Text drawerDidNotOpen{u"The drawer did not open.", u"La gaveta no se abrió."};
+inline constexpr Text dueOn{u"due %1", u"vence %1"};
 inline constexpr Text edit{u"Edit", u"Editar"};
 inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
 inline constexpr Text emptyTicketMessage{u"What you add shows up here.", u"Lo que añadas aparece aquí."};
@@ -119,6 +123,8 @@ inline constexpr Text print{u"Print", u"Imprimir"};
 inline constexpr Text printed{u"Printed", u"Impreso"};
 inline constexpr Text professionals{u"Professionals", u"Profesionales"};
 inline constexpr Text professionalsAndCommissions{u"Professionals and commissions", u"Profesionales y comisiones"};
+inline constexpr Text qrHint{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
+                             u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
 inline constexpr Text quantity{u"Quantity", u"Cantidad"};
 inline constexpr Text reason{u"Reason", u"Motivo"};
 inline constexpr Text receipt{u"Receipt", u"Recibo"};
@@ -139,6 +145,7 @@ inline constexpr Text saleReturn{u"Return", u"Devolución"};
 inline constexpr Text saleReturned{u"Returned", u"Devuelta"};
 inline constexpr Text sales{u"Sales", u"Ventas"};
 inline constexpr Text salesOnHold{u"Sales on hold", u"Ventas en espera"};
+inline constexpr Text saleVoided{u"Voided", u"Anulada"};
 inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
 inline constexpr Text saveCustomer{u"Save customer", u"Guardar cliente"};
 inline constexpr Text saved{u"Saved", u"Guardado"};
@@ -158,17 +165,38 @@ inline constexpr Text soldOut{u"Sold out", u"Agotado"};
 inline constexpr Text stock{u"Stock", u"Stock"};
 inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
 inline constexpr Text summary{u"Summary", u"Resumen"};
+inline constexpr Text taxCreditNeedsConnection{u"You need a connection for tax credit.",
+                                               u"Necesitas conexión para crédito fiscal."};
+inline constexpr Text taxCreditNeedsRnc{u"Tax credit needs a customer with an RNC.",
+                                        u"El crédito fiscal necesita un cliente con RNC."};
+inline constexpr Text taxes{u"Taxes", u"Impuestos"};
+inline constexpr Text taxIdNumber{u"Tax ID %1", u"RNC %1"};
 inline constexpr Text taxReceipt{u"Receipt", u"Comprobante"};
+inline constexpr Text taxReceipts{u"Tax receipts", u"Comprobantes fiscales"};
+inline constexpr Text team{u"Team", u"Equipo"};
+inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
+inline constexpr Text tip{u"Tip", u"Propina"};
+inline constexpr Text tipFor{u"Tip · %1", u"Propina · %1"};
+inline constexpr Text tips{u"Tips", u"Propinas"};
+inline constexpr Text tipShared{u"Tip · shared", u"Propina · repartida"};
 inline constexpr Text tipsOff{u"Off", u"Apagadas"};
 inline constexpr Text tipsOn{u"On", u"Encendidas"};
+inline constexpr Text toSend{u"To send", u"Por enviar"};
 inline constexpr Text total{u"Total", u"Total"};
+inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
 inline constexpr Text transfer{u"Transfer", u"Transferencia"};
+inline constexpr Text transferAccounts{u"Transfer accounts", u"Cuentas para transferencias"};
 inline constexpr Text transferProof{u"Transfer proof", u"Comprobante de transferencia"};
+inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
+inline constexpr Text transferShort{u"Transfer", u"Transf."};
 inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 150.00",
                                     u"Escribe cada monto como un solo número, por ejemplo 150.00"};
 inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
+inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
+inline constexpr Text voidSale{u"Void sale", u"Anular venta"};
+inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
 inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};
 inline constexpr Text wrongPin{u"Wrong PIN. Try again.", u"PIN incorrecto. Inténtalo de nuevo."};
 }  // namespace ovra::common_texts

@@ -17,7 +17,7 @@ inline constexpr Text labelStaffSelfAssign{u"Take a sale for yourself", u"Quedar
 
 inline constexpr Text kindDiscount = common_texts::discount;
 inline constexpr Text kindPriceOverride{u"Price change", u"Cambio de precio"};
-inline constexpr Text kindVoid{u"Void sale", u"Anular venta"};
+inline constexpr Text kindVoid = common_texts::voidSale;
 inline constexpr Text kindRefund = common_texts::saleReturn;
 inline constexpr Text kindInvoice{u"Tax invoice B01", u"Crédito fiscal B01"};
 inline constexpr Text kindCreditOverLimit{u"Credit over the limit", u"Fiar sobre el límite"};

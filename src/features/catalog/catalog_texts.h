@@ -246,7 +246,7 @@ inline constexpr Text toneRust{u"Rust", u"Óxido"};
 inline constexpr Text toneSage{u"Sage", u"Salvia"};
 
 // ---- Stock ----
-inline constexpr Text stockTitle{u"Stock", u"Stock"};
+inline constexpr Text stockTitle = common_texts::stock;
 inline constexpr Text stockSubtitle{u"Low and sold-out products first. Tap one to adjust it.",
                                     u"Los bajos y agotados primero. Toca uno para ajustarlo."};
 inline constexpr Text searchOrScan = common_texts::searchOrScan;

@@ -23,7 +23,7 @@ inline constexpr Text sellAnyway{u"Sell anyway", u"Vender igual"};
 inline constexpr Text fixQuantities{u"Fix quantities", u"Corregir cantidades"};
 
 // ---- Tip section ----
-inline constexpr Text tip{u"Tip", u"Propina"};
+inline constexpr Text tip = common_texts::tip;
 inline constexpr Text noTip{u"No tip", u"Sin propina"};
 inline constexpr Text otherAmount{u"Other amount", u"Otro monto"};
 inline constexpr Text forWhom{u"For whom?", u"¿Para quién?"};

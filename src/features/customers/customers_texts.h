@@ -44,7 +44,7 @@ inline constexpr Text numberTitle = common_texts::phoneOrTaxId;
 inline constexpr Text searchNumber{u"Search %1", u"Buscar %1"};
 
 // ---- Customer page ----
-inline constexpr Text taxIdLine{u"Tax ID %1", u"RNC %1"};
+inline constexpr Text taxIdLine = common_texts::taxIdNumber;
 inline constexpr Text ovraAccount{u"Ovra account", u"Cuenta de Ovra"};
 inline constexpr Text spent{u"Spent", u"Gastado"};
 inline constexpr Text ordersLabel{u"Orders", u"Compras"};
@@ -83,7 +83,7 @@ inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try a
                                           u"No se pudieron cargar más compras. Vuelve a intentarlo."};
 
 inline constexpr Text statusAwaiting = common_texts::awaitingPayment;
-inline constexpr Text statusVoided{u"Voided", u"Anulada"};
+inline constexpr Text statusVoided = common_texts::saleVoided;
 inline constexpr Text statusPartlyReturned = common_texts::salePartlyReturned;
 inline constexpr Text statusReturned = common_texts::saleReturned;
 inline constexpr Text statusCancelled = common_texts::saleCancelled;
@@ -107,7 +107,7 @@ inline constexpr Text formOffline{u"You need a connection to save changes.",
                                   u"Para guardar cambios necesitas conexión."};
 inline constexpr Text saveCustomer = common_texts::saveCustomer;
 inline constexpr Text saveChanges = common_texts::saveChanges;
-inline constexpr Text nameRequired{u"Type the customer's name.", u"Escribe el nombre del cliente."};
+inline constexpr Text nameRequired = common_texts::customerNameMissing;
 inline constexpr Text phoneDigits = common_texts::phoneDigits;
 inline constexpr Text taxIdDigits{u"A business ID has 9 digits and a personal ID has 11.",
                                   u"El RNC tiene 9 dígitos y la cédula 11."};

@@ -23,7 +23,7 @@ inline constexpr Text loyaltyAssigned = common_texts::loyaltyAssigned;
 inline constexpr Text formName = common_texts::name;
 inline constexpr Text formPhone = common_texts::phone;
 inline constexpr Text formTaxId = common_texts::rncOrIdNumber;
-inline constexpr Text nameMissing{u"Type the customer's name.", u"Escribe el nombre del cliente."};
+inline constexpr Text nameMissing = common_texts::customerNameMissing;
 inline constexpr Text phoneIncomplete = common_texts::phoneDigits;
 inline constexpr Text save = common_texts::saveCustomer;
 inline constexpr Text back = common_texts::back;

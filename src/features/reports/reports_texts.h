@@ -8,7 +8,7 @@
 namespace ovra::reports_texts {
 
 // The reports screen
-inline constexpr Text title{u"Summary", u"Resumen"};
+inline constexpr Text title = common_texts::summary;
 inline constexpr Text salesSubtitle{u"How sales are going: by period, hours, products and cashiers.",
                                     u"Cómo van tus ventas: por periodo, horas, productos y cajeros."};
 inline constexpr Text staffSubtitle{u"What each professional generated, what they're owed and what's left to pay them.",
@@ -50,7 +50,7 @@ inline constexpr Text noStaffMessage{
     u"Añade profesionales en Ajustes para ver aquí lo que hizo y lo que le toca a cada uno."};
 inline constexpr Text generated{u"Generated", u"Generado"};
 inline constexpr Text theirShareTotal{u"Their share", u"Les toca"};
-inline constexpr Text tips{u"Tips", u"Propinas"};
+inline constexpr Text tips = common_texts::tips;
 inline constexpr Text toPay{u"To pay", u"Por pagar"};
 inline constexpr Text eachProfessional{u"Each professional", u"Cada profesional"};
 inline constexpr Text theirShare{u"Their share", u"Le toca"};
@@ -77,13 +77,13 @@ inline constexpr Text biweekly{u"Biweekly", u"Quincenal"};
 inline constexpr Text monthly{u"Monthly", u"Mensual"};
 inline constexpr Text fromRegister{u"From the register", u"De la caja"};
 inline constexpr Text cashSeparate{u"Cash (separate)", u"Efectivo aparte"};
-inline constexpr Text transfer{u"Transfer", u"Transferencia"};
+inline constexpr Text transfer = common_texts::transfer;
 inline constexpr Text other = common_texts::other;
 
 // The pay detail
 inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text sharePdf{u"Share PDF", u"Compartir PDF"};
-inline constexpr Text summary{u"Summary", u"Resumen"};
+inline constexpr Text summary = common_texts::summary;
 inline constexpr PluralText productsSold{{u"1 product sold", u"1 producto vendido"},
                                          {u"%1 products sold", u"%1 productos vendidos"}};
 inline constexpr Text theirCommission{u"Their commission", u"Su comisión"};

@@ -18,7 +18,7 @@ inline constexpr Text itbis = common_texts::itbis;
 inline constexpr Text betweenZeroAndHundred{u"Between 0 and 100", u"Entre 0 y 100"};
 
 // ---- Taxes ----
-inline constexpr Text taxTitle{u"Taxes", u"Impuestos"};
+inline constexpr Text taxTitle = common_texts::taxes;
 inline constexpr Text taxSubtitle{
     u"Choose whether you charge VAT, at what rate, and how it is worked out on the ticket.",
     u"Elige si cobras ITBIS, a qué tasa y cómo se calcula en el ticket."};
@@ -133,7 +133,7 @@ inline constexpr Text imageTooBig{u"That image is too big. Choose one under 20 M
 inline constexpr Text rncPrefix{u"RNC %1", u"RNC %1"};
 
 // ---- Tax receipts ----
-inline constexpr Text ncfTitle{u"Tax receipts", u"Comprobantes fiscales"};
+inline constexpr Text ncfTitle = common_texts::taxReceipts;
 inline constexpr Text ncfSubtitle{
     u"The tax authority sequences each receipt uses: final consumer (B02) and tax credit (B01).",
     u"Las secuencias de la DGII con las que sale cada recibo: consumidor final (B02) y crédito fiscal (B01)."};

@@ -33,7 +33,7 @@ inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text changeHistoryText{u"Who changed plans, sales and payouts, and why.",
                                         u"Quién cambió planes, ventas y pagos, y por qué."};
 inline constexpr Text addProfessional{u"Add professional", u"Añadir profesional"};
-inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
+inline constexpr Text tryAgain = common_texts::tryAgain;
 inline constexpr Text sellsOnly = common_texts::sellsOnly;
 inline constexpr Text registerLink{u"Register: %1", u"Caja: %1"};
 inline constexpr Text inactive{u"Inactive", u"Inactivo"};
@@ -109,14 +109,14 @@ inline constexpr Text getsSalary{u"Gets %1 salary (%2).", u"Cobra %1 de sueldo (
 inline constexpr Text saveChanges = common_texts::saveChanges;
 
 // ---- tips ----
-inline constexpr Text tipsTitle{u"Tips", u"Propinas"};
+inline constexpr Text tipsTitle = common_texts::tips;
 inline constexpr Text tipsSubtitle{
     u"Whether the register asks for a tip for the professional and which percentages "
     u"it offers.",
     u"Si la caja pide propina para el barbero y qué porcentajes ofrece."};
 inline constexpr Text tipsOn = common_texts::tipsOn;
 inline constexpr Text tipsOff = common_texts::tipsOff;
-inline constexpr Text tipCard{u"Tip", u"Propina"};
+inline constexpr Text tipCard = common_texts::tip;
 inline constexpr Text askTip{u"Ask for a tip when charging", u"Pedir propina al cobrar"};
 inline constexpr Text askTipText{
     u"Charge offers a tip with the percentages below. It goes in full to the professional, with no tax or commission.",
@@ -141,7 +141,7 @@ inline constexpr Text saveTips{u"Save tips", u"Guardar propinas"};
 inline constexpr Text tipsSaved{u"Done: tips saved", u"Listo: propinas guardadas"};
 
 // ---- transfer accounts ----
-inline constexpr Text banksTitle{u"Transfer accounts", u"Cuentas para transferencias"};
+inline constexpr Text banksTitle = common_texts::transferAccounts;
 inline constexpr Text banksSubtitle{
     u"The accounts your customers can transfer to. The cashier picks one at checkout and the customer sees its details "
     u"on their screen. Each one is also an account in your books, so what comes in by transfer lands there.",
@@ -221,7 +221,7 @@ inline constexpr Text limitHelp{
     u"What a new customer's account opens with. You can change it customer by customer afterwards.",
     u"Con cuánto se abre la cuenta de un cliente nuevo. Después se cambia cliente por cliente."};
 inline constexpr Text limitTooHigh{u"The limit can't pass 100,000,000.", u"El límite no puede pasar de 100,000,000."};
-inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
+inline constexpr Text timeToPay = common_texts::timeToPay;
 inline constexpr Text days{u"days", u"días"};
 inline constexpr Text daysRange{u"Between 1 and 365 days.", u"Entre 1 y 365 días."};
 inline constexpr Text overdue{u"Overdue", u"Atrasos"};

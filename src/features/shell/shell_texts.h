@@ -27,7 +27,7 @@ inline constexpr PluralText notRegistered{
 inline constexpr Text everythingSynced{u"Everything is synced", u"Todo sincronizado"};
 inline constexpr Text nothingWaiting{u"Nothing is waiting to be sent.", u"No hay nada esperando para enviarse."};
 inline constexpr Text notRegisteredPill = common_texts::notRegistered;
-inline constexpr Text toSendPill{u"To send", u"Por enviar"};
+inline constexpr Text toSendPill = common_texts::toSend;
 inline constexpr Text sendNow = common_texts::sendNow;
 inline constexpr Text queueTitle{u"Sales to send", u"Ventas por enviar"};
 inline constexpr Text queueOnline{u"These are sent in the order they were made.",

@@ -62,7 +62,7 @@ inline constexpr Text pinUse{u"Use this PIN", u"Usar este PIN"};
 inline constexpr Text close = common_texts::close;
 
 // ---- Team page ----
-inline constexpr Text title{u"Team", u"Equipo"};
+inline constexpr Text title = common_texts::team;
 inline constexpr Text subtitle{u"Who can sign in to this register and what each person can do.",
                                u"Quién puede entrar a esta caja y qué puede hacer cada persona."};
 inline constexpr Text noPermission{u"Your role cannot manage the team. Ask the owner or a supervisor.",
@@ -111,7 +111,7 @@ inline constexpr Text editSubtitle{u"Change their name, role, PIN or access.",
                                    u"Cambia su nombre, su rol, su PIN o su acceso."};
 inline constexpr Text readyToAdd{u"Ready to add", u"Listo para añadir"};
 inline constexpr Text missingDetails{u"Missing details", u"Faltan datos"};
-inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};
+inline constexpr Text unsaved = common_texts::unsavedChanges;
 inline constexpr Text saved = common_texts::saved;
 inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text details = common_texts::details;

@@ -12,8 +12,8 @@ namespace ovra::credit_texts {
 // ---- Methods ----
 inline constexpr Text cash = common_texts::cash;
 inline constexpr Text card = common_texts::card;
-inline constexpr Text transfer{u"Transfer", u"Transferencia"};
-inline constexpr Text transferShort{u"Transfer", u"Transf."};
+inline constexpr Text transfer = common_texts::transfer;
+inline constexpr Text transferShort = common_texts::transferShort;
 inline constexpr Text ovraPay = common_texts::ovraPay;
 inline constexpr Text returned = common_texts::saleReturn;
 
@@ -35,9 +35,8 @@ inline constexpr Text received = common_texts::received;
 inline constexpr Text overBalance{u"They can't pay more than they owe (%1).",
                                   u"No puede abonar más de lo que debe (%1)."};
 inline constexpr Text cardReference = common_texts::cardLastDigits;
-inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
-inline constexpr Text qrNote{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
-                             u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
+inline constexpr Text transferReference = common_texts::transferReference;
+inline constexpr Text qrNote = common_texts::qrHint;
 inline constexpr Text exact = common_texts::exact;
 inline constexpr Text enterAmount{u"Enter the amount", u"Escribe el importe"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 618.00",
@@ -56,9 +55,9 @@ inline constexpr Text close = common_texts::close;
 
 // ---- QR page ----
 inline constexpr Text qrTitle{u"Ovra Pay payment", u"Abono con Ovra Pay"};
-inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
+inline constexpr Text waitingForPayment = common_texts::waitingForPayment;
 inline constexpr Text cancelCharge = common_texts::cancelCharge;
-inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
+inline constexpr Text chargeExpired = common_texts::chargeExpired;
 inline constexpr Text anotherQr = common_texts::anotherQr;
 inline constexpr Text changeMethod = common_texts::changeMethod;
 inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
@@ -95,7 +94,7 @@ inline constexpr Text openSubtitle{u"%1 will be able to take purchases and pay l
 inline constexpr Text editSubtitle{u"What %1 can owe and how many days they have to pay.",
                                    u"Lo que %1 puede deber y en cuántos días tiene que pagar."};
 inline constexpr Text creditLimit{u"Credit limit", u"Límite de fiado"};
-inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
+inline constexpr Text timeToPay = common_texts::timeToPay;
 inline constexpr Text days{u"%1 days", u"%1 días"};
 inline constexpr Text openAccount = common_texts::openAccount;
 inline constexpr Text saveChanges = common_texts::saveChanges;
@@ -119,7 +118,7 @@ inline constexpr Text payments{u"Payments", u"Abonos"};
 inline constexpr Text noPayments{u"No payments yet.", u"Todavía no hay abonos."};
 inline constexpr Text overdueOneDay{u"overdue 1 day", u"vencida hace 1 día"};
 inline constexpr Text overdueDays{u"overdue %1 days", u"vencida hace %1 días"};
-inline constexpr Text dueOn{u"due %1", u"vence %1"};
+inline constexpr Text dueOn = common_texts::dueOn;
 inline constexpr Text blockTitle{u"Block %1?", u"¿Bloquear a %1?"};
 inline constexpr Text blockBody{u"No credit can be given until you unblock it. They can still make payments.",
                                 u"No se le podrá fiar hasta que la desbloquees. Puede seguir abonando."};
