@@ -194,7 +194,6 @@ inline constexpr Text amountUnclean{u"Write each amount as one number, such as 1
                                     u"Escribe cada monto como un solo número, por ejemplo 150.00"};
 inline constexpr Text typeTheCode{u"Type the code", u"Escribir el código"};
 inline constexpr Text undo{u"Undo", u"Deshacer"};
-inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text voidSale{u"Void sale", u"Anular venta"};
 inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
 inline constexpr Text whoDid{u"Who did %1?", u"¿Quién hizo %1?"};

@@ -13,7 +13,7 @@ inline constexpr Text tryAgain{u"Try again", u"Reintentar"};
 inline constexpr Text noPermission = common_texts::noSettingsPermission;
 inline constexpr Text noConnection{u"No connection: you can look at the settings, but not change them.",
                                    u"Sin conexión: puedes ver los ajustes, pero no cambiarlos."};
-inline constexpr Text unsavedChanges = common_texts::unsavedChanges;
+inline constexpr Text unsavedChanges{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text readOnly{u"Read only", u"Solo lectura"};
 inline constexpr Text saved = common_texts::saved;
 inline constexpr Text leaveTitle{u"Leave without saving?", u"¿Salir sin guardar?"};

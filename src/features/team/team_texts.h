@@ -111,7 +111,7 @@ inline constexpr Text editSubtitle{u"Change their name, role, PIN or access.",
                                    u"Cambia su nombre, su rol, su PIN o su acceso."};
 inline constexpr Text readyToAdd{u"Ready to add", u"Listo para añadir"};
 inline constexpr Text missingDetails{u"Missing details", u"Faltan datos"};
-inline constexpr Text unsaved = common_texts::unsavedChanges;
+inline constexpr Text unsaved{u"Unsaved changes", u"Cambios sin guardar"};
 inline constexpr Text saved = common_texts::saved;
 inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text details = common_texts::details;
