@@ -11,14 +11,14 @@ inline constexpr Text labelPriceOverride{u"Changing a price", u"Cambiar un preci
 inline constexpr Text labelVoid{u"Voiding a sale", u"Anular una venta"};
 inline constexpr Text labelRefund{u"A return", u"Una devolución"};
 inline constexpr Text labelInvoice{u"A tax-credit invoice", u"Una factura con crédito fiscal"};
-inline constexpr Text labelCreditOverLimit{u"Sell on credit above the limit", u"Fiar por encima del límite"};
+inline constexpr Text labelCreditOverLimit = common_texts::creditOverLimit;
 inline constexpr Text labelCreditManage{u"Open or change a credit account", u"Abrir o cambiar una cuenta de fiado"};
 inline constexpr Text labelStaffSelfAssign{u"Take a sale for yourself", u"Quedarse con una venta"};
 
 inline constexpr Text kindDiscount = common_texts::discount;
 inline constexpr Text kindPriceOverride{u"Price change", u"Cambio de precio"};
-inline constexpr Text kindVoid{u"Void sale", u"Anular venta"};
-inline constexpr Text kindRefund{u"Return", u"Devolución"};
+inline constexpr Text kindVoid = common_texts::voidSale;
+inline constexpr Text kindRefund = common_texts::saleReturn;
 inline constexpr Text kindInvoice{u"Tax invoice B01", u"Crédito fiscal B01"};
 inline constexpr Text kindCreditOverLimit{u"Credit over the limit", u"Fiar sobre el límite"};
 inline constexpr Text kindCreditManage{u"Manage store credit", u"Gestionar fiado"};

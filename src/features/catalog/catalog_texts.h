@@ -18,7 +18,7 @@ inline constexpr Text editSubtitle{u"Change what you need. The change reaches ev
 inline constexpr Text offlineCreate{u"Connect to create products", u"Conéctate para crear productos"};
 inline constexpr Text offlineEdit{u"Connect to edit products", u"Conéctate para editar productos"};
 inline constexpr Text createProduct{u"Create product", u"Crear producto"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text discard{u"Discard", u"Descartar"};
 inline constexpr Text deleteProduct{u"Delete product", u"Eliminar producto"};
 inline constexpr Text photo{u"Photo", u"Foto"};
@@ -26,8 +26,8 @@ inline constexpr Text photoHint{u"A square photo looks best in Sell. It is shrun
                                 u"Una foto cuadrada se ve mejor en Vender. Se reduce sola antes de subirla."};
 inline constexpr Text changePhoto{u"Change photo", u"Cambiar foto"};
 inline constexpr Text choosePhoto{u"Choose photo", u"Elegir foto"};
-inline constexpr Text details{u"Details", u"Datos"};
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text details = common_texts::details;
+inline constexpr Text name = common_texts::name;
 inline constexpr Text nameHint{u"e.g. Presidente beer 355 ml", u"Ej. Cerveza Presidente 355 ml"};
 inline constexpr Text nameError{u"Enter the product name", u"Escribe el nombre del producto"};
 inline constexpr Text salePrice{u"Sale price", u"Precio de venta"};
@@ -45,10 +45,10 @@ inline constexpr Text costError{u"Enter the cost as an amount, such as 60 or 60.
 inline constexpr Text earn{u"You earn %1 per unit · %2 %", u"Ganas %1 por unidad · %2 %"};
 inline constexpr Text belowCost{u"You sell below cost: you lose %1 per unit",
                                 u"Vendes por debajo del costo: pierdes %1 por unidad"};
-inline constexpr Text code{u"Code", u"Código"};
+inline constexpr Text code = common_texts::code;
 inline constexpr Text barcode{u"Barcode", u"Código de barras"};
 inline constexpr Text barcodeHint{u"Scan it or type it", u"Pasa el lector o escríbelo"};
-inline constexpr Text scanWithCamera{u"Scan with the camera", u"Escanear con la cámara"};
+inline constexpr Text scanWithCamera = common_texts::scanWithCamera;
 inline constexpr Text atMost64{u"At most 64 characters", u"Máximo 64 caracteres"};
 inline constexpr Text wrongCheckDigit{u"The last digit does not match the code: check it or scan it again.",
                                       u"El último dígito no cuadra con el código: revísalo o escanéalo otra vez."};
@@ -59,7 +59,7 @@ inline constexpr Text sku{u"SKU (optional)", u"SKU (opcional)"};
 inline constexpr Text category{u"Category", u"Categoría"};
 inline constexpr Text noCategory{u"No category", u"Sin categoría"};
 inline constexpr Text newCategory{u"New category", u"Nueva categoría"};
-inline constexpr Text sale{u"Sale", u"Venta"};
+inline constexpr Text sale = common_texts::sale;
 inline constexpr Text soldBy{u"Sold by", u"Se vende por"};
 inline constexpr Text taxExempt{u"ITBIS exempt", u"Exento de ITBIS"};
 inline constexpr Text taxExemptHint{u"No tax is charged on this product.", u"No se le cobra impuesto a este producto."};
@@ -97,7 +97,7 @@ inline constexpr Text variantsNotSaved{
     u"The product was created, but its variants were not saved. Fix it and tap “Save changes”.",
     u"El producto se creó, pero sus variantes no se guardaron. Corrige y pulsa «Guardar cambios»."};
 inline constexpr Text productCreated{u"Product created", u"Producto creado"};
-inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
+inline constexpr Text changesSaved = common_texts::changesSaved;
 inline constexpr Text productHasSales{u"“%1” has sales, so it cannot be deleted. Turn it off in Status instead.",
                                       u"«%1» tiene ventas y no se puede eliminar. Apágalo en Estado."};
 
@@ -200,7 +200,7 @@ inline constexpr Text addTo{u"Add to %1", u"Añadir a %1"};
 inline constexpr Text valueRepeated{u"That value is already there.", u"Ese valor ya está."};
 
 // ---- Categories ----
-inline constexpr Text categories{u"Categories", u"Categorías"};
+inline constexpr Text categories = common_texts::categories;
 inline constexpr Text categoriesSubtitle{u"Sort and color the categories you see in Sell and Inventory.",
                                          u"Ordena y colorea las categorías que ves en Vender e Inventario."};
 inline constexpr Text categoriesLocked{u"Your role cannot change categories. Ask the owner or a supervisor.",
@@ -246,10 +246,10 @@ inline constexpr Text toneRust{u"Rust", u"Óxido"};
 inline constexpr Text toneSage{u"Sage", u"Salvia"};
 
 // ---- Stock ----
-inline constexpr Text stockTitle{u"Stock", u"Stock"};
+inline constexpr Text stockTitle = common_texts::stock;
 inline constexpr Text stockSubtitle{u"Low and sold-out products first. Tap one to adjust it.",
                                     u"Los bajos y agotados primero. Toca uno para ajustarlo."};
-inline constexpr Text searchOrScan{u"Search or scan a code", u"Buscar o escanear un código"};
+inline constexpr Text searchOrScan = common_texts::searchOrScan;
 inline constexpr Text onlyLow{u"Only low", u"Solo bajos"};
 inline constexpr Text noProductsYet{u"You have no products yet", u"Aún no tienes productos"};
 inline constexpr Text noProductsYetHint{u"Create the first one and it goes on sale right away.",
@@ -258,12 +258,12 @@ inline constexpr Text createFirst{u"Create the first one", u"Crear el primero"};
 inline constexpr Text nothingToReview{u"Nothing to review", u"Nada que revisar"};
 inline constexpr Text nothingToReviewHint{u"No products match. Try another filter.",
                                           u"Ningún producto coincide. Prueba otro filtro."};
-inline constexpr Text soldOut{u"Sold out", u"Agotado"};
-inline constexpr Text left{u"%1 left", u"Quedan %1"};
-inline constexpr Text edit{u"Edit", u"Editar"};
+inline constexpr Text soldOut = common_texts::soldOut;
+inline constexpr Text left = common_texts::leftCount;
+inline constexpr Text edit = common_texts::edit;
 inline constexpr Text moreActions{u"More product actions", u"Más acciones del producto"};
-inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
-inline constexpr Text adjustStock{u"Adjust stock", u"Ajustar existencias"};
+inline constexpr Text editProduct = common_texts::editProduct;
+inline constexpr Text adjustStock = common_texts::adjustStock;
 inline constexpr Text stockNeedsConnection{u"Changing stock needs a connection.",
                                            u"Cambiar el stock necesita conexión."};
 inline constexpr Text saveStock{u"Save stock: %1", u"Guardar stock: %1"};

@@ -28,26 +28,23 @@ inline constexpr Text depositLine{u"Appointment %1 deposit −%2", u"Abono de la
 inline constexpr Text includesTip{u"Includes a %1 tip", u"Incluye propina de %1"};
 inline constexpr Text paidOf{u"Paid %1 of %2", u"Pagado %1 de %2"};
 inline constexpr Text onCredit = common_texts::onCredit;
-inline constexpr Text qrHint{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
-                             u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
+inline constexpr Text qrHint = common_texts::qrHint;
 inline constexpr Text amountOfThisPayment{u"Amount of this payment", u"Importe de este pago"};
 inline constexpr Text leftToPay{u"Left to pay: %1", u"Falta por pagar: %1"};
-inline constexpr Text exact{u"Exact", u"Exacto"};
+inline constexpr Text exact = common_texts::exact;
 inline constexpr Text received = common_texts::received;
 inline constexpr Text tapABill{u"Tap a bill or type what they gave you", u"Toca un billete o escribe lo que te dieron"};
-inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
-inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
+inline constexpr Text cardReference = common_texts::cardLastDigits;
+inline constexpr Text transferReference = common_texts::transferReference;
 inline constexpr Text addBankAccounts{u"Add your bank accounts", u"Añadir tus cuentas bancarias"};
 inline constexpr Text deletePayment = common_texts::deleteAction;
-inline constexpr Text receipt{u"Receipt", u"Comprobante"};
+inline constexpr Text receipt = common_texts::taxReceipt;
 inline constexpr Text ncfNone{u"None", u"Ninguno"};
-inline constexpr Text needConnectionForB01{u"You need a connection for tax credit.",
-                                           u"Necesitas conexión para crédito fiscal."};
+inline constexpr Text needConnectionForB01 = common_texts::taxCreditNeedsConnection;
 inline constexpr Text finalConsumer{u"Final consumer · Add customer", u"Consumidor final · Añadir cliente"};
 inline constexpr Text customerIs{u"Customer · %1", u"Cliente · %1"};
-inline constexpr Text taxId{u"Tax ID %1", u"RNC %1"};
-inline constexpr Text taxCreditNeedsRnc{u"Tax credit needs a customer with an RNC.",
-                                        u"El crédito fiscal necesita un cliente con RNC."};
+inline constexpr Text taxId = common_texts::taxIdNumber;
+inline constexpr Text taxCreditNeedsRnc = common_texts::taxCreditNeedsRnc;
 inline constexpr Text removeCustomer{u"Remove customer from the sale", u"Quitar cliente de la venta"};
 inline constexpr Text payWithOne{u"Pay with one method", u"Pagar con un solo método"};
 inline constexpr Text splitPayment{u"Split payment", u"Dividir pago"};
@@ -55,7 +52,7 @@ inline constexpr Text missing{u"Missing %1", u"Faltan %1"};
 inline constexpr Text addPaymentOf{u"Add payment of %1", u"Añadir pago de %1"};
 inline constexpr Text putOnCredit{u"Put %1 on credit", u"Fiar %1"};
 inline constexpr Text chargeAndCredit{u"Charge %1 and put %2 on credit", u"Cobrar %1 y fiar %2"};
-inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
+inline constexpr Text showQr = common_texts::showQr;
 inline constexpr Text chargeAmount = common_texts::chargeAmount;
 inline constexpr Text amountUnclean = common_texts::amountUnclean;
 inline constexpr Text enterKey = common_texts::enterKey;
@@ -70,31 +67,30 @@ inline constexpr Text appointmentUnder{u"Appointment %1 is %2 and %3 is being ch
 inline constexpr Text somethingFailed{u"Something went wrong. Try again.", u"Algo salió mal. Vuelve a intentarlo."};
 
 // ---- QR payment page ----
-inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
-inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
-inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
-inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
-inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
-inline constexpr Text cancelTitle{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text waitingForPayment = common_texts::waitingForPayment;
+inline constexpr Text cancelCharge = common_texts::cancelCharge;
+inline constexpr Text chargeExpired = common_texts::chargeExpired;
+inline constexpr Text anotherQr = common_texts::anotherQr;
+inline constexpr Text changeMethod = common_texts::changeMethod;
+inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
 inline constexpr Text cancelBody{u"The QR stops working and the sale is cancelled.",
                                  u"El QR deja de valer y la venta se cancela."};
-inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
+inline constexpr Text keepWaiting = common_texts::keepWaiting;
 inline constexpr Text giveBack{u"Give back %1 in cash", u"Devuelve %1 en efectivo"};
-inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
-                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
+inline constexpr Text cancelFailedStillWaiting = common_texts::cancelFailedStillWaiting;
 inline constexpr Text noQrCharge{u"This sale has no QR to show.", u"Esta venta no tiene QR para mostrar."};
 
 // ---- Sale done page ----
 inline constexpr Text saleComplete{u"Sale complete!", u"¡Venta lista!"};
 inline constexpr Text paid{u"Paid", u"Pagado"};
 inline constexpr Text customerName{u"Customer: %1", u"Cliente: %1"};
-inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
+inline constexpr Text soldOffline = common_texts::soldOffline;
 inline constexpr Text soldOfflineNote{
     u"It is sent to Ovra when the connection is back. The tax receipt is issued then.",
     u"Se envía a Ovra cuando vuelva la conexión. El comprobante fiscal se emite entonces."};
 inline constexpr Text newBalance{u"%1's new balance: %2", u"Nuevo saldo de %1: %2"};
 inline constexpr Text onTheirAccount{u"On their account", u"A su cuenta"};
-inline constexpr Text due{u"due %1", u"vence %1"};
+inline constexpr Text due = common_texts::dueOn;
 inline constexpr Text change = common_texts::change;
 inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
 inline constexpr Text tryAgain = common_texts::tryAgain;
@@ -103,15 +99,15 @@ inline constexpr Text print = common_texts::print;
 inline constexpr Text sendByWhatsApp = sale_actions_texts::sendByWhatsApp;
 inline constexpr Text noSale{u"There is no sale to show.", u"No hay venta que mostrar."};
 inline constexpr Text saleNumber = common_texts::saleNumber;
-inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
+inline constexpr Text andMore = common_texts::andMore;
 inline constexpr Text subtotal = common_texts::subtotal;
 inline constexpr Text discounts = common_texts::discounts;
 inline constexpr Text itbisRow = common_texts::itbis;
 inline constexpr Text total = common_texts::total;
-inline constexpr Text tipFor{u"Tip · %1", u"Propina · %1"};
-inline constexpr Text tipShared{u"Tip · shared", u"Propina · repartida"};
-inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
-inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
+inline constexpr Text tipFor = common_texts::tipFor;
+inline constexpr Text tipShared = common_texts::tipShared;
+inline constexpr Text totalPaid = common_texts::totalPaid;
+inline constexpr Text receiptPending = common_texts::receiptPending;
 
 // ---- Receipt by WhatsApp ----
 
@@ -123,7 +119,7 @@ inline constexpr Text proofHint{u"Drop the photo or PDF here, choose a file, or 
                                 u"Suelta aquí la foto o el PDF, elige un archivo o pega una captura con %1."};
 inline constexpr Text chooseFile{u"Choose a file", u"Elegir archivo"};
 inline constexpr Text pasteScreenshot{u"Paste screenshot", u"Pegar captura"};
-inline constexpr Text changeProof{u"Change", u"Cambiar"};
+inline constexpr Text changeProof = common_texts::changeAction;
 inline constexpr Text removeProof = common_texts::remove;
 inline constexpr Text proofTooBig{u"That file is over 5 MB. Pick a smaller one.",
                                   u"Ese archivo pesa más de 5 MB. Elige uno más liviano."};

@@ -23,7 +23,7 @@ inline constexpr Text sellAnyway{u"Sell anyway", u"Vender igual"};
 inline constexpr Text fixQuantities{u"Fix quantities", u"Corregir cantidades"};
 
 // ---- Tip section ----
-inline constexpr Text tip{u"Tip", u"Propina"};
+inline constexpr Text tip = common_texts::tip;
 inline constexpr Text noTip{u"No tip", u"Sin propina"};
 inline constexpr Text otherAmount{u"Other amount", u"Otro monto"};
 inline constexpr Text forWhom{u"For whom?", u"¿Para quién?"};
@@ -38,17 +38,15 @@ inline constexpr Text creditWillOpenOffline{
     u"Offline: the account will open by itself with the default limit and terms.",
     u"Sin conexión: la cuenta se abrirá sola con el límite y el plazo por defecto."};
 inline constexpr Text creditNoAccount{u"%1 has no credit account", u"%1 no tiene cuenta de fiado"};
-inline constexpr Text creditOpenOne{u"Open one to sell on credit: you set the limit and terms.",
-                                    u"Ábrela para fiarle: pones su límite y su plazo."};
-inline constexpr Text creditOpenAccount{u"Open account", u"Abrir cuenta"};
+inline constexpr Text creditOpenOne = common_texts::openAccountHint;
+inline constexpr Text creditOpenAccount = common_texts::openAccount;
 inline constexpr Text creditAvailableLine{u"Available %1 · Owes %2", u"Disponible %1 · Debe %2"};
 inline constexpr Text creditRestOnAccount{u"The rest goes on their account.", u"El resto se anota a su cuenta."};
 inline constexpr Text creditExceeds{u"Over the limit by %1 · needs authorization",
                                     u"Excede el límite por %1 · necesita autorización"};
 inline constexpr Text creditOverdue{u"Has long-overdue debts: selling on credit needs authorization.",
                                     u"Tiene deudas con mucho atraso: fiar necesita autorización."};
-inline constexpr Text creditBlocked{u"Account blocked: no credit can be given.",
-                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text creditBlocked = common_texts::creditBlocked;
 inline constexpr Text creditOfflineOverLimit{u"Offline you can't sell on credit above the limit",
                                              u"Sin conexión no se puede fiar por encima del límite"};
 inline constexpr Text creditOfflineNoAccount{u"Offline you can't open a credit account.",

@@ -9,10 +9,10 @@
 namespace ovra::customers_texts {
 
 // ---- Customers page ----
-inline constexpr Text title{u"Customers", u"Clientes"};
+inline constexpr Text title = common_texts::customers;
 inline constexpr Text subtitle{u"Your book: who buys from you, how much and when.",
                                u"Tu libreta: quién te compra, cuánto y cuándo."};
-inline constexpr Text newCustomer{u"New customer", u"Cliente nuevo"};
+inline constexpr Text newCustomer = common_texts::newCustomer;
 inline constexpr Text filterAll{u"All", u"Todos"};
 inline constexpr Text filterOwing{u"Owing", u"Deben"};
 inline constexpr Text filterOverdue{u"Overdue", u"Vencidos"};
@@ -26,7 +26,7 @@ inline constexpr Text offlineList{u"Offline: this is the last saved list.",
                                   u"Sin conexión: esta es la última lista guardada."};
 inline constexpr Text moreFailed{u"Could not load more. Tap to retry.",
                                  u"No se pudieron cargar más. Toca para reintentar."};
-inline constexpr Text emptySearchedTitle{u"No customers found.", u"No se encontraron clientes."};
+inline constexpr Text emptySearchedTitle = common_texts::noCustomersFound;
 inline constexpr Text emptySearchedBody{u"Try another name or the phone number.",
                                         u"Prueba con otro nombre o con el teléfono."};
 inline constexpr Text emptyFilteredTitle{u"Nothing here", u"Nada por aquí"};
@@ -37,18 +37,18 @@ inline constexpr Text emptyBody{u"They are created when you sell or with \u201cN
                                 u"Se crean al vender o con «Cliente nuevo»."};
 inline constexpr PluralText orders{{u"1 order", u"1 compra"}, {u"%1 orders", u"%1 compras"}};
 inline constexpr Text noPurchasesShort{u"No purchases yet", u"Sin compras todavía"};
-inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
-inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
+inline constexpr Text overduePill = common_texts::overdueDays;
+inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text spentCaption{u"spent", u"gastado"};
-inline constexpr Text numberTitle{u"Phone or tax ID", u"Teléfono o RNC"};
+inline constexpr Text numberTitle = common_texts::phoneOrTaxId;
 inline constexpr Text searchNumber{u"Search %1", u"Buscar %1"};
 
 // ---- Customer page ----
-inline constexpr Text taxIdLine{u"Tax ID %1", u"RNC %1"};
+inline constexpr Text taxIdLine = common_texts::taxIdNumber;
 inline constexpr Text ovraAccount{u"Ovra account", u"Cuenta de Ovra"};
 inline constexpr Text spent{u"Spent", u"Gastado"};
 inline constexpr Text ordersLabel{u"Orders", u"Compras"};
-inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
+inline constexpr Text averageTicket = common_texts::averageTicket;
 inline constexpr Text notBoughtYet{u"Has not bought yet", u"Aún no ha comprado"};
 inline constexpr Text customerSince{u"Customer since %1", u"Cliente desde %1"};
 inline constexpr Text lastVisit{u" · last visit %1", u" · última visita %1"};
@@ -66,31 +66,31 @@ inline constexpr Text tryAgain = common_texts::tryAgain;
 inline constexpr Text collect{u"Collect", u"Abonar"};
 inline constexpr Text sellTo{u"Sell to %1", u"Vender a %1"};
 inline constexpr Text whatsapp{u"WhatsApp", u"WhatsApp"};
-inline constexpr Text moreActions{u"More actions", u"Más acciones"};
+inline constexpr Text moreActions = common_texts::moreActions;
 inline constexpr Text editCustomer{u"Edit customer", u"Editar cliente"};
 inline constexpr Text call{u"Call", u"Llamar"};
 inline constexpr Text noPhone{u"No phone", u"Sin teléfono"};
 inline constexpr Text openCredit{u"Open credit account", u"Abrir cuenta de fiado"};
 inline constexpr Text editLimit{u"Edit limit and terms", u"Editar límite y plazo"};
 inline constexpr Text copyStatement{u"Copy statement link", u"Copiar enlace del estado de cuenta"};
-inline constexpr Text block{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text block = common_texts::blockAccount;
 inline constexpr Text unblock{u"Unblock account", u"Desbloquear cuenta"};
 inline constexpr Text customerUpdated{u"Customer updated", u"Cliente actualizado"};
 inline constexpr Text phoneFailed{u"Could not open the phone.", u"No se pudo abrir el teléfono."};
-inline constexpr Text whatsappFailed{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
+inline constexpr Text whatsappFailed = common_texts::couldNotOpenWhatsApp;
 inline constexpr Text greeting{u"Hi %1, this is %2.", u"Hola %1, te escribimos de %2."};
 inline constexpr Text morePurchasesFailed{u"Could not load more purchases. Try again.",
                                           u"No se pudieron cargar más compras. Vuelve a intentarlo."};
 
-inline constexpr Text statusAwaiting{u"Awaiting payment", u"Esperando pago"};
-inline constexpr Text statusVoided{u"Voided", u"Anulada"};
-inline constexpr Text statusPartlyReturned{u"Partly returned", u"Devuelta parcial"};
-inline constexpr Text statusReturned{u"Returned", u"Devuelta"};
-inline constexpr Text statusCancelled{u"Cancelled", u"Cancelada"};
+inline constexpr Text statusAwaiting = common_texts::awaitingPayment;
+inline constexpr Text statusVoided = common_texts::saleVoided;
+inline constexpr Text statusPartlyReturned = common_texts::salePartlyReturned;
+inline constexpr Text statusReturned = common_texts::saleReturned;
+inline constexpr Text statusCancelled = common_texts::saleCancelled;
 inline constexpr Text back = common_texts::back;
 
 // ---- Customer form ----
-inline constexpr Text formNewTitle{u"New customer", u"Cliente nuevo"};
+inline constexpr Text formNewTitle = common_texts::newCustomer;
 inline constexpr Text formEditTitle{u"Edit customer", u"Editar cliente"};
 inline constexpr Text formNewSubtitle{u"Only the name is required; you can fill in the rest later.",
                                       u"Solo el nombre es obligatorio; lo demás se puede completar después."};
@@ -98,17 +98,17 @@ inline constexpr Text formEditSubtitle{u"Changes also show in your business CRM.
                                        u"Los cambios se ven también en el CRM de tu negocio."};
 inline constexpr Text linkedNote{u"Only this business record changes; their Ovra account is untouched.",
                                  u"Solo cambia la ficha de este negocio; su cuenta de Ovra no se toca."};
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text name = common_texts::name;
 inline constexpr Text email{u"Email", u"Correo"};
 inline constexpr Text note = common_texts::note;
 inline constexpr Text phone = common_texts::phone;
-inline constexpr Text taxIdOption{u"RNC / ID number", u"RNC / Cédula"};
+inline constexpr Text taxIdOption = common_texts::rncOrIdNumber;
 inline constexpr Text formOffline{u"You need a connection to save changes.",
                                   u"Para guardar cambios necesitas conexión."};
-inline constexpr Text saveCustomer{u"Save customer", u"Guardar cliente"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
-inline constexpr Text nameRequired{u"Type the customer's name.", u"Escribe el nombre del cliente."};
-inline constexpr Text phoneDigits{u"Enter all 10 digits of the phone number.", u"Escribe los 10 dígitos del teléfono."};
+inline constexpr Text saveCustomer = common_texts::saveCustomer;
+inline constexpr Text saveChanges = common_texts::saveChanges;
+inline constexpr Text nameRequired = common_texts::customerNameMissing;
+inline constexpr Text phoneDigits = common_texts::phoneDigits;
 inline constexpr Text taxIdDigits{u"A business ID has 9 digits and a personal ID has 11.",
                                   u"El RNC tiene 9 dígitos y la cédula 11."};
 inline constexpr Text badEmail{u"Enter a valid email.", u"Escribe un correo válido."};

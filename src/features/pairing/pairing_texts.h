@@ -53,6 +53,6 @@ inline constexpr Text readyOffline{u"Ready to sell, even offline", u"Lista para 
 inline constexpr Text readyStamp{u"READY", u"LISTA"};
 inline constexpr Text paired{u"Register paired", u"Caja emparejada"};
 inline constexpr Text chooseWhoSells{u"Now choose who sells.", u"Ahora elige quién vende."};
-inline constexpr Text continueOn{u"Continue", u"Continuar"};
+inline constexpr Text continueOn = common_texts::continueAction;
 
 }  // namespace ovra::pairing_texts

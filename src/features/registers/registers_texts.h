@@ -59,7 +59,7 @@ inline constexpr Text pairTitle{u"Link another device to %1", u"Vincular otro eq
 inline constexpr Text pairText{
     u"On the other device open Ovra POS, choose to link with a code and type it, or scan the QR.",
     u"En el otro equipo abre Ovra POS, elige vincular con un código y escríbelo, o escanea el QR."};
-inline constexpr Text code{u"Code", u"Código"};
+inline constexpr Text code = common_texts::code;
 inline constexpr Text expiresIn{u"Expires in %1", u"Caduca en %1"};
 inline constexpr Text expired{u"The code expired", u"El código caducó"};
 inline constexpr Text qrLabel{u"QR to link the device", u"QR para vincular el equipo"};

@@ -8,31 +8,31 @@
 namespace ovra::reports_texts {
 
 // The reports screen
-inline constexpr Text title{u"Summary", u"Resumen"};
+inline constexpr Text title = common_texts::summary;
 inline constexpr Text salesSubtitle{u"How sales are going: by period, hours, products and cashiers.",
                                     u"Cómo van tus ventas: por periodo, horas, productos y cajeros."};
 inline constexpr Text staffSubtitle{u"What each professional generated, what they're owed and what's left to pay them.",
                                     u"Lo que generó cada profesional, lo que le toca y lo que falta por pagarle."};
-inline constexpr Text tabSales{u"Sales", u"Ventas"};
-inline constexpr Text tabStaff{u"Professionals", u"Profesionales"};
+inline constexpr Text tabSales = common_texts::sales;
+inline constexpr Text tabStaff = common_texts::professionals;
 inline constexpr Text today{u"Today", u"Hoy"};
 inline constexpr Text yesterday{u"Yesterday", u"Ayer"};
 inline constexpr Text thisWeek{u"This week", u"Esta semana"};
 inline constexpr Text thisMonth{u"This month", u"Este mes"};
 inline constexpr Text lastMonth{u"Last month", u"Mes pasado"};
-inline constexpr Text pickDates{u"Pick dates", u"Elegir fechas"};
+inline constexpr Text pickDates = common_texts::pickDates;
 inline constexpr Text noSales{u"No sales in this period", u"Sin ventas en este periodo"};
 inline constexpr Text noSalesMessage{u"When there are sales you will see the figures for these dates here.",
                                      u"Cuando haya ventas verás aquí las cifras de estas fechas."};
 inline constexpr Text sold{u"Sold", u"Vendido"};
-inline constexpr Text salesCount{u"Sales", u"Ventas"};
-inline constexpr Text averageTicket{u"Average ticket", u"Ticket promedio"};
-inline constexpr Text itbis{u"ITBIS", u"ITBIS"};
+inline constexpr Text salesCount = common_texts::sales;
+inline constexpr Text averageTicket = common_texts::averageTicket;
+inline constexpr Text itbis = common_texts::itbis;
 inline constexpr Text creditToday{u"Credit today", u"Fiado hoy"};
 inline constexpr Text collectedOnCredit{u"Collected on credit", u"Cobrado de fiado"};
 inline constexpr Text topProducts{u"Top 5 products", u"Top 5 productos"};
 inline constexpr Text units{u" units", u" unid."};
-inline constexpr Text byMethod{u"By payment method", u"Por método de pago"};
+inline constexpr Text byMethod = common_texts::byPaymentMethod;
 inline constexpr Text cashiers{u"Cashiers", u"Cajeros"};
 inline constexpr PluralText sales{{u"1 sale", u"1 venta"}, {u"%1 sales", u"%1 ventas"}};
 
@@ -50,7 +50,7 @@ inline constexpr Text noStaffMessage{
     u"Añade profesionales en Ajustes para ver aquí lo que hizo y lo que le toca a cada uno."};
 inline constexpr Text generated{u"Generated", u"Generado"};
 inline constexpr Text theirShareTotal{u"Their share", u"Les toca"};
-inline constexpr Text tips{u"Tips", u"Propinas"};
+inline constexpr Text tips = common_texts::tips;
 inline constexpr Text toPay{u"To pay", u"Por pagar"};
 inline constexpr Text eachProfessional{u"Each professional", u"Cada profesional"};
 inline constexpr Text theirShare{u"Their share", u"Le toca"};
@@ -58,14 +58,14 @@ inline constexpr PluralText services{{u"1 service", u"1 servicio"}, {u"%1 servic
 inline constexpr PluralText products{{u"1 product", u"1 producto"}, {u"%1 products", u"%1 productos"}};
 inline constexpr PluralText unassigned{{u"1 service without a professional", u"1 servicio sin profesional"},
                                        {u"%1 services without a professional", u"%1 servicios sin profesional"}};
-inline constexpr Text owes{u"Owes %1", u"Debe %1"};
+inline constexpr Text owes = common_texts::owes;
 inline constexpr Text upToDate{u"Up to date", u"Al día"};
 inline constexpr Text pending{u"Pending %1", u"Pendiente %1"};
 inline constexpr Text overlapNotice{u"A payout covers part of these dates and isn't subtracted here.",
                                     u"Hay un pago que cubre parte de estas fechas y no se resta aquí."};
-inline constexpr Text commission{u"Commission", u"Comisión"};
-inline constexpr Text chairRent{u"Chair rent", u"Renta de silla"};
-inline constexpr Text salaryCommission{u"Salary + commission", u"Sueldo + comisión"};
+inline constexpr Text commission = common_texts::commission;
+inline constexpr Text chairRent = common_texts::chairRent;
+inline constexpr Text salaryCommission = common_texts::salaryAndCommission;
 
 // Plans, periods and payout methods
 inline constexpr Text planCommission{u"Commission · %1% services · %2% products",
@@ -77,18 +77,18 @@ inline constexpr Text biweekly{u"Biweekly", u"Quincenal"};
 inline constexpr Text monthly{u"Monthly", u"Mensual"};
 inline constexpr Text fromRegister{u"From the register", u"De la caja"};
 inline constexpr Text cashSeparate{u"Cash (separate)", u"Efectivo aparte"};
-inline constexpr Text transfer{u"Transfer", u"Transferencia"};
-inline constexpr Text other{u"Other", u"Otro"};
+inline constexpr Text transfer = common_texts::transfer;
+inline constexpr Text other = common_texts::other;
 
 // The pay detail
-inline constexpr Text changeHistory{u"Change history", u"Historial de cambios"};
+inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text sharePdf{u"Share PDF", u"Compartir PDF"};
-inline constexpr Text summary{u"Summary", u"Resumen"};
+inline constexpr Text summary = common_texts::summary;
 inline constexpr PluralText productsSold{{u"1 product sold", u"1 producto vendido"},
                                          {u"%1 products sold", u"%1 productos vendidos"}};
 inline constexpr Text theirCommission{u"Their commission", u"Su comisión"};
 inline constexpr Text takenOffForReturns{u"Taken off for returns", u"Descontado por devoluciones"};
-inline constexpr Text chairRentRow{u"Chair rent", u"Renta de la silla"};
+inline constexpr Text chairRentRow = common_texts::chairRentAmount;
 inline constexpr Text salaryRow{u"Salary for the period", u"Sueldo del periodo"};
 inline constexpr Text totalOwed{u"Total owed", u"Le toca en total"};
 inline constexpr Text alreadyPaid{u"Already paid", u"Ya pagado"};
@@ -97,12 +97,12 @@ inline constexpr Text owesTheBusiness{u"Owes the business", u"Le debe al negocio
 inline constexpr Text prorationNote{
     u"Rent or salary is prorated by the days in the period and calculated with the current plan.",
     u"La renta o el sueldo se reparten por días del periodo y se calculan con el plan actual."};
-inline constexpr Text statServices{u"Services", u"Servicios"};
-inline constexpr Text statCommission{u"Commission", u"Comisión"};
+inline constexpr Text statServices = common_texts::services;
+inline constexpr Text statCommission = common_texts::commission;
 inline constexpr Text byService{u"By service", u"Por servicio"};
 inline constexpr Text whatTheyDid{u"What they did", u"Lo que hizo"};
 inline constexpr Text noLines{u"No services or sales in this period.", u"No hizo servicios ni vendió en este periodo."};
-inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
+inline constexpr Text saleNumber = common_texts::saleNumber;
 inline constexpr Text corrected{u"Corrected", u"Corregido"};
 inline constexpr Text changedByHand{u"Changed by hand", u"Cambiado a mano"};
 inline constexpr Text refunded{u"Refunded %1", u"Devuelto %1"};
@@ -137,7 +137,7 @@ inline constexpr Text savePdfTitle{u"Save the PDF", u"Guardar el PDF"};
 inline constexpr Text markAsPaid{u"Mark as paid", u"Marcar como pagado"};
 inline constexpr Text payoutSubtitle{u"Record what you pay %1 for %2.", u"Registras lo que le pagas a %1 por %2."};
 inline constexpr Text amountYouPay{u"Amount you pay", u"Monto que le pagas"};
-inline constexpr Text owesAmount{u"Owes %1", u"Debe %1"};
+inline constexpr Text owesAmount = common_texts::owes;
 inline constexpr Text stillPending{u"%1 is still pending for this period.", u"Le falta por cobrar %1 en este periodo."};
 inline constexpr Text howYouPay{u"How you pay", u"Cómo se lo pagas"};
 inline constexpr Text registerWithShift{u"Comes out of the cash of shift #%1.", u"Sale del efectivo del turno #%1."};
@@ -149,7 +149,7 @@ inline constexpr Text transferOption{u"From the business account to theirs.",
                                      u"Desde la cuenta del negocio a la suya."};
 inline constexpr Text otherOption{u"Check, owner's account or another way.", u"Cheque, cuenta del dueño u otra forma."};
 inline constexpr Text reasonLabel{u"Reason (more than pending)", u"Motivo (pasa de lo pendiente)"};
-inline constexpr Text noteLabel{u"Note (optional)", u"Nota (opcional)"};
+inline constexpr Text noteLabel = common_texts::noteOptional;
 inline constexpr Text reasonHint{u"E.g.: advance on next week", u"Ej.: adelanto de la próxima semana"};
 inline constexpr Text noteHint{u"E.g.: week of the 10th to 16th", u"Ej.: semana del 10 al 16"};
 inline constexpr Text reasonMissing{u"Write why you're paying more than what's pending.",
@@ -196,7 +196,7 @@ inline constexpr Text auditSelfTip{u"Kept a tip as cashier and barber",
 inline constexpr Text auditSelfProduct{u"Kept a product as cashier and barber",
                                        u"Se quedó un producto siendo cajero y barbero"};
 inline constexpr Text fromTo{u"from %1 to %2", u"de %1 a %2"};
-inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text byActor{u"by %1", u"por %1"};
 inline constexpr Text approvedBy{u"approved by %1", u"aprobó %1"};
 inline constexpr Text reason{u"Reason: %1", u"Motivo: %1"};

@@ -10,7 +10,7 @@ namespace ovra::roster_texts {
 inline constexpr Text title{u"Who is selling?", u"¿Quién va a vender?"};
 inline constexpr Text subtitle{u"Tap your name and enter your PIN.", u"Toca tu nombre y escribe tu PIN."};
 inline constexpr Text locked{u"Locked", u"Bloqueado"};
-inline constexpr Text lockedTooltip{u"Locked after wrong PINs", u"Bloqueado por PIN fallido"};
+inline constexpr Text lockedTooltip = common_texts::lockedAfterWrongPins;
 inline constexpr Text closeNotice = common_texts::close;
 inline constexpr Text noStaffTitle{u"There is no staff yet", u"Aún no hay personal"};
 inline constexpr Text noStaffMessage{u"Add cashiers in Ovra → Business → Team and they will show up here.",

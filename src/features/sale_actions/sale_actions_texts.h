@@ -1,10 +1,11 @@
 #pragma once
 
+#include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 // What the actions on a finished sale say (its receipt shared, printed again).
 namespace ovra::sale_actions_texts {
-inline constexpr Text couldNotOpenWhatsApp{u"Could not open WhatsApp.", u"No se pudo abrir WhatsApp."};
+inline constexpr Text couldNotOpenWhatsApp = common_texts::couldNotOpenWhatsApp;
 inline constexpr Text phoneSubtitle{u"Type the customer's phone to send the receipt.",
                                     u"Escribe el teléfono del cliente para enviarle el recibo."};
 inline constexpr Text receiptMessage{u"Thanks for your purchase at %1. Your receipt: %2",

@@ -7,7 +7,7 @@
 // with its receipt, proofs and professionals, the void sheet, the return and the tax-credit invoice.
 namespace ovra::sales_texts {
 // The list
-inline constexpr Text title{u"Sales", u"Ventas"};
+inline constexpr Text title = common_texts::sales;
 inline constexpr Text subtitle{u"This shift's sales, including the ones waiting to be sent.",
                                u"Las ventas de este turno, también las que esperan enviarse."};
 // Without an open shift the list holds every sale this register keeps.
@@ -23,15 +23,15 @@ inline constexpr Text couldNotRegister{u"Could not register · Review", u"No se 
 inline constexpr Text hasProof{u"Has transfer proof", u"Lleva comprobante de transferencia"};
 inline constexpr Text tipToReview{u"Tip to review", u"Propina por revisar"};
 // Status pills
-inline constexpr Text notRegistered{u"Not registered", u"No registrada"};
-inline constexpr Text toSend{u"To send", u"Por enviar"};
+inline constexpr Text notRegistered = common_texts::notRegistered;
+inline constexpr Text toSend = common_texts::toSend;
 inline constexpr Text discarded{u"Discarded", u"Descartada"};
 inline constexpr Text completed{u"Completed", u"Completada"};
-inline constexpr Text awaitingPayment{u"Awaiting payment", u"Esperando pago"};
-inline constexpr Text voided{u"Voided", u"Anulada"};
-inline constexpr Text partlyReturned{u"Partly returned", u"Devuelta parcial"};
-inline constexpr Text returned{u"Returned", u"Devuelta"};
-inline constexpr Text cancelled{u"Cancelled", u"Cancelada"};
+inline constexpr Text awaitingPayment = common_texts::awaitingPayment;
+inline constexpr Text voided = common_texts::saleVoided;
+inline constexpr Text partlyReturned = common_texts::salePartlyReturned;
+inline constexpr Text returned = common_texts::saleReturned;
+inline constexpr Text cancelled = common_texts::saleCancelled;
 // The refused-sale sheet
 inline constexpr Text canDecide{u"Retry sending it or discard it with a reason. Nothing is deleted on its own.",
                                 u"Reintenta enviarla o descártala con un motivo. Nada se borra solo."};
@@ -41,19 +41,18 @@ inline constexpr Text retry{u"Retry", u"Reintentar"};
 inline constexpr Text discardSale{u"Discard sale", u"Descartar venta"};
 inline constexpr Text discardReason{u"Reason for discarding", u"Motivo para descartar"};
 // The detail
-inline constexpr Text sale{u"Sale", u"Venta"};
-inline constexpr Text saleNumber{u"Sale %1", u"Venta %1"};
-inline constexpr Text print{u"Print", u"Imprimir"};
+inline constexpr Text sale = common_texts::sale;
+inline constexpr Text saleNumber = common_texts::saleNumber;
+inline constexpr Text print = common_texts::print;
 inline constexpr Text send{u"Send", u"Enviar"};
-inline constexpr Text printed{u"Printed", u"Impreso"};
+inline constexpr Text printed = common_texts::printed;
 inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
-inline constexpr Text moreActions{u"More actions", u"Más acciones"};
+inline constexpr Text moreActions = common_texts::moreActions;
 inline constexpr Text returnAction{u"Return", u"Devolver"};
 inline constexpr Text invoiceAction{u"Tax-credit invoice", u"Factura con crédito fiscal"};
 inline constexpr Text voidAction{u"Void", u"Anular"};
 inline constexpr Text needsConnection{u"%1 needs a connection.", u"%1 necesita conexión."};
-inline constexpr Text invoiceNeedsConnection{u"You need a connection for tax credit.",
-                                             u"Necesitas conexión para crédito fiscal."};
+inline constexpr Text invoiceNeedsConnection = common_texts::taxCreditNeedsConnection;
 inline constexpr Text sendWaits{u"The receipt link comes once the sale reaches the server.",
                                 u"El enlace del recibo llega cuando la venta llegue al servidor."};
 inline constexpr Text discardedNote{u"This sale was discarded on this register: %1",
@@ -61,35 +60,35 @@ inline constexpr Text discardedNote{u"This sale was discarded on this register: 
 inline constexpr Text waitingNote{u"This sale waits on this register to be sent.",
                                   u"Esta venta espera en esta caja para enviarse."};
 // The receipt
-inline constexpr Text soldBy{u"Sold by %1", u"Lo vendió %1"};
+inline constexpr Text soldBy = common_texts::soldBy;
 inline constexpr Text doneBy{u"Done by %1", u"Lo hizo %1"};
-inline constexpr Text andMore{u"and %1 more", u"y %1 más"};
-inline constexpr Text subtotal{u"Subtotal", u"Subtotal"};
+inline constexpr Text andMore = common_texts::andMore;
+inline constexpr Text subtotal = common_texts::subtotal;
 inline constexpr Text discounts = common_texts::discounts;
 inline constexpr Text itbis = common_texts::itbis;
-inline constexpr Text total{u"Total", u"Total"};
-inline constexpr Text tipOf{u"Tip · %1", u"Propina · %1"};
-inline constexpr Text tipShared{u"Tip · shared", u"Propina · repartida"};
-inline constexpr Text totalPaid{u"Total paid", u"Total pagado"};
+inline constexpr Text total = common_texts::total;
+inline constexpr Text tipOf = common_texts::tipFor;
+inline constexpr Text tipShared = common_texts::tipShared;
+inline constexpr Text totalPaid = common_texts::totalPaid;
 inline constexpr Text returnedRow{u"Returned", u"Devuelto"};
 inline constexpr Text depositOf{u"Appointment %1 deposit", u"Abono de la cita %1"};
 inline constexpr Text change = common_texts::change;
-inline constexpr Text newBalance{u"New balance", u"Nuevo saldo"};
-inline constexpr Text dueOn{u"due %1", u"vence %1"};
-inline constexpr Text receiptPending{u"Receipt pending", u"Comprobante pendiente"};
+inline constexpr Text newBalance = common_texts::newBalance;
+inline constexpr Text dueOn = common_texts::dueOn;
+inline constexpr Text receiptPending = common_texts::receiptPending;
 // Proofs
-inline constexpr Text transferProof{u"Transfer proof", u"Comprobante de transferencia"};
+inline constexpr Text transferProof = common_texts::transferProof;
 inline constexpr Text uploadsLater{u"It will upload when there is a connection", u"Se subirá cuando haya conexión"};
 inline constexpr Text view{u"View", u"Ver"};
 inline constexpr Text couldNotLoadProof{u"Couldn't load the proof.", u"No se pudo cargar el comprobante."};
 // Professionals
-inline constexpr Text professionals{u"Professionals", u"Profesionales"};
-inline constexpr Text nobody{u"Nobody", u"Nadie"};
+inline constexpr Text professionals = common_texts::professionals;
+inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text correctProfessional{u"Correct professional", u"Corregir profesional"};
 inline constexpr Text correctionSubtitle{u"%1 · Sale %2. The sale is closed: the change is recorded.",
                                          u"%1 · Venta %2. La venta ya se cerró: el cambio queda registrado."};
 inline constexpr Text whoGetsIt{u"Who gets it?", u"¿Quién se la lleva?"};
-inline constexpr Text reason{u"Reason", u"Motivo"};
+inline constexpr Text reason = common_texts::reason;
 inline constexpr Text correctionHint{u"E.g. Carla did the cut, not Pedro", u"Ej.: el corte lo hizo Carla, no Pedro"};
 inline constexpr Text shareRecalculated{u"Their share is recalculated for the new professional.",
                                         u"Lo que le toca se vuelve a calcular para el nuevo profesional."};
@@ -111,7 +110,7 @@ inline constexpr Text ncfVoided{u"The tax receipt is voided", u"El comprobante f
 inline constexpr Text mistakeSelling{u"Mistake while selling", u"Error al vender"};
 inline constexpr Text changedMind{u"Customer changed their mind", u"El cliente se arrepintió"};
 inline constexpr Text wrongPrice{u"Wrong price", u"Precio equivocado"};
-inline constexpr Text voidSale{u"Void sale", u"Anular venta"};
+inline constexpr Text voidSale = common_texts::voidSale;
 inline constexpr Text keepSale{u"Keep the sale", u"Conservar la venta"};
 inline constexpr Text saleVoided{u"Sale voided", u"Venta anulada"};
 inline constexpr Text alreadyVoided{u"This sale was already voided on another register.",
@@ -157,8 +156,7 @@ inline constexpr Text invoiceText{
     u"Choose the customer with an RNC. If the sale had a B02, it is voided and a B01 is issued.",
     u"Elige el cliente con RNC. Si la venta tenía B02, se anula y se emite una B01."};
 inline constexpr Text chooseCustomer{u"Choose a customer", u"Elegir un cliente"};
-inline constexpr Text needsRnc{u"Tax credit needs a customer with an RNC.",
-                               u"El crédito fiscal necesita un cliente con RNC."};
+inline constexpr Text needsRnc = common_texts::taxCreditNeedsRnc;
 inline constexpr Text rncCheckFails{
     u"This RNC does not pass its check digit: check it with the customer. The B01 can still be issued.",
     u"Este RNC no pasa su dígito verificador: revísalo con el cliente. La B01 se puede emitir igual."};

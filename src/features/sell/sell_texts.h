@@ -8,18 +8,16 @@
 namespace ovra::sell_texts {
 
 // Search and centre
-inline constexpr Text searchHint{u"Search or scan a code", u"Buscar o escanear un código"};
+inline constexpr Text searchHint = common_texts::searchOrScan;
 inline constexpr Text clearSearch{u"Clear search", u"Borrar búsqueda"};
-inline constexpr Text scanWithCamera{u"Scan with the camera", u"Escanear con la cámara"};
+inline constexpr Text scanWithCamera = common_texts::scanWithCamera;
 inline constexpr Text shortcutsTooltip{u"Keyboard shortcuts (F1)", u"Atajos de teclado (F1)"};
 inline constexpr Text all{u"All", u"Todo"};
 inline constexpr Text services = common_texts::services;
 inline constexpr Text freeAmountTile{u"Free amount", u"Monto libre"};
 inline constexpr Text onHold{u"On hold (%1)", u"En espera (%1)"};
-inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
-inline constexpr Text noServicesMessage{
-    u"Create the haircut, beard and whatever you offer to charge it from the register.",
-    u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
+inline constexpr Text noServicesTitle = common_texts::noServicesYet;
+inline constexpr Text noServicesMessage = common_texts::noServicesMessage;
 inline constexpr Text favorites{u"Favorites", u"Favoritos"};
 inline constexpr Text nothingFound{u"Nothing found", u"No se encontró nada"};
 inline constexpr Text nothingFoundMessage{u"Try another name, code or category.",
@@ -39,9 +37,9 @@ inline constexpr Text catalogLoadingMessage{u"Your products appear here as soon 
 inline constexpr Text catalogUpdating{u"Updating the catalog…", u"Actualizando el catálogo…"};
 
 // Tiles
-inline constexpr Text left{u"%1 left", u"Quedan %1"};
+inline constexpr Text left = common_texts::leftCount;
 inline constexpr Text over{u"%1 over", u"%1 de más"};
-inline constexpr Text soldOut{u"Sold out", u"Agotado"};
+inline constexpr Text soldOut = common_texts::soldOut;
 
 // Ticket bar
 inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};
@@ -75,7 +73,7 @@ inline constexpr Text note = common_texts::note;
 inline constexpr Text addWithTotal{u"Add · %1", u"Añadir · %1"};
 inline constexpr Text priceUnclean{u"Write the price as one number, such as 150.00",
                                    u"Escribe el precio como un solo número, por ejemplo 150.00"};
-inline constexpr Text editProduct{u"Edit product", u"Editar producto"};
+inline constexpr Text editProduct = common_texts::editProduct;
 
 // Free amount sheet
 inline constexpr Text freeAmountTitle{u"Free amount", u"Monto libre"};

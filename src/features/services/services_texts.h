@@ -6,7 +6,7 @@
 namespace ovra::services_texts {
 
 inline constexpr Text todaysAppointments{u"Today's appointments", u"Citas de hoy"};
-inline constexpr Text minutes{u"%1 min", u"%1 min"};
+inline constexpr Text minutes = common_texts::minutes;
 inline constexpr Text from{u"From %1", u"Desde %1"};
 inline constexpr Text chargeAppointment{u"Charge an appointment", u"Cobrar una cita"};
 inline constexpr Text appointmentsSubtitle{

@@ -10,7 +10,7 @@
 namespace ovra::settings_business_texts {
 
 inline constexpr Text keepEditing = settings_texts::keepEditing;
-inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
+inline constexpr Text changesSaved = common_texts::changesSaved;
 inline constexpr Text sampleProduct{u"Sample product", u"Producto de ejemplo"};
 inline constexpr Text subtotal = common_texts::subtotal;
 inline constexpr Text total = common_texts::total;
@@ -18,7 +18,7 @@ inline constexpr Text itbis = common_texts::itbis;
 inline constexpr Text betweenZeroAndHundred{u"Between 0 and 100", u"Entre 0 y 100"};
 
 // ---- Taxes ----
-inline constexpr Text taxTitle{u"Taxes", u"Impuestos"};
+inline constexpr Text taxTitle = common_texts::taxes;
 inline constexpr Text taxSubtitle{
     u"Choose whether you charge VAT, at what rate, and how it is worked out on the ticket.",
     u"Elige si cobras ITBIS, a qué tasa y cómo se calcula en el ticket."};
@@ -75,7 +75,7 @@ inline constexpr Text offlineSalesHint{u"Turned off, the register does not charg
 inline constexpr Text saveRegister{u"Save register rules", u"Guardar reglas de la caja"};
 
 // ---- Receipt ----
-inline constexpr Text receiptTitle{u"Receipt", u"Recibo"};
+inline constexpr Text receiptTitle = common_texts::receipt;
 inline constexpr Text receiptSubtitle{u"What is printed and shown on screen when you charge.",
                                       u"Lo que sale impreso y en pantalla cuando cobras."};
 inline constexpr Text header{u"Header", u"Encabezado"};
@@ -96,7 +96,7 @@ inline constexpr Text counter{u"%1/%2", u"%1/%2"};
 inline constexpr Text saveReceipt{u"Save receipt", u"Guardar recibo"};
 
 // ---- My business ----
-inline constexpr Text businessTitle{u"My business", u"Mi negocio"};
+inline constexpr Text businessTitle = common_texts::myBusiness;
 inline constexpr Text businessSubtitle{
     u"The name, logo and details that show on the receipt and the customer screen.",
     u"El nombre, el logo y los datos que salen en el recibo y en la pantalla del cliente."};
@@ -123,7 +123,7 @@ inline constexpr Text onReceipt{u"On the receipt", u"En el recibo"};
 inline constexpr Text logoSwitchedOff{u"“Show the logo on the receipt” is off.",
                                       u"«Mostrar el logo en el recibo» está apagado."};
 inline constexpr Text goToReceipt{u"Go to Receipt", u"Ir a Recibo"};
-inline constexpr Text onCustomerScreen{u"On the customer screen", u"En la pantalla del cliente"};
+inline constexpr Text onCustomerScreen = common_texts::onCustomerScreen;
 inline constexpr Text saveBusiness{u"Save business", u"Guardar negocio"};
 inline constexpr Text businessSaved{u"Business saved", u"Negocio guardado"};
 inline constexpr Text badImage{u"That image couldn't be read. Try another one.",
@@ -133,7 +133,7 @@ inline constexpr Text imageTooBig{u"That image is too big. Choose one under 20 M
 inline constexpr Text rncPrefix{u"RNC %1", u"RNC %1"};
 
 // ---- Tax receipts ----
-inline constexpr Text ncfTitle{u"Tax receipts", u"Comprobantes fiscales"};
+inline constexpr Text ncfTitle = common_texts::taxReceipts;
 inline constexpr Text ncfSubtitle{
     u"The tax authority sequences each receipt uses: final consumer (B02) and tax credit (B01).",
     u"Las secuencias de la DGII con las que sale cada recibo: consumidor final (B02) y crédito fiscal (B01)."};
@@ -161,7 +161,7 @@ inline constexpr Text pickExpiryHint{u"Tap the last day the DGII lets you issue 
                                      u"Toca el último día en que la DGII te deja emitir de esta secuencia."};
 inline constexpr Text chooseDay{u"Choose the day", u"Elige el día"};
 inline constexpr Text expiresDay{u"Expires %1", u"Vence el %1"};
-inline constexpr Text receiptCard{u"Receipt", u"Comprobante"};
+inline constexpr Text receiptCard = common_texts::taxReceipt;
 inline constexpr Text defaultB02{u"Issue B02 on every sale", u"Emitir B02 en cada venta"};
 inline constexpr Text defaultB02Hint{u"Every sale gets a final-consumer receipt, even if nobody asks for it.",
                                      u"Cada venta sale con comprobante de consumidor final, aunque nadie lo pida."};
@@ -180,8 +180,8 @@ inline constexpr Text ncfBackConfirm{u"Move it back", u"Retroceder"};
 inline constexpr Text ncfBackKeep{u"Keep the number", u"Mantener el número"};
 inline constexpr Text ncfPreviewLabel{u"How it shows on the receipt", u"Así saldrá en el recibo"};
 inline constexpr Text sequenceMissing{u"This sequence doesn't exist yet", u"Esta secuencia aún no existe"};
-inline constexpr Text leftCount{u"%1 left", u"Quedan %1"};
-inline constexpr Text notSetUp{u"Not set up", u"Sin configurar"};
+inline constexpr Text leftCount = common_texts::leftCount;
+inline constexpr Text notSetUp = common_texts::notSetUp;
 inline constexpr Text usedUp{u"Used up", u"Agotada"};
 inline constexpr Text expired{u"Expired", u"Vencida"};
 inline constexpr Text off{u"Off", u"Apagada"};
@@ -202,7 +202,7 @@ inline constexpr Text alertExpiresIn{u"%1 expires in %2 days. Ask the DGII for t
                                      u"%1 vence en %2 días. Pide la nueva a la DGII antes de que pase."};
 
 // ---- Bills and coins ----
-inline constexpr Text cashTitle{u"Bills and coins", u"Billetes y monedas"};
+inline constexpr Text cashTitle = common_texts::billsAndCoins;
 inline constexpr Text cashSubtitle{
     u"The pieces you count when closing a shift and that are offered when taking cash.",
     u"Las piezas con las que cuentas la caja al cerrar el turno y que se ofrecen al cobrar en efectivo."};

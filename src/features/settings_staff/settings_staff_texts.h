@@ -22,19 +22,19 @@ inline constexpr Text sampleName{u"Miguel", u"Miguel"};
 inline constexpr Text example{u"E.g.: %1", u"Ej.: %1"};
 
 // ---- professionals ----
-inline constexpr Text staffTitle{u"Professionals and commissions", u"Profesionales y comisiones"};
+inline constexpr Text staffTitle = common_texts::professionalsAndCommissions;
 inline constexpr Text staffSubtitle{
     u"Who does each service or sells for commission, and how they're paid: commission, chair rent or salary.",
     u"Quién hace cada servicio o vende y cobra comisión, y cómo se le paga: comisión, renta de silla o sueldo."};
 inline constexpr Text didNotLoad{u"Didn't load", u"No cargó"};
 inline constexpr Text noProfessionals{u"No professionals", u"Sin profesionales"};
-inline constexpr Text professionals{u"Professionals", u"Profesionales"};
-inline constexpr Text changeHistory{u"Change history", u"Historial de cambios"};
+inline constexpr Text professionals = common_texts::professionals;
+inline constexpr Text changeHistory = common_texts::changeHistory;
 inline constexpr Text changeHistoryText{u"Who changed plans, sales and payouts, and why.",
                                         u"Quién cambió planes, ventas y pagos, y por qué."};
 inline constexpr Text addProfessional{u"Add professional", u"Añadir profesional"};
-inline constexpr Text tryAgain{u"Try again", u"Volver a intentar"};
-inline constexpr Text sellsOnly{u"Sells only", u"Solo vende"};
+inline constexpr Text tryAgain = common_texts::tryAgain;
+inline constexpr Text sellsOnly = common_texts::sellsOnly;
 inline constexpr Text registerLink{u"Register: %1", u"Caja: %1"};
 inline constexpr Text inactive{u"Inactive", u"Inactivo"};
 inline constexpr Text noStaffTitle{u"No professionals yet", u"Todavía no hay profesionales"};
@@ -56,7 +56,7 @@ inline constexpr Text selfLocked{
     u"This is your own plan: only the owner can change your plan, your percentages or your access.",
     u"Este es tu propio plan: solo el dueño puede cambiar tu plan, tus porcentajes o tu acceso."};
 inline constexpr Text whoTheyAre{u"Who they are", u"Quién es"};
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text name = common_texts::name;
 inline constexpr Text nameTooShort{u"Write a name of at least 2 letters.", u"Escribe un nombre de al menos 2 letras."};
 inline constexpr Text takesAppointments{u"Takes appointments", u"Atiende citas"};
 inline constexpr Text takesOn{u"Shows in the schedule and bookings, and can be picked for services.",
@@ -79,16 +79,16 @@ inline constexpr Text noRegisterAccess{u"No register access", u"Sin acceso a la 
 inline constexpr Text payPlan{u"Pay plan", u"Plan de pago"};
 inline constexpr Text quickTemplates{u"Quick templates", u"Plantillas rápidas"};
 inline constexpr Text templateBarber{u"Barber: 50%", u"Barbero: 50 %"};
-inline constexpr Text templateChair{u"Chair rent", u"Renta de silla"};
-inline constexpr Text templateSalary{u"Salary + commission", u"Sueldo + comisión"};
+inline constexpr Text templateChair = common_texts::chairRent;
+inline constexpr Text templateSalary = common_texts::salaryAndCommission;
 inline constexpr Text templateCashier{u"Cashier: % of products", u"Cajera: % de productos"};
-inline constexpr Text modelCommission{u"Commission", u"Comisión"};
+inline constexpr Text modelCommission = common_texts::commission;
 inline constexpr Text modelCommissionText{u"Gets a % of every service they do and every product they sell.",
                                           u"Se lleva un % de cada servicio que hace y de cada producto que vende."};
-inline constexpr Text modelChair{u"Chair rent", u"Renta de silla"};
+inline constexpr Text modelChair = common_texts::chairRent;
 inline constexpr Text modelChairText{u"Services are 100% theirs and they pay the business a fixed rent.",
                                      u"Los servicios son 100 % suyos y paga una renta fija al negocio."};
-inline constexpr Text modelSalary{u"Salary + commission", u"Sueldo + comisión"};
+inline constexpr Text modelSalary = common_texts::salaryAndCommission;
 inline constexpr Text modelSalaryText{u"Gets a fixed salary plus a % of what they do.",
                                       u"Cobra un sueldo fijo y además un % de lo que hace."};
 inline constexpr Text chairNoServiceShare{
@@ -96,7 +96,7 @@ inline constexpr Text chairNoServiceShare{
     u"En renta de silla, todo lo de sus servicios es suyo: no hay % de servicios."};
 inline constexpr Text serviceShareLabel{u"% of every service they do", u"% de cada servicio que hace"};
 inline constexpr Text productShareLabel{u"% of every product they sell", u"% de cada producto que vende"};
-inline constexpr Text chairRentAmount{u"Chair rent", u"Renta de la silla"};
+inline constexpr Text chairRentAmount = common_texts::chairRentAmount;
 inline constexpr Text salaryAmount{u"Salary", u"Sueldo"};
 inline constexpr Text amountNeeded{u"Type an amount above 0.", u"Escribe un monto mayor que 0."};
 inline constexpr Text amountNotNumber{u"Type an amount, like 6000.", u"Escribe un monto, como 6000."};
@@ -106,17 +106,17 @@ inline constexpr Text theyGet{u"they get %1", u"le tocan %1"};
 inline constexpr Text ifTheySell{u"If they sell a %1 product", u"Si vende un producto de %1"};
 inline constexpr Text paysRent{u"Pays %1 rent (%2).", u"Paga %1 de renta (%2)."};
 inline constexpr Text getsSalary{u"Gets %1 salary (%2).", u"Cobra %1 de sueldo (%2)."};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text saveChanges = common_texts::saveChanges;
 
 // ---- tips ----
-inline constexpr Text tipsTitle{u"Tips", u"Propinas"};
+inline constexpr Text tipsTitle = common_texts::tips;
 inline constexpr Text tipsSubtitle{
     u"Whether the register asks for a tip for the professional and which percentages "
     u"it offers.",
     u"Si la caja pide propina para el barbero y qué porcentajes ofrece."};
-inline constexpr Text tipsOn{u"On", u"Encendidas"};
-inline constexpr Text tipsOff{u"Off", u"Apagadas"};
-inline constexpr Text tipCard{u"Tip", u"Propina"};
+inline constexpr Text tipsOn = common_texts::tipsOn;
+inline constexpr Text tipsOff = common_texts::tipsOff;
+inline constexpr Text tipCard = common_texts::tip;
 inline constexpr Text askTip{u"Ask for a tip when charging", u"Pedir propina al cobrar"};
 inline constexpr Text askTipText{
     u"Charge offers a tip with the percentages below. It goes in full to the professional, with no tax or commission.",
@@ -141,7 +141,7 @@ inline constexpr Text saveTips{u"Save tips", u"Guardar propinas"};
 inline constexpr Text tipsSaved{u"Done: tips saved", u"Listo: propinas guardadas"};
 
 // ---- transfer accounts ----
-inline constexpr Text banksTitle{u"Transfer accounts", u"Cuentas para transferencias"};
+inline constexpr Text banksTitle = common_texts::transferAccounts;
 inline constexpr Text banksSubtitle{
     u"The accounts your customers can transfer to. The cashier picks one at checkout and the customer sees its details "
     u"on their screen. Each one is also an account in your books, so what comes in by transfer lands there.",
@@ -161,7 +161,7 @@ inline constexpr Text defaultPill{u"Default", u"Predeterminada"};
 inline constexpr Text notShown{u"Not shown to customer", u"No se muestra al cliente"};
 inline constexpr Text accountOff{u"Off", u"Desactivada"};
 inline constexpr Text accountOptions{u"Account options", u"Opciones de la cuenta"};
-inline constexpr Text edit{u"Edit", u"Editar"};
+inline constexpr Text edit = common_texts::edit;
 inline constexpr Text makeDefault{u"Make default", u"Hacer predeterminada"};
 inline constexpr Text moveUp{u"Move up", u"Subir"};
 inline constexpr Text moveDown{u"Move down", u"Bajar"};
@@ -170,7 +170,7 @@ inline constexpr Text turnOn{u"Turn on", u"Activar"};
 inline constexpr Text atCheckout{u"At checkout", u"En Cobrar"};
 inline constexpr Text atCheckoutEmpty{u"Add an account and you will see it here, as the cashier will.",
                                       u"Añade una cuenta y la verás aquí, como la verá el cajero."};
-inline constexpr Text onCustomerScreen{u"On the customer screen", u"En la pantalla del cliente"};
+inline constexpr Text onCustomerScreen = common_texts::onCustomerScreen;
 inline constexpr Text noneShown{u"No account is shown to the customer. Turn on «Show to the customer» in one of them.",
                                 u"Ninguna cuenta se muestra al cliente. Activa «Mostrar al cliente» en alguna."};
 inline constexpr Text addAccount{u"Add account", u"Añadir cuenta"};
@@ -186,12 +186,12 @@ inline constexpr Text adoptNote{u"It stays the same account in your books: what 
                                 u"Sigue siendo la misma cuenta de tu contabilidad: lo que entre por transferencia "
                                 u"queda en ella."};
 inline constexpr Text orCreate{u"Or create a new one", u"O crea una nueva"};
-inline constexpr Text changeChoice{u"Change", u"Cambiar"};
+inline constexpr Text changeChoice = common_texts::changeAction;
 inline constexpr Text bank{u"Bank", u"Banco"};
 inline constexpr Text chooseBank{u"Choose a bank", u"Elige un banco"};
 inline constexpr Text accountType{u"Account type", u"Tipo de cuenta"};
-inline constexpr Text savings{u"Savings", u"Ahorro"};
-inline constexpr Text checking{u"Checking", u"Corriente"};
+inline constexpr Text savings = common_texts::savingsAccount;
+inline constexpr Text checking = common_texts::checkingAccount;
 inline constexpr Text accountNumber{u"Account number", u"Número de cuenta"};
 inline constexpr Text numberTooShort{u"An account number has at least 4 digits.",
                                      u"Un número de cuenta tiene al menos 4 dígitos."};
@@ -209,7 +209,7 @@ inline constexpr Text useThisAccount{u"Use this account", u"Usar esta cuenta"};
 inline constexpr Text saveAccount{u"Save account", u"Guardar cuenta"};
 
 // ---- credit ----
-inline constexpr Text creditTitle{u"Credit settings", u"Ajustes del fiado"};
+inline constexpr Text creditTitle = common_texts::creditSettings;
 inline constexpr Text creditSubtitle{u"How your customers' credit accounts open and are looked after.",
                                      u"Cómo se abre y se cuida el fiado de tus clientes."};
 inline constexpr Text sellOnCredit{u"Sell on credit", u"Vender a fiado"};
@@ -221,7 +221,7 @@ inline constexpr Text limitHelp{
     u"What a new customer's account opens with. You can change it customer by customer afterwards.",
     u"Con cuánto se abre la cuenta de un cliente nuevo. Después se cambia cliente por cliente."};
 inline constexpr Text limitTooHigh{u"The limit can't pass 100,000,000.", u"El límite no puede pasar de 100,000,000."};
-inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
+inline constexpr Text timeToPay = common_texts::timeToPay;
 inline constexpr Text days{u"days", u"días"};
 inline constexpr Text daysRange{u"Between 1 and 365 days.", u"Entre 1 y 365 días."};
 inline constexpr Text overdue{u"Overdue", u"Atrasos"};
@@ -251,14 +251,12 @@ inline constexpr Text variantsNote{
     u"Variants (short, long…) and add-ons are edited in the Ovra panel schedule; they already show up here to sell.",
     u"Las variantes (corto, largo…) y los extras se editan en la agenda del panel de Ovra; aquí ya salen para vender."};
 inline constexpr Text addService{u"Add service", u"Añadir servicio"};
-inline constexpr Text noServicesTitle{u"No services yet", u"Todavía no hay servicios"};
-inline constexpr Text noServicesText{
-    u"Create the haircut, beard and whatever you offer to charge it from the register.",
-    u"Crea el corte, la barba y lo que ofreces para cobrarlos desde la caja."};
-inline constexpr Text minutes{u"%1 min", u"%1 min"};
+inline constexpr Text noServicesTitle = common_texts::noServicesYet;
+inline constexpr Text noServicesText = common_texts::noServicesMessage;
+inline constexpr Text minutes = common_texts::minutes;
 inline constexpr PluralText variants{{u"%1 variant", u"%1 variante"}, {u"%1 variants", u"%1 variantes"}};
 inline constexpr Text toProfessional{u"%1% to the professional", u"%1 % al profesional"};
-inline constexpr Text serviceOff{u"Off", u"Apagado"};
+inline constexpr Text serviceOff = common_texts::off;
 inline constexpr Text newService{u"New service", u"Nuevo servicio"};
 inline constexpr Text editService{u"Edit service", u"Editar servicio"};
 inline constexpr Text serviceFormSubtitle{

@@ -10,7 +10,7 @@ namespace ovra::shell_texts {
 
 inline constexpr Text sell = common_texts::sell;
 inline constexpr Text sales = common_texts::sales;
-inline constexpr Text customers{u"Customers", u"Clientes"};
+inline constexpr Text customers = common_texts::customers;
 inline constexpr Text shift = common_texts::register_;
 inline constexpr Text stock = common_texts::stock;
 inline constexpr Text reports = common_texts::summary;
@@ -26,9 +26,9 @@ inline constexpr PluralText notRegistered{
     {u"%1 sales could not be registered · Review", u"%1 ventas no se pudieron registrar · Revisar"}};
 inline constexpr Text everythingSynced{u"Everything is synced", u"Todo sincronizado"};
 inline constexpr Text nothingWaiting{u"Nothing is waiting to be sent.", u"No hay nada esperando para enviarse."};
-inline constexpr Text notRegisteredPill{u"Not registered", u"No registrada"};
-inline constexpr Text toSendPill{u"To send", u"Por enviar"};
-inline constexpr Text sendNow{u"Send now", u"Enviar ahora"};
+inline constexpr Text notRegisteredPill = common_texts::notRegistered;
+inline constexpr Text toSendPill = common_texts::toSend;
+inline constexpr Text sendNow = common_texts::sendNow;
 inline constexpr Text queueTitle{u"Sales to send", u"Ventas por enviar"};
 inline constexpr Text queueOnline{u"These are sent in the order they were made.",
                                   u"Se envían en el orden en que se hicieron."};

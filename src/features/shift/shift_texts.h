@@ -39,7 +39,7 @@ inline constexpr Text creditTitle{u"Credit this shift", u"Fiado del turno"};
 inline constexpr Text creditPayments{u"Payments %1", u"Abonos %1"};
 inline constexpr Text creditNote{u"Credit sales don't add to expected cash; cash payments do.",
                                  u"Lo fiado no suma al efectivo esperado; los abonos en efectivo sí."};
-inline constexpr Text byMethod{u"By payment method", u"Por método de pago"};
+inline constexpr Text byMethod = common_texts::byPaymentMethod;
 inline constexpr Text cashIn{u"Cash in", u"Entrada de efectivo"};
 inline constexpr Text cashOut{u"Cash out", u"Salida de efectivo"};
 inline constexpr Text xReport{u"X report", u"Corte X"};
@@ -55,7 +55,7 @@ inline constexpr Text reasonChange{u"Change", u"Cambio"};
 inline constexpr Text reasonOwnerDeposit{u"Owner deposit", u"Aporte del dueño"};
 inline constexpr Text reasonSupplier{u"Supplier payment", u"Pago a suplidor"};
 inline constexpr Text reasonOwnerWithdrawal{u"Owner withdrawal", u"Retiro del dueño"};
-inline constexpr Text reason{u"Reason", u"Motivo"};
+inline constexpr Text reason = common_texts::reason;
 inline constexpr Text addAmount{u"Add %1", u"Registrar entrada de %1"};
 inline constexpr Text takeOutAmount{u"Take out %1", u"Registrar salida de %1"};
 inline constexpr Text movementSaved{u"Movement saved", u"Movimiento guardado"};
@@ -77,7 +77,7 @@ inline constexpr Text tips{u"Tips (for professionals)", u"Propinas (de los profe
 inline constexpr Text depositsApplied{u"Appointment deposits applied", u"Abonos de citas aplicados"};
 inline constexpr Text discounts = common_texts::discounts;
 inline constexpr Text print = common_texts::print;
-inline constexpr Text printed{u"Printed", u"Impreso"};
+inline constexpr Text printed = common_texts::printed;
 inline constexpr Text noPrinter = common_texts::noPrinter;
 inline constexpr Text printFailed = common_texts::couldNotPrint;
 
@@ -106,7 +106,7 @@ inline constexpr Text addOne{u"Add one %1", u"Sumar uno de %1"};
 inline constexpr Text removeOne{u"Remove one %1", u"Restar uno de %1"};
 inline constexpr Text howMany{u"How many %1?", u"¿Cuántos de %1?"};
 inline constexpr Text noteRequired{u"Explain the difference (required)", u"Explica la diferencia (obligatorio)"};
-inline constexpr Text noteOptional{u"Note (optional)", u"Nota (opcional)"};
+inline constexpr Text noteOptional = common_texts::noteOptional;
 inline constexpr Text closeWith{u"Close register with %1", u"Cerrar caja con %1"};
 inline constexpr Text registerClosed{u"Register closed", u"Caja cerrada"};
 inline constexpr Text close = common_texts::close;

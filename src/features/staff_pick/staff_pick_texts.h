@@ -5,7 +5,7 @@
 
 namespace ovra::staff_pick_texts {
 
-inline constexpr Text sellsOnly{u"Sells only", u"Solo vende"};
+inline constexpr Text sellsOnly = common_texts::sellsOnly;
 inline constexpr Text nobody = common_texts::nobody;
 inline constexpr Text nobodySold{u"No professional sold it.", u"No lo vendió ningún profesional."};
 

@@ -26,7 +26,7 @@ inline constexpr Text permCash{u"Open and close the register and move cash",
                                u"Abrir y cerrar la caja y mover efectivo"};
 inline constexpr Text permReports{u"See the summary and other people\u2019s sales",
                                   u"Ver el resumen y las ventas de otros"};
-inline constexpr Text permStock{u"Adjust stock", u"Ajustar existencias"};
+inline constexpr Text permStock = common_texts::adjustStock;
 inline constexpr Text permProducts{u"Create and edit products and categories",
                                    u"Crear y editar productos y categorías"};
 inline constexpr Text permSettings{u"Change the register settings", u"Cambiar los ajustes de la caja"};
@@ -38,7 +38,7 @@ inline constexpr Text permCreditSell{u"Sell on credit", u"Vender fiado"};
 inline constexpr Text permCreditCollect{u"Take credit payments", u"Cobrar abonos del fiado"};
 inline constexpr Text permCreditManage{u"Open credit accounts and change their limit",
                                        u"Abrir cuentas de fiado y cambiar su límite"};
-inline constexpr Text permCreditOverride{u"Sell on credit above the limit", u"Fiar por encima del límite"};
+inline constexpr Text permCreditOverride = common_texts::creditOverLimit;
 inline constexpr Text permCustomersView{u"See customers and their history", u"Ver clientes y su historial"};
 inline constexpr Text permCustomersManage{u"Add and edit customers", u"Añadir y editar clientes"};
 inline constexpr Text permLoyaltyView{u"See loyalty points and rewards", u"Ver puntos y premios de fidelidad"};
@@ -57,12 +57,12 @@ inline constexpr Text pinHintSecond{u"It has to match the previous one.", u"Tien
 inline constexpr Text pinEasy{u"That PIN is too easy to guess (1234, 0000…). Choose another.",
                               u"Ese PIN es muy fácil de adivinar (1234, 0000…). Elige otro."};
 inline constexpr Text pinMismatch{u"They do not match. Start again.", u"No coinciden. Vuelve a empezar."};
-inline constexpr Text pinContinue{u"Continue", u"Continuar"};
+inline constexpr Text pinContinue = common_texts::continueAction;
 inline constexpr Text pinUse{u"Use this PIN", u"Usar este PIN"};
 inline constexpr Text close = common_texts::close;
 
 // ---- Team page ----
-inline constexpr Text title{u"Team", u"Equipo"};
+inline constexpr Text title = common_texts::team;
 inline constexpr Text subtitle{u"Who can sign in to this register and what each person can do.",
                                u"Quién puede entrar a esta caja y qué puede hacer cada persona."};
 inline constexpr Text noPermission{u"Your role cannot manage the team. Ask the owner or a supervisor.",
@@ -79,7 +79,7 @@ inline constexpr Text you{u"You", u"Tú"};
 inline constexpr Text owner{u"Owner", u"Dueño"};
 inline constexpr Text statusNoAccess{u"No access to the register", u"Sin acceso a la caja"};
 inline constexpr Text statusNoPin{u"No PIN: cannot sign in", u"Sin PIN: no puede entrar"};
-inline constexpr Text statusLocked{u"Locked after wrong PINs", u"Bloqueado por PIN fallido"};
+inline constexpr Text statusLocked = common_texts::lockedAfterWrongPins;
 inline constexpr Text statusPinLength{u"%1-digit PIN", u"PIN de %1 dígitos"};
 inline constexpr Text statusHasPin{u"Has a PIN", u"Con PIN"};
 inline constexpr Text outdatedTitle{u"The %1 role is missing the new permissions",
@@ -112,10 +112,10 @@ inline constexpr Text editSubtitle{u"Change their name, role, PIN or access.",
 inline constexpr Text readyToAdd{u"Ready to add", u"Listo para añadir"};
 inline constexpr Text missingDetails{u"Missing details", u"Faltan datos"};
 inline constexpr Text unsaved = common_texts::unsavedChanges;
-inline constexpr Text saved{u"Saved", u"Guardado"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
-inline constexpr Text details{u"Details", u"Datos"};
-inline constexpr Text name{u"Name", u"Nombre"};
+inline constexpr Text saved = common_texts::saved;
+inline constexpr Text saveChanges = common_texts::saveChanges;
+inline constexpr Text details = common_texts::details;
+inline constexpr Text name = common_texts::name;
 inline constexpr Text nameHint{u"E.g. Rosa Martínez", u"Ej. Rosa Martínez"};
 inline constexpr Text role{u"Role", u"Rol"};
 inline constexpr Text ownerRoleNote{u"The owner\u2019s role cannot be changed from the register.",
@@ -163,7 +163,7 @@ inline constexpr Text ownPinChanged{u"Your PIN changed. Sign in again with the n
 inline constexpr Text pinChanged{u"%1\u2019s PIN changed", u"PIN de %1 cambiado"};
 inline constexpr Text noLongerSignIn{u"%1 can no longer sign in", u"%1 ya no puede entrar"};
 inline constexpr Text signInAgain{u"%1 can sign in again", u"%1 puede volver a entrar"};
-inline constexpr Text changesSaved{u"Changes saved", u"Cambios guardados"};
+inline constexpr Text changesSaved = common_texts::changesSaved;
 inline constexpr Text lastManager{
     u"Someone has to keep \u201cManage the team\u201d: give it to another person first.",
     u"Alguien tiene que quedarse con «Gestionar el equipo»: dáselo antes a otra persona."};

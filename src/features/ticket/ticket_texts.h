@@ -9,7 +9,7 @@ namespace ovra::ticket_texts {
 
 // Panel
 inline constexpr Text finalConsumer = common_texts::finalConsumer;
-inline constexpr Text owes{u"Owes %1", u"Debe %1"};
+inline constexpr Text owes = common_texts::owes;
 inline constexpr Text customerTooltip{u"Customer for this sale (F4)", u"Cliente de esta venta (F4)"};
 inline constexpr Text ticketOptions{u"Ticket options", u"Opciones del ticket"};
 inline constexpr Text putOnHold{u"Put on hold", u"Poner en espera"};
@@ -30,7 +30,7 @@ inline constexpr Text noneLeft{u"None left in the system", u"No queda ninguno en
 inline constexpr Text oneLeft{u"Only 1 left in the system", u"En el sistema solo queda 1"};
 inline constexpr Text someLeft{u"Only %1 left in the system", u"En el sistema solo quedan %1"};
 inline constexpr Text priceChanged{u"Price changed", u"Precio cambiado"};
-inline constexpr Text soldBy{u"Sold by %1", u"Lo vendió %1"};
+inline constexpr Text soldBy = common_texts::soldBy;
 inline constexpr Text noSeller{u"No seller", u"Sin vendedor"};
 inline constexpr Text whoSoldTitle{u"Who sold it?", u"¿Quién lo vendió?"};
 inline constexpr Text whoSoldSubtitle{u"Whoever sells a product earns their product commission.",

@@ -12,7 +12,7 @@ inline constexpr Text amountToTransfer{u"AMOUNT TO TRANSFER", u"MONTO A TRANSFER
 inline constexpr Text change = common_texts::change;
 inline constexpr Text anotherReason{u"Another reason", u"Otro motivo"};
 inline constexpr Text done = common_texts::done;
-inline constexpr Text pickDates{u"Pick dates", u"Elegir fechas"};
+inline constexpr Text pickDates = common_texts::pickDates;
 inline constexpr Text pickDatesHint{u"Tap the first day, then the last one.", u"Toca el primer día y luego el último."};
 inline constexpr Text phone = common_texts::phone;
 inline constexpr Text phonePrefixWarning{u"Dominican numbers start with 809, 829 or 849.",

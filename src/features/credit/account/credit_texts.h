@@ -12,14 +12,14 @@ namespace ovra::credit_texts {
 // ---- Methods ----
 inline constexpr Text cash = common_texts::cash;
 inline constexpr Text card = common_texts::card;
-inline constexpr Text transfer{u"Transfer", u"Transferencia"};
-inline constexpr Text transferShort{u"Transfer", u"Transf."};
+inline constexpr Text transfer = common_texts::transfer;
+inline constexpr Text transferShort = common_texts::transferShort;
 inline constexpr Text ovraPay = common_texts::ovraPay;
-inline constexpr Text returned{u"Return", u"Devolución"};
+inline constexpr Text returned = common_texts::saleReturn;
 
 // ---- Display elements ----
-inline constexpr Text overduePill{u"Overdue %1 d", u"Vencido %1 d"};
-inline constexpr Text blockedPill{u"Blocked", u"Bloqueado"};
+inline constexpr Text overduePill = common_texts::overdueDays;
+inline constexpr Text blockedPill = common_texts::blocked;
 inline constexpr Text today{u"today", u"hoy"};
 inline constexpr Text yesterday{u"yesterday", u"ayer"};
 inline constexpr Text daysAgo{u"%1 days ago", u"hace %1 días"};
@@ -34,19 +34,17 @@ inline constexpr Text paymentAmount{u"Payment amount", u"Importe del abono"};
 inline constexpr Text received = common_texts::received;
 inline constexpr Text overBalance{u"They can't pay more than they owe (%1).",
                                   u"No puede abonar más de lo que debe (%1)."};
-inline constexpr Text cardReference{u"Last 4 digits (optional)", u"Últimos 4 dígitos (opcional)"};
-inline constexpr Text transferReference{u"Transfer number (optional)", u"Número de transferencia (opcional)"};
-inline constexpr Text qrNote{u"The customer scans the QR with Ovra and pays. It takes a few seconds.",
-                             u"El cliente escanea el QR con Ovra y paga. Toma unos segundos."};
-inline constexpr Text exact{u"Exact", u"Exacto"};
+inline constexpr Text cardReference = common_texts::cardLastDigits;
+inline constexpr Text transferReference = common_texts::transferReference;
+inline constexpr Text qrNote = common_texts::qrHint;
+inline constexpr Text exact = common_texts::exact;
 inline constexpr Text enterAmount{u"Enter the amount", u"Escribe el importe"};
 inline constexpr Text amountUnclean{u"Write each amount as one number, such as 618.00",
                                     u"Escribe cada importe como un solo número, por ejemplo 618.00"};
 inline constexpr Text collectAmount{u"Collect %1", u"Abonar %1"};
-inline constexpr Text showQr{u"Show Ovra Pay QR", u"Mostrar QR de Ovra Pay"};
-inline constexpr Text noAccountTitle{u"No credit account", u"Sin cuenta de fiado"};
-inline constexpr Text openOne{u"Open one to sell on credit: you set the limit and terms.",
-                              u"Ábrela para fiarle: pones su límite y su plazo."};
+inline constexpr Text showQr = common_texts::showQr;
+inline constexpr Text noAccountTitle = common_texts::noCreditAccount;
+inline constexpr Text openOne = common_texts::openAccountHint;
 inline constexpr Text receivedBelow{u"What they gave is less than the payment.",
                                     u"Lo que te dieron es menos que el abono."};
 inline constexpr Text paymentFailed{u"The payment could not be recorded. Try again: it is never paid twice.",
@@ -62,17 +60,16 @@ inline constexpr Text close = common_texts::close;
 
 // ---- QR page ----
 inline constexpr Text qrTitle{u"Ovra Pay payment", u"Abono con Ovra Pay"};
-inline constexpr Text waitingForPayment{u"Waiting for payment…", u"Esperando pago…"};
-inline constexpr Text cancelCharge{u"Cancel charge", u"Cancelar cobro"};
-inline constexpr Text chargeExpired{u"The charge expired", u"El cobro venció"};
-inline constexpr Text anotherQr{u"Generate another QR", u"Generar otro QR"};
-inline constexpr Text changeMethod{u"Change method", u"Cambiar método"};
-inline constexpr Text cancelTitle{u"Cancel the charge?", u"¿Cancelar el cobro?"};
+inline constexpr Text waitingForPayment = common_texts::waitingForPayment;
+inline constexpr Text cancelCharge = common_texts::cancelCharge;
+inline constexpr Text chargeExpired = common_texts::chargeExpired;
+inline constexpr Text anotherQr = common_texts::anotherQr;
+inline constexpr Text changeMethod = common_texts::changeMethod;
+inline constexpr Text cancelTitle = common_texts::cancelChargeQuestion;
 inline constexpr Text cancelBody{u"The QR stops working and the payment is cancelled.",
                                  u"El QR deja de valer y el abono se cancela."};
-inline constexpr Text keepWaiting{u"Keep waiting", u"Seguir esperando"};
-inline constexpr Text cancelFailedStillWaiting{u"%1 The charge is still open: the customer can still pay it.",
-                                               u"%1 El cobro sigue abierto: el cliente todavía puede pagarlo."};
+inline constexpr Text keepWaiting = common_texts::keepWaiting;
+inline constexpr Text cancelFailedStillWaiting = common_texts::cancelFailedStillWaiting;
 inline constexpr Text noQrCharge{u"This payment has no QR to show.", u"Este abono no tiene QR para mostrar."};
 
 // ---- Paid page ----
@@ -80,8 +77,8 @@ inline constexpr Text paymentRecorded{u"Payment recorded", u"Abono registrado"};
 inline constexpr Text paymentCaps{u"PAYMENT", u"ABONO"};
 inline constexpr Text paymentStamp{u"Payment", u"Abono"};
 inline constexpr Text change = common_texts::change;
-inline constexpr Text newBalance{u"New balance", u"Nuevo saldo"};
-inline constexpr Text soldOffline{u"Sold offline", u"Vendida sin conexión"};
+inline constexpr Text newBalance = common_texts::newBalance;
+inline constexpr Text soldOffline = common_texts::soldOffline;
 inline constexpr Text offlineNote{u"Offline: the payment will be sent when the connection is back.",
                                   u"Sin conexión: el abono se enviará solo cuando vuelva la red."};
 inline constexpr Text couldNotPrint = common_texts::couldNotPrint;
@@ -102,17 +99,16 @@ inline constexpr Text openSubtitle{u"%1 will be able to take purchases and pay l
 inline constexpr Text editSubtitle{u"What %1 can owe and how many days they have to pay.",
                                    u"Lo que %1 puede deber y en cuántos días tiene que pagar."};
 inline constexpr Text creditLimit{u"Credit limit", u"Límite de fiado"};
-inline constexpr Text timeToPay{u"Time to pay", u"Plazo para pagar"};
+inline constexpr Text timeToPay = common_texts::timeToPay;
 inline constexpr Text days{u"%1 days", u"%1 días"};
-inline constexpr Text openAccount{u"Open account", u"Abrir cuenta"};
-inline constexpr Text saveChanges{u"Save changes", u"Guardar cambios"};
+inline constexpr Text openAccount = common_texts::openAccount;
+inline constexpr Text saveChanges = common_texts::saveChanges;
 inline constexpr Text accountUpdated{u"Account updated", u"Cuenta actualizada"};
 
 // ---- Account blocks ----
 inline constexpr Text blockedLateness{u"Blocked for lateness: selling on credit needs authorization.",
                                       u"Bloqueada por atraso: fiar necesita autorización."};
-inline constexpr Text blockedManual{u"Account blocked: no credit can be given.",
-                                    u"Cuenta bloqueada: no se le puede fiar."};
+inline constexpr Text blockedManual = common_texts::creditBlocked;
 inline constexpr Text balance{u"Balance", u"Saldo"};
 inline constexpr Text availableOf{u"Available %1 of %2", u"Disponible %1 de %2"};
 inline constexpr Text nearLimit{u"Near the limit", u"Cerca del límite"};
@@ -127,12 +123,12 @@ inline constexpr Text payments{u"Payments", u"Abonos"};
 inline constexpr Text noPayments{u"No payments yet.", u"Todavía no hay abonos."};
 inline constexpr Text overdueOneDay{u"overdue 1 day", u"vencida hace 1 día"};
 inline constexpr Text overdueDays{u"overdue %1 days", u"vencida hace %1 días"};
-inline constexpr Text dueOn{u"due %1", u"vence %1"};
+inline constexpr Text dueOn = common_texts::dueOn;
 inline constexpr Text blockTitle{u"Block %1?", u"¿Bloquear a %1?"};
 inline constexpr Text blockBody{u"No credit can be given until you unblock it. They can still make payments.",
                                 u"No se le podrá fiar hasta que la desbloquees. Puede seguir abonando."};
 inline constexpr Text debtNotErased{u"Their debt is not erased", u"No se borra su deuda"};
-inline constexpr Text blockAccount{u"Block account", u"Bloquear cuenta"};
+inline constexpr Text blockAccount = common_texts::blockAccount;
 inline constexpr Text leaveAsIs{u"Leave it as is", u"Dejarla como está"};
 inline constexpr Text accountBlocked{u"Account blocked", u"Cuenta bloqueada"};
 inline constexpr Text accountUnblocked{u"Account unblocked", u"Cuenta desbloqueada"};
