@@ -1,0 +1,54 @@
+#pragma once
+
+// What both start children share: the moment the first top-level window has painted (stamped once the paint that
+// put it on screen is done), reported on stdout with the memory of the process then and a second later, after which
+// the child ends.
+//   painted <resident MB> <peak MB>
+//   settled <resident MB> <peak MB>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace ovra::bench {
+
+inline double startMemoryMb(const QByteArray &key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+class FirstPaintProbe final : public QObject {
+public:
+    FirstPaintProbe() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (seen_ || event->type() != QEvent::Paint) return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !widget->isWindow()) return false;
+        seen_ = true;
+        // The whole window's paint is one pass: what comes after it in the loop sees it done.
+        QTimer::singleShot(0, this, [] {
+            std::printf("painted %.1f %.1f\n", startMemoryMb("VmRSS"), startMemoryMb("VmHWM"));
+            std::fflush(stdout);
+            QTimer::singleShot(1000, [] {
+                std::printf("settled %.1f %.1f\n", startMemoryMb("VmRSS"), startMemoryMb("VmHWM"));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        });
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+}  // namespace ovra::bench
