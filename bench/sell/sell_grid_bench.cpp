@@ -27,6 +27,7 @@
 //
 // Usage: bench_sell_grid [products] [variants]   (defaults 100000 and 50000; 300000 150000 works too)
 //        bench_sell_grid --serve [products] [variants]   (the server alone: what the benchmark starts as its child)
+//        OVRA_BENCH_NO_STOCK=1 bench_sell_grid   (the same keys without the stock refresh beside them)
 
 #include "app/process_secret_store.h"
 #include "app/root_scope.h"
@@ -359,8 +360,8 @@ int main(int argc, char **argv) {
     const auto escape = [&] { keystroke({Qt::Key_Escape, QString()}, KeyPlace::escape); };
 
     // The stock refresh starts beside the keys and goes on until they are done.
-    stockOn = true;
-    stockNext.start(0);
+    stockOn = !qEnvironmentVariableIsSet("OVRA_BENCH_NO_STOCK");  // without it: the keys alone, to compare
+    if (stockOn) stockNext.start(0);
     const auto typed = keystrokes();
     std::vector<QString> searched;  // what the keystrokes of a round asked the cells for, in order
     for (int round = 0; round < 4; ++round) {
