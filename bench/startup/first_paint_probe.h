@@ -1,6 +1,6 @@
 #pragma once
 
-// What both start children share: the moment the first top-level window has painted (stamped once the paint that
+// What both start children share: the moment the first window has painted (stamped once the paint that
 // put it on screen is done), reported on stdout with the memory of the process then and a second later, after which
 // the child ends.
 //   painted <resident MB> <peak MB>
@@ -31,8 +31,9 @@ public:
     FirstPaintProbe() { qApp->installEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (seen_ || event->type() != QEvent::Paint) return false;
+        // The first widget painted (a window whose background is its children's gets no paint of its own).
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !widget->isWindow()) return false;
+        if (!widget || !widget->window()->isVisible()) return false;
         seen_ = true;
         // The whole window's paint is one pass: what comes after it in the loop sees it done.
         QTimer::singleShot(0, this, [] {

@@ -7,6 +7,7 @@
 //   next start    the register on a data folder an earlier start left (the everyday start: unpaired, first page)
 // Wall time from QProcess::start to the child's line written once its first window's paint is done (p50 and the
 // spread), the resident memory then and its peak (VmHWM), and the same a second after the paint.
+// On the display of $DISPLAY when set (e.g. under xvfb-run), else offscreen.
 // Usage: bench_startup [runs]   (default 15)
 
 #include "../bench_harness.h"
@@ -37,7 +38,9 @@ struct Run {
 Run startOnce(const QString &program, const QString &home) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    // On a display when there is one (as the register starts), else offscreen.
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) && !environment.contains(QStringLiteral("DISPLAY")) &&
+        !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The data, settings and cache folders of the run: nothing of this machine's own register is read or written.
     environment.insert(QStringLiteral("HOME"), home);
@@ -113,7 +116,8 @@ int main(int argc, char **argv) {
 
     const double bareMs = median(field(results["bare"], &Run::wallMs));
     const double barePeak = median(field(results["bare"], &Run::peak));
-    std::printf("\nStart to the first window painted, %d runs of each, taken in turn (offscreen)\n", runs);
+    std::printf("\nStart to the first window painted, %d runs of each, taken in turn (%s)\n", runs,
+                qEnvironmentVariableIsSet("DISPLAY") ? "on the display" : "offscreen");
     std::printf("| %-34s | %9s | %9s | %9s | %7s | %9s | %9s | %9s | %9s |\n", "start", "p50", "min", "max", "vs bare",
                 "resident", "peak", "peak 1 s", "vs bare");
     std::printf(
