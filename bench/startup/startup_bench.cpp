@@ -6,7 +6,8 @@
 //   first start   the register on a data folder of its own that is empty (preferences, store and keychain made)
 //   next start    the register on a data folder an earlier start left (the everyday start: unpaired, first page)
 // Wall time from QProcess::start to the child's line written once its first window's paint is done (p50 and the
-// spread), the resident memory then and its peak (VmHWM), and the same a second after the paint.
+// spread), the child's CPU time to that paint (every thread; what a busy machine does not inflate), the resident
+// memory then (anonymous and file-backed parts) and its peak (VmHWM), and the peak a second after the paint.
 // On the display of $DISPLAY when set (e.g. under xvfb-run), else offscreen.
 // Usage: bench_startup [runs]   (default 15)
 
@@ -31,6 +32,7 @@ namespace {
 struct Run {
     double wallMs = 0;
     double rss = 0, peak = 0;                // at the first paint
+    double cpuMs = 0, anon = 0, file = 0;    // the child's CPU time to the paint; its anonymous and file pages
     double settledRss = 0, settledPeak = 0;  // a second later
     bool ok = false;
 };
@@ -70,7 +72,8 @@ Run startOnce(const QString &program, const QString &home) {
         child.waitForFinished();
     }
     for (const QByteArray &line : out.split('\n')) {
-        std::sscanf(line.constData(), "painted %lf %lf", &run.rss, &run.peak);
+        std::sscanf(line.constData(), "painted %lf %lf %lf %lf %lf", &run.rss, &run.peak, &run.cpuMs, &run.anon,
+                    &run.file);
         std::sscanf(line.constData(), "settled %lf %lf", &run.settledRss, &run.settledPeak);
     }
     run.ok = painted && run.settledRss > 0;
@@ -115,24 +118,31 @@ int main(int argc, char **argv) {
             if (!run.ok) return 1;
 
     const double bareMs = median(field(results["bare"], &Run::wallMs));
+    const double bareCpu = median(field(results["bare"], &Run::cpuMs));
     const double barePeak = median(field(results["bare"], &Run::peak));
     std::printf("\nStart to the first window painted, %d runs of each, taken in turn (%s)\n", runs,
                 qEnvironmentVariableIsSet("DISPLAY") ? "on the display" : "offscreen");
-    std::printf("| %-34s | %9s | %9s | %9s | %7s | %9s | %9s | %9s | %9s |\n", "start", "p50", "min", "max", "vs bare",
-                "resident", "peak", "peak 1 s", "vs bare");
+    std::printf("| %-34s | %9s | %9s | %9s | %7s | %9s | %7s | %8s | %8s | %8s | %8s | %7s |\n", "start", "wall p50",
+                "min", "max", "vs bare", "CPU p50", "vs bare", "resident", "anon", "file", "peak", "vs bare");
     std::printf(
         "|------------------------------------|-----------|-----------|-----------|---------|-----------|"
-        "-----------|-----------|-----------|\n");
+        "---------|----------|----------|----------|----------|---------|\n");
     const auto row = [&](const char *what, const std::vector<Run> &list) {
         const auto wall = field(list, &Run::wallMs);
+        const double cpu = median(field(list, &Run::cpuMs));
         const double peak = median(field(list, &Run::peak));
-        std::printf("| %-34s | %6.1f ms | %6.1f ms | %6.1f ms | %6.2f× | %6.1f MB | %6.1f MB | %6.1f MB | %8.2f× |\n",
-                    what, median(wall), percentile(wall, 0.0), percentile(wall, 1.0), median(wall) / bareMs,
-                    median(field(list, &Run::rss)), peak, median(field(list, &Run::settledPeak)), peak / barePeak);
+        std::printf(
+            "| %-34s | %6.1f ms | %6.1f ms | %6.1f ms | %6.2f× | %6.1f ms | %6.2f× | %5.1f MB | %5.1f MB | %5.1f MB "
+            "| %5.1f MB | %6.2f× |\n",
+            what, median(wall), percentile(wall, 0.0), percentile(wall, 1.0), median(wall) / bareMs, cpu, cpu / bareCpu,
+            median(field(list, &Run::rss)), median(field(list, &Run::anon)), median(field(list, &Run::file)), peak,
+            peak / barePeak);
     };
     row("bare Qt window (baseline)", results["bare"]);
     row("register, next start", results["next"]);
     row("register, first start (empty data)", results["first"]);
+    std::printf("peak a second after the paint (p50): bare %.1f MB, next start %.1f MB\n",
+                median(field(results["bare"], &Run::settledPeak)), median(field(results["next"], &Run::settledPeak)));
     std::printf("\ngoal: the next start at most 1.3× the bare window\n");
     return 0;
 }
