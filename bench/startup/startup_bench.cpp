@@ -95,8 +95,8 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::stoi(argv[1]) : 15;
     const QString here = QCoreApplication::applicationDirPath();
-    const QString bare = here + QStringLiteral("/bench_startup_bare");
-    const QString register_ = here + QStringLiteral("/bench_startup_app");
+    const QString bare = here + QStringLiteral("/startup_child_bare");
+    const QString register_ = here + QStringLiteral("/startup_child_app");
     QTemporaryDir dir;
 
     // The folder of every next start, made by one start first.
