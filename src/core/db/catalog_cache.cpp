@@ -259,25 +259,27 @@ QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) 
     std::vector<std::uint32_t> differing;
     for (std::size_t begin = 0; begin < answer->size(); begin += kStockCompareSlice) {
         const std::size_t end = std::min(answer->size(), begin + kStockCompareSlice);
-        std::vector<std::uint32_t> slice = co_await worker_->run([memo = memo_, answer, begin, end](SqlConnection &c) {
-            memo->sync(c);
-            std::vector<std::uint32_t> out;
-            for (std::size_t i = begin; i < end; ++i) {
-                const StockItem &item = (*answer)[i];
-                if (memo->complete()) {
-                    const ProductRecord *record = memo->find(item.productId);
-                    if (!record || holdsLevel(*record, item)) continue;
+        QCoro::Task<std::vector<std::uint32_t>> comparing =
+            worker_->run([memo = memo_, answer, begin, end](SqlConnection &c) {
+                memo->sync(c);
+                std::vector<std::uint32_t> out;
+                for (std::size_t i = begin; i < end; ++i) {
+                    const StockItem &item = (*answer)[i];
+                    if (memo->complete()) {
+                        const ProductRecord *record = memo->find(item.productId);
+                        if (!record || holdsLevel(*record, item)) continue;
+                    }
+                    out.push_back(static_cast<std::uint32_t>(i));
                 }
-                out.push_back(static_cast<std::uint32_t>(i));
-            }
-            return out;
-        });
+                return out;
+            });
+        const std::vector<std::uint32_t> slice = co_await std::move(comparing);
         differing.insert(differing.end(), slice.begin(), slice.end());
     }
     // Those items by product, in the order product ids first appear.
     std::shared_ptr<const std::vector<std::vector<std::uint32_t>>> groups;
     if (!differing.empty()) {
-        groups = co_await worker_->run([answer, differing = std::move(differing)](SqlConnection &) {
+        auto grouping = worker_->run([answer, differing = std::move(differing)](SqlConnection &) {
             auto out = std::make_shared<std::vector<std::vector<std::uint32_t>>>();
             std::unordered_map<QString, std::size_t> groupOf;
             for (const std::uint32_t i : differing) {
@@ -287,13 +289,14 @@ QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) 
             }
             return std::shared_ptr<const std::vector<std::vector<std::uint32_t>>>(std::move(out));
         });
+        groups = co_await std::move(grouping);
     }
     std::int64_t changedProducts = 0;
     const std::size_t groupCount = groups ? groups->size() : 0;
     for (std::size_t begin = 0; begin < groupCount; begin += kStockWriteSlice) {
         const std::size_t end = std::min(groupCount, begin + kStockWriteSlice);
-        changedProducts +=
-            co_await worker_->transaction([memo = memo_, answer, groups, begin, end](SqlConnection &c) -> std::int64_t {
+        QCoro::Task<std::int64_t> writing =
+            worker_->transaction([memo = memo_, answer, groups, begin, end](SqlConnection &c) -> std::int64_t {
                 memo->sync(c);
                 std::int64_t changed = 0;
                 for (std::size_t g = begin; g < end; ++g) {
@@ -302,6 +305,7 @@ QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) 
                 memo->written(c);
                 return changed;
             });
+        changedProducts += co_await std::move(writing);
     }
     // A whole answer (every tracked product) gives back what reading and applying it took once it is done, as a large
     // catalog write does: otherwise the allocator keeps it for the life of the process. Its many small texts are freed,
