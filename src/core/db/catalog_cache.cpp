@@ -1,7 +1,8 @@
 // The catalog cache: products (with their variants inside their JSON), the variants' codes, categories, services
 // and professionals. Lists and searches are answered from the decoded catalog the worker keeps (catalog_memo.h),
 // which every write here brings up to date in its own transaction; lookups by code go through the code indexes.
-// Every apply is one transaction, so a reader never sees half of it.
+// Every apply is one transaction, so a reader never sees half of it; stock levels alone are written in slices of
+// products, each its own transaction (a level stands alone, and a search never waits for a whole answer).
 
 #include "core/db/catalog_memo.h"
 #include "core/db/pos_database.h"
@@ -9,6 +10,7 @@
 #include "core/text/normalize_text.h"
 
 #include <QDebug>
+#include <QThreadPool>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -62,12 +64,20 @@ void narrowCacheForLargeWrite(SqlConnection &c) {
 
 // After a whole catalog was written: the usual page cache again, the pages SQLite cached or mapped for the write, and
 // the heap the decoded answer took, which the allocator would otherwise keep for the life of the process.
-void releaseAfterLargeWrite(SqlConnection &c) {
+void releaseConnectionAfterLargeWrite(SqlConnection &c) {
     c.execScript("PRAGMA cache_size=-32768");
     c.releaseReadMemory();
+}
+
+void giveBackFreedHeap() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void releaseAfterLargeWrite(SqlConnection &c) {
+    releaseConnectionAfterLargeWrite(c);
+    giveBackFreedHeap();
 }
 
 void upsertCategory(SqlConnection &c, const CatalogCategory &category) {
@@ -145,20 +155,65 @@ std::optional<std::pair<QString, QString>> variantWhere(SqlConnection &c, const 
     return std::make_pair(st.text(0), st.text(1));
 }
 
-// Whether the product already holds every level of `items` (its own, and each variant's for the variants of that id
-// it has; a level for a variant it lacks changes nothing), as its stored JSON would say.
-bool holdsLevels(const ProductRecord &record, const std::vector<const StockItem *> &items) {
-    for (const StockItem *item : items) {
-        if (!item->variantId) {
-            if (record.stock() != item->stock) return false;
-            continue;
-        }
-        for (const VariantRecord &variant : record.variants()) {
-            if (variant.id() == *item->variantId && variant.stock() != item->stock) return false;
-        }
+// Whether the product already holds the level of `item` (its own, or each variant's of that id it has; a level for a
+// variant it lacks changes nothing), as its stored JSON would say.
+bool holdsLevel(const ProductRecord &record, const StockItem &item) {
+    if (!item.variantId) return record.stock() == item.stock;
+    for (const VariantRecord &variant : record.variants()) {
+        if (variant.id() == *item.variantId && variant.stock() != item.stock) return false;
     }
     return true;
 }
+
+// Writes the levels of one product's items (`group`, indices into `items`) into its stored JSON and the memo; false
+// when the product is not stored or already held every one of them.
+bool writeLevels(SqlConnection &c, ProductMemo &memo, const std::vector<StockItem> &items,
+                 const std::vector<std::uint32_t> &group) {
+    const QString &productId = items[group.front()].productId;
+    std::optional<Json> json;
+    {
+        auto st = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = ?1)", productId);
+        if (!st.step()) return false;
+        json = store::readObject(st.bytes(0), "catalog_products", productId);
+    }
+    if (!json) return false;
+    std::optional<std::int64_t> stock;
+    std::vector<std::pair<QString, std::int64_t>> variantStock;
+    bool changed = false;
+    // Sets `field` to the level; notes whether it held another value.
+    auto level = [&changed](Json &field, std::int64_t value) {
+        if (!field.is_number_integer() || field.get<std::int64_t>() != value) changed = true;
+        field = value;
+    };
+    for (const std::uint32_t index : group) {
+        const StockItem &item = items[index];
+        if (!item.variantId) {
+            level((*json)["stock"], item.stock);
+            stock = item.stock;
+            continue;
+        }
+        variantStock.emplace_back(*item.variantId, item.stock);
+        auto variants = json->find("variants");
+        if (variants == json->end() || !variants->is_array()) continue;
+        for (auto &variant : *variants) {
+            if (!variant.is_object()) continue;
+            const auto id = variant.find("id");
+            if (id != variant.end() && id->is_string() && toQString(*id) == *item.variantId) {
+                level(variant["stock"], item.stock);
+            }
+        }
+    }
+    // A level the store already holds writes nothing.
+    if (!changed) return false;
+    c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
+    memo.restock(productId, stock, variantStock);
+    return true;
+}
+
+// A stock answer is compared and written in slices, each a job of its own on the worker, so that a search typed
+// meanwhile waits for one slice at most, never for the whole answer (a full one holds every tracked product).
+constexpr std::size_t kStockCompareSlice = 2048;
+constexpr std::size_t kStockWriteSlice = 256;
 
 }  // namespace
 
@@ -198,77 +253,76 @@ QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
 
 QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) {
     const bool large = items.size() >= kLargeCatalogWrite;
-    QCoro::Task<std::int64_t> writing =
-        worker_->transaction([memo = memo_, items = std::move(items)](SqlConnection &c) mutable -> std::int64_t {
-            memo->sync(c);
-            // Grouped by product, in the order product ids first appear.
-            std::vector<QString> order;
-            std::unordered_map<QString, std::vector<const StockItem *>> groups;
-            for (const auto &item : items) {
-                auto [it, added] = groups.try_emplace(item.productId);
-                if (added) order.push_back(item.productId);
-                it->second.push_back(&item);
-            }
-            std::int64_t changedProducts = 0;
-            for (const auto &productId : order) {
-                // A refresh mostly sends the levels the store already holds: the memo, when it holds every product,
-                // tells so without reading back the product's stored JSON.
-                if (memo->complete()) {
-                    const ProductRecord *record = memo->find(productId);
-                    if (!record || holdsLevels(*record, groups[productId])) continue;
-                }
-                std::optional<Json> json;
-                {
-                    auto st = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = ?1)", productId);
-                    if (!st.step()) continue;
-                    json = store::readObject(st.bytes(0), "catalog_products", productId);
-                }
-                if (!json) continue;
-                std::optional<std::int64_t> stock;
-                std::vector<std::pair<QString, std::int64_t>> variantStock;
-                bool changed = false;
-                // Sets `field` to the level; notes whether it held another value.
-                auto level = [&changed](Json &field, std::int64_t value) {
-                    if (!field.is_number_integer() || field.get<std::int64_t>() != value) changed = true;
-                    field = value;
-                };
-                for (const StockItem *item : groups[productId]) {
-                    if (!item->variantId) {
-                        level((*json)["stock"], item->stock);
-                        stock = item->stock;
-                        continue;
+    auto answer = std::make_shared<const std::vector<StockItem>>(std::move(items));
+    // Which items hold another level than the store: a refresh mostly sends the levels the store already holds, and
+    // the memo, when it holds every product, tells so without reading back the product's stored JSON.
+    std::vector<std::uint32_t> differing;
+    for (std::size_t begin = 0; begin < answer->size(); begin += kStockCompareSlice) {
+        const std::size_t end = std::min(answer->size(), begin + kStockCompareSlice);
+        QCoro::Task<std::vector<std::uint32_t>> comparing =
+            worker_->run([memo = memo_, answer, begin, end](SqlConnection &c) {
+                memo->sync(c);
+                std::vector<std::uint32_t> out;
+                for (std::size_t i = begin; i < end; ++i) {
+                    const StockItem &item = (*answer)[i];
+                    if (memo->complete()) {
+                        const ProductRecord *record = memo->find(item.productId);
+                        if (!record || holdsLevel(*record, item)) continue;
                     }
-                    variantStock.emplace_back(*item->variantId, item->stock);
-                    auto variants = json->find("variants");
-                    if (variants == json->end() || !variants->is_array()) continue;
-                    for (auto &variant : *variants) {
-                        if (!variant.is_object()) continue;
-                        const auto id = variant.find("id");
-                        if (id != variant.end() && id->is_string() && toQString(*id) == *item->variantId) {
-                            level(variant["stock"], item->stock);
-                        }
-                    }
+                    out.push_back(static_cast<std::uint32_t>(i));
                 }
-                // A level the store already holds (a refresh that sends every level again) writes nothing.
-                if (!changed) continue;
-                c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
-                memo->restock(productId, stock, variantStock);
-                ++changedProducts;
+                return out;
+            });
+        const std::vector<std::uint32_t> slice = co_await std::move(comparing);
+        differing.insert(differing.end(), slice.begin(), slice.end());
+    }
+    // Those items by product, in the order product ids first appear.
+    std::shared_ptr<const std::vector<std::vector<std::uint32_t>>> groups;
+    if (!differing.empty()) {
+        auto grouping = worker_->run([answer, differing = std::move(differing)](SqlConnection &) {
+            auto out = std::make_shared<std::vector<std::vector<std::uint32_t>>>();
+            std::unordered_map<QString, std::size_t> groupOf;
+            for (const std::uint32_t i : differing) {
+                const auto [it, added] = groupOf.try_emplace((*answer)[i].productId, out->size());
+                if (added) out->emplace_back();
+                (*out)[it->second].push_back(i);
             }
-            memo->written(c);
-            groups = {};
-            items = {};
-            return changedProducts;
+            return std::shared_ptr<const std::vector<std::vector<std::uint32_t>>>(std::move(out));
         });
+        groups = co_await std::move(grouping);
+    }
+    std::int64_t changedProducts = 0;
+    const std::size_t groupCount = groups ? groups->size() : 0;
+    for (std::size_t begin = 0; begin < groupCount; begin += kStockWriteSlice) {
+        const std::size_t end = std::min(groupCount, begin + kStockWriteSlice);
+        QCoro::Task<std::int64_t> writing =
+            worker_->transaction([memo = memo_, answer, groups, begin, end](SqlConnection &c) -> std::int64_t {
+                memo->sync(c);
+                std::int64_t changed = 0;
+                for (std::size_t g = begin; g < end; ++g) {
+                    if (writeLevels(c, *memo, *answer, (*groups)[g])) ++changed;
+                }
+                memo->written(c);
+                return changed;
+            });
+        changedProducts += co_await std::move(writing);
+    }
     // A whole answer (every tracked product) gives back what reading and applying it took once it is done, as a large
-    // catalog write does: otherwise the allocator keeps it for the life of the process.
+    // catalog write does: otherwise the allocator keeps it for the life of the process. Its many small texts are freed,
+    // and the heap given back, on a thread of their own: that takes tens of milliseconds, which neither this thread nor
+    // the worker (a search typed meanwhile) should wait for.
     if (large) {
         worker_->post([](SqlConnection *c, const std::exception_ptr &) -> std::function<void()> {
-            if (c) releaseAfterLargeWrite(*c);
+            if (c) releaseConnectionAfterLargeWrite(*c);
             return {};
         });
+        QThreadPool::globalInstance()->start([answer = std::move(answer), groups = std::move(groups)]() mutable {
+            answer.reset();
+            groups.reset();
+            giveBackFreedHeap();
+        });
     }
-    return writing;
+    co_return changedProducts;
 }
 
 QCoro::Task<> PosDatabase::applyServices(ServicesCatalog catalog) {

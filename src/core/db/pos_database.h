@@ -195,7 +195,8 @@ public:
     // A catalog refresh: a full one replaces products, variants and categories; then the version is stored.
     QCoro::Task<> applyCatalog(CatalogDelta delta);
     // Stock levels written into the stored products (a product's own stock, or one variant's); gives how many
-    // products now hold another level than before.
+    // products now hold another level than before. Compared and written in slices, each its own job (the writes each
+    // a transaction of some hundred products), so that other work waits for one slice at most.
     QCoro::Task<std::int64_t> applyStock(std::vector<StockItem> items);
     // Replaces the services, professionals and the services version and categories.
     QCoro::Task<> applyServices(ServicesCatalog catalog);

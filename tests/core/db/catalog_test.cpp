@@ -436,6 +436,37 @@ TEST_P(StockLevels, GoIntoTheProductJson) {
 INSTANTIATE_TEST_SUITE_P(CatalogTest, StockLevels, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "ReadBack" : "Decoded"; });
 
+// A whole answer of a large shop is compared and written a part at a time: a product whose own level comes first and
+// whose variant's comes last is written once with both, and every changed product counts once, however many parts
+// the answer took.
+TEST_F(CatalogTest, ALargeStockAnswerIsWrittenWhole) {
+    constexpr int kProducts = 5000;
+    std::vector<CatalogProduct> products;
+    for (int i = 0; i < kProducts; ++i) {
+        CatalogProduct p = product(QString("s%1").arg(i), QString("Producto %1").arg(i));
+        p.stock = 10;
+        p.trackStock = true;
+        if (i == 0) p.variants = {variant("sv", std::nullopt)};
+        products.push_back(std::move(p));
+    }
+    await(db->applyCatalog(fullDelta(std::move(products))));
+    std::vector<StockItem> answer;
+    for (int i = 0; i < kProducts; ++i)
+        answer.push_back(StockItem{QString("s%1").arg(i), std::nullopt, i % 7 == 0 ? 3 : 10});
+    answer.push_back(StockItem{"s0", QString("sv"), 8});
+    const int changed = (kProducts + 6) / 7;  // every seventh product, s0 among them
+    EXPECT_EQ(await(db->applyStock(answer)), changed);
+    EXPECT_EQ(await(db->applyStock(answer)), 0);
+    const auto all = await(db->allProducts());
+    ASSERT_EQ(all.size(), std::size_t{kProducts});
+    int atThree = 0;
+    for (const auto &p : all) {
+        if (p.stock == 3) ++atThree;
+        if (p.id == "s0") EXPECT_EQ(p.variants.at(0).stock, 8);
+    }
+    EXPECT_EQ(atThree, changed);
+}
+
 TEST_F(CatalogTest, RemovingACategoryLeavesItsProductsWithoutOne) {
     await(db->removeCategory("bebidas"));
     EXPECT_EQ(await(db->categories()).size(), 1u);
