@@ -48,6 +48,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -58,7 +60,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +185,43 @@ private:
     QString name_;
 };
 
+// With OVRA_BENCH_CENSUS set: the paint events of the road per receiver (class and name), to see where the paint
+// time goes.
+class PaintCensus final : public QObject {
+public:
+    PaintCensus() {
+        qApp->installEventFilter(this);
+        clock.start();
+    }
+    bool trace = qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 1;
+    QElapsedTimer clock;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            QString name = QString::fromLatin1(watched->metaObject()->className());
+            if (!watched->objectName().isEmpty()) name += u' ' + watched->objectName();
+            const QRect painted = static_cast<QPaintEvent *>(event)->rect();
+            ++counts[name];
+            if (trace && watched->objectName() == u"charge-page"_s)
+                std::printf("charge-page paint %lld ms (%d,%d %dx%d) %d rects\n",
+                            static_cast<long long>(clock.elapsed()), painted.x(), painted.y(), painted.width(),
+                            painted.height(), int(static_cast<QPaintEvent *>(event)->region().rectCount()));
+            area[name] += static_cast<double>(painted.width()) * painted.height();
+        }
+        return false;
+    }
+    void print(int sales) const {
+        std::vector<std::pair<int, QString>> sorted;
+        for (const auto &[name, n] : counts) sorted.emplace_back(n, name);
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::printf("\nPaint events per sale (receiver: paints, mean painted area in kilopixels)\n");
+        for (std::size_t i = 0; i < sorted.size() && i < 40; ++i)
+            std::printf("  %7.2f  %8.1f kpx  %s\n", sorted[i].first / double(sales),
+                        area.at(sorted[i].second) / sorted[i].first / 1000.0, qPrintable(sorted[i].second));
+    }
+    std::map<QString, int> counts;
+    std::map<QString, double> area;
+};
+
 // The page the navigator shows, when it is the one with this name (no search through the whole window: the
 // benchmark's own looking is counted with the road's work).
 QWidget *shownPage(const Frame &frame, const QString &name) {
@@ -229,13 +270,17 @@ bool saleThroughPages(Frame &frame, F9Part &f9) {
     exactShown.reset();
     std::optional<NamedPaintSeen> changeShown(std::in_place, u"charge-change-panel"_s);
     for (const QChar digit : QString::number(cashFor(total) / 100)) typeKey(frame, Qt::Key_0 + digit.digitValue());
-    // ... and reads the change once it is there, faded in.
+    // ... and reads the change once it is there, faded in. The fade starts before the panel first paints; it is looked
+    // for once (a search of the page on every turn of the loop would count the benchmark's looking as the road's work).
+    if (!waitUntil([&] { return changeShown->paints > 0; })) return fail("no change shown", frame);
+    std::vector<QPointer<QVariantAnimation>> fades;
+    for (auto *fade : charge->findChildren<QVariantAnimation *>(u"charge-fade"_s)) fades.emplace_back(fade);
     const auto fading = [&] {
-        for (auto *fade : charge->findChildren<QVariantAnimation *>(u"charge-fade"_s))
-            if (fade->state() == QAbstractAnimation::Running) return true;
-        return false;
+        return std::any_of(fades.begin(), fades.end(), [](const QPointer<QVariantAnimation> &fade) {
+            return fade && fade->state() == QAbstractAnimation::Running;
+        });
     };
-    if (!waitUntil([&] { return changeShown->paints > 0 && !fading(); })) return fail("no change shown", frame);
+    if (!waitUntil([&] { return !fading(); })) return fail("the change did not fade in", frame);
     changeShown.reset();
     const int printed = frame.printer.jobs;
 
@@ -313,6 +358,8 @@ int main(int argc, char **argv) {
     std::vector<double> f9;
     CpuNow f9Cpu;
     std::vector<double> cycle;
+    std::optional<PaintCensus> census;
+    if (qEnvironmentVariableIsSet("OVRA_BENCH_CENSUS")) census.emplace();
     const CpuNow roadStart = cpuNow();
     QElapsedTimer roadWall;
     roadWall.start();
@@ -326,6 +373,8 @@ int main(int argc, char **argv) {
         f9Cpu.thread += f9Part.cpu.thread;
     }
     const double roadWallS = msSince(roadWall) / 1e3;
+    if (census) census->print(sales);
+    census.reset();
     const CpuNow roadEnd = cpuNow();
 
     // The sale alone, with the same lines, the frame resting on the sell page.
