@@ -17,7 +17,7 @@
 // UI thread alone. Both roads wait for what they need (a page, the server, the printer, the fade) in an event loop
 // that sleeps while nothing is due, so only the work the events do is counted.
 //
-// Usage: bench_charge_road [sales]   (default 500)
+// Usage: bench_charge_road [sales]   (default 500; OVRA_BENCH_CENSUS=1 or 2 adds a paint census, see PaintCensus)
 
 #include "app/app_router.h"
 #include "app/frame_services.h"
@@ -185,41 +185,51 @@ private:
     QString name_;
 };
 
-// With OVRA_BENCH_CENSUS set: the paint events of the road per receiver (class and name), to see where the paint
-// time goes.
+// With OVRA_BENCH_CENSUS=1: the paint events of the road per receiver (class and name) with the mean area each
+// painted, to see where the paint time goes. With OVRA_BENCH_CENSUS=2 also a timeline of the pages' paints and of
+// the large widgets moved or resized (a layout that changed after a page's first paint shows as a second one).
 class PaintCensus final : public QObject {
 public:
-    PaintCensus() {
+    PaintCensus() : timeline_(qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 1) {
         qApp->installEventFilter(this);
-        clock.start();
+        clock_.start();
     }
-    bool trace = qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 1;
-    QElapsedTimer clock;
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!watched->isWidgetType()) return false;
+        const auto *widget = static_cast<QWidget *>(watched);
+        const auto at = [&](const char *what, const QRect &r) {
+            std::printf("  %6lld ms  %-6s %s %s (%d,%d %dx%d)\n", static_cast<long long>(clock_.elapsed()), what,
+                        widget->metaObject()->className(), qPrintable(widget->objectName()), r.x(), r.y(), r.width(),
+                        r.height());
+        };
         if (event->type() == QEvent::Paint) {
-            QString name = QString::fromLatin1(watched->metaObject()->className());
-            if (!watched->objectName().isEmpty()) name += u' ' + watched->objectName();
             const QRect painted = static_cast<QPaintEvent *>(event)->rect();
-            ++counts[name];
-            if (trace && watched->objectName() == u"charge-page"_s)
-                std::printf("charge-page paint %lld ms (%d,%d %dx%d) %d rects\n",
-                            static_cast<long long>(clock.elapsed()), painted.x(), painted.y(), painted.width(),
-                            painted.height(), int(static_cast<QPaintEvent *>(event)->region().rectCount()));
-            area[name] += static_cast<double>(painted.width()) * painted.height();
+            QString name = QString::fromLatin1(widget->metaObject()->className());
+            if (!widget->objectName().isEmpty()) name += u' ' + widget->objectName();
+            ++counts_[name];
+            area_[name] += static_cast<double>(painted.width()) * painted.height();
+            if (timeline_ && widget->objectName().endsWith(u"-page"_s)) at("paint", painted);
+        } else if (timeline_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+                   widget->width() * widget->height() > 100000) {
+            at(event->type() == QEvent::Resize ? "resize" : "move", widget->geometry());
         }
         return false;
     }
     void print(int sales) const {
         std::vector<std::pair<int, QString>> sorted;
-        for (const auto &[name, n] : counts) sorted.emplace_back(n, name);
+        for (const auto &[name, n] : counts_) sorted.emplace_back(n, name);
         std::sort(sorted.rbegin(), sorted.rend());
         std::printf("\nPaint events per sale (receiver: paints, mean painted area in kilopixels)\n");
         for (std::size_t i = 0; i < sorted.size() && i < 40; ++i)
             std::printf("  %7.2f  %8.1f kpx  %s\n", sorted[i].first / double(sales),
-                        area.at(sorted[i].second) / sorted[i].first / 1000.0, qPrintable(sorted[i].second));
+                        area_.at(sorted[i].second) / sorted[i].first / 1000.0, qPrintable(sorted[i].second));
     }
-    std::map<QString, int> counts;
-    std::map<QString, double> area;
+
+private:
+    bool timeline_;
+    QElapsedTimer clock_;
+    std::map<QString, int> counts_;
+    std::map<QString, double> area_;
 };
 
 // The page the navigator shows, when it is the one with this name (no search through the whole window: the
