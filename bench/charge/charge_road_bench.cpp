@@ -17,7 +17,7 @@
 // UI thread alone. Both roads wait for what they need (a page, the server, the printer, the fade) in an event loop
 // that sleeps while nothing is due, so only the work the events do is counted.
 //
-// Usage: bench_charge_road [sales]   (default 500)
+// Usage: bench_charge_road [sales]   (default 500; OVRA_BENCH_CENSUS=1 or 2 adds a paint census, see PaintCensus)
 
 #include "app/app_router.h"
 #include "app/frame_services.h"
@@ -48,6 +48,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -58,7 +60,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +185,53 @@ private:
     QString name_;
 };
 
+// With OVRA_BENCH_CENSUS=1: the paint events of the road per receiver (class and name) with the mean area each
+// painted, to see where the paint time goes. With OVRA_BENCH_CENSUS=2 also a timeline of the pages' paints and of
+// the large widgets moved or resized (a layout that changed after a page's first paint shows as a second one).
+class PaintCensus final : public QObject {
+public:
+    PaintCensus() : timeline_(qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 1) {
+        qApp->installEventFilter(this);
+        clock_.start();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!watched->isWidgetType()) return false;
+        const auto *widget = static_cast<QWidget *>(watched);
+        const auto at = [&](const char *what, const QRect &r) {
+            std::printf("  %6lld ms  %-6s %s %s (%d,%d %dx%d)\n", static_cast<long long>(clock_.elapsed()), what,
+                        widget->metaObject()->className(), qPrintable(widget->objectName()), r.x(), r.y(), r.width(),
+                        r.height());
+        };
+        if (event->type() == QEvent::Paint) {
+            const QRect painted = static_cast<QPaintEvent *>(event)->rect();
+            QString name = QString::fromLatin1(widget->metaObject()->className());
+            if (!widget->objectName().isEmpty()) name += u' ' + widget->objectName();
+            ++counts_[name];
+            area_[name] += static_cast<double>(painted.width()) * painted.height();
+            if (timeline_ && widget->objectName().endsWith(u"-page"_s)) at("paint", painted);
+        } else if (timeline_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+                   widget->width() * widget->height() > 100000) {
+            at(event->type() == QEvent::Resize ? "resize" : "move", widget->geometry());
+        }
+        return false;
+    }
+    void print(int sales) const {
+        std::vector<std::pair<int, QString>> sorted;
+        for (const auto &[name, n] : counts_) sorted.emplace_back(n, name);
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::printf("\nPaint events per sale (receiver: paints, mean painted area in kilopixels)\n");
+        for (std::size_t i = 0; i < sorted.size() && i < 40; ++i)
+            std::printf("  %7.2f  %8.1f kpx  %s\n", sorted[i].first / double(sales),
+                        area_.at(sorted[i].second) / sorted[i].first / 1000.0, qPrintable(sorted[i].second));
+    }
+
+private:
+    bool timeline_;
+    QElapsedTimer clock_;
+    std::map<QString, int> counts_;
+    std::map<QString, double> area_;
+};
+
 // The page the navigator shows, when it is the one with this name (no search through the whole window: the
 // benchmark's own looking is counted with the road's work).
 QWidget *shownPage(const Frame &frame, const QString &name) {
@@ -229,13 +280,17 @@ bool saleThroughPages(Frame &frame, F9Part &f9) {
     exactShown.reset();
     std::optional<NamedPaintSeen> changeShown(std::in_place, u"charge-change-panel"_s);
     for (const QChar digit : QString::number(cashFor(total) / 100)) typeKey(frame, Qt::Key_0 + digit.digitValue());
-    // ... and reads the change once it is there, faded in.
+    // ... and reads the change once it is there, faded in. The fade starts before the panel first paints; it is looked
+    // for once (a search of the page on every turn of the loop would count the benchmark's looking as the road's work).
+    if (!waitUntil([&] { return changeShown->paints > 0; })) return fail("no change shown", frame);
+    std::vector<QPointer<QVariantAnimation>> fades;
+    for (auto *fade : charge->findChildren<QVariantAnimation *>(u"charge-fade"_s)) fades.emplace_back(fade);
     const auto fading = [&] {
-        for (auto *fade : charge->findChildren<QVariantAnimation *>(u"charge-fade"_s))
-            if (fade->state() == QAbstractAnimation::Running) return true;
-        return false;
+        return std::any_of(fades.begin(), fades.end(), [](const QPointer<QVariantAnimation> &fade) {
+            return fade && fade->state() == QAbstractAnimation::Running;
+        });
     };
-    if (!waitUntil([&] { return changeShown->paints > 0 && !fading(); })) return fail("no change shown", frame);
+    if (!waitUntil([&] { return !fading(); })) return fail("the change did not fade in", frame);
     changeShown.reset();
     const int printed = frame.printer.jobs;
 
@@ -313,6 +368,8 @@ int main(int argc, char **argv) {
     std::vector<double> f9;
     CpuNow f9Cpu;
     std::vector<double> cycle;
+    std::optional<PaintCensus> census;
+    if (qEnvironmentVariableIsSet("OVRA_BENCH_CENSUS")) census.emplace();
     const CpuNow roadStart = cpuNow();
     QElapsedTimer roadWall;
     roadWall.start();
@@ -326,6 +383,8 @@ int main(int argc, char **argv) {
         f9Cpu.thread += f9Part.cpu.thread;
     }
     const double roadWallS = msSince(roadWall) / 1e3;
+    if (census) census->print(sales);
+    census.reset();
     const CpuNow roadEnd = cpuNow();
 
     // The sale alone, with the same lines, the frame resting on the sell page.

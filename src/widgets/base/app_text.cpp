@@ -83,6 +83,7 @@ void AppText::setAlignment(Qt::Alignment align) {
 }
 
 void AppText::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
     opacity_ = opacity;
     update();
 }
@@ -113,6 +114,7 @@ int AppText::heightForWidth(int width) const {
 }
 
 void AppText::paintEvent(QPaintEvent *) {
+    if (opacity_ <= 0) return;  // nothing to see
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

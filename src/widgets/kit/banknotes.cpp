@@ -7,6 +7,7 @@
 #include "core/theme/motion.h"
 #include "core/ui_rules/cash_rules.h"
 #include "core/ui_rules/kit_geometry.h"
+#include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
 
 #include <QPainter>
@@ -383,20 +384,48 @@ void ChangePanel::resizeEvent(QResizeEvent *event) {
 void ChangePanel::setOpacity(double opacity) {
     if (opacity == opacity_) return;
     opacity_ = opacity;
-    word_->setOpacity(opacity);
-    amount_->setOpacity(opacity);
+    // The texts paint apart only when the panel is at rest; while it fades they are in its picture.
+    const double texts = opacity_ >= 1 ? 1.0 : 0.0;
+    word_->setOpacity(texts);
+    amount_->setOpacity(texts);
+    if (opacity_ >= 1 || opacity_ <= 0) picture_ = QPixmap();
     update();
 }
 
-void ChangePanel::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+void ChangePanel::paintPanel_(QPainter &p, bool withTexts) const {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(opacity_);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::moneySoft());
     p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
     const double top = amount_->geometry().bottom() + 1 + 12;
     layoutChips_(width() - 2 * kPanelPadX, &p, top);
+    if (!withTexts) return;
+    // The texts as they paint themselves at rest.
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (const AppText *text : {word_, amount_})
+        paintText(p, QRectF(text->geometry()), text->text(), text->style(), text->color(), text->layoutOptions());
+}
+
+void ChangePanel::paintEvent(QPaintEvent *) {
+    if (opacity_ <= 0) return;
+    QPainter p(this);
+    if (opacity_ >= 1) {
+        paintPanel_(p, false);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QColor colour = AppColors::moneySoft();
+    if (picture_.isNull() || picture_.size() != size() * ratio || picture_.devicePixelRatio() != ratio ||
+        pictureColour_ != colour) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter q(&picture_);
+        paintPanel_(q, true);
+        pictureColour_ = colour;
+    }
+    p.setOpacity(opacity_);
+    p.drawPixmap(0, 0, picture_);
 }
 
 }  // namespace ovra

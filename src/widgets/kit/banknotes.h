@@ -4,6 +4,7 @@
 #include "widgets/kit/kit_paint.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -115,8 +116,13 @@ protected:
 
 private:
     double layoutChips_(double width, QPainter *p, double top) const;
+    void paintPanel_(QPainter &p, bool withTexts) const;
 
     double opacity_ = 1;
+    // While the panel fades it is drawn once, its texts included, and that picture is drawn again at each opacity:
+    // a frame of the fade then costs one picture drawn, not the chips and the texts shaped and blended again.
+    QPixmap picture_;
+    QColor pictureColour_;
     AppText *word_;
     AppText *amount_;
     std::vector<std::pair<std::int64_t, int>> chips_;

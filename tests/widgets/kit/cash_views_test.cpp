@@ -1,4 +1,5 @@
 #include "core/money/denominations.h"
+#include "widgets/base/app_text.h"
 #include "widgets/kit/banknotes.h"
 #include "widgets/kit/receipt_paper.h"
 #include "support/languages.h"
@@ -34,6 +35,43 @@ TEST(ChangePanel, TakesTheHeightOfTheChipsRowsAtTheWidthItIsGiven) {
     panel.resize(200, panel.height());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(panel.minimumHeight(), panel.heightForWidth(200));
+}
+
+// A fade draws the panel as one picture at the opacity: every pixel, the amount's and the chips' included, is the
+// panel at rest at that share of its alpha (nothing is drawn twice over, no text left out or painted at full).
+TEST(ChangePanel, FadesAsOnePictureOfItselfWithItsTexts) {
+    ChangePanel panel(kEs, 123456, defaultDenominations());
+    panel.resize(600, panel.heightForWidth(600));
+    panel.show();
+    QCoreApplication::sendPostedEvents();
+    const auto picture = [&panel] {  // the panel and its texts alone, on nothing
+        QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage rest = picture();
+    panel.setOpacity(0.5);
+    const QImage half = picture();
+    panel.setOpacity(0);
+    const QImage none = picture();
+    ASSERT_EQ(rest.size(), half.size());
+    const QRect amount = panel.findChild<AppText *>(QStringLiteral("change-amount"))->geometry();
+    int amountInk = 0;  // pixels of the amount's glyphs, unlike the panel's fill beside them
+    const QRgb fill = rest.pixel(2, rest.height() / 2);
+    for (int y = 0; y < rest.height(); ++y) {
+        for (int x = 0; x < rest.width(); ++x) {
+            const QRgb r = rest.pixel(x, y);
+            const QRgb h = half.pixel(x, y);
+            ASSERT_NEAR(qAlpha(h), qAlpha(r) / 2.0, 2) << x << "," << y;
+            ASSERT_NEAR(qGreen(h), qGreen(r) / 2.0, 2) << x << "," << y;
+            ASSERT_EQ(qAlpha(none.pixel(x, y)), 0);
+            if (amount.contains(x, y) && r != fill) ++amountInk;
+        }
+    }
+    EXPECT_GT(amountInk, 100);
+    panel.setOpacity(1);
+    EXPECT_EQ(picture(), rest);
 }
 
 TEST(BillChip, ShowsACountOnlyWhenGiven) {
