@@ -4,6 +4,11 @@
 // as the user has it now (`draft`), the errors under its fields, and whether a save is running (`busy`, the one
 // name for it). A form differs from its baseline (`dirty`) while the draft and the saved value differ.
 //
+//   same:     two values are the same when `==` says so, or, for a value written more than one way ("5000.00" and
+//             "5000", a trailing space), when the type's own `bool sameValue(const T &) const` says so (sameFormValue)
+//   beside:   what the form's flow keeps beside the value (a pad's mode, an upload) is `extra` (FormNotifier<T, X>):
+//             it is neither saved nor compared, and a save leaves it as it is
+//
 //   access:   without the permission the form is read only: it shows the saved value, takes no edit, saves nothing
 //   reply:    the server's answer to a save is the new baseline and draft (a create's answer is the created record)
 //   leave:    leaving a dirty form asks first (`confirmLeave`)
@@ -31,14 +36,28 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace ovra {
+
+// Whether two values of a form say the same thing: the type's own rule (`a.sameValue(b)`) when it has one, else
+// `a == b`. The rule holds equal values the same (a value is the same as itself).
+template <typename T>
+[[nodiscard]] bool sameFormValue(const T &a, const T &b) {
+    if constexpr (requires {
+                      { a.sameValue(b) } -> std::convertible_to<bool>;
+                  })
+        return a == b || a.sameValue(b);
+    else
+        return a == b;
+}
 
 // Whether a failed save left its outcome unknown: a keyed write whose answer stayed lost
 // ("WRITE_OUTCOME_UNKNOWN", see keyed_write.h).
@@ -53,16 +72,17 @@ namespace ovra {
     }
 }
 
-template <typename T>
+template <typename T, typename Extra = std::monostate>
 struct FormState {
     T saved{};
     T draft{};
+    Extra extra{};                        // what the flow keeps beside the value (see "beside")
     std::map<QString, QString> errors{};  // the message under each field that has one, by the field's key
     bool busy = false;
     bool readOnly = false;  // the user lacks the permission to change it
     bool unknown = false;   // the last save's answer was lost: it may be recorded; the draft stays as it was sent
 
-    [[nodiscard]] bool dirty() const { return !(draft == saved); }
+    [[nodiscard]] bool dirty() const { return !sameFormValue(draft, saved); }
     [[nodiscard]] bool valid() const { return errors.empty(); }
     // The inputs take changes: the user may edit and no sent draft waits for its outcome.
     [[nodiscard]] bool editable() const { return !readOnly && !unknown; }
@@ -76,10 +96,10 @@ struct FormState {
     bool operator==(const FormState &) const = default;
 };
 
-template <typename T>
-class FormNotifier : public Notifier<FormState<T>> {
+template <typename T, typename Extra = std::monostate>
+class FormNotifier : public Notifier<FormState<T, Extra>> {
 public:
-    using Form = FormState<T>;
+    using Form = FormState<T, Extra>;
     using Send = std::function<QCoro::Task<T>(T draft)>;
     using Ask = std::function<QCoro::Task<bool>()>;
 
@@ -91,6 +111,7 @@ public:
     [[nodiscard]] bool busy() const { return this->state().busy; }
     [[nodiscard]] bool unknown() const { return this->state().unknown; }
     [[nodiscard]] bool readOnly() const { return this->state().readOnly; }
+    [[nodiscard]] const Extra &extra() const { return this->state().extra; }
 
     // A new baseline (the server's value): the draft follows it unless the user has changed it.
     void load(T saved) {
@@ -117,6 +138,12 @@ public:
         Form next = this->state();
         next.draft = next.saved;
         next.errors.clear();
+        this->setState(std::move(next));
+    }
+    // Changes what the flow keeps beside the value (at any time: it is no edit of the value).
+    void editExtra(const std::function<void(Extra &)> &change) {
+        Form next = this->state();
+        change(next.extra);
         this->setState(std::move(next));
     }
     // An empty message clears the field's error.

@@ -12,24 +12,21 @@ namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = customers_texts;
 
-CustomerFormFlow::CustomerFormFlow() : Notifier<CustomerFormState>(CustomerFormState{}) {}
-
 void CustomerFormFlow::open(std::optional<Customer> existing, std::function<const AppLocalizations &()> texts) {
     existing_ = std::move(existing);
     texts_ = std::move(texts);
-    baseline_ = customerFormDraftOf(existing_);
-    setState(CustomerFormState{.draft = baseline_});
+    const CustomerFormDraft opened = customerFormDraftOf(existing_);
+    setState(CustomerFormState{.saved = opened, .draft = opened});
 }
 
-bool CustomerFormFlow::dirty() const {
-    if (!existing_ && !state().createdId) return true;
-    return !customerFormChanges(baseline_, state().draft).empty();
+bool CustomerFormFlow::canSend() const {
+    if (!existing_ && !extra().createdId) return true;
+    return FormNotifier::dirty();
 }
 
-bool CustomerFormFlow::edited() const {
-    return state().unknown || !customerFormChanges(baseline_, state().draft).empty();
-}
-
+// The kit's edit refuses every change while the outcome is unknown or a save runs; this form frees the e-mail and
+// note while the outcome is unknown and keeps what is typed during a save (the save never replaces the draft), so it
+// writes the draft itself.
 void CustomerFormFlow::edited_(const std::function<void(CustomerFormDraft &)> &change) {
     CustomerFormState next = state();
     change(next.draft);
@@ -38,7 +35,7 @@ void CustomerFormFlow::edited_(const std::function<void(CustomerFormDraft &)> &c
     if (state().unknown && (next.draft.name != state().draft.name || next.draft.phone != state().draft.phone ||
                             next.draft.taxId != state().draft.taxId))
         return;
-    next.error.reset();
+    next.extra.error.reset();
     setState(std::move(next));
 }
 
@@ -52,24 +49,22 @@ void CustomerFormFlow::setNote(const QString &text) {
     edited_([&text](CustomerFormDraft &d) { d.note = text; });
 }
 void CustomerFormFlow::setDigits(const QString &digits) {
-    const bool tax = state().taxIdMode;
+    const bool tax = extra().taxIdMode;
     edited_([&digits, tax](CustomerFormDraft &d) { (tax ? d.taxId : d.phone) = digits; });
 }
 void CustomerFormFlow::setTaxIdMode(bool taxIdMode) {
-    CustomerFormState next = state();
-    next.taxIdMode = taxIdMode;
-    setState(std::move(next));
+    editExtra([taxIdMode](CustomerFormExtra &x) { x.taxIdMode = taxIdMode; });
 }
 
 void CustomerFormFlow::finish_(std::optional<QString> error) {
     CustomerFormState next = state();
-    next.saving = false;
-    if (error) next.error = std::move(error);
+    next.busy = false;
+    if (error) next.extra.error = std::move(error);
     setState(std::move(next));
 }
 
 QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
-    if (state().saving || !dirty()) co_return CustomerSaveOutcome{};
+    if (busy() || !canSend()) co_return CustomerSaveOutcome{};
     const AppLocalizations &l10n = texts_();
     const CustomerFormDraft draft = state().draft;
     if (auto problem = validateCustomerForm(l10n, draft)) {
@@ -78,12 +73,12 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
     }
     auto self = shared_from_this();
     const auto api = ref().read(posApiProvider);
-    const std::optional<QString> created = state().createdId;
-    const CustomerFormDraft baseline = baseline_;
+    const std::optional<QString> created = extra().createdId;
+    const CustomerFormDraft baseline = saved();
     {
         CustomerFormState next = state();
-        next.saving = true;
-        next.error.reset();
+        next.busy = true;
+        next.extra.error.reset();
         setState(std::move(next));
     }
     try {
@@ -113,7 +108,7 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
         if (std::holds_alternative<WriteUnknown>(outcome)) {
             CustomerFormState next = state();
             next.unknown = true;  // the form's notice says the customer may already be recorded
-            next.saving = false;
+            next.busy = false;
             setState(std::move(next));
             co_return CustomerSaveOutcome{};
         }
@@ -155,11 +150,12 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
                 if (!mounted()) co_return CustomerSaveOutcome{};
                 // The customer exists from here on: the form becomes an edit of them whose only changes are the
                 // keys that did not arrive, and says so.
-                baseline_ = CustomerFormDraft{.name = draft.name.trimmed(), .phone = draft.phone, .taxId = draft.taxId};
                 CustomerFormState next = state();
-                next.createdId = customer.id;
-                next.saving = false;
-                next.error = texts_().tr(texts::followUpFailed).arg(describeError(error, texts_()));
+                next.saved =
+                    CustomerFormDraft{.name = draft.name.trimmed(), .phone = draft.phone, .taxId = draft.taxId};
+                next.extra.createdId = customer.id;
+                next.busy = false;
+                next.extra.error = texts_().tr(texts::followUpFailed).arg(describeError(error, texts_()));
                 setState(std::move(next));
                 co_return CustomerSaveOutcome{};
             }
@@ -180,9 +176,9 @@ QCoro::Task<CustomerSaveOutcome> CustomerFormFlow::save() {
             (field.get<std::string>() == "phone" || field.get<std::string>() == "tax_id")) {
             const bool tax = field.get<std::string>() == "tax_id";
             CustomerFormState next = state();
-            next.taxIdMode = tax;
-            next.saving = false;
-            next.error = now.tr(tax ? texts::taxIdDigits : texts::phoneDigits);
+            next.extra.taxIdMode = tax;
+            next.busy = false;
+            next.extra.error = now.tr(tax ? texts::taxIdDigits : texts::phoneDigits);
             setState(std::move(next));
             co_return CustomerSaveOutcome{};
         }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The customer form without its widgets: the draft, the pad's mode, the line under the form, and the save —
+// The customer form without its widgets, on the form kit (core/state/form_state.h): the saved value is what the
+// form opened with (or the created customer), beside it the pad's mode and the line under the form; and the save —
 // create (then the e-mail and note in an edit of the new customer) or the changed keys of an edit — with the
 // server's refusals turned into what the form shows.
 //
@@ -10,6 +11,7 @@
 #include "core/models/customer.h"
 #include "core/state/cells/cells.h"
 #include "core/state/checkout/keyed_write.h"
+#include "core/state/form_state.h"
 #include "features/customers/customers_rules.h"
 
 #include <QString>
@@ -32,33 +34,30 @@ struct CustomerFormResult {
     bool operator==(const CustomerFormResult &) const = default;
 };
 
-struct CustomerFormState {
-    CustomerFormDraft draft;
+// What the form keeps beside its value. While the create's answer is lost (the kit's `unknown`) the customer may
+// be recorded: the name, phone and tax id stay as sent; the e-mail and note, sent apart afterwards, stay free.
+struct CustomerFormExtra {
     bool taxIdMode = false;  // the pad edits the tax ID (else the phone)
-    bool saving = false;
     std::optional<QString> error;
     std::optional<QString> createdId;  // created, but the e-mail and note still wait to be sent
-    bool unknown = false;  // the create's answer was lost: it may be recorded; name, phone and tax id are locked
-    bool operator==(const CustomerFormState &) const = default;
+    bool operator==(const CustomerFormExtra &) const = default;
 };
+
+using CustomerFormState = FormState<CustomerFormDraft, CustomerFormExtra>;
 
 // What a save came to: the form closes with the result, or asks whether to open the customer the server already
 // has; none when the form stays open with its line.
 using CustomerSaveOutcome = std::variant<std::monostate, CustomerFormResult, PosCustomer>;
 
-class CustomerFormFlow final : public Notifier<CustomerFormState> {
+class CustomerFormFlow final : public FormNotifier<CustomerFormDraft, CustomerFormExtra> {
 public:
-    CustomerFormFlow();
     void open(std::optional<Customer> existing, std::function<const AppLocalizations &()> texts);
 
     [[nodiscard]] bool editing() const { return existing_.has_value(); }
     [[nodiscard]] const std::optional<Customer> &existing() const { return existing_; }
     [[nodiscard]] const QString &newId() const { return write_.key(); }
-    // A change to send: always for a new customer; for an edit, a key that differs.
-    [[nodiscard]] bool dirty() const;
-    // Something typed that leaving would lose: a key that differs from what the form opened with, or a create
-    // whose outcome is unknown.
-    [[nodiscard]] bool edited() const;
+    // Something to send: always for a new customer; for an edit, a key that differs (dirty()).
+    [[nodiscard]] bool canSend() const;
 
     void setName(const QString &text);
     void setEmail(const QString &text);
@@ -73,7 +72,6 @@ private:
     void finish_(std::optional<QString> error);
 
     std::optional<Customer> existing_;
-    CustomerFormDraft baseline_;  // what an edit is compared with
     // The create as a keyed write: its key is the new customer's id, one per opening (a new one only when the
     // inputs change after a refusal), so a retried create is the same customer on the server.
     KeyedWrite<PosCustomer> write_;

@@ -131,12 +131,12 @@ void CustomerFormSheet::render_() {
     const bool online = context_.read(onlineProvider);
     mode_->setSegments(
         {{.value = false, .label = l10n.tr(texts::phone)}, {.value = true, .label = l10n.tr(texts::taxIdOption)}});
-    mode_->setValue(state.taxIdMode);
-    buildPad_(state.taxIdMode);
-    error_->setVisible(state.error.has_value());
-    error_->setText(state.error.value_or(QString()));
+    mode_->setValue(state.extra.taxIdMode);
+    buildPad_(state.extra.taxIdMode);
+    error_->setVisible(state.extra.error.has_value());
+    error_->setText(state.extra.error.value_or(QString()));
     offline_->setVisible(flow()->editing() && !online);
-    saveButton_->setEnabled(online && flow()->dirty() && !state.saving);
+    saveButton_->setEnabled(online && flow()->canSend() && !state.busy);
     lock_->render(state.unknown, l10n.tr(flow()->editing() ? texts::saveChanges : texts::saveCustomer), l10n);
 }
 
@@ -148,30 +148,22 @@ void CustomerFormSheet::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-// Closing asks first while something typed would be lost.
+// Closing asks first while something typed would be lost (the kit's leave rule: an edit, or a create whose outcome
+// is unknown).
 void CustomerFormSheet::leave_() {
-    if (leaving_ || flow()->state().saving) return;
-    if (!flow()->edited()) {
-        dismissSheet(this);
-        return;
-    }
-    leaving_ = true;
-    afterSheet(this, askLeaveWithoutSaving(this), [this](bool leave) {
-        leaving_ = false;
-        if (leave) dismissSheet(this);
-    });
+    leaveSheetForm(this, flow());
 }
 
 void CustomerFormSheet::save_() {
     auto flow = this->flow();
-    if (flow->state().saving) return;
+    if (flow->busy()) return;
     startAction(
         this, [flow] { return flow->save(); }, {.busyButton = saveButton_, .onFailure = toastUnlessUnknown(this)},
         [this](const CustomerSaveOutcome &outcome) -> QCoro::Task<> {
             // A refused save says why under the pad, often below the fold on a small window: the sentence comes
             // into view, each time.
             screen_->renderNow();
-            if (this->flow()->state().error) bringIntoView(error_);
+            if (this->flow()->extra().error) bringIntoView(error_);
             if (const auto *saved = std::get_if<CustomerFormResult>(&outcome)) {
                 closeSheet(this, *saved);
                 co_return;

@@ -64,8 +64,7 @@ private:
     QWidget *offline_;
     AppText *offlineText_;
     AppButton *saveButton_;
-    std::unique_ptr<FormLock> lock_;
-    bool leaving_ = false;  // the leave question is open  // greys the fields while the create's outcome is unknown
+    std::unique_ptr<FormLock> lock_;  // greys the fields while the create's outcome is unknown
 };
 
 }  // namespace ovra

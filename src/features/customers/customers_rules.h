@@ -41,6 +41,11 @@ struct CustomerFormDraft {
     QString note;
     QString phone;  // digits
     QString taxId;  // digits
+    // Says what `other` says, written otherwise (a space before or after a text).
+    [[nodiscard]] bool sameValue(const CustomerFormDraft &other) const {
+        return name.trimmed() == other.name.trimmed() && email.trimmed() == other.email.trimmed() &&
+               note.trimmed() == other.note.trimmed() && phone == other.phone && taxId == other.taxId;
+    }
     bool operator==(const CustomerFormDraft &) const = default;
 };
 

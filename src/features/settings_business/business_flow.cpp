@@ -49,12 +49,10 @@ void BusinessFlow::open(Scope &scope, const BusinessInfo &saved, bool fromCache)
     load(businessFormOf(saved));
 }
 
-void BusinessFlow::setState(Form next) {
+bool BusinessForm::sameValue(const BusinessForm &other) const {
     // A cleared name is sent as nothing, yet the page holds it unsaved: it is a change all the same.
-    if (next.dirty() && !next.draft.pickedLogo && next.draft.name.trimmed() == next.saved.name.trimmed() &&
-        next.draft.logoUrl == next.saved.logoUrl && businessChanges(next.draft, next.saved).empty())
-        next.saved = next.draft;
-    FormNotifier::setState(std::move(next));
+    return !pickedLogo && !other.pickedLogo && name.trimmed() == other.name.trimmed() && logoUrl == other.logoUrl &&
+           businessChanges(*this, other).empty() && businessChanges(other, *this).empty();
 }
 
 void BusinessFlow::setName(const QString &name) {

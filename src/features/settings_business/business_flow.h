@@ -36,6 +36,9 @@ struct BusinessForm {
     [[nodiscard]] bool hasLogo() const;
     // The RNC has a length other than none, 9 or 11 digits.
     [[nodiscard]] bool rncLengthOdd() const;
+    // Says what `other` says, written otherwise (a space after the name or the address): no change to send and no
+    // logo picked.
+    [[nodiscard]] bool sameValue(const BusinessForm &other) const;
     bool operator==(const BusinessForm &) const = default;
 };
 
@@ -61,9 +64,6 @@ public:
     // Uploads a picked logo first, then sends the changes; the reply becomes the baseline. A failure keeps
     // everything and reaches the caller.
     QCoro::Task<> save();
-    // A draft that says what the saved profile says, written otherwise (a space after the name or the address), is
-    // no change: the saved value takes its spelling.
-    void setState(Form next) override;
 
 private:
     void applyLogo_(std::optional<QByteArray> jpeg);

@@ -175,11 +175,6 @@ void NcfFlow::open(Scope &scope, const NcfOverview &overview, bool fromCache) {
     load(ncfFormOf(overview));
 }
 
-void NcfFlow::setState(Form next) {
-    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.hasChanges()) next.saved = next.draft;
-    FormNotifier::setState(std::move(next));
-}
-
 void NcfFlow::edit(NcfType type, const std::function<void(NcfDraft &)> &change) {
     edit([type, &change](NcfForm &f) { change(type == NcfType::b01 ? f.b01 : f.b02); });
 }

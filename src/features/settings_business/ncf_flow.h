@@ -99,6 +99,10 @@ struct NcfForm {
     [[nodiscard]] bool b02Ready() const;
     // The changed types whose next number goes below the stored one (B02 first).
     [[nodiscard]] std::vector<NcfMovedBack> movedBack() const;
+    // Both say what the same stored sequences say, written otherwise ("b02" for "B02").
+    [[nodiscard]] bool sameValue(const NcfForm &other) const {
+        return baseline == other.baseline && !hasChanges() && !other.hasChanges();
+    }
     bool operator==(const NcfForm &) const = default;
 };
 
@@ -117,9 +121,6 @@ public:
     // A next number moved below the stored one is sent only with `movingBackAgreed` (the person was told that
     // numbers already issued would repeat); without it nothing is sent and StateError is thrown.
     QCoro::Task<> save(bool movingBackAgreed = false);
-    // Drafts that say what the stored sequences say, written otherwise ("b02" for "B02"), are no change: the saved
-    // value takes their spelling.
-    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

@@ -57,11 +57,6 @@ void ReceiptFlow::open(Scope &scope, const PosSettingsSnapshot &baseline) {
     load(openReceiptForm(baseline));
 }
 
-void ReceiptFlow::setState(Form next) {
-    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.differs()) next.saved = next.draft;
-    FormNotifier::setState(std::move(next));
-}
-
 void ReceiptFlow::setHeader(const QString &text) {
     edit([&text](ReceiptForm &s) { s.header = graphemePrefix(text, kReceiptTextMax); });
 }

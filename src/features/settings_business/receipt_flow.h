@@ -36,6 +36,10 @@ struct ReceiptForm {
     [[nodiscard]] PosSettingsChanges changes() const;
     // Something to send.
     [[nodiscard]] bool differs() const { return !changes().empty(); }
+    // Nothing to send from either against the same settings (a space after the footer).
+    [[nodiscard]] bool sameValue(const ReceiptForm &other) const {
+        return baseline == other.baseline && !differs() && !other.differs();
+    }
     bool operator==(const ReceiptForm &) const = default;
 };
 
@@ -59,8 +63,6 @@ public:
     void setAutoPrint(bool on);
     // The reply becomes the saved value; a failure keeps every edit and reaches the caller.
     QCoro::Task<> save();
-    // A draft with nothing to send (a space after the footer) is no change: the saved value takes it.
-    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

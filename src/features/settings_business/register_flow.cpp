@@ -34,11 +34,6 @@ void RegisterFlow::open(Scope &scope, const PosSettingsSnapshot &baseline) {
     load(openRegisterForm(baseline));
 }
 
-void RegisterFlow::setState(Form next) {
-    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.differs()) next.saved = next.draft;
-    FormNotifier::setState(std::move(next));
-}
-
 QCoro::Task<> RegisterFlow::save() {
     if (!scope_ || !draft().canSend()) co_return;
     Scope *scope = scope_;

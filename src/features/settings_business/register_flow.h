@@ -34,6 +34,10 @@ struct RegisterForm {
     // Something to send (an unreadable discount is nothing to send).
     [[nodiscard]] bool differs() const { return !changes().empty(); }
     [[nodiscard]] bool canSend() const { return differs() && discountValue().has_value(); }
+    // Nothing to send from either against the same settings (the same discount written otherwise).
+    [[nodiscard]] bool sameValue(const RegisterForm &other) const {
+        return baseline == other.baseline && !differs() && !other.differs();
+    }
     bool operator==(const RegisterForm &) const = default;
 };
 
@@ -45,8 +49,6 @@ public:
     void open(Scope &scope, const PosSettingsSnapshot &baseline);
     // Sends the changed keys; the reply becomes the saved value. A failure keeps every edit and reaches the caller.
     QCoro::Task<> save();
-    // A draft with nothing to send (the same discount written otherwise) is no change: the saved value takes it.
-    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

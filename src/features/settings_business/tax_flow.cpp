@@ -54,11 +54,6 @@ void TaxFlow::open(Scope &scope, const PosSettingsSnapshot &baseline, double las
     }
 }
 
-void TaxFlow::setState(Form next) {
-    if (next.dirty() && next.draft.baseline == next.saved.baseline && !next.draft.differs()) next.saved = next.draft;
-    FormNotifier::setState(std::move(next));
-}
-
 void TaxFlow::setEnabled(bool enabled) {
     edit([enabled](TaxForm &s) { s.enabled = enabled; });
 }

@@ -40,6 +40,10 @@ struct TaxForm {
     [[nodiscard]] bool canSend() const { return differs() && effectiveRate().has_value(); }
     // Only the keys that differ from the baseline: "itbis_rate", then "prices_include_tax".
     [[nodiscard]] PosSettingsChanges changes() const;
+    // Both say what the same settings say (18 typed as another rate, a preset chosen and chosen back).
+    [[nodiscard]] bool sameValue(const TaxForm &other) const {
+        return baseline == other.baseline && !differs() && !other.differs();
+    }
     bool operator==(const TaxForm &) const = default;
 };
 
@@ -59,9 +63,6 @@ public:
     // Sends the changes (nothing when there is nothing valid to send); the reply becomes the saved value and a
     // positive rate is remembered as the device's last rate. A failure keeps every edit and reaches the caller.
     QCoro::Task<> save();
-    // A draft that says what the saved settings say (18 typed as another rate, a preset chosen and chosen back)
-    // is no change: the saved value takes it.
-    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

@@ -77,13 +77,10 @@ std::optional<std::vector<std::int64_t>> offeredPresets(const std::array<QString
 
 }  // namespace
 
-void TipsFlow::setState(Form next) {
-    if (next.dirty() && next.draft.tipsEnabled == next.saved.tipsEnabled &&
-        next.draft.requireStaff == next.saved.requireStaff) {
-        const std::optional<std::vector<std::int64_t>> offered = offeredPresets(next.draft.presets);
-        if (offered && offered == offeredPresets(next.saved.presets)) next.saved = next.draft;
-    }
-    FormNotifier::setState(std::move(next));
+bool TipsForm::sameValue(const TipsForm &other) const {
+    if (tipsEnabled != other.tipsEnabled || requireStaff != other.requireStaff) return false;
+    const std::optional<std::vector<std::int64_t>> offered = offeredPresets(presets);
+    return offered && offered == offeredPresets(other.presets);
 }
 
 CreditForm creditFormOf(const CreditSettings &saved) {
@@ -95,11 +92,9 @@ void CreditFlow::open(Scope &scope, const CreditSettings &saved) {
     load(creditFormOf(saved));
 }
 
-void CreditFlow::setState(Form next) {
-    if (next.dirty() && next.draft.baseline == next.saved.baseline && creditDraftReads(next.draft.draft) &&
-        creditChanges(next.draft.draft, next.saved.baseline).empty())
-        next.saved = next.draft;
-    FormNotifier::setState(std::move(next));
+bool CreditForm::sameValue(const CreditForm &other) const {
+    return baseline == other.baseline && creditDraftReads(draft) && creditDraftReads(other.draft) &&
+           creditChanges(draft, baseline).empty() && creditChanges(other.draft, baseline).empty();
 }
 
 QCoro::Task<> CreditFlow::save() {

@@ -62,6 +62,8 @@ struct TipsForm {
     bool tipsEnabled = false;
     bool requireStaff = true;
     std::array<QString, 3> presets;
+    // Offers what `other` offers, written otherwise ("10.0" for "10", an option left empty in between).
+    [[nodiscard]] bool sameValue(const TipsForm &other) const;
     bool operator==(const TipsForm &) const = default;
 };
 [[nodiscard]] TipsForm tipsFormOf(const PosSettings &settings);
@@ -73,9 +75,6 @@ public:
     // Sends the presets (always: `presets`, the fields as they read, none when they do not) and each switch that
     // differs from the saved value; the settings as the session context then holds them become the baseline.
     QCoro::Task<> save(std::vector<std::int64_t> presets);
-    // A draft that offers what the saved value offers, written otherwise ("10.0" for "10", an option left empty
-    // in between), is no change: the saved value takes its spelling.
-    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;
@@ -86,6 +85,8 @@ private:
 struct CreditForm {
     CreditDraft draft;
     CreditSettings baseline;
+    // Both read and say what the same settings say, written otherwise ("5000.00" for "5000").
+    [[nodiscard]] bool sameValue(const CreditForm &other) const;
     bool operator==(const CreditForm &) const = default;
 };
 [[nodiscard]] CreditForm creditFormOf(const CreditSettings &saved);
@@ -97,9 +98,6 @@ public:
     // Sends the changed keys; the reply becomes the baseline and the fields show it. A draft with a value that does
     // not read is refused (StateError) without sending.
     QCoro::Task<> save();
-    // A draft that says what the saved value says, written otherwise ("5000.00" for "5000"), is no change: the
-    // saved value takes its spelling.
-    void setState(Form next) override;
 
 private:
     Scope *scope_ = nullptr;

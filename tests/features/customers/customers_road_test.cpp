@@ -163,9 +163,9 @@ TEST(CustomerForm, AFailedFollowUpKeepsTheFormOnTheCreatedCustomerAndSaveSendsIt
     f.s.rig.api.failNext(FakeFault::error(u"SERVER_ERROR"_s, 500).on(u"PATCH"_s, u"/pos/customers/"_s));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(f.save()));
     const CustomerFormState state = f.flow->state();
-    EXPECT_EQ(state.createdId, f.flow->newId());
-    ASSERT_TRUE(state.error.has_value());
-    EXPECT_TRUE(state.error->startsWith(u"The customer was created, but the email and note were not saved"_s));
+    EXPECT_EQ(state.extra.createdId, f.flow->newId());
+    ASSERT_TRUE(state.extra.error.has_value());
+    EXPECT_TRUE(state.extra.error->startsWith(u"The customer was created, but the email and note were not saved"_s));
     EXPECT_TRUE(f.flow->dirty());  // the note still waits
 
     const auto again = f.save();
@@ -185,7 +185,7 @@ TEST(CustomerForm, ALostAnswerIsAskedAgainAndAnAlreadyRecordedCreateClosesOnTheS
     f.s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/customers"_s), 2);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(f.save()));
     EXPECT_TRUE(f.flow->state().unknown);
-    EXPECT_FALSE(f.flow->state().error.has_value());  // the form's notice says it (FormLock)
+    EXPECT_FALSE(f.flow->state().extra.error.has_value());  // the form's notice says it (FormLock)
     f.flow->setName(u"Lucía F."_s);
     EXPECT_EQ(f.flow->state().draft.name, u"Lucía Fermín"_s);
     f.flow->setEmail(u"lucia@correo.do"_s);  // sent apart, after the create: still free
@@ -213,7 +213,7 @@ TEST(CustomerForm, ADuplicateOffersTheExistingCustomer) {
     const auto *existing = std::get_if<PosCustomer>(&outcome);
     ASSERT_NE(existing, nullptr);
     EXPECT_EQ(existing->id, u"cust_1"_s);
-    EXPECT_FALSE(f.flow->state().saving);
+    EXPECT_FALSE(f.flow->state().busy);
 }
 
 TEST(CustomerForm, ARefusedTaxIdSwitchesThePadAndSaysWhy) {
@@ -221,8 +221,8 @@ TEST(CustomerForm, ARefusedTaxIdSwitchesThePadAndSaysWhy) {
     f.flow->setName(u"Lucía Fermín"_s);
     f.s.rig.api.failNext(FakeFault::error(u"INVALID_REQUEST"_s, 400, Json{{"field", "tax_id"}}));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(f.save()));
-    EXPECT_TRUE(f.flow->state().taxIdMode);
-    EXPECT_EQ(f.flow->state().error, u"A business ID has 9 digits and a personal ID has 11."_s);
+    EXPECT_TRUE(f.flow->state().extra.taxIdMode);
+    EXPECT_EQ(f.flow->state().extra.error, u"A business ID has 9 digits and a personal ID has 11."_s);
 }
 
 TEST(CustomerForm, AnEditSendsOnlyTheChangedKeys) {
@@ -234,6 +234,11 @@ TEST(CustomerForm, AnEditSendsOnlyTheChangedKeys) {
         CustomerRow{.id = u"cust_2"_s, .name = u"Carmen Díaz"_s, .phone = u"829-555-0122"_s, .taxId = u"00112345678"_s};
     flow->open(carmen, [&s]() -> const AppLocalizations & { return s.rig.texts(); });
     EXPECT_FALSE(flow->dirty());
+    flow->setName(u"Carmen Díaz "_s);  // the same name written otherwise: nothing to send, nothing to lose
+    EXPECT_FALSE(flow->dirty());
+    EXPECT_FALSE(flow->canSend());
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(test::waitFor(flow->save())));
+    EXPECT_TRUE(requestsTo(s.rig.api, u"PATCH"_s, u"/pos/customers/"_s).empty());
     flow->setDigits(QString());  // the phone erased
     const auto outcome = test::waitFor(flow->save());
     ASSERT_TRUE(std::holds_alternative<CustomerFormResult>(outcome));

@@ -258,6 +258,62 @@ TEST(FormState, AReadOnlyFormShowsTheSavedValueTakesNoEditAndLeavesWithoutAsking
     EXPECT_EQ(asked, 0);
 }
 
+// An amount typed as text: "5000", "5000.00" and " 5000" say the same; text that does not read is never the same as
+// anything but itself.
+struct Limit {
+    QString typed;
+    [[nodiscard]] std::optional<double> value() const {
+        bool ok = false;
+        const double read = typed.trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(read) : std::nullopt;
+    }
+    [[nodiscard]] bool sameValue(const Limit &other) const { return value() && value() == other.value(); }
+    bool operator==(const Limit &) const = default;
+};
+
+TEST(FormState, TheSameValueRuleIsTheTypesOwnOrElseEquality) {
+    struct Case {
+        QString saved;
+        QString draft;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {u"5000"_s, u"5000"_s, false},  {u"5000"_s, u"5000.00"_s, false},
+        {u"5000"_s, u"5000 "_s, false}, {u"5000"_s, u"5000.5"_s, true},
+        {u"5000"_s, u"50x"_s, true},    {u"50x"_s, u"50x"_s, false},
+        {u""_s, u""_s, false},          {u""_s, u"0"_s, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.saved + u" / "_s + c.draft).toStdString());
+        auto form = std::make_shared<FormNotifier<Limit>>(Limit{c.saved});
+        form->setDraft(Limit{c.draft});
+        EXPECT_EQ(form->dirty(), c.dirty);
+        EXPECT_EQ(form->canSave(), c.dirty);
+        EXPECT_EQ(form->draft().typed, c.draft);  // the draft keeps its spelling; the saved value keeps its own
+        EXPECT_EQ(form->saved().typed, c.saved);
+    }
+    // A type without its own rule: equality, so a trailing space is a change.
+    auto plain = makeRulesForm();
+    plain->edit([](Rules &r) { r.name += u' '; });
+    EXPECT_TRUE(plain->dirty());
+}
+
+TEST(FormState, WhatTheFlowKeepsBesideTheValueIsNoChangeAndOutlivesASave) {
+    auto form = std::make_shared<FormNotifier<Rules, bool>>(Rules{u"Caja 1"_s, 10});
+    form->editExtra([](bool &padOnTaxId) { padOnTaxId = true; });
+    EXPECT_TRUE(form->extra());
+    EXPECT_FALSE(form->dirty());
+    form->edit([](Rules &r) { r.discountLimit = 12; });
+    std::vector<Rules> sent;
+    auto echo = [&sent](Rules draft) -> QCoro::Task<Rules> {
+        sent.push_back(draft);
+        co_return draft;
+    };
+    test::waitFor(form->save(echo));
+    EXPECT_FALSE(form->dirty());
+    EXPECT_TRUE(form->extra());
+}
+
 TEST(FormState, OnlyTheUnknownOutcomeFailureCountsAsUnknown) {
     EXPECT_TRUE(isUnknownOutcome(
         std::make_exception_ptr(unknownOutcomeError(WriteUnknown{ApiException(u"OFFLINE"_s, QString(), 0)}))));
