@@ -319,6 +319,12 @@ QCoro::Task<bool> ChargeFlow::submitOnce_(Scope &scope, const AppLocalizations &
             publish_(ChargeUnknown{}, false);
             co_return false;
         }
+        if (state().unknown && refusedUnknown && refusedUnknown->refusal &&
+            refusedUnknown->refusal->code() == QLatin1String("OVRA_PAY_UNAVAILABLE")) {
+            // Offline the QR sale is not even sent: the server was not asked, so the outcome stays unknown.
+            publish_(ChargeSays{describeError(*refusedUnknown->refusal, l10n)}, false);
+            co_return false;
+        }
         if (state().unknown) {
             // An answer came: what the server holds decides from here.
             unknownSent_.reset();

@@ -872,8 +872,18 @@ TEST_F(ChargeRoad, AQrSaleWhoseAnswerIsLostTwiceLocksThePageAndTryAgainOpensTheC
     EXPECT_EQ(rig.location(), u"/charge"_s);
     EXPECT_FALSE(ticket()->state().isEmpty());
 
-    // Try again: the same key, and the server answers with the sale it kept.
-    key(Qt::Key_Return);
+    // Offline the QR sale is not sent: the register says so and the outcome stays unknown.
+    rig.online->set(false);
+    ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(onlineProvider); }));
+    rig.click(page->primaryButton());
+    ASSERT_TRUE(spinUntil([&] { return std::holds_alternative<ChargeSays>(flow()->state().step); }));
+    EXPECT_TRUE(flow()->state().unknown);
+    EXPECT_EQ(page->primaryButton()->text(), u"Try again"_s);
+
+    // Back online, try again: the same key, and the server answers with the sale it kept.
+    rig.online->set(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.scope->read(onlineProvider); }));
+    rig.click(page->primaryButton());
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"qr-page"_s) != nullptr; }, 10000)) << rig.location().toStdString();
     EXPECT_FALSE(flow()->state().unknown);
     std::set<QByteArray> keys;
