@@ -129,6 +129,12 @@ ChargeView deriveCharge(const std::optional<PosContext> &context, const TicketSt
         v.primaryLabel = l10n.tr(texts::amountUnclean);
         v.primaryEnabled = false;
     }
+    if (entry.unknown) {
+        // The same sale again, whatever the entry now derives.
+        v.primary = PrimaryAction::charge;
+        v.primaryLabel = l10n.tr(texts::tryAgain);
+        v.primaryEnabled = !entry.busy;
+    }
     return v;
 }
 
@@ -163,6 +169,7 @@ void ChargeFlow::clearEntry_(ChargeEntry &e) const {
 }
 
 void ChargeFlow::selectMethod(PayMethod method) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.chosenMethod = method;
     clearEntry_(e);
@@ -170,30 +177,35 @@ void ChargeFlow::selectMethod(PayMethod method) {
 }
 
 void ChargeFlow::setNcf(NcfType type) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.chosenNcf = type;
     setState(std::move(e));
 }
 
 void ChargeFlow::setBank(const QString &id) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.bankId = id;
     setState(std::move(e));
 }
 
 void ChargeFlow::setProof(std::optional<ProofFile> proof) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.proof = std::move(proof);
     setState(std::move(e));
 }
 
 void ChargeFlow::setReference(const QString &text) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.reference = text.toUpper().left(40);
     setState(std::move(e));
 }
 
 void ChargeFlow::setTip(TipChoice tip) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.tip = tip;
     e.splitPlan.reset();
@@ -202,6 +214,7 @@ void ChargeFlow::setTip(TipChoice tip) {
 }
 
 void ChargeFlow::setTipTo(std::optional<QString> id) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.tipTo = std::move(id);
     setState(std::move(e));
@@ -221,6 +234,7 @@ void ChargeFlow::setSlow(SlowServer slow) {
 }
 
 void ChargeFlow::toggleSplit() {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.split = !e.split;
     e.splitPlan.reset();
@@ -229,18 +243,21 @@ void ChargeFlow::toggleSplit() {
 }
 
 void ChargeFlow::flipTypingCash() {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.typingCash = !e.typingCash;
     setState(std::move(e));
 }
 
 void ChargeFlow::cashKey(const QString &key) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.cashText = applyAmountKey(e.cashText, key, 2);
     setState(std::move(e));
 }
 
 void ChargeFlow::splitKey(const QString &key) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.splitText = applyAmountKey(e.splitText, key, 2);
     setState(std::move(e));
@@ -263,12 +280,14 @@ bool ChargeFlow::amountKey(const ChargeView &view, const QString &key) {
 }
 
 void ChargeFlow::tenderTap(std::int64_t amountMinor) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.cashText = minorToText(amountMinor);
     setState(std::move(e));
 }
 
 void ChargeFlow::addPayment(const ChargeView &view) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.splitPlan = view.plan.add(draftOf(view, e));
     clearEntry_(e);
@@ -276,6 +295,7 @@ void ChargeFlow::addPayment(const ChargeView &view) {
 }
 
 void ChargeFlow::removePayment(const ChargeView &view, std::size_t index) {
+    if (state().unknown) return;
     ChargeEntry e = state();
     e.splitPlan = view.plan.removeAt(index);
     setState(std::move(e));

@@ -9,6 +9,7 @@
 //   charge() ──> busy (slow) ──> needs approval ──> approve(approval) ──> sent again | cancel() ──> idle
 //                            ──> needs the QR page ──> qrAnswered("retry") ──> a new sale | anything else ──> idle
 //                            ──> done | prices changed | closed (back to the ticket) | says (stays)
+//                            ──> unknown (inputs locked) ──> tryAgain() ──> busy, the same sale under the same ids
 //
 // Split rules: at most four payments per sale with the active appointment deposits counted among them; cash and
 // credit once each; nothing after a QR payment. "Add payment" asks ChargePlan::canAdd, the charge button appends
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ovra {
@@ -57,6 +59,12 @@ struct ChargeEntry {
     SlowServer slow = SlowServer::none;  // what the cashier is told while the server is slow to answer
     ChargeStep step{};                   // what the charge asks of the page now
     int stepNumber = 0;                  // of the newest step; the page follows each number once
+    // The last charge's answer stayed lost: the server may hold the sale. The inputs are locked and the primary
+    // button charges the same sale again, until an answer says what the server holds.
+    bool unknown = false;
+
+    // Nothing the cashier typed or chose may change: a charge runs, or its outcome is unknown.
+    [[nodiscard]] bool locked() const { return busy || unknown; }
 
     bool operator==(const ChargeEntry &) const = default;
 };
@@ -151,6 +159,8 @@ public:
     void approve(Approval approval);  // the supervisor approved: the same sale goes again with the approval
     void cancel();                    // the sheet was dismissed: the charge ends, the controls come back
     void qrAnswered(std::optional<QString> answer);
+    // While the outcome is unknown: the same sale again, with the plan and choices it was sent with and its ids.
+    QCoro::Task<> tryAgain(Scope &scope, const AppLocalizations &texts);
     // The page went away: a charge waiting on it stops where it is, and nothing is shown or sent for it any more.
     void pageGone();
 
@@ -165,6 +175,8 @@ private:
     [[nodiscard]] bool shown_() const { return !gone_ && mounted(); }
 
     std::shared_ptr<ChargeIds> ids_;
+    // What the charge whose outcome is unknown was sent with.
+    std::optional<std::pair<ChargePlan, ChargeChoices>> unknownSent_;
     bool gone_ = false;
     // The page's answer to the question of the step, while one is asked.
     OverlayResult<Approval> approval_;

@@ -179,7 +179,11 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
     customerText_ = text(PosType::text(TypeSize::label, 600), &AppColors::ink, u"charge-customer-text"_s);
     customerText_->setMaxLines(1);
     customerTaxId_ = text(PosType::text(TypeSize::small, 500), &AppColors::muted);
-    auto *remove = new CloseCircleButton([this] { assignCustomer(context_, std::nullopt); }, kRowCloseSide);
+    auto *remove = new CloseCircleButton(
+        [this] {
+            if (!flow()->state().locked()) assignCustomer(context_, std::nullopt);
+        },
+        kRowCloseSide);
     remove->setObjectName(u"charge-customer-remove"_s);
     customerRemove_ = remove;
     customerIcon_ = new AppIcon(u"person_add"_s, kRowIcon, &AppColors::accent);
@@ -537,7 +541,7 @@ void ChargePage::render_() {
                                                 .currency = view.currency,
                                                 .staff = tipStaffOf(ticket, context_.read(staffDefaultsProvider)),
                                                 .recipientId = entry.tipTo,
-                                                .enabled = !entry.busy});
+                                                .enabled = !entry.locked()});
     }
 
     renderPayments_(view);
@@ -546,7 +550,7 @@ void ChargePage::render_() {
     const QString mod = modifierKeyLabel();
     for (std::size_t i = 0; i < view.offered.size(); ++i)
         segments.push_back({view.offered[i], payMethodLabel(view.offered[i], l10n, true),
-                            payMethodIcon(view.offered[i]), !entry.busy, mod + u" "_s + QString::number(i + 1)});
+                            payMethodIcon(view.offered[i]), !entry.locked(), mod + u" "_s + QString::number(i + 1)});
     // The selectors repaint when set: set them when what they show changed.
     if (!sameSegments(segments, shownMethods_) || shownMethod_ != view.method) {
         shownMethods_ = segments;
@@ -575,7 +579,11 @@ void ChargePage::render_() {
     ncfNote_->setText(l10n.tr(texts::needConnectionForB01));
 
     splitToggle_->setText(l10n.tr(entry.split ? texts::payWithOne : texts::splitPayment));
-    splitToggle_->setEnabled(!entry.busy);
+    splitToggle_->setEnabled(!entry.locked());
+    // While the outcome is unknown nothing that goes into the sale may change: the same sale goes again.
+    entry_->setEnabled(!entry.unknown);
+    ncf_->setEnabled(!entry.unknown);
+    customerRow_->setEnabled(!entry.unknown);
 
     // Bottom bar.
     missing_->setVisible(view.shortfallMinor > 0);
@@ -583,8 +591,9 @@ void ChargePage::render_() {
     primary_->setText(view.primaryLabel);
     primary_->setEnabled(view.primaryEnabled || entry.busy);
     primary_->setBusy(entry.busy);
-    slowNote_->setVisible(entry.slow != SlowServer::none);
-    slowNote_->setText(entry.slow == SlowServer::qrWaits        ? l10n.tr(texts::serverSlowQr)
+    slowNote_->setVisible(entry.slow != SlowServer::none || entry.unknown);
+    slowNote_->setText(entry.unknown                            ? l10n.tr(texts::saleMayBeRecorded)
+                       : entry.slow == SlowServer::qrWaits      ? l10n.tr(texts::serverSlowQr)
                        : entry.slow == SlowServer::saleKeptHere ? l10n.tr(texts::serverSlowKeptHere)
                                                                 : QString());
     fitCashPad_();
@@ -892,11 +901,17 @@ void ChargePage::syncDisplay_(const std::optional<DisplayTransferInfo> &transfer
 }
 
 void ChargePage::close_() {
+    if (flow()->state().unknown) {
+        // The server may hold the sale: leaving would lose its ids, and a later charge of the ticket would be a
+        // second sale. The cashier tries again until the server says what it holds.
+        AppToast::of(this).error(context_.texts().tr(texts::saleMayBeRecorded));
+        return;
+    }
     context_.back(u"/sell"_s);
 }
 
 void ChargePage::selectMethod_(PayMethod method) {
-    if (flow()->state().busy) return;
+    if (flow()->state().locked()) return;
     if (method == PayMethod::credit && !context_.read(ticketProvider).customer) {
         const CustomerPicker pick = context_.read(customerPickerProvider);
         afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
@@ -915,6 +930,7 @@ void ChargePage::selectMethod_(PayMethod method) {
 }
 
 void ChargePage::pickNcf_(NcfType type) {
+    if (flow()->state().locked()) return;
     const auto customer = context_.read(ticketProvider).customer;
     if (type != NcfType::b01 || (customer && customer->hasRnc())) {
         flow()->setNcf(type);
@@ -936,6 +952,7 @@ void ChargePage::pickNcf_(NcfType type) {
 }
 
 void ChargePage::pickCustomer_() {
+    if (flow()->state().locked()) return;
     const CustomerPicker pick = context_.read(customerPickerProvider);
     afterSheet(this, pick(this, context_), [this](const std::optional<std::optional<PosCustomer>> &choice) {
         if (choice) assignCustomer(context_, *choice);
@@ -948,6 +965,11 @@ void ChargePage::runPrimary_() {
     const ChargeView view = view_();
     const ChargeEntry &entry = flow()->state();
     if (view.screen != ChargeScreen::charge || entry.busy || !view.primaryEnabled) return;
+    if (entry.unknown) {
+        detach(flow()->tryAgain(context_.scope(), context_.texts()), u"Charge"_s);
+        screen_->renderNow();
+        return;
+    }
     if (view.primary == PrimaryAction::addPayment) {
         flow()->addPayment(view);
         screen_->renderNow();

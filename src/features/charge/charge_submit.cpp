@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace ovra {
 
@@ -214,8 +216,18 @@ void ChargeFlow::pageGone() {
     qrAnswer_.complete(std::nullopt);
 }
 
+QCoro::Task<> ChargeFlow::tryAgain(Scope &scope, const AppLocalizations &l10n) {
+    const auto self = shared_from_this();
+    if (!state().unknown || state().busy || !unknownSent_) co_return;
+    auto [plan, choices] = *unknownSent_;
+    QCoro::Task<> again = charge(scope, l10n, std::move(plan), std::move(choices));
+    co_await again;
+}
+
 QCoro::Task<> ChargeFlow::charge(Scope &scope, const AppLocalizations &l10n, ChargePlan plan, ChargeChoices choices) {
     const auto self = shared_from_this();  // alive across every wait
+    // While the outcome is unknown only the sale that was sent goes again.
+    if (state().unknown && unknownSent_) std::tie(plan, choices) = *unknownSent_;
     // Texts of the charge's own: the page's may be replaced by a language switch while the server answers.
     const std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(l10n.localeName());
     while (shown_()) {
@@ -284,7 +296,42 @@ QCoro::Task<bool> ChargeFlow::submitOnce_(Scope &scope, const AppLocalizations &
     QCoro::Task<SubmitOutcome> first = session->start();
     SubmitOutcome outcome = co_await first;
     while (true) {
+        if (const auto *done = std::get_if<SubmitDone>(&outcome); done && !shown_()) {
+            // The page went while the sale was on its way and the server recorded it: the ticket it charged is
+            // over, so a later charge of it cannot record it again under a new id. A ticket changed meanwhile
+            // is the cashier's and stays.
+            if (scope.read(ticketProvider).lines == startTicket.lines) {
+                if (plan.hasCredit() && startTicket.customer) invalidateCredit(scope, startTicket.customer->id);
+                ticketNotifier->clear();
+            }
+            co_return false;
+        }
         if (!shown_()) co_return false;
+
+        const auto *refusedUnknown = std::get_if<SubmitRefused>(&outcome);
+        if (refusedUnknown && refusedUnknown->unknown) {
+            // Asked again and still no answer: the server may hold the sale. The ids, the plan and the choices
+            // stay for the next try; nothing the cashier could change is taken until the server says.
+            unknownSent_ = std::make_pair(plan, choices);
+            ChargeEntry e = state();
+            e.unknown = true;
+            setState(std::move(e));
+            publish_(ChargeUnknown{}, false);
+            co_return false;
+        }
+        if (state().unknown && refusedUnknown && refusedUnknown->refusal &&
+            refusedUnknown->refusal->code() == QLatin1String("OVRA_PAY_UNAVAILABLE")) {
+            // Offline the QR sale is not even sent: the server was not asked, so the outcome stays unknown.
+            publish_(ChargeSays{describeError(*refusedUnknown->refusal, l10n)}, false);
+            co_return false;
+        }
+        if (state().unknown) {
+            // An answer came: what the server holds decides from here.
+            unknownSent_.reset();
+            ChargeEntry e = state();
+            e.unknown = false;
+            setState(std::move(e));
+        }
 
         if (const auto *asked = std::get_if<SubmitNeedsApproval>(&outcome)) {
             const std::vector<ApprovalAction> actions = approvalActionsOf(asked->error);

@@ -6,6 +6,7 @@
 //          ──> recorded (online or queued) ──> ticket cleared, sound, the sale done page
 //          ──> approval asked ──> supervisor sheet, approval kept on the ticket, submit again (same sale id)
 //          ──> refused ──> repair what can be repaired, tell the cashier, stay or go back to the ticket
+//          ──> answer lost twice ──> unknown: inputs locked, "Try again" sends the same sale (same ids, same body)
 //
 // One charge keeps one client sale id, one receipt token and one sale time across every approval round and every
 // retry the cashier starts after an error, so the server sees one idempotency key with one body and can never
@@ -110,10 +111,17 @@ struct ChargeSays {
     bool operator==(const ChargeSays &) const = default;
 };
 
+// The answer stayed lost even when asked again (a sale that must be online, never kept here): the server may hold
+// it. The entry is `unknown`: the inputs stay locked, the page says the sale may already be recorded and its button
+// charges again under the same ids (`ChargeFlow::tryAgain`), which the server answers with the sale it kept.
+struct ChargeUnknown {
+    bool operator==(const ChargeUnknown &) const = default;
+};
+
 // Nothing asked (std::monostate): no charge runs, one is on its way (the entry's `busy` and `slow` say so), or the
 // page answered the last question.
 using ChargeStep = std::variant<std::monostate, ChargeNeedsApproval, ChargeNeedsQr, ChargePricesChanged, ChargeDone,
-                                ChargeClosed, ChargeSays>;
+                                ChargeClosed, ChargeSays, ChargeUnknown>;
 
 // The cashier's choices that go with the plan.
 struct ChargeChoices {

@@ -131,6 +131,12 @@ inline constexpr Text proofUnreadable{u"Couldn't read that file. Try another one
 inline constexpr Text serverSlowKeptHere{
     u"The server is slow to answer. If no answer comes, the sale is kept on this register and sent later.",
     u"El servidor tarda en responder. Si no responde, la venta se guarda en esta caja y se envía después."};
+// The answer to a sale that must be online stayed lost: the charge keeps its ids and its inputs until it knows.
+inline constexpr Text saleMayBeRecorded{
+    u"The answer was lost: this sale may already be recorded. Try again to make sure; the customer is never charged "
+    u"twice.",
+    u"Se perdió la respuesta: puede que esta venta ya esté registrada. Vuelve a intentar para confirmarlo; al cliente "
+    u"nunca se le cobra dos veces."};
 inline constexpr Text serverSlowQr{
     u"The server is slow to answer. If no answer comes, try again: the customer is never charged twice.",
     u"El servidor tarda en responder. Si no responde, vuelve a intentarlo: al cliente nunca se le cobra dos veces."};

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -833,6 +835,70 @@ TEST_F(ChargeRoad, AnApprovalRoundThenTheQrHandOffEndOnTheDonePageWithOneSale) {
     EXPECT_EQ(salesOnServer().front()["status"], "completed");
     EXPECT_TRUE(ticket()->state().isEmpty());
     EXPECT_EQ(ticket()->state().approvals.size(), 0u);  // the ticket is over, its approvals with it
+}
+
+// The QR sale's answer is lost after the server took it, and lost again when asked once more: the page cannot know,
+// so it locks what goes into the sale, says it may already be recorded and offers "Try again", which sends the same
+// sale and opens the QR charge the server kept. Leaving meanwhile is refused: the ticket and its ids stay.
+TEST_F(ChargeRoad, AQrSaleWhoseAnswerIsLostTwiceLocksThePageAndTryAgainOpensTheChargeTheServerKept) {
+    ChargePage *page = toCharge();
+    ASSERT_NE(page, nullptr);
+    rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+    rig.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+    key(Qt::Key_4, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->text().startsWith(u"Show Ovra Pay QR"_s); }));
+    key(Qt::Key_Return);
+
+    ASSERT_TRUE(spinUntil([&] { return flow()->state().unknown && !flow()->state().busy; }, 10000));
+    settleAll(rig.app.get());
+    EXPECT_EQ(rig.location(), u"/charge"_s);
+    ASSERT_NE(rig.find<AppText>(u"charge-slow-server"_s), nullptr);
+    EXPECT_EQ(rig.find<AppText>(u"charge-slow-server"_s)->text(),
+              u"The answer was lost: this sale may already be recorded. Try again to make sure; the customer is "
+              "never charged twice."_s);
+    EXPECT_EQ(page->primaryButton()->text(), u"Try again"_s);
+    EXPECT_TRUE(page->primaryButton()->isEnabled());
+    ASSERT_EQ(salesOnServer().size(), 1u);
+
+    // Nothing that goes into the sale changes: the method keys, the customer, leaving.
+    const ChargeEntry before = flow()->state();
+    key(Qt::Key_1, Qt::ControlModifier);
+    typeDigits("5");
+    rig.click(rig.find(u"charge-customer"_s));
+    key(Qt::Key_Escape);
+    settleAll(rig.app.get());
+    EXPECT_EQ(flow()->state().chosenMethod, before.chosenMethod);
+    EXPECT_EQ(flow()->state().cashText, before.cashText);
+    EXPECT_EQ(rig.location(), u"/charge"_s);
+    EXPECT_FALSE(ticket()->state().isEmpty());
+
+    // Offline the QR sale is not sent: the register says so and the outcome stays unknown.
+    rig.online->set(false);
+    ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(onlineProvider); }));
+    rig.click(page->primaryButton());
+    ASSERT_TRUE(spinUntil([&] { return std::holds_alternative<ChargeSays>(flow()->state().step); }));
+    EXPECT_TRUE(flow()->state().unknown);
+    EXPECT_EQ(page->primaryButton()->text(), u"Try again"_s);
+
+    // Back online, try again: the same key, and the server answers with the sale it kept.
+    rig.online->set(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.scope->read(onlineProvider); }));
+    rig.click(page->primaryButton());
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"qr-page"_s) != nullptr; }, 10000)) << rig.location().toStdString();
+    EXPECT_FALSE(flow()->state().unknown);
+    std::set<QByteArray> keys;
+    for (const auto &r : rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/sales"_s) keys.insert(r.header("Idempotency-Key"));
+    EXPECT_EQ(keys.size(), 1u);
+    ASSERT_EQ(salesOnServer().size(), 1u);
+    for (int i = 0; i < 6 && !atDone(); ++i) {
+        rig.clock.advance(std::chrono::seconds(3));
+        spinUntil([&] { return atDone(); }, 2000);
+    }
+    ASSERT_TRUE(spinUntil([&] { return atDone(); })) << rig.location().toStdString();
+    EXPECT_EQ(salesOnServer().size(), 1u);
+    EXPECT_EQ(salesOnServer().front()["status"], "completed");
+    EXPECT_TRUE(ticket()->state().isEmpty());
 }
 
 TEST_F(ChargeRoad, AnExpiredQrIsCancelledOnTheServerWhenClosedAndTheTicketStays) {

@@ -85,6 +85,8 @@ public:
             log << u"error: "_s + closed->message << u"close"_s;
         } else if (const auto *says = std::get_if<ChargeSays>(&entry.step)) {
             log << u"error: "_s + says->message;
+        } else if (std::holds_alternative<ChargeUnknown>(entry.step)) {
+            log << u"unknown"_s;
         }
     }
 
@@ -364,15 +366,26 @@ TEST_F(QrLostAnswer, APressLaterSendsTheSameBodyAndOpensTheChargeTheServerHolds)
     api.failNext(FakeFault::dropBeforeAnswer().on(u"POST"_s, u"/pos/sales"_s));  // the second ask is lost too
     const QString key = ids->clientSaleId;
     charge(qrPlan());
-    ASSERT_EQ(log.size(), 3);
-    EXPECT_TRUE(log[2].startsWith(u"error: "_s)) << log.join(u" | "_s).toStdString();
+    EXPECT_EQ(log, (QStringList{u"busy"_s, u"idle"_s, u"unknown"_s}));
     ASSERT_EQ(api.data().sales.size(), 1u);  // the server holds a live QR charge
+    EXPECT_TRUE(flow->state().unknown);
+    EXPECT_EQ(ids->clientSaleId, key);
 
-    // Half a minute later the cashier presses again: same key, same body (the sale time was fixed once).
+    // While unknown nothing that goes into the sale changes.
+    const ChargeEntry locked = flow->state();
+    flow->selectMethod(PayMethod::cash);
+    flow->cashKey(u"5"_s);
+    flow->setTip(TipChoice{});
+    flow->toggleSplit();
+    EXPECT_EQ(flow->state(), locked);
+
+    // Half a minute later the cashier tries again: same key, same body (the sale time was fixed once), even when
+    // the page hands another plan.
     clock.advance(std::chrono::seconds(30));
     log.clear();
     qrAnswers = {u"cancelled"_s};
-    charge(qrPlan());
+    charge(cashPlan());
+    EXPECT_FALSE(flow->state().unknown);
     const QString saleId = QString::fromStdString(api.data().sales.front()["id"].get<std::string>());
     EXPECT_EQ(log, (QStringList{u"busy"_s, u"idle"_s, u"qr "_s + saleId}));
     EXPECT_EQ(api.data().sales.size(), 1u);
@@ -454,6 +467,19 @@ TEST_F(ChargeLoop, ThePageClosingMeanwhileStopsEverythingSilently) {
     EXPECT_FALSE(ticket()->state().isEmpty());
 }
 
+// The page went while the sale was on its way (the router replaced it, the register locked, the cashier signed out)
+// and the server recorded it: the ticket is over, so a later charge of it cannot be a second sale.
+TEST_F(ChargeLoop, ASaleRecordedAfterThePageWentClearsItsTicket) {
+    const auto l10n = lookupAppLocalizations(u"en"_s);
+    QCoro::Task<> running = flow->charge(*scope, *l10n, cashPlan(), ChargeChoices{});
+    flow->pageGone();  // the sale is on its way
+    test::waitFor(std::move(running));
+    settle(2);
+    EXPECT_EQ(api.data().sales.size(), 1u);
+    EXPECT_TRUE(ticket()->state().isEmpty());
+    EXPECT_EQ(log, (QStringList{u"busy"_s}));  // nothing shown for a page that is gone
+}
+
 TEST_F(ChargeLoop, TheTextsThePageGaveMayGoWhileTheServerAnswers) {
     api.failNext(FakeFault::error(u"OVRA_PAY_UNAVAILABLE"_s, 409).on(u"POST"_s, u"/pos/sales"_s));
     std::shared_ptr<const AppLocalizations> l10n = lookupAppLocalizations(u"es"_s);
@@ -479,7 +505,7 @@ struct StepCase {
 
 const char *stepName(const ChargeStep &step) {
     constexpr std::array<const char *, std::variant_size_v<ChargeStep>> names{
-        "none", "approval", "qr", "prices changed", "done", "closed", "says"};
+        "none", "approval", "qr", "prices changed", "done", "closed", "says", "unknown"};
     return names[step.index()];
 }
 
@@ -550,7 +576,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ChargeLoop &t) {
                      t.api.failNext(FakeFault::error(u"CREDIT_BLOCKED"_s, 409).on(u"POST"_s, u"/pos/sales"_s));
                  },
-                 false, "says", false}),
+                 false, "says", false},
+        StepCase{"unknown",
+                 [](ChargeLoop &t) {
+                     t.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+                     t.api.failNext(FakeFault::dropAfterCommit().on(u"POST"_s, u"/pos/sales"_s));
+                 },
+                 true, "unknown", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
