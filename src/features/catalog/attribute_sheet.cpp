@@ -52,7 +52,7 @@ struct AttributeDraft {
     bool operator==(const AttributeDraft &) const = default;
 };
 
-class AttributeSheetBody final : public QWidget {
+class AttributeSheetBody final : public SheetFormBody {
 public:
     AttributeSheetBody(ScreenContext context, std::optional<VariantAttribute> attribute)
         : context_(context), attribute_(std::move(attribute)) {
@@ -105,16 +105,7 @@ public:
     [[nodiscard]] AppButton *saveButton() const { return save_; }
 
     // The close button and Escape: asks first while the form has unsaved changes.
-    void leave() { leaveSheetForm(this, form_); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Escape) {
-            leave();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
+    void leave() override { leaveSheetForm(this, form_); }
 
 private:
     void commit_() {

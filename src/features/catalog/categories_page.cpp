@@ -352,7 +352,7 @@ struct CategoryEdit {
     bool operator==(const CategoryEdit &) const = default;
 };
 
-class CategorySheetBody final : public QWidget {
+class CategorySheetBody final : public SheetFormBody {
 public:
     CategorySheetBody(ScreenContext context, CategoryEntry entry, bool supportsColor)
         : context_(context),
@@ -406,16 +406,7 @@ public:
     [[nodiscard]] AppButton *saveButton() const { return save_button_; }
 
     // The close button and Escape: asks first while the form has unsaved changes.
-    void leave() { leaveSheetForm(this, form_); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Escape) {
-            leave();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
+    void leave() override { leaveSheetForm(this, form_); }
 
 private:
     // A blank name is no change to save: the form holds it as a field in error.

@@ -127,9 +127,9 @@ QCoro::Task<bool> deleteProductFlow(QWidget *screen, ScreenContext context, Cata
 
 namespace {
 
-class NewCategoryBody final : public QWidget {
+class NewCategoryBody final : public SheetFormBody {
 public:
-    NewCategoryBody(ScreenContext context, QWidget *parent = nullptr) : QWidget(parent), context_(context) {
+    NewCategoryBody(ScreenContext context, QWidget *parent = nullptr) : SheetFormBody(parent), context_(context) {
         const AppLocalizations &l10n = context_.texts();
         name_ = new PosTextField(PosTextFieldOptions{.label = l10n.tr(texts::categoryName),
                                                      .hint = l10n.tr(texts::categoryNameHint),
@@ -152,16 +152,7 @@ public:
     [[nodiscard]] AppButton *button() const { return button_; }
 
     // The close button and Escape: asks first while the form has unsaved changes.
-    void leave() { leaveSheetForm(this, form_); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Escape) {
-            leave();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
+    void leave() override { leaveSheetForm(this, form_); }
 
 private:
     void render_() {

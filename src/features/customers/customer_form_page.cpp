@@ -37,7 +37,7 @@ QCoro::Task<std::optional<CustomerFormResult>> showCustomerForm(QWidget *over, S
 }
 
 CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Customer> existing, QWidget *parent)
-    : QWidget(parent), context_(context), opening_(context.openFlow(customerFormFlowProvider)) {
+    : SheetFormBody(parent), context_(context), opening_(context.openFlow(customerFormFlowProvider)) {
     setObjectName(u"customer-form"_s);
     const AppLocalizations &l10n = context_.texts();
     const bool editing = existing.has_value();
@@ -102,7 +102,7 @@ CustomerFormSheet::CustomerFormSheet(ScreenContext context, std::optional<Custom
                                      .subtitle = l10n.tr(editing ? texts::formEditSubtitle : texts::formNewSubtitle),
                                      .child = content,
                                      .actions = {saveButton_},
-                                     .onClose = [this] { leave_(); }});
+                                     .onClose = [this] { leave(); }});
     setLayout(col(0, {sheet_}));
     screen_->start();
 }
@@ -140,17 +140,7 @@ void CustomerFormSheet::render_() {
     lock_->render(state.unknown, l10n.tr(flow()->editing() ? texts::saveChanges : texts::saveCustomer), l10n);
 }
 
-void CustomerFormSheet::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        leave_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-// Closing asks first while something typed would be lost (the kit's leave rule: an edit, or a create whose outcome
-// is unknown).
-void CustomerFormSheet::leave_() {
+void CustomerFormSheet::leave() {
     leaveSheetForm(this, flow());
 }
 

@@ -31,19 +31,18 @@ class PosSegmented;
 QCoro::Task<std::optional<CustomerFormResult>> showCustomerForm(QWidget *over, ScreenContext context,
                                                                 std::optional<Customer> existing);
 
-class CustomerFormSheet final : public QWidget {
+class CustomerFormSheet final : public SheetFormBody {
     Q_OBJECT
 public:
     CustomerFormSheet(ScreenContext context, std::optional<Customer> existing, QWidget *parent = nullptr);
 
     [[nodiscard]] std::shared_ptr<CustomerFormFlow> flow() const;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // Closing asks first while something typed would be lost (the kit's leave rule: an edit, or a create whose
+    // outcome is unknown).
+    void leave() override;
 
 private:
     void render_();
-    void leave_();
     void buildPad_(bool taxIdMode);
     void save_();
 

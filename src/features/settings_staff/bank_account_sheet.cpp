@@ -52,7 +52,7 @@ AppCard *bankSheetCard(QWidget *inner, std::function<void()> onTap, bool selecte
 
 BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAccount,
                                            std::optional<BankAccount> existing, QWidget *parent)
-    : QWidget(parent),
+    : SheetFormBody(parent),
       context_(context),
       existing_(std::move(existing)),
       opening_(nextSettingsStaffOpening(u"bank"_s)) {
@@ -236,14 +236,6 @@ void BankAccountSheetBody::pickBank_() {
 
 void BankAccountSheetBody::leave() {
     leaveSheetForm(this, flow_());
-}
-
-void BankAccountSheetBody::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        leave();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void BankAccountSheetBody::save_() {

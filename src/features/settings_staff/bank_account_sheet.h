@@ -36,14 +36,14 @@ QCoro::Task<std::optional<std::vector<BankAccount>>> showBankAccountSheet(QWidge
 QCoro::Task<std::optional<QString>> showBankPicker(QWidget *over, ScreenContext context,
                                                    std::optional<QString> current);
 
-class BankAccountSheetBody final : public QWidget {
+class BankAccountSheetBody final : public SheetFormBody {
     Q_OBJECT
 public:
     BankAccountSheetBody(ScreenContext context, bool firstAccount, std::optional<BankAccount> existing,
                          QWidget *parent = nullptr);
     [[nodiscard]] AppButton *saveButton() const { return saveButton_; }
     // The close button and Escape: asks first while the form has unsaved changes.
-    void leave();
+    void leave() override;
 
     struct Adopt {
         std::vector<AdoptableAccount> accounts;
@@ -53,9 +53,6 @@ public:
         QString language;
         bool operator==(const Adopt &) const = default;
     };
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     [[nodiscard]] std::shared_ptr<BankSheetFlow> flow_() const;

@@ -184,7 +184,7 @@ void ServicesSettingsPage::open_(const std::optional<PosService> &service) {
 
 ServiceFormBody::ServiceFormBody(ScreenContext context, QString currency, std::optional<PosService> service,
                                  QWidget *parent)
-    : QWidget(parent),
+    : SheetFormBody(parent),
       context_(context),
       currency_(std::move(currency)),
       service_(std::move(service)),
@@ -295,14 +295,6 @@ void ServiceFormBody::render_() {
 
 void ServiceFormBody::leave() {
     leaveSheetForm(this, flow_());
-}
-
-void ServiceFormBody::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        leave();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ServiceFormBody::save_() {

@@ -55,17 +55,14 @@ private:
     SettingsNotice *variants_;
 };
 
-class ServiceFormBody final : public QWidget {
+class ServiceFormBody final : public SheetFormBody {
     Q_OBJECT
 public:
     ServiceFormBody(ScreenContext context, QString currency, std::optional<PosService> service,
                     QWidget *parent = nullptr);
     [[nodiscard]] AppButton *saveButton() const { return saveButton_; }
     // The close button and Escape: asks first while the form has unsaved changes.
-    void leave();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void leave() override;
 
 private:
     [[nodiscard]] std::shared_ptr<ServiceFormFlow> flow_() const;

@@ -48,4 +48,12 @@ std::function<void(const ActionFailure &)> toastUnlessUnknown(QWidget *screen) {
     };
 }
 
+void SheetFormBody::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 }  // namespace ovra

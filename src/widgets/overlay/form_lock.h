@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -50,6 +51,17 @@ private:
     std::vector<QPointer<QWidget>> inputs_;
     QPointer<AppButton> button_;
     QPointer<AppText> notice_;
+};
+
+// The body of a sheet that holds a form: its close button and Escape both call leave(), which asks before unsaved
+// changes are given up (leaveSheetForm below).
+class SheetFormBody : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void leave() = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The question before leaving a form with unsaved changes ("Leave without saving?"); true when the user chose to
