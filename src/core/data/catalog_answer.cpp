@@ -38,11 +38,28 @@ public:
         *slot_ = Json(std::forward<Value>(value));
         return slot_;
     }
-    void key(const std::string &key) { slot_ = &(*stack_.back())[key]; }
-    void open(Json container) { stack_.push_back(put(std::move(container))); }
+    // The key is taken, not copied; a key the object already holds names that member again, as operator[] does.
+    void key(std::string &&key) {
+        auto &members = stack_.back()->get_ref<Json::object_t &>();
+        for (auto &member : members) {
+            if (member.first == key) {
+                slot_ = &member.second;
+                return;
+            }
+        }
+        slot_ = &members.emplace_back(std::move(key), Json()).second;
+    }
+    void open(Json container) {
+        Json *opened = put(std::move(container));
+        // An object's members sit in a vector whose keys are const, so each time it grows every member is copied,
+        // never moved: room for a few members up front spares the copies of small objects (a stock level, a variant).
+        if (opened->is_object()) opened->get_ref<Json::object_t &>().reserve(kObjectRoom);
+        stack_.push_back(opened);
+    }
     void close() { stack_.pop_back(); }
 
 private:
+    static constexpr std::size_t kObjectRoom = 8;
     Json root_;
     std::vector<Json *> stack_;
     Json *slot_ = nullptr;
@@ -75,10 +92,10 @@ public:
     bool end_array() { return close(); }
     bool key(string_t &key) {
         if (inItems_) {
-            item_.key(key);
+            item_.key(std::move(key));
         } else {
-            envelope_.key(key);
             key_ = key;
+            envelope_.key(std::move(key));
         }
         return true;
     }
