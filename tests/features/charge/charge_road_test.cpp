@@ -875,6 +875,7 @@ TEST_F(ChargeRoad, AQrSaleWhoseAnswerIsLostTwiceLocksThePageAndTryAgainOpensTheC
     // Offline the QR sale is not sent: the register says so and the outcome stays unknown.
     rig.online->set(false);
     ASSERT_TRUE(spinUntil([&] { return !rig.scope->read(onlineProvider); }));
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled() && !flow()->state().busy; }));
     rig.click(page->primaryButton());
     ASSERT_TRUE(spinUntil([&] { return std::holds_alternative<ChargeSays>(flow()->state().step); }));
     EXPECT_TRUE(flow()->state().unknown);
@@ -883,8 +884,9 @@ TEST_F(ChargeRoad, AQrSaleWhoseAnswerIsLostTwiceLocksThePageAndTryAgainOpensTheC
     // Back online, try again: the same key, and the server answers with the sale it kept.
     rig.online->set(true);
     ASSERT_TRUE(spinUntil([&] { return rig.scope->read(onlineProvider); }));
+    ASSERT_TRUE(spinUntil([&] { return page->primaryButton()->isEnabled() && !flow()->state().busy; }));
     rig.click(page->primaryButton());
-    ASSERT_TRUE(spinUntil([&] { return rig.find(u"qr-page"_s) != nullptr; }, 10000)) << rig.location().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"qr-page"_s) != nullptr; })) << rig.location().toStdString();
     EXPECT_FALSE(flow()->state().unknown);
     std::set<QByteArray> keys;
     for (const auto &r : rig.api.requests())
