@@ -181,6 +181,39 @@ TEST(MemberFormPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
     EXPECT_EQ(t.team().members.size(), before + 1);
 }
 
+// Leaving asks this form's own question only while it holds a change: keeping on editing keeps the change; a
+// discard drops it.
+TEST(MemberFormPage, LeavingWithAChangeAsksToDiscardIt) {
+    TeamRig t;
+    auto *page = t.s.rig.show(new MemberFormPage(t.s.rig.context(), t.team(), t.member(u"emp_manager"_s)));
+    const auto asked = [&] {
+        for (const AppText *text : t.s.rig.navigator->findChildren<AppText *>())
+            if (text->text() == u"Discard your changes?"_s && text->isVisible()) return true;
+        return false;
+    };
+    page->flow()->setName(u"M"_s);  // too short to be valid: no change
+    t.s.rig.settle();
+    t.s.rig.press(page, Qt::Key_Escape);
+    t.s.rig.settle();
+    EXPECT_EQ(t.s.rig.find(u"confirm-sheet-cancel"_s), nullptr);
+
+    page->flow()->setName(u"Marta Gómez"_s);
+    t.s.rig.settle();
+    t.s.rig.press(page, Qt::Key_Escape);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return t.s.rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    EXPECT_TRUE(asked());
+    t.s.rig.click(u"confirm-sheet-cancel"_s);
+    t.s.rig.finishAnimations();
+    t.s.rig.settle();
+    EXPECT_TRUE(page->flow()->dirty());
+    EXPECT_EQ(page->flow()->draft().name, u"Marta Gómez"_s);
+
+    t.s.rig.press(page, Qt::Key_Escape);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return t.s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    t.s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return !page->flow()->dirty(); }));
+}
+
 TEST(MemberFormPage, EditingYourselfLocksManageTheTeamAndAccess) {
     TeamRig t;
     // The owner's own record, as the server would give it with a custom role lacking "pos.team".
