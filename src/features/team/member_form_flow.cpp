@@ -41,6 +41,9 @@ QString roleTitle(const AppLocalizations &l10n, const QString &key) {
 
 MemberDraft initialMemberDraft(const MemberFormInputs &inputs) {
     MemberDraft draft;
+    draft.editing = inputs.member.has_value();
+    draft.you = inputs.member && inputs.member->isYou;
+    draft.owner = inputs.member && inputs.member->isOwner;
     const auto cashier = inputs.team.templateFor(kRoleCashier);
     const std::vector<QString> cashierKeys = cashier ? cashier->permissions : std::vector<QString>{};
     if (inputs.member) {
@@ -87,13 +90,27 @@ TeamMemberChanges memberChanges(const MemberFormInputs &inputs, const MemberDraf
     return changes;
 }
 
-bool memberDirty(const MemberFormInputs &inputs, const MemberDraft &draft) {
-    if (!inputs.member) return !draft.name.trimmed().isEmpty() || draft.pin.has_value();
-    return !memberChanges(inputs, draft).empty() || draft.pin.has_value();
+bool MemberDraft::sameValue(const MemberDraft &other) const {
+    if (pin != other.pin) return false;
+    if (!editing) return name.trimmed() == other.name.trimmed();
+    if (memberNameValid(*this) && memberNameValid(other) && name.trimmed() != other.name.trimmed()) return false;
+    if (!owner) {
+        if (roleKey != other.roleKey) return false;
+        if (roleKey == kRoleCustom) {
+            std::set<QString> mine = custom;
+            std::set<QString> theirs = other.custom;
+            if (you) {
+                mine.insert(kTeamPermission);
+                theirs.insert(kTeamPermission);
+            }
+            if (mine != theirs) return false;
+        }
+    }
+    return you || owner || active == other.active;
 }
 
 bool memberCanSave(const MemberFormInputs &inputs, const MemberDraft &draft) {
-    if (draft.saving || !memberNameValid(draft) || memberCustomInvalid(draft)) return false;
+    if (!memberNameValid(draft) || memberCustomInvalid(draft)) return false;
     if (draft.pin && !memberPinShaped(*draft.pin)) return false;
     return (inputs.member && !memberChanges(inputs, draft).empty()) || draft.pin.has_value();
 }
@@ -102,39 +119,44 @@ bool memberCanSave(const MemberFormInputs &inputs, const MemberDraft &draft) {
 
 void MemberFormFlow::open(MemberFormInputs inputs) {
     inputs_ = std::move(inputs);
-    setState(initialMemberDraft(inputs_));
+    const MemberDraft opened = initialMemberDraft(inputs_);
+    setState(Form{.saved = opened, .draft = opened});
+}
+
+bool MemberFormFlow::canSend() const {
+    return !busy() && memberCanSave(inputs_, draft());
+}
+
+// The kit's edit refuses every change while a save runs; this form keeps what is touched meanwhile (a refused save
+// leaves it to send), so it writes the draft itself. While the create's outcome is unknown, what was sent goes
+// again as it was.
+void MemberFormFlow::edited_(const std::function<void(MemberDraft &)> &change) {
+    if (unknown()) return;
+    Form next = state();
+    change(next.draft);
+    setState(std::move(next));
 }
 
 void MemberFormFlow::setName(const QString &name) {
-    if (state().unknown) return;  // what was sent goes again as it was
-    MemberDraft next = state();
-    next.name = name.left(kMemberNameMax);
-    setState(std::move(next));
+    edited_([&name](MemberDraft &d) { d.name = name.left(kMemberNameMax); });
 }
 
 void MemberFormFlow::setRole(const QString &key) {
-    if (state().unknown) return;  // what was sent goes again as it was
     if (isOwner() || (isYou() && key == kRoleCashier)) return;
-    MemberDraft next = state();
-    next.roleKey = key;
-    setState(std::move(next));
+    edited_([&key](MemberDraft &d) { d.roleKey = key; });
 }
 
 void MemberFormFlow::setPermission(const QString &key, bool on) {
-    if (state().unknown) return;                    // what was sent goes again as it was
     if (isYou() && key == kTeamPermission) return;  // held whatever the switch says: no one locks themself out
-    MemberDraft next = state();
-    next.custom.erase(key);
-    if (on) next.custom.insert(key);
-    setState(std::move(next));
+    edited_([&key, on](MemberDraft &d) {
+        d.custom.erase(key);
+        if (on) d.custom.insert(key);
+    });
 }
 
 void MemberFormFlow::setActive(bool active) {
-    if (state().unknown) return;  // what was sent goes again as it was
     if (isYou() || isOwner()) return;
-    MemberDraft next = state();
-    next.active = active;
-    setState(std::move(next));
+    edited_([active](MemberDraft &d) { d.active = active; });
 }
 
 bool memberPinShaped(const QString &pin) {
@@ -143,28 +165,19 @@ bool memberPinShaped(const QString &pin) {
 }
 
 void MemberFormFlow::setPin(const QString &pin) {
-    if (state().unknown) return;  // what was sent goes again as it was
     // Only a PIN of 4 to 6 digits is taken, whatever the caller hands over.
     if (!memberPinShaped(pin)) return;
-    MemberDraft next = state();
-    next.pin = pin;
-    setState(std::move(next));
-}
-
-void MemberFormFlow::setSaving(bool saving) {
-    MemberDraft next = state();
-    next.saving = saving;
-    setState(std::move(next));
+    edited_([&pin](MemberDraft &d) { d.pin = pin; });
 }
 
 QCoro::Task<std::optional<MemberSaved>> MemberFormFlow::save(std::function<void()> beforeSignOut) {
-    if (!memberCanSave(inputs_, state())) co_return std::nullopt;
+    if (!canSend()) co_return std::nullopt;
     auto self = shared_from_this();
-    const MemberDraft draft = state();
+    const MemberDraft draft = this->draft();
     const MemberFormInputs inputs = inputs_;
     const auto api = ref().read(teamApiProvider);
     auto auth = ref().read(authProvider.notifier());
-    setSaving(true);
+    setBusy(true);
     try {
         if (!inputs.member) {
             NewTeamMember body{.name = draft.name.trimmed(), .roleKey = draft.roleKey, .pin = *draft.pin};
@@ -176,8 +189,8 @@ QCoro::Task<std::optional<MemberSaved>> MemberFormFlow::save(std::function<void(
             QCoro::Task<WriteOutcome<TeamMember>> sending = create_.send(std::move(inputs), std::move(creating));
             const WriteOutcome<TeamMember> outcome = co_await std::move(sending);
             if (mounted()) {
-                MemberDraft next = state();
-                next.saving = false;
+                Form next = state();
+                next.busy = false;
                 next.unknown = std::holds_alternative<WriteUnknown>(outcome);
                 setState(std::move(next));
                 // Perhaps made, or made earlier without a record to show: the team as the server has it.
@@ -212,10 +225,10 @@ QCoro::Task<std::optional<MemberSaved>> MemberFormFlow::save(std::function<void(
         } else {
             outcome = MemberSaved::changes;
         }
-        if (mounted()) setSaving(false);
+        if (mounted()) setBusy(false);
         co_return outcome;
     } catch (...) {
-        if (mounted()) setSaving(false);
+        if (mounted()) setBusy(false);
         throw;
     }
 }
@@ -226,9 +239,7 @@ QCoro::Task<> MemberFormFlow::upgradeRole(QString roleId) {
     QCoro::Task<RoleUpgrade> upgrading = api->upgradeRole(std::move(roleId));
     co_await std::move(upgrading);
     if (!mounted()) co_return;
-    MemberDraft next = state();
-    next.upgraded = true;
-    setState(std::move(next));
+    editExtra([](MemberFormExtra &x) { x.upgraded = true; });
 }
 
 QCoro::Task<> upgradeTeamRole(Scope &scope, QString roleId) {

@@ -81,7 +81,7 @@ MemberFormPage::MemberFormPage(ScreenContext context, TeamData team, std::option
                                                  .autocorrect = false,
                                                  .maxLength = kMemberNameMax});
     name_->setObjectName(u"team-name"_s);
-    name_->setText(flow()->state().name);
+    name_->setText(flow()->draft().name);
     detailsCard_ = new SettingsCard(name_);
 
     // Role.
@@ -203,12 +203,11 @@ QWidget *MemberFormPage::buildPermissions_(const PermissionsKey &key) {
 void MemberFormPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     const auto flow = this->flow();
-    const MemberDraft draft = flow->state();
+    const MemberDraft draft = flow->draft();
     const MemberFormInputs &inputs = flow->inputs();
     const bool editing = flow->editing();
     const bool owner = flow->isOwner();
     const bool you = flow->isYou();
-    const bool dirty = memberDirty(inputs, draft);
 
     header_->setTitle(editing ? inputs.member->name : l10n.tr(texts::newEmployee));
     header_->setSubtitle(l10n.tr(editing ? texts::editSubtitle : texts::newSubtitle));
@@ -217,8 +216,8 @@ void MemberFormPage::render_() {
         status_->setLabel(l10n.tr(ready ? texts::readyToAdd : texts::missingDetails));
         status_->setTone(ready ? StatusTone::success : StatusTone::neutral);
     } else {
-        status_->setLabel(l10n.tr(dirty ? texts::unsaved : texts::saved));
-        status_->setTone(dirty ? StatusTone::warning : StatusTone::success);
+        status_->setLabel(l10n.tr(flow->dirty() ? texts::unsaved : texts::saved));
+        status_->setTone(flow->dirty() ? StatusTone::warning : StatusTone::success);
     }
 
     detailsCard_->setLabel(l10n.tr(texts::details));
@@ -235,7 +234,7 @@ void MemberFormPage::render_() {
     if (editing)
         for (const TeamRole &role : inputs.team.roles)
             if (role.id == inputs.member->role.id) stored = role;
-    const bool offerUpgrade = editing && !draft.upgraded && inputs.member->role.isOutdated() &&
+    const bool offerUpgrade = editing && !flow->extra().upgraded && inputs.member->role.isOutdated() &&
                               draft.roleKey == inputs.member->role.key && stored.has_value();
     upgradeButton_->setVisible(offerUpgrade);
     if (stored) upgradeButton_->setText(l10n.tr(texts::upgradeTo).arg(stored->name));
@@ -272,29 +271,31 @@ void MemberFormPage::render_() {
     previewLock_->setName(hasPin ? u"lock"_s : u"lock_open"_s);
     previewLock_->setColor(hasPin ? ColorRole(&AppColors::success) : ColorRole(&AppColors::muted));
 
-    lock_->render(draft.unknown, l10n.tr(editing ? texts::saveChanges : texts::addEmployee), l10n);
-    saveButton_->setEnabled(memberCanSave(inputs, draft));
-    saveButton_->setBusy(draft.saving);
+    lock_->render(flow->unknown(), l10n.tr(editing ? texts::saveChanges : texts::addEmployee), l10n);
+    saveButton_->setEnabled(flow->canSend());
+    saveButton_->setBusy(flow->busy());
 }
 
 void MemberFormPage::close_() {
     const auto flow = this->flow();
-    const MemberDraft draft = flow->state();
-    if (draft.saving || !memberDirty(flow->inputs(), draft)) {
+    if (flow->busy() || !flow->dirty()) {
         closeSheet(this, false);
         return;
     }
-    const AppLocalizations &l10n = context_.texts();
-    QCoro::Task<bool> asking = confirmSheet(
-        this, l10n.tr(texts::discard), l10n.tr(texts::keepEditing), u"edit_off"_s, l10n.tr(texts::discardTitle),
-        ConfirmSheetOptions{.body = l10n.tr(texts::discardBody), .destructive = true});
-    afterSheet(this, std::move(asking), [this](bool discard) {
+    // This form's own question ("Discard your changes?"), asked by the kit while the form holds a change.
+    MemberFormFlow::Ask ask = [this]() -> QCoro::Task<bool> {
+        const AppLocalizations &l10n = context_.texts();
+        return confirmSheet(this, l10n.tr(texts::discard), l10n.tr(texts::keepEditing), u"edit_off"_s,
+                            l10n.tr(texts::discardTitle),
+                            ConfirmSheetOptions{.body = l10n.tr(texts::discardBody), .destructive = true});
+    };
+    afterSheet(this, flow->confirmLeave(std::move(ask)), [this](bool discard) {
         if (discard) closeSheet(this, false);
     });
 }
 
 void MemberFormPage::pickPin_() {
-    const QString name = flow()->state().name.trimmed();
+    const QString name = flow()->draft().name.trimmed();
     QCoro::Task<std::optional<QString>> picking =
         showPinSetup(this, context_, name.isEmpty() ? context_.texts().tr(texts::employeeName) : name);
     afterSheet(this, std::move(picking), [this](const std::optional<QString> &pin) {
@@ -314,10 +315,10 @@ void MemberFormPage::upgrade_() {
 void MemberFormPage::save_() {
     const auto flow = this->flow();
     const MemberFormInputs &inputs = flow->inputs();
-    if (!memberCanSave(inputs, flow->state())) return;
+    if (!flow->canSend()) return;
     const AppLocalizations &l10n = context_.texts();
     ActionOptions options;
-    const TeamMemberChanges changes = memberChanges(inputs, flow->state());
+    const TeamMemberChanges changes = memberChanges(inputs, flow->draft());
     if (changes.active == false) {
         const QString stored = inputs.member->name;
         options.confirm = ConfirmFirst{.title = l10n.tr(texts::turnOffTitle).arg(stored),
@@ -337,7 +338,7 @@ void MemberFormPage::save_() {
     };
     options.onFailure = toastUnlessUnknown(this);  // an unknown outcome is said under the cards
     const QString storedName = inputs.member ? inputs.member->name : QString();
-    const QString newName = flow->state().name.trimmed();
+    const QString newName = flow->draft().name.trimmed();
     const ScreenContext ctx = context_;
     QPointer<MemberFormPage> self = this;
     auto saying = [ctx] { AppToast::of(&ctx.navigator()).success(ctx.texts().tr(texts::ownPinChanged)); };

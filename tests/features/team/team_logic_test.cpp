@@ -138,7 +138,7 @@ TEST(MemberForm, ANewPersonNeedsANameAndAPin) {
     EXPECT_EQ(draft.roleKey, kRoleCashier);
     EXPECT_EQ(draft.custom, (std::set<QString>{u"pos.sell"_s, u"pos.discount"_s}));
     draft.name = u"  Rosa  "_s;
-    EXPECT_TRUE(memberDirty(inputs, draft));
+    EXPECT_FALSE(draft.sameValue(initialMemberDraft(inputs)));
     EXPECT_FALSE(memberCanSave(inputs, draft));
     draft.pin = u"5820"_s;
     EXPECT_TRUE(memberCanSave(inputs, draft));
@@ -157,11 +157,11 @@ TEST(MemberForm, OnlyAPinOfFourToSixDigitsIsTakenOrSent) {
     flow->setName(u"Rosa"_s);
     for (const QString &bad : {u"123"_s, u"1234567"_s, u"12a4"_s, u" 1234"_s, u"١٢٣٤"_s, QString()}) {
         flow->setPin(bad);
-        EXPECT_FALSE(flow->state().pin) << bad.toStdString();
+        EXPECT_FALSE(flow->draft().pin) << bad.toStdString();
     }
     flow->setPin(u"582014"_s);
-    EXPECT_EQ(flow->state().pin, u"582014"_s);
-    MemberDraft draft = flow->state();
+    EXPECT_EQ(flow->draft().pin, u"582014"_s);
+    MemberDraft draft = flow->draft();
     EXPECT_TRUE(memberCanSave(flow->inputs(), draft));
     draft.pin = u"58 20"_s;
     EXPECT_FALSE(memberCanSave(flow->inputs(), draft));
@@ -232,15 +232,71 @@ INSTANTIATE_TEST_SUITE_P(
                     {.name = u"Ana R."_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The form's own rule for "a change": what the save would not send is none. Each edit is made on the value the
+// form opened with; `changed` is whether the form then holds a change (dirty, and asks before leaving).
+struct SameCase {
+    const char *name;
+    std::optional<TeamMember> member;
+    std::function<void(MemberDraft &)> edit;
+    bool changed;
+};
+
+class MemberSameValue : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(MemberSameValue, OnlyWhatTheSaveWouldSendIsAChange) {
+    const MemberFormInputs inputs{.team = demoTeam(), .member = GetParam().member};
+    auto flow = std::make_shared<MemberFormFlow>();
+    flow->open(inputs);
+    flow->setDraft([&] {
+        MemberDraft draft = flow->draft();
+        GetParam().edit(draft);
+        return draft;
+    }());
+    EXPECT_EQ(flow->dirty(), GetParam().changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, MemberSameValue,
+    ::testing::Values(
+        SameCase{"new_role_and_permissions", std::nullopt,
+                 [](MemberDraft &d) {
+                     d.roleKey = kRoleCustom;
+                     d.custom = {u"pos.void"_s};
+                 },
+                 false},
+        SameCase{"new_blank_name", std::nullopt, [](MemberDraft &d) { d.name = u"   "_s; }, false},
+        SameCase{"new_one_letter", std::nullopt, [](MemberDraft &d) { d.name = u"R"_s; }, true},
+        SameCase{"new_pin", std::nullopt, [](MemberDraft &d) { d.pin = u"5820"_s; }, true},
+        SameCase{"name_too_short", memberWith(kRoleCashier), [](MemberDraft &d) { d.name = u" L "_s; }, false},
+        SameCase{"name_spaces_around", memberWith(kRoleCashier), [](MemberDraft &d) { d.name = u" Luis Peña "_s; },
+                 false},
+        SameCase{"name", memberWith(kRoleCashier), [](MemberDraft &d) { d.name = u"Luis A. Peña"_s; }, true},
+        SameCase{"permissions_under_a_template", memberWith(kRoleCashier),
+                 [](MemberDraft &d) { d.custom = {u"pos.void"_s}; }, false},
+        SameCase{"permissions_of_a_custom_role", memberWith(kRoleCustom, {u"pos.sell"_s}),
+                 [](MemberDraft &d) { d.custom.insert(u"pos.void"_s); }, true},
+        SameCase{"yourself_team_held", you(memberWith(kRoleCustom, {u"pos.sell"_s, u"pos.team"_s})),
+                 [](MemberDraft &d) { d.custom.erase(u"pos.team"_s); }, false},
+        SameCase{"yourself_access", you(memberWith(kRoleCashier)), [](MemberDraft &d) { d.active = false; }, false},
+        SameCase{"owner_role_and_access", owner(memberWith(kRoleCustom, {u"pos.sell"_s})),
+                 [](MemberDraft &d) {
+                     d.roleKey = kRoleCashier;
+                     d.active = false;
+                 },
+                 false},
+        SameCase{"access", memberWith(kRoleCashier), [](MemberDraft &d) { d.active = false; }, true},
+        SameCase{"pin_of_a_member", owner(memberWith(kRoleCashier)), [](MemberDraft &d) { d.pin = u"5820"_s; }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(MemberForm, YourselfCannotTakeCashierNorDropManageTheTeam) {
     auto flow = std::make_shared<MemberFormFlow>();
     flow->open({.team = demoTeam(), .member = you(memberWith(kRoleCustom, {u"pos.sell"_s, u"pos.team"_s}))});
     flow->setRole(kRoleCashier);
-    EXPECT_EQ(flow->state().roleKey, kRoleCustom);
+    EXPECT_EQ(flow->draft().roleKey, kRoleCustom);
     flow->setPermission(kTeamPermission, false);
     flow->setActive(false);
-    EXPECT_TRUE(flow->state().active);
-    EXPECT_TRUE(memberChanges(flow->inputs(), flow->state()).empty());
+    EXPECT_TRUE(flow->draft().active);
+    EXPECT_TRUE(memberChanges(flow->inputs(), flow->draft()).empty());
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ TEST(MemberSave, TheLastManagerCannotLoseTheTeamAndTheFormKeepsItsValues) {
     t.flow->open({.team = t.team(), .member = t.member(u"emp_manager"_s)});
     t.flow->setRole(kRoleCashier);
     EXPECT_THROW(test::waitFor(t.flow->save()), ApiException);
-    EXPECT_EQ(t.flow->state().roleKey, kRoleCashier);
-    EXPECT_FALSE(t.flow->state().saving);
+    EXPECT_EQ(t.flow->draft().roleKey, kRoleCashier);
+    EXPECT_FALSE(t.flow->busy());
 }
 
 TEST(MemberFormPage, SaysWhyTheLastManagerKeepsTheTeam) {
@@ -136,7 +136,7 @@ TEST(MemberFormPage, SaysWhyTheLastManagerKeepsTheTeam) {
     ASSERT_TRUE(t.s.rig.waitUntil([&] { return !t.s.rig.toasts().isEmpty(); }));
     EXPECT_EQ(t.s.rig.toasts().front(),
               u"Someone has to keep \u201cManage the team\u201d: give it to another person first."_s);
-    EXPECT_EQ(page->flow()->state().roleKey, kRoleCashier);
+    EXPECT_EQ(page->flow()->draft().roleKey, kRoleCashier);
 }
 
 // A new person whose create's answer is lost twice: every card greys, the notice under them says the change may
@@ -157,7 +157,7 @@ TEST(MemberFormPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
     for (const QString &input : {u"team-name"_s, u"team-role-pos_cashier"_s, u"team-pin-pick"_s})
         EXPECT_FALSE(t.s.rig.navigator->findChild<QWidget *>(input)->isEnabled()) << input.toStdString();
     page->flow()->setName(u"Otra persona"_s);  // the flow keeps what was sent
-    EXPECT_EQ(page->flow()->state().name, u"Rosa Martinez"_s);
+    EXPECT_EQ(page->flow()->draft().name, u"Rosa Martinez"_s);
     auto *save = t.s.rig.find<AppButton>(u"team-save"_s);
     EXPECT_EQ(save->text(), u"Try again"_s);
     ASSERT_TRUE(t.s.rig.waitUntil([&] { return save->isEnabled() && !save->isBusy(); }));
@@ -169,16 +169,49 @@ TEST(MemberFormPage, ALostCreateGreysTheFormUntilTryAgainSettlesIt) {
         keys.clear();
         for (const auto &r : t.s.rig.api.requests())
             if (r.method == u"POST"_s && r.path == u"/pos/team"_s) keys.push_back(r.header("Idempotency-Key"));
-        return keys.size() == 3 && !page->flow()->state().saving;
+        return keys.size() == 3 && !page->flow()->busy();
     }));
     for (const QByteArray &key : keys) EXPECT_EQ(key, keys[0]);
-    EXPECT_FALSE(page->flow()->state().unknown);
+    EXPECT_FALSE(page->flow()->unknown());
     t.s.rig.scope->invalidate(teamProvider);
     ASSERT_TRUE(t.s.rig.waitUntil([&] {
         const auto team = t.s.rig.scope->read(teamProvider);
         return team.value() && !team.isLoading();
     }));
     EXPECT_EQ(t.team().members.size(), before + 1);
+}
+
+// Leaving asks this form's own question only while it holds a change: keeping on editing keeps the change; a
+// discard drops it.
+TEST(MemberFormPage, LeavingWithAChangeAsksToDiscardIt) {
+    TeamRig t;
+    auto *page = t.s.rig.show(new MemberFormPage(t.s.rig.context(), t.team(), t.member(u"emp_manager"_s)));
+    const auto asked = [&] {
+        for (const AppText *text : t.s.rig.navigator->findChildren<AppText *>())
+            if (text->text() == u"Discard your changes?"_s && text->isVisible()) return true;
+        return false;
+    };
+    page->flow()->setName(u"M"_s);  // too short to be valid: no change
+    t.s.rig.settle();
+    t.s.rig.press(page, Qt::Key_Escape);
+    t.s.rig.settle();
+    EXPECT_EQ(t.s.rig.find(u"confirm-sheet-cancel"_s), nullptr);
+
+    page->flow()->setName(u"Marta Gómez"_s);
+    t.s.rig.settle();
+    t.s.rig.press(page, Qt::Key_Escape);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return t.s.rig.find(u"confirm-sheet-cancel"_s) != nullptr; }));
+    EXPECT_TRUE(asked());
+    t.s.rig.click(u"confirm-sheet-cancel"_s);
+    t.s.rig.finishAnimations();
+    t.s.rig.settle();
+    EXPECT_TRUE(page->flow()->dirty());
+    EXPECT_EQ(page->flow()->draft().name, u"Marta Gómez"_s);
+
+    t.s.rig.press(page, Qt::Key_Escape);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return t.s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    t.s.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return !page->flow()->dirty(); }));
 }
 
 TEST(MemberFormPage, EditingYourselfLocksManageTheTeamAndAccess) {
@@ -195,7 +228,7 @@ TEST(MemberFormPage, EditingYourselfLocksManageTheTeamAndAccess) {
     EXPECT_FALSE(team->switchButton()->isEnabled());
     EXPECT_EQ(t.s.rig.find(u"team-access"_s), nullptr);  // only the sentence: no switch
     page->flow()->setRole(kRoleCashier);
-    EXPECT_EQ(page->flow()->state().roleKey, kRoleCustom);
+    EXPECT_EQ(page->flow()->draft().roleKey, kRoleCustom);
 }
 
 TEST(TeamPage, ListsThePeopleAndTheOutdatedRole) {
@@ -229,8 +262,8 @@ TEST(PinSetupScreen, TheNewPersonsPinIsTypedOnTheKeyboard) {
     t.s.rig.press(Qt::Key_Return);
     t.s.rig.type(u"5820"_s);
     t.s.rig.press(Qt::Key_Return);
-    ASSERT_TRUE(t.s.rig.waitUntil([&] { return page->flow()->state().pin.has_value(); }));
-    EXPECT_EQ(page->flow()->state().pin, std::optional<QString>(u"5820"_s));
+    ASSERT_TRUE(t.s.rig.waitUntil([&] { return page->flow()->draft().pin.has_value(); }));
+    EXPECT_EQ(page->flow()->draft().pin, std::optional<QString>(u"5820"_s));
 }
 
 TEST(PinSetupScreen, TwoEntriesGiveThePinAndOnlyDotsShow) {
