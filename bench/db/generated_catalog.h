@@ -6,6 +6,7 @@
 #include "core/models/catalog.h"
 
 #include "../bench_harness.h"
+#include "../process_memory.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -97,18 +98,6 @@ inline std::vector<QString> keystrokes() {
         for (qsizetype n = 1; n <= text.size(); ++n) out.push_back(text.left(n));
     }
     return out;
-}
-
-// A figure of the process's memory from /proc/self/status in MB ("VmRSS" now, "VmHWM" the peak so far, "RssAnon"
-// the part that is no file's pages); 0 where it cannot be read.
-inline double residentMb(const QByteArray &key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 }  // namespace ovra::bench

@@ -8,6 +8,8 @@
 // The CPU time is the whole process's (every thread, user and system) from its start to the paint: what a busy
 // machine does not inflate, unlike the wall time.
 
+#include "../process_memory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -18,16 +20,6 @@
 #include <ctime>
 
 namespace ovra::bench {
-
-inline double startMemoryMb(const QByteArray &key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 inline double processCpuMs() {
     timespec now{};
@@ -46,11 +38,11 @@ public:
         seen_ = true;
         // The whole window's paint is one pass: what comes after it in the loop sees it done.
         QTimer::singleShot(0, this, [] {
-            std::printf("painted %.1f %.1f %.2f %.1f %.1f\n", startMemoryMb("VmRSS"), startMemoryMb("VmHWM"),
-                        processCpuMs(), startMemoryMb("RssAnon"), startMemoryMb("RssFile"));
+            std::printf("painted %.1f %.1f %.2f %.1f %.1f\n", residentMb("VmRSS"), residentMb("VmHWM"), processCpuMs(),
+                        residentMb("RssAnon"), residentMb("RssFile"));
             std::fflush(stdout);
             QTimer::singleShot(1000, [] {
-                std::printf("settled %.1f %.1f\n", startMemoryMb("VmRSS"), startMemoryMb("VmHWM"));
+                std::printf("settled %.1f %.1f\n", residentMb("VmRSS"), residentMb("VmHWM"));
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
