@@ -152,7 +152,7 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     keepFlow_ = flow_();
     keepFlow_->open(args);
     const AppLocalizations &l10n = context_.texts();
-    const bool editing = keepFlow_->state().editing();
+    const bool editing = keepFlow_->editing();
 
     // Photo.
     photoView_ = new QWidget;
@@ -223,7 +223,7 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     generate->setObjectName(u"product-generate-code"_s);
     connect(generate, &QAbstractButton::clicked, this, [this] {
         flow_()->generateBarcode();
-        barcode_->setText(flow_()->state().fields.barcode);
+        barcode_->setText(flow_()->draft().barcode);
         screen_->renderNow();
     });
     auto *generateHint = new AppText(l10n.tr(texts::generateHint), TextRole::caption);
@@ -328,7 +328,7 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     connect(delete_, &QAbstractButton::clicked, this, [this] { deleteProduct_(); });
 
     sheet_ = new AppSheet({.icon = editing ? u"edit"_s : u"add_box"_s,
-                           .title = editing ? keepFlow_->state().product()->name : l10n.tr(texts::newProduct),
+                           .title = editing ? keepFlow_->product()->name : l10n.tr(texts::newProduct),
                            .titleKey = u"product-form-title"_s,
                            .subtitle = editing ? l10n.tr(texts::editSubtitle) : l10n.tr(texts::createSubtitle),
                            .child = content,
@@ -337,7 +337,7 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     setLayout(col(Space::none, {sheet_}));
 
     // The texts as opened.
-    const ProductFormFields &f = keepFlow_->state().fields;
+    const ProductFormFields &f = keepFlow_->draft();
     name_->setText(f.name);
     price_->setText(f.price);
     cost_->setText(f.cost);
@@ -422,15 +422,16 @@ void ProductFormPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     auto flow = flow_();
     const ProductFormState &state = flow->state();
-    const bool editing = state.editing();
+    const ProductFormExtra &extra = state.extra;
+    const bool editing = extra.editing();
     const bool online = context_.read(onlineProvider);
-    const ProductFormFields &f = state.fields;
+    const ProductFormFields &f = state.draft;
 
     // Photo.
-    const bool hasPhoto = f.photoBytes || state.photoUrl || (state.product() && state.product()->photoUrl);
+    const bool hasPhoto = f.photoBytes || extra.photoUrl || (extra.product() && extra.product()->photoUrl);
     photoButton_->setText(hasPhoto ? l10n.tr(texts::changePhoto) : l10n.tr(texts::choosePhoto));
     const QString photoKey = f.photoBytes      ? u"bytes%1"_s.arg(f.photoBytes->size())
-                             : state.product() ? state.product()->photoUrl.value_or(QString())
+                             : extra.product() ? extra.product()->photoUrl.value_or(QString())
                                                : QString();
     if (photoView_->property("shown").toString() != photoKey || photoView_->layout() == nullptr) {
         photoView_->setProperty("shown", photoKey);
@@ -454,7 +455,7 @@ void ProductFormPage::render_() {
     }
 
     // Errors show from the first refused save on; the barcode's owner always.
-    const ProductFlags flags = state.showErrors ? flow->flags() : ProductFlags{};
+    const ProductFlags flags = extra.showErrors ? flow->flags() : ProductFlags{};
     const QString currency = sellCurrency(context_);
     showFieldError(nameError_, flags.contains(ProductField::name) ? l10n.tr(texts::nameError) : QString());
     showFieldError(priceError_, flags.contains(ProductField::price)
@@ -466,9 +467,9 @@ void ProductFormPage::render_() {
                                                        texts::costError, texts::costTooLarge, currency)
                                    : QString());
     QString barcodeProblem;
-    if (state.barcodeTakenBy)
-        barcodeProblem = state.barcodeTakenBy->isEmpty() ? l10n.tr(texts::barcodeTaken)
-                                                         : l10n.tr(texts::usedBy).arg(*state.barcodeTakenBy);
+    if (extra.barcodeTakenBy)
+        barcodeProblem = extra.barcodeTakenBy->isEmpty() ? l10n.tr(texts::barcodeTaken)
+                                                         : l10n.tr(texts::usedBy).arg(*extra.barcodeTakenBy);
     else if (flags.contains(ProductField::barcode))
         barcodeProblem = l10n.tr(texts::atMost64);
     showFieldError(barcodeError_, barcodeProblem);
@@ -499,29 +500,29 @@ void ProductFormPage::render_() {
     taxExempt_->setValue(f.taxExempt);
     active_->setValue(f.active);
 
-    variantsBanner_->setVisible(state.variantsError);
-    variantsCard_->setShowErrors(state.showErrors);
+    variantsBanner_->setVisible(extra.variantsError);
+    variantsCard_->setShowErrors(extra.showErrors);
     variantsCard_->render();
     stockCard_->setVisible(!editing && !flow->variants().enabled());
     statusCard_->setVisible(editing);
 
     // Header and footer follow a create that became an edit.
     sheet_->setIcon(editing ? u"edit"_s : u"add_box"_s);
-    if (editing) sheet_->titleText()->setText(state.product()->name);
+    if (editing) sheet_->titleText()->setText(extra.product()->name);
     sheet_->setSubtitle(editing ? l10n.tr(texts::editSubtitle) : l10n.tr(texts::createSubtitle));
     offline_->setText(editing ? l10n.tr(texts::offlineEdit) : l10n.tr(texts::offlineCreate));
     offline_->setVisible(!online);
     lock_->render(state.unknown, editing ? l10n.tr(texts::saveChanges) : l10n.tr(texts::createProduct), l10n);
-    primary_->setEnabled(online && !state.saving);
-    discard_->setEnabled(!state.saving);
+    primary_->setEnabled(online && !state.busy);
+    discard_->setEnabled(!state.busy);
     delete_->setVisible(editing);
-    delete_->setEnabled(online && !state.saving);
+    delete_->setEnabled(online && !state.busy);
 }
 
 void ProductFormPage::renderPreview_() {
     if (!previewColumn_->isVisible()) return;
     const AppLocalizations &l10n = context_.texts();
-    const ProductDraft draft = flow_()->draft();
+    const ProductDraft draft = flow_()->productDraft();
     CatalogProduct shown{.id = u"preview"_s,
                          .name = draft.name.trimmed().isEmpty() ? l10n.tr(texts::productName) : draft.name.trimmed(),
                          .categoryId = draft.categoryId,
@@ -544,7 +545,7 @@ void ProductFormPage::renderCategories_() {
     const auto catalog = context_.read(catalogProvider);
     const std::vector<CatalogCategory> list =
         catalog.hasValue() ? catalog.value()->categories : std::vector<CatalogCategory>{};
-    const auto chosen = flow_()->state().fields.categoryId;
+    const auto chosen = flow_()->draft().categoryId;
     QStringList keyParts{l10n.localeName(), chosen.value_or(u"-"_s)};
     for (const CatalogCategory &c : list) keyParts << c.id + u'=' + c.name;
     const QString key = keyParts.join(u'|');
@@ -616,7 +617,7 @@ void ProductFormPage::newCategory_() {
 
 void ProductFormPage::submit() {
     auto flow = flow_();
-    if (flow->state().saving || !context_.read(onlineProvider)) return;
+    if (flow->busy() || !context_.read(onlineProvider)) return;
     auto saving = [flow] { return flow->submit(); };
     startAction(this, std::move(saving), {.busyButton = primary_}, [this](const std::optional<SaveOutcome> &outcome) {
         if (outcome) showOutcome_(*outcome);
@@ -666,19 +667,20 @@ void ProductFormPage::showOutcome_(const SaveOutcome &outcome) {
 
 void ProductFormPage::close() {
     auto flow = flow_();
-    if (flow->state().saving || closing_) return;
+    if (flow->busy() || closing_) return;
     if (!flow->dirty()) {
         closing_ = true;
         dismissSheet(this);
         return;
     }
-    const AppLocalizations &l10n = context_.texts();
-    const bool editing = flow->state().editing();
-    QPointer<ProductFormPage> self = this;
-    auto asking = confirmSheet(this, l10n.tr(texts::discard), l10n.tr(texts::keepEditing), u"delete"_s,
-                               editing ? l10n.tr(texts::discardChanges) : l10n.tr(texts::discardProduct),
-                               {.body = l10n.tr(texts::discardBody), .destructive = true});
-    afterSheet(this, std::move(asking), [this](bool discard) {
+    // This form's own question, asked by the kit while the form holds a change.
+    ProductFormFlow::Ask ask = [this, editing = flow->editing()]() -> QCoro::Task<bool> {
+        const AppLocalizations &l10n = context_.texts();
+        return confirmSheet(this, l10n.tr(texts::discard), l10n.tr(texts::keepEditing), u"delete"_s,
+                            editing ? l10n.tr(texts::discardChanges) : l10n.tr(texts::discardProduct),
+                            {.body = l10n.tr(texts::discardBody), .destructive = true});
+    };
+    afterSheet(this, flow->confirmLeave(std::move(ask)), [this](bool discard) {
         if (!discard) return;
         closing_ = true;
         dismissSheet(this);
@@ -687,8 +689,8 @@ void ProductFormPage::close() {
 
 void ProductFormPage::deleteProduct_() {
     auto flow = flow_();
-    const auto product = flow->state().product();
-    if (!product || flow->state().saving || !context_.read(onlineProvider)) return;
+    const auto product = flow->product();
+    if (!product || flow->busy() || !context_.read(onlineProvider)) return;
     afterSheet(this, deleteProductFlow(this, context_, *product), [this](bool deleted) {
         if (!deleted) return;
         closing_ = true;

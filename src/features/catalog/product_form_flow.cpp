@@ -1,7 +1,5 @@
 #include "features/catalog/product_form_flow.h"
 
-#include "core/state/form_state.h"
-
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
 #include "core/state/admin/catalog_admin.h"
@@ -21,54 +19,78 @@ QString takenByName(const std::exception_ptr &error) {
     return name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
 }
 
+bool ProductFormFields::sameValue(const ProductFormFields &other) const {
+    return name.trimmed() == other.name.trimmed() && price == other.price && cost == other.cost &&
+           barcode.trimmed() == other.barcode.trimmed() && sku.trimmed() == other.sku.trimmed() &&
+           stock == other.stock && categoryId == other.categoryId && unit == other.unit &&
+           taxExempt == other.taxExempt && active == other.active &&
+           photoBytes.has_value() == other.photoBytes.has_value() && variants == other.variants;
+}
+
 ProductFormFlow::ProductFormFlow() {
     variants_ =
-        std::make_shared<VariantsEditor>([this]() { return cleanAmount(state().fields.price, 2, kMaxPriceMinor); });
-    listener_ = variants_->listen([this] {
-        ProductFormState next = state();
-        ++next.variantsRevision;
-        setState(std::move(next));
-    });
+        std::make_shared<VariantsEditor>([this]() { return cleanAmount(state().draft.price, 2, kMaxPriceMinor); });
+    listener_ = variants_->listen([this] { variantsChanged_(); });
 }
 
 ProductFormFlow::~ProductFormFlow() {
     variants_->dispose();
 }
 
+// The draft holds the variants as the editor has them, whatever the form's state: the editor is where they are
+// edited. When the business's attribute list drops a chosen attribute before any change of the variants, the
+// saved value takes it too: it is no change of the user's.
+void ProductFormFlow::variantsChanged_() {
+    ProductFormState next = state();
+    const QString now = variants_->snapshot();
+    if (variants_->attributeDrops() != attributeDropsSeen_) {
+        attributeDropsSeen_ = variants_->attributeDrops();
+        if (next.draft.variants == next.saved.variants) next.saved.variants = now;
+    }
+    next.draft.variants = now;
+    ++next.extra.variantsRevision;
+    setState(std::move(next));
+}
+
 void ProductFormFlow::open(const ProductFormArgs &args) {
+    if (args.product) variants_->loadFrom(*args.product);
     ProductFormState next;
-    next.input = args.product;
+    next.extra.input = args.product;
+    ProductFormFields &fields = next.saved;
     if (args.product) {
         const CatalogProduct &p = *args.product;
-        next.fields.name = p.name;
-        next.fields.price = amountFieldText(p.priceMinor);
-        next.fields.barcode = p.barcode.value_or(QString());
-        next.fields.sku = p.sku.value_or(QString());
-        next.fields.categoryId = p.categoryId;
-        next.fields.unit = p.saleUnit;
-        next.fields.taxExempt = p.taxExempt;
-        next.fields.active = p.isActive;
+        fields.name = p.name;
+        fields.price = amountFieldText(p.priceMinor);
+        fields.barcode = p.barcode.value_or(QString());
+        fields.sku = p.sku.value_or(QString());
+        fields.categoryId = p.categoryId;
+        fields.unit = p.saleUnit;
+        fields.taxExempt = p.taxExempt;
+        fields.active = p.isActive;
     } else {
-        next.fields.barcode = args.barcode.trimmed();
+        fields.barcode = args.barcode.trimmed();
     }
-    initial_ = next.fields;
-    next.variantsRevision = state().variantsRevision + 1;
+    fields.variants = variants_->snapshot();
+    next.draft = fields;
+    attributeDropsSeen_ = variants_->attributeDrops();
+    next.extra.variantsRevision = state().extra.variantsRevision + 1;
     setState(std::move(next));
-    if (args.product) variants_->loadFrom(*args.product);
 }
 
 void ProductFormFlow::edit(const std::function<void(ProductFormFields &)> &change) {
-    if (state().unknown) return;  // what was sent goes again as it was
+    if (unknown()) return;  // what was sent goes again as it was
     ProductFormState next = state();
-    change(next.fields);
+    const QString variants = next.draft.variants;
+    change(next.draft);
+    next.draft.variants = variants;  // the editor's alone
     setState(std::move(next));
 }
 
 void ProductFormFlow::setBarcode(const QString &text) {
-    if (state().unknown) return;
+    if (unknown()) return;
     ProductFormState next = state();
-    next.fields.barcode = text;
-    next.barcodeTakenBy.reset();
+    next.draft.barcode = text;
+    next.extra.barcodeTakenBy.reset();
     setState(std::move(next));
 }
 
@@ -77,18 +99,18 @@ void ProductFormFlow::generateBarcode() {
 }
 
 void ProductFormFlow::setPhoto(QByteArray jpeg) {
-    if (state().unknown) return;
+    if (unknown()) return;
     ProductFormState next = state();
-    next.fields.photoBytes = std::move(jpeg);
-    next.photoUrl.reset();  // the next save uploads this one
+    next.draft.photoBytes = std::move(jpeg);
+    next.extra.photoUrl.reset();  // the next save uploads this one
     setState(std::move(next));
 }
 
-ProductDraft ProductFormFlow::draft() const {
+ProductDraft ProductFormFlow::productDraft() const {
     const ProductFormState &s = state();
-    const ProductFormFields &f = s.fields;
-    std::optional<QString> photo = s.photoUrl;
-    if (!photo && s.product()) photo = s.product()->photoUrl;
+    const ProductFormFields &f = s.draft;
+    std::optional<QString> photo = s.extra.photoUrl;
+    if (!photo && s.extra.product()) photo = s.extra.product()->photoUrl;
     return ProductDraft{.name = f.name,
                         .priceMinor = cleanAmount(f.price, 2, kMaxPriceMinor),
                         .costMinor = cleanAmount(f.cost, 2, kMaxPriceMinor),
@@ -103,53 +125,42 @@ ProductDraft ProductFormFlow::draft() const {
 }
 
 ProductFlags ProductFormFlow::flags() const {
-    const bool stockShown = !state().editing() && !variants_->enabled();
-    return validateProductTexts(draft(), state().fields.cost, stockShown ? state().fields.stock : QString());
-}
-
-bool ProductFormFlow::dirty() const {
-    // Only the variants of a product that is being edited, or that were turned on, count as a change.
-    const bool variantsChanged = state().editing() || variants_->enabled() ? variants_->dirty() : false;
-    return !(state().fields.name.trimmed() == initial_.name.trimmed() && state().fields.price == initial_.price &&
-             state().fields.cost == initial_.cost && state().fields.barcode.trimmed() == initial_.barcode.trimmed() &&
-             state().fields.sku.trimmed() == initial_.sku.trimmed() && state().fields.stock == initial_.stock &&
-             state().fields.categoryId == initial_.categoryId && state().fields.unit == initial_.unit &&
-             state().fields.taxExempt == initial_.taxExempt && state().fields.active == initial_.active &&
-             state().fields.photoBytes.has_value() == initial_.photoBytes.has_value()) ||
-           variantsChanged;
+    const bool stockShown = !editing() && !variants_->enabled();
+    return validateProductTexts(productDraft(), state().draft.cost, stockShown ? state().draft.stock : QString());
 }
 
 bool ProductFormFlow::checkDigitWarning() const {
-    const auto &product = state().product();
-    return barcodeWarning(state().fields.barcode, product ? product->barcode : std::nullopt);
+    const auto &product = this->product();
+    return barcodeWarning(state().draft.barcode, product ? product->barcode : std::nullopt);
 }
 
 bool ProductFormFlow::variantsPending() const {
-    return variants_->dirty() && (variants_->enabled() || variants_->hadVariants());
+    const ProductFormState &s = state();
+    return s.draft.variants != s.saved.variants && (variants_->enabled() || variants_->hadVariants());
 }
 
 QCoro::Task<SaveOutcome> ProductFormFlow::submit() {
-    if (state().saving) co_return SaveIgnored{};
+    if (busy()) co_return SaveIgnored{};
     if (!flags().empty()) {
         ProductFormState next = state();
-        next.showErrors = true;
+        next.extra.showErrors = true;
         setState(std::move(next));
         co_return SaveRefused{SaveRefused::Why::fields};
     }
     // Variants that are not part of this save (nothing changed in them) keep nothing from being saved.
     if (variantsPending() && (variants_->incomplete() || (variants_->enabled() && !variants_->issues().empty()))) {
         ProductFormState next = state();
-        next.showErrors = true;
+        next.extra.showErrors = true;
         setState(std::move(next));
         co_return SaveRefused{variants_->incomplete() ? SaveRefused::Why::noCombination
                                                       : SaveRefused::Why::variantRows};
     }
-    const bool creating = !state().editing();
+    const bool creating = !editing();
     {
         ProductFormState next = state();
-        next.saving = true;
-        next.barcodeTakenBy.reset();
-        next.variantsError = false;
+        next.busy = true;
+        next.extra.barcodeTakenBy.reset();
+        next.extra.variantsError = false;
         setState(std::move(next));
     }
     QCoro::Task<SaveOutcome> sending = send_(creating);
@@ -162,7 +173,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::submit() {
     }
     if (mounted()) {
         ProductFormState next = state();
-        next.saving = false;
+        next.busy = false;
         // A create whose answer stayed lost: the next press sends the same product under the same key.
         const auto *failed = std::get_if<SaveFailed>(&outcome);
         next.unknown = failed && isUnknownOutcome(failed->error);
@@ -175,19 +186,19 @@ QCoro::Task<SaveOutcome> ProductFormFlow::send_(bool creating) {
     auto self = shared_from_this();
     const auto products = ref().read(productServiceProvider);
     const auto variantService = ref().read(variantServiceProvider);
-    std::optional<CatalogProduct> target = state().product();
+    std::optional<CatalogProduct> target = product();
     bool changed = false;
     try {
         // A photo is uploaded once per pick: a retry after a later failure reuses its address.
-        if (state().fields.photoBytes && !state().photoUrl) {
-            QCoro::Task<QString> uploading = products->uploadPhoto(*state().fields.photoBytes);
+        if (state().draft.photoBytes && !extra().photoUrl) {
+            QCoro::Task<QString> uploading = products->uploadPhoto(*state().draft.photoBytes);
             const QString url = co_await uploading;
             if (!mounted()) co_return SaveDone{};
             ProductFormState next = state();
-            next.photoUrl = url;
+            next.extra.photoUrl = url;
             setState(std::move(next));
         }
-        const ProductDraft sent = draft();
+        const ProductDraft sent = productDraft();
         if (!target) {
             QCoro::Task<CatalogProduct> creatingProduct = products->create(buildProductBody(sent), create_);
             target = co_await creatingProduct;
@@ -204,7 +215,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::send_(bool creating) {
         if (!mounted()) co_return SaveFailed{std::current_exception()};
         if (e.code() == kBarcodeTaken) {
             ProductFormState next = state();
-            next.barcodeTakenBy = takenByName(std::current_exception());
+            next.extra.barcodeTakenBy = takenByName(std::current_exception());
             setState(std::move(next));
             co_return SaveBarcodeTaken{};
         }
@@ -215,7 +226,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::send_(bool creating) {
         // From here on this form edits the product it wrote, so that a retry changes it instead of making another.
         {
             ProductFormState next = state();
-            next.savedProduct = target;
+            next.extra.savedProduct = target;
             setState(std::move(next));
         }
         try {
@@ -230,7 +241,7 @@ QCoro::Task<SaveOutcome> ProductFormFlow::send_(bool creating) {
                 rowBarcode = true;
             }
             ProductFormState next = state();
-            next.variantsError = creating;
+            next.extra.variantsError = creating;
             setState(std::move(next));
             co_return SaveVariantsFailed{error, rowBarcode};
         }

@@ -153,7 +153,6 @@ void VariantsEditor::loadFrom(const CatalogProduct &product) {
             .active = variant.isActive,
         });
     }
-    initialSnapshot_ = snapshot();
     notify_();
 }
 
@@ -162,7 +161,6 @@ QString VariantsEditor::labelOf_(const Combination &selections, const QString &f
 }
 
 void VariantsEditor::setAttributes(std::vector<VariantAttribute> attributes) {
-    const bool wasClean = !dirty();
     attributes_ = std::move(attributes);
     attributesLoaded_ = true;
     // A chosen attribute the business no longer has offers no value and makes no combination: kept, it would
@@ -175,8 +173,8 @@ void VariantsEditor::setAttributes(std::vector<VariantAttribute> attributes) {
         for (VariantRow &row : rows_) {
             std::erase_if(row.selections, [&](const VariantSelection &s) { return unknown(s.attributeId); });
         }
-        // What the server no longer has is no change of the user's.
-        if (wasClean) initialSnapshot_ = snapshot();
+        // What the server no longer has is no change of the user's: the form takes it as loaded while untouched.
+        ++attributeDrops_;
     }
     for (VariantRow &row : rows_) row.label = labelOf_(row.selections, row.label);
     notify_();

@@ -3,7 +3,8 @@
 // The variants of one product form: the combination keys, the cartesian product of the chosen values, the body
 // that replaces every variant of a product, and the editor that holds the switch, the chosen attributes and
 // values and one row per combination (at most 100). Plain C++: the form and the variants card drive it and
-// redraw when it tells them of a change.
+// redraw when it tells them of a change. Whether its variants are a change is the form's to say: it keeps the
+// editor's snapshot as loaded and as it is now in its value.
 
 #include "core/models/attributes.h"
 #include "core/models/catalog.h"
@@ -123,8 +124,11 @@ public:
     [[nodiscard]] std::vector<VariantAttribute> chosenAttributes() const;
     [[nodiscard]] std::optional<VariantAttribute> attributeById(const QString &id) const;
     [[nodiscard]] VariantIssues issues() const;
+    // What the variants are, in one text ("off" while the switch is off): two snapshots that differ are a change.
     [[nodiscard]] QString snapshot() const;
-    [[nodiscard]] bool dirty() const { return snapshot() != initialSnapshot_; }
+    // How many times setAttributes dropped a chosen attribute the business no longer has: a change of the
+    // editor's own, which is none of the user's.
+    [[nodiscard]] int attributeDrops() const { return attributeDrops_; }
     [[nodiscard]] bool incomplete() const { return enabled_ && rows_.empty(); }
     [[nodiscard]] Json body() const;
 
@@ -140,7 +144,7 @@ private:
     std::map<QString, std::set<QString>> chosenValueIds_;
     std::vector<VariantRow> rows_;
     std::optional<RemovedVariants> removed_;
-    QString initialSnapshot_;
+    int attributeDrops_ = 0;
     bool hadVariants_ = false;
     bool attributesLoaded_ = false;
     bool disposed_ = false;

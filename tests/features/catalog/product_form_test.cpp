@@ -70,7 +70,7 @@ std::vector<VariantAttribute> demoAttributes(CatalogRig &r) {
 TEST(ProductFormFlow, CreatesAProductWithItsPhotoAndItIsInTheLocalCatalogAtOnce) {
     CatalogRig r;
     FormFlow form(r, {.barcode = u" 7501031311309 "_s});
-    EXPECT_EQ(form.flow->state().fields.barcode, u"7501031311309"_s);
+    EXPECT_EQ(form.flow->draft().barcode, u"7501031311309"_s);
     EXPECT_FALSE(form.flow->dirty());  // a prefilled barcode is not a change
     fill(*form.flow, u"Habichuelas rojas 1 lb"_s, u"95.50"_s);
     form.flow->edit([](ProductFormFields &f) { f.stock = u"12"_s; });
@@ -100,18 +100,18 @@ TEST(ProductFormFlow, ABarcodeTakenByAnotherProductLandsOnTheFieldAndTheRetryKee
     form.flow->setBarcode(u"7460001000165"_s);  // the demo's Queso de freír
     form.flow->setPhoto("jpeg bytes");
     EXPECT_TRUE(std::holds_alternative<SaveBarcodeTaken>(form.save()));
-    EXPECT_EQ(form.flow->state().barcodeTakenBy, u"Queso de freír"_s);
-    EXPECT_FALSE(form.flow->state().saving);
-    EXPECT_TRUE(form.flow->state().photoUrl);
+    EXPECT_EQ(form.flow->extra().barcodeTakenBy, u"Queso de freír"_s);
+    EXPECT_FALSE(form.flow->busy());
+    EXPECT_TRUE(form.flow->extra().photoUrl);
     // Generating a code takes the message away; the next save does not upload the photo again.
     form.flow->generateBarcode();
-    EXPECT_FALSE(form.flow->state().barcodeTakenBy);
+    EXPECT_FALSE(form.flow->extra().barcodeTakenBy);
     r.rig.api.clearRequests();
     ASSERT_TRUE(std::holds_alternative<SaveDone>(form.save()));
     EXPECT_EQ(r.sent(), QStringList{u"POST /pos/products"_s});
     // Picking another photo uploads again.
     form.flow->setPhoto("other bytes");
-    EXPECT_FALSE(form.flow->state().photoUrl);
+    EXPECT_FALSE(form.flow->extra().photoUrl);
 }
 
 TEST(ProductFormFlow, ABarcodeRefusalWithoutANameLeavesTheNameEmpty) {
@@ -120,7 +120,7 @@ TEST(ProductFormFlow, ABarcodeRefusalWithoutANameLeavesTheNameEmpty) {
     fill(*form.flow, u"Leche entera"_s, u"90"_s);
     r.rig.api.failNext(FakeFault::error(u"PRODUCT_BARCODE_TAKEN"_s, 409, Json{{"product_name", ""}}));
     EXPECT_TRUE(std::holds_alternative<SaveBarcodeTaken>(form.save()));
-    EXPECT_EQ(form.flow->state().barcodeTakenBy, QString());
+    EXPECT_EQ(form.flow->extra().barcodeTakenBy, QString());
 }
 
 TEST(ProductFormFlow, AnyOtherRefusalIsAFailureThatKeepsEverythingTyped) {
@@ -131,15 +131,15 @@ TEST(ProductFormFlow, AnyOtherRefusalIsAFailureThatKeepsEverythingTyped) {
     r.rig.api.failNext(FakeFault::error(u"VALIDATION_ERROR"_s, 422));
     const SaveOutcome outcome = form.save();
     ASSERT_TRUE(std::holds_alternative<SaveFailed>(outcome));
-    EXPECT_EQ(form.flow->state().fields.name, u"Leche entera"_s);
-    EXPECT_FALSE(form.flow->state().saving);
-    EXPECT_FALSE(form.flow->state().editing());
+    EXPECT_EQ(form.flow->draft().name, u"Leche entera"_s);
+    EXPECT_FALSE(form.flow->busy());
+    EXPECT_FALSE(form.flow->editing());
 }
 
 TEST(ProductFormFlow, RefusesBeforeSendingAndShowsErrorsFromThenOn) {
     CatalogRig r;
     FormFlow form(r);
-    EXPECT_FALSE(form.flow->state().showErrors);
+    EXPECT_FALSE(form.flow->extra().showErrors);
     form.flow->edit([](ProductFormFields &f) {
         f.name = u"Pan"_s;
         f.price = u"-5"_s;
@@ -149,7 +149,7 @@ TEST(ProductFormFlow, RefusesBeforeSendingAndShowsErrorsFromThenOn) {
     const SaveOutcome outcome = form.save();
     ASSERT_TRUE(std::holds_alternative<SaveRefused>(outcome));
     EXPECT_EQ(std::get<SaveRefused>(outcome).why, SaveRefused::Why::fields);
-    EXPECT_TRUE(form.flow->state().showErrors);
+    EXPECT_TRUE(form.flow->extra().showErrors);
     EXPECT_EQ(form.flow->flags(), (ProductFlags{ProductField::price, ProductField::cost, ProductField::stock}));
     EXPECT_TRUE(r.sent().isEmpty());
 }
@@ -159,7 +159,7 @@ TEST(ProductFormFlow, EditingWithoutAChangeSendsNothingAndAChangeBackIsClean) {
     const auto product = localProduct(r, u"p_queso"_s);
     ASSERT_TRUE(product);
     FormFlow form(r, {.product = product});
-    EXPECT_EQ(form.flow->state().fields.price, u"220"_s);
+    EXPECT_EQ(form.flow->draft().price, u"220"_s);
     EXPECT_FALSE(form.flow->dirty());
     const SaveOutcome outcome = form.save();
     ASSERT_TRUE(std::holds_alternative<SaveDone>(outcome));
@@ -193,11 +193,11 @@ TEST(ProductFormFlow, AVariantsFailureAfterACreateLeavesAnEditThatSavesOnlyTheVa
     ASSERT_TRUE(std::holds_alternative<SaveVariantsFailed>(first));
     EXPECT_TRUE(std::get<SaveVariantsFailed>(first).rowBarcode);
     EXPECT_EQ(r.sent(), (QStringList{u"POST /pos/products"_s, u"PUT /pos/products/prod_1/variants"_s}));
-    EXPECT_TRUE(form.flow->state().variantsError);
-    EXPECT_TRUE(form.flow->state().editing());
+    EXPECT_TRUE(form.flow->extra().variantsError);
+    EXPECT_TRUE(form.flow->editing());
     EXPECT_EQ(variants.rows()[1].takenBy, u"Queso de freír"_s);
     EXPECT_FALSE(variants.rows()[0].takenBy);
-    EXPECT_EQ(form.flow->state().barcodeTakenBy, std::nullopt);  // the product's own field is untouched
+    EXPECT_EQ(form.flow->extra().barcodeTakenBy, std::nullopt);  // the product's own field is untouched
     // The retry changes the created product: no second create. (The refresh the create started is stored first: one
     // answered after the retry would bring back the product as the server had it before.)
     r.landCatalogRefreshes();
@@ -422,15 +422,15 @@ TEST(ProductFormPage, TypedKeysBecomeAmountsThroughTheKeypadFields) {
         padType(r.rig, field, QString::fromUtf16(c.keys));
         EXPECT_EQ(r.rig.find<AmountPadField>(field)->text(), QString::fromUtf16(c.text));
     }
-    const ProductFormFields &f = pageFlow(r)->state().fields;
+    const ProductFormFields &f = pageFlow(r)->draft();
     EXPECT_EQ(f.price, u"999999999"_s);
-    EXPECT_EQ(pageFlow(r)->draft().priceMinor, 99999999900);
-    EXPECT_EQ(pageFlow(r)->draft().costMinor, std::nullopt);
-    EXPECT_EQ(pageFlow(r)->draft().stock, 3);
+    EXPECT_EQ(pageFlow(r)->productDraft().priceMinor, 99999999900);
+    EXPECT_EQ(pageFlow(r)->productDraft().costMinor, std::nullopt);
+    EXPECT_EQ(pageFlow(r)->productDraft().stock, 3);
     padType(r.rig, u"product-price"_s, u"12,5"_s);
     padType(r.rig, u"product-cost"_s, u"7.25"_s);
-    EXPECT_EQ(pageFlow(r)->draft().priceMinor, 1250);
-    EXPECT_EQ(pageFlow(r)->draft().costMinor, 725);
+    EXPECT_EQ(pageFlow(r)->productDraft().priceMinor, 1250);
+    EXPECT_EQ(pageFlow(r)->productDraft().costMinor, 725);
     EXPECT_EQ(r.rig.find<AppText>(u"product-margin"_s)->text(), u"You earn RD$5.25 per unit · 42 %"_s);
 }
 
@@ -450,7 +450,7 @@ TEST(ProductFormPage, ADigitTypedOnAnAmountFieldStartsTheAmount) {
     key(Qt::Key_Return);
     r.rig.finishAnimations();
     ASSERT_TRUE(r.rig.waitUntil([&] { return price->text() == u"75"_s; }));
-    EXPECT_EQ(pageFlow(r)->draft().priceMinor, 7500);
+    EXPECT_EQ(pageFlow(r)->productDraft().priceMinor, 7500);
 }
 
 // A price the form holds that is no amount, or one above the top (a product stored so), is told for what it is.
@@ -716,7 +716,7 @@ TEST(ProductFormPage, TheNewCategorySheetCreatesAndTheFormChoosesIt) {
         if (req.method == u"POST"_s && req.path == u"/pos/categories"_s)
             sentNames << QString::fromStdString(req.body.dump());
     EXPECT_EQ(sentNames, (QStringList{uR"({"name":"Dulces típicos"})"_s, uR"({"name":"Dulces típicos"})"_s}));
-    const auto chosen = pageFlow(r)->state().fields.categoryId;
+    const auto chosen = pageFlow(r)->draft().categoryId;
     ASSERT_TRUE(chosen);
     EXPECT_NE(r.rig.api.data().find(r.rig.api.data().categories, *chosen), nullptr);
 }
@@ -873,7 +873,7 @@ TEST(CatalogLostCreate, TheProductFormGreysUntilTryAgainSettlesIt) {
     r.rig.click(u"product-save"_s);
     lost.expectLocked({u"product-name"_s, u"product-price"_s, u"product-barcode"_s}, u"product-save"_s);
     pageFlow(r)->edit([](ProductFormFields &f) { f.name = u"Otro"_s; });  // the flow keeps what was sent
-    EXPECT_EQ(pageFlow(r)->state().fields.name, u"Mangu instantaneo"_s);
+    EXPECT_EQ(pageFlow(r)->draft().name, u"Mangu instantaneo"_s);
     r.rig.click(u"product-save"_s);
     ASSERT_TRUE(form.closed());
     lost.expectOneKey(3);
@@ -895,7 +895,7 @@ TEST(CatalogLostCreate, TheNewCategorySheetGreysUntilTryAgainSettlesIt) {
     ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"new-category-create"_s) == nullptr; }));
     lost.expectOneKey(3);
     EXPECT_EQ(named(r.rig.api.data().categories, "Dulces"), 1);
-    EXPECT_TRUE(pageFlow(r)->state().fields.categoryId.has_value());
+    EXPECT_TRUE(pageFlow(r)->draft().categoryId.has_value());
 }
 
 TEST(CatalogLostCreate, TheAttributeSheetGreysUntilTryAgainSettlesIt) {

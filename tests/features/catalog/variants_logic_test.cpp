@@ -1,7 +1,8 @@
 // The variants logic: keys, combinations, the body, and the editor with its cap, notice, issues and the loading of
-// stored variants.
+// stored variants; and what the product form counts as a change of its fields, photo and variants.
 
 #include "core/models/json.h"
+#include "features/catalog/product_form_flow.h"
 #include "features/catalog/variants_logic.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +236,7 @@ TEST_F(EditorFixture, TakenBarcodeMarksOnlyValidRowsAndAnEditClearsIt) {
 
 TEST_F(EditorFixture, SwitchingOffAndOnKeepsEverythingAndANewProductIsAlwaysDirty) {
     sizesAndColours();
-    EXPECT_TRUE(editor.dirty());
+    EXPECT_NE(editor.snapshot(), VariantsEditor().snapshot());  // a new product opens with them off
     const QString before = editor.snapshot();
     editor.setEnabled(false);
     EXPECT_EQ(editor.snapshot(), u"off"_s);
@@ -270,7 +271,6 @@ TEST_F(EditorFixture, LoadsStoredVariantsAsTheyAre) {
     editor.loadFrom(storedShirt());
     EXPECT_TRUE(editor.enabled());
     EXPECT_TRUE(editor.hadVariants());
-    EXPECT_FALSE(editor.dirty());
     ASSERT_EQ(editor.rows().size(), 2u);
     EXPECT_EQ(editor.rows()[0].priceText, QString());  // priced like the product
     EXPECT_EQ(editor.rows()[1].priceText, u"120.5"_s);
@@ -367,7 +367,7 @@ TEST_F(EditorFixture, AnUnknownChosenAttributeIsDroppedFromTheBody) {
     editor.loadFrom(storedShirt());
     editor.setAttributes({attribute(u"size"_s, u"Talla"_s, {u"S"_s, u"M"_s})});
     EXPECT_EQ(editor.chosenAttributeIds(), (std::vector<QString>{u"size"_s}));
-    EXPECT_FALSE(editor.dirty());  // nothing the user did
+    EXPECT_EQ(editor.attributeDrops(), 1);  // the editor's own change, none of the user's
     const Json body = editor.body();
     EXPECT_EQ(body["attribute_ids"].dump(), R"(["size"])");
     for (const auto &variant : body["variants"]) {
@@ -385,6 +385,83 @@ TEST_F(EditorFixture, ThreeChosenKeepANewAttributeKnownButUnchosen) {
     editor.adoptAttribute(attribute(u"d"_s, u"d"_s, {u"1"_s}));
     EXPECT_TRUE(editor.attributeById(u"d"_s));
     EXPECT_EQ(editor.chosenAttributeIds().size(), 3u);
+}
+
+// What the product form counts as a change (what its leave question goes by): spaces around a name, barcode or SKU
+// are none, a photo picked is one; the variants are one once they differ from what the form opened with (a new
+// product's only with the switch on), and the business's list dropping an attribute of theirs is none while they
+// are untouched.
+TEST(ProductFormChanges, FieldsPhotoAndVariants) {
+    struct Case {
+        const char *what;
+        bool stored;  // opened on the stored shirt, else a new product with a scanned code
+        std::function<void(ProductFormFlow &)> change;
+        bool dirty;
+    };
+    const VariantAttribute sizes = attribute(u"size"_s, u"Talla"_s, {u"S"_s, u"M"_s});
+    const VariantAttribute colours = attribute(u"color"_s, u"Color"_s, {u"Rojo"_s, u"Azul"_s});
+    const auto edit = [](std::function<void(ProductFormFields &)> change) {
+        return [change](ProductFormFlow &flow) { flow.edit(change); };
+    };
+    const Case cases[] = {
+        {"spaces typed in a new product", false, edit([](ProductFormFields &f) {
+             f.name = u"  "_s;
+             f.barcode = u" 7501031311309 "_s;
+             f.sku = u" "_s;
+         }),
+         false},
+        {"spaces after a stored name", true, edit([](ProductFormFields &f) { f.name += u"  "_s; }), false},
+        {"a name typed", false, edit([](ProductFormFields &f) { f.name = u"Pan"_s; }), true},
+        {"a cost typed", true, edit([](ProductFormFields &f) { f.cost = u"60"_s; }), true},
+        {"another category", true, edit([](ProductFormFields &f) { f.categoryId = u"cat_1"_s; }), true},
+        {"set inactive", true, edit([](ProductFormFields &f) { f.active = false; }), true},
+        {"a photo picked", false, [](ProductFormFlow &flow) { flow.setPhoto("jpeg"); }, true},
+        {"a new product's variants on", false,
+         [&](ProductFormFlow &flow) {
+             flow.variants().setAttributes({sizes});
+             flow.variants().setEnabled(true);
+         },
+         true},
+        {"on, chosen, and off again", false,
+         [&](ProductFormFlow &flow) {
+             flow.variants().setAttributes({sizes});
+             flow.variants().setEnabled(true);
+             flow.variants().toggleAttribute(u"size"_s);
+             flow.variants().setEnabled(false);
+         },
+         false},
+        {"stored variants named by the list", true,
+         [&](ProductFormFlow &flow) {
+             flow.variants().setAttributes({sizes, colours});
+         },
+         false},
+        {"the list no longer holds their colour", true,
+         [&](ProductFormFlow &flow) { flow.variants().setAttributes({sizes}); }, false},
+        {"a row's stock, after the colour went", true,
+         [&](ProductFormFlow &flow) {
+             flow.variants().setAttributes({sizes});
+             flow.variants().setRowStock(0, u"5"_s);
+         },
+         true},
+        {"a row's stock, before the colour went", true,
+         [&](ProductFormFlow &flow) {
+             flow.variants().setRowStock(0, u"5"_s);
+             flow.variants().setAttributes({sizes});
+         },
+         true},
+        {"a space after a row's barcode", true,
+         [](ProductFormFlow &flow) { flow.variants().setRowBarcode(0, u"111 "_s); }, false},
+        {"stored variants off", true, [](ProductFormFlow &flow) { flow.variants().setEnabled(false); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto flow = std::make_shared<ProductFormFlow>();
+        flow->open(c.stored ? ProductFormArgs{.product = storedShirt()}
+                            : ProductFormArgs{.barcode = u"7501031311309"_s});
+        EXPECT_FALSE(flow->dirty());
+        c.change(*flow);
+        EXPECT_EQ(flow->dirty(), c.dirty);
+    }
 }
 
 }  // namespace
