@@ -206,6 +206,7 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
                                                     .hint = l10n.tr(texts::barcodeHint),
                                                     .prefixIcon = u"barcode"_s,
                                                     .onChanged = [this](const QString &t) {
+                                                        if (syncingBarcode_) return;
                                                         flow_()->setBarcode(t);
                                                         if (screen_) screen_->renderNow();
                                                     }});
@@ -351,12 +352,11 @@ ProductFormPage::ProductFormPage(ScreenContext context, ProductFormArgs args, QW
     screen_->watch(catalogProvider);
     screen_->start();
 
-    // From the first frame on, codes from a keyboard-wedge scanner fill the barcode field.
+    // From the first frame on, codes from a keyboard-wedge scanner fill the barcode field: they go to the flow,
+    // which the intercept keeps (one that comes after the form closed changes nothing anyone reads).
     QTimer::singleShot(0, this, [this] {
-        auto intercept =
-            std::make_shared<const ScanIntercept>([self = QPointer<ProductFormPage>(this)](const QString &code) {
-                if (self) self->onScanned(code);
-            });
+        auto intercept = std::make_shared<const ScanIntercept>(
+            [flow = keepFlow_](const QString &code) { flow->setBarcode(code.trimmed()); });
         context_.scope().set(scanInterceptProvider, intercept);
         interceptSet_ = intercept;
     });
@@ -411,13 +411,6 @@ void ProductFormPage::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-void ProductFormPage::onScanned(const QString &code) {
-    const QString trimmed = code.trimmed();
-    flow_()->setBarcode(trimmed);
-    barcode_->setText(trimmed);
-    screen_->renderNow();
-}
-
 void ProductFormPage::render_() {
     const AppLocalizations &l10n = context_.texts();
     auto flow = flow_();
@@ -426,6 +419,13 @@ void ProductFormPage::render_() {
     const bool editing = extra.editing();
     const bool online = context_.read(onlineProvider);
     const ProductFormFields &f = state.draft;
+
+    // A scanned or generated code lands in the field (putting it there is no edit of the user's).
+    if (barcode_->text() != f.barcode) {
+        syncingBarcode_ = true;
+        barcode_->setText(f.barcode);
+        syncingBarcode_ = false;
+    }
 
     // Photo.
     const bool hasPhoto = f.photoBytes || extra.photoUrl || (extra.product() && extra.product()->photoUrl);
@@ -581,9 +581,8 @@ void ProductFormPage::pickPhoto_() {
     const ProductPhotoPicker pick = context_.read(productPhotoPickerProvider);
     const QString unreadable = context_.texts().tr(texts::photoUnreadable);
     const QString tooLarge = context_.texts().tr(texts::photoTooLarge);
-    QPointer<ProductFormPage> self = this;
-    auto picking = [pick, self]() -> QCoro::Task<std::optional<QByteArray>> {
-        return pick(self, PhotoSource::gallery);
+    auto picking = [pick, this]() -> QCoro::Task<std::optional<QByteArray>> {
+        return pick(this, PhotoSource::gallery);
     };
     startAction(this, std::move(picking),
                 {.describe = [unreadable, tooLarge](const std::exception_ptr &e,
@@ -600,10 +599,8 @@ void ProductFormPage::pickPhoto_() {
 }
 
 void ProductFormPage::scanWithCamera_() {
-    QPointer<ProductFormPage> self = this;
-    ScanCardReturn result{.onCode = [self](const QString &code) {
-        if (self) self->onScanned(code);
-    }};
+    // The code read goes to the flow; the field shows it on the next render.
+    ScanCardReturn result{.onCode = [flow = flow_()](const QString &code) { flow->setBarcode(code.trimmed()); }};
     context_.nav().push(kScanCardRoute, std::move(result));
 }
 

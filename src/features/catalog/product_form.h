@@ -54,7 +54,6 @@ public:
     [[nodiscard]] AppButton *primaryButton() const { return primary_; }
     void submit();
     void close();
-    void onScanned(const QString &code);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -115,6 +114,7 @@ private:
     AppButton *discard_ = nullptr;
     AppButton *delete_ = nullptr;
     bool closing_ = false;
+    bool syncingBarcode_ = false;  // the field takes the flow's code
     std::shared_ptr<const std::function<void(const QString &)>> interceptSet_;
 };
 

@@ -24,7 +24,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -80,30 +79,29 @@ AmountPadField *VariantsCard::padCell_(const QString &title, const QString &plac
     field->setPlaceholder(placeholder);
     field->setMaxDecimals(decimals);
     field->setAccessibleName(title);
-    QPointer<AmountPadField> target = field;
-    connect(field, &AmountPadField::sheetRequested, this, [this, target, title](AmountPadRequest request) {
+    // What the pad writes goes to `apply`, not to the field, which a rebuild may have replaced meanwhile: the field
+    // shows it from the editor (or the bulk text) on the next render.
+    connect(field, &AmountPadField::sheetRequested, this, [this, title, apply](AmountPadRequest request) {
         request.title = title;
         afterSheet(this, showAmountPadSheet(this, context_, std::move(request)),
-                   [target](const std::optional<QString> &typed) {
-                       if (target) target->applySheetResult(typed);
+                   [apply](const std::optional<QString> &typed) {
+                       if (typed) apply(*typed);
                    });
     });
-    connect(field, &AmountPadField::changed, this, [field, apply = std::move(apply)] { apply(field->text()); });
     return field;
 }
 
 void VariantsCard::ensureAttributes_() {
     if (listening_ || !editor_->enabled()) return;
     listening_ = true;
-    QPointer<VariantsCard> self = this;
+    // The subscription is the card's: it ends with the card.
     attributes_ = context_.scope().listen(
         variantAttributesProvider,
-        [self](const auto &, const AsyncValue<std::vector<VariantAttribute>> &next) {
-            if (!self) return;
-            if (next.hasValue() && !next.isLoading() && !self->editor_->attributesLoaded())
-                self->editor_->setAttributes(*next.value());
+        [this](const auto &, const AsyncValue<std::vector<VariantAttribute>> &next) {
+            if (next.hasValue() && !next.isLoading() && !editor_->attributesLoaded())
+                editor_->setAttributes(*next.value());
             else
-                self->render();
+                render();
         },
         true);
 }
@@ -178,6 +176,8 @@ void VariantsCard::render() {
 void VariantsCard::rebuild_() {
     const AppLocalizations &l10n = context_.texts();
     rows_.clear();
+    bulkPrice_ = nullptr;
+    bulkStock_ = nullptr;
     delete body_->layout();
     for (QWidget *child : body_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->deleteLater();
     std::vector<LayoutItem> items;
@@ -276,12 +276,17 @@ void VariantsCard::rebuild_() {
     }
     items.push_back(new AppText(l10n.tr(texts::variantCount, static_cast<long long>(rows.size())), TextRole::label));
     // Bulk price and stock, on the keypad like every cell.
-    bulkPrice_ = padCell_(l10n.tr(texts::samePrice), l10n.tr(texts::samePriceHint), 2,
-                          [this](const QString &t) { bulkPriceText_ = t; });
+    bulkPrice_ = padCell_(l10n.tr(texts::samePrice), l10n.tr(texts::samePriceHint), 2, [this](const QString &t) {
+        bulkPriceText_ = t;
+        if (bulkPrice_) bulkPrice_->setText(t);
+    });
     bulkPrice_->setLabel(l10n.tr(texts::samePrice));
     bulkPrice_->setObjectName(u"variants-bulk-price"_s);
     bulkPrice_->setText(bulkPriceText_);
-    bulkStock_ = padCell_(l10n.tr(texts::sameStock), u"0"_s, 0, [this](const QString &t) { bulkStockText_ = t; });
+    bulkStock_ = padCell_(l10n.tr(texts::sameStock), u"0"_s, 0, [this](const QString &t) {
+        bulkStockText_ = t;
+        if (bulkStock_) bulkStock_->setText(t);
+    });
     bulkStock_->setLabel(l10n.tr(texts::sameStock));
     bulkStock_->setObjectName(u"variants-bulk-stock"_s);
     bulkStock_->setText(bulkStockText_);
@@ -325,13 +330,13 @@ void VariantsCard::rebuild_() {
         connect(generate, &QAbstractButton::clicked, this,
                 [this, i] { editor_->setRowBarcode(i, generateInternalEan13()); });
         auto *camera = new AppButton(u"photo_camera"_s, QString(), kTextButton.withSquare(ButtonHeight::small));
+        camera->setObjectName(u"variant-camera-%1"_s.arg(i));
         camera->setToolTip(l10n.tr(texts::scanWithCamera));
         connect(camera, &QAbstractButton::clicked, this, [this, i] {
             // The camera page hands back the first code it reads; closing it without one changes nothing.
-            QPointer<VariantsCard> self = this;
-            ScanCardReturn result{.onCode = [self, i](const QString &code) {
-                if (self) self->editor_->setRowBarcode(i, code.trimmed());
-            }};
+            // To the editor, which the form keeps: the card shows it from there.
+            ScanCardReturn result{
+                .onCode = [editor = editor_, i](const QString &code) { editor->setRowBarcode(i, code.trimmed()); }};
             context_.nav().push(u"/scan/card"_s, std::move(result));
         });
         parts.active = new PosSwitch;
@@ -372,10 +377,9 @@ void VariantsCard::rebuild_() {
 }
 
 void VariantsCard::openAttributeSheet_(std::optional<VariantAttribute> attribute) {
-    QPointer<VariantsCard> self = this;
     afterSheet(this, showAttributeSheet(this, context_, std::move(attribute)),
-               [self](const std::optional<VariantAttribute> &saved) {
-                   if (saved && self) self->editor_->adoptAttribute(*saved);
+               [this](const std::optional<VariantAttribute> &saved) {
+                   if (saved) editor_->adoptAttribute(*saved);
                });
 }
 

@@ -14,6 +14,7 @@
 #include "features/catalog/product_actions.h"
 #include "features/catalog/product_form.h"
 #include "features/catalog/product_form_flow.h"
+#include "features/scan/camera_scanner_page.h"
 #include "features/sell/sell_rules.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
@@ -500,6 +501,47 @@ TEST(ProductFormPage, AFormOpenedWithAScannedCodeClosesWithoutAskingAndScansFill
     EXPECT_TRUE(form.closed());
     // The intercept is this form's no longer.
     EXPECT_TRUE(r.rig.waitUntil([&] { return r.rig.scope->read(scanInterceptProvider) == nullptr; }));
+}
+
+// The camera's code reaches the form through its flow: the product's field and a variant row's take it trimmed; one
+// that comes back after the form closed changes nothing and reaches no widget.
+TEST(ProductFormPage, CodesReadByTheCameraFillTheProductsAndAVariantsBarcode) {
+    CatalogRig r;
+    OpenForm form(r, {});
+    const auto cameraOpened = [&r](const QString &button) {
+        r.rig.nav.clear();
+        r.rig.click(button);
+        EXPECT_EQ(r.rig.nav.log(), QStringList{u"push /scan/card"_s});
+        const auto *back =
+            r.rig.nav.steps.empty() ? nullptr : std::any_cast<ScanCardReturn>(&r.rig.nav.steps.back().extra);
+        return back ? *back : ScanCardReturn{};
+    };
+    const ScanCardReturn product = cameraOpened(u"product-barcode-camera"_s);
+    ASSERT_TRUE(product.onCode);
+    product.onCode(u" 7460001000059 "_s);
+    r.rig.settle();
+    EXPECT_EQ(r.rig.find<PosTextField>(u"product-barcode"_s)->text(), u"7460001000059"_s);
+    EXPECT_EQ(pageFlow(r)->draft().barcode, u"7460001000059"_s);
+    r.rig.click(u"variants-switch"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variants-attribute-attr_talla"_s) != nullptr; }));
+    r.rig.click(u"variants-attribute-attr_talla"_s);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"variant-camera-1"_s) != nullptr; }));
+    const ScanCardReturn row = cameraOpened(u"variant-camera-1"_s);
+    ASSERT_TRUE(row.onCode);
+    row.onCode(u" 7460001000066 "_s);
+    r.rig.settle();
+    EXPECT_EQ(pageFlow(r)->variants().rows()[1].barcodeText, u"7460001000066"_s);
+    EXPECT_EQ(r.rig.find<PosTextField>(u"variant-barcode-1"_s)->text(), u"7460001000066"_s);
+    // Closed (with the question: it holds changes), the form takes no late code.
+    r.rig.press(r.rig.find(u"product-name"_s), Qt::Key_Escape);
+    ASSERT_TRUE(r.rig.waitUntil([&] { return r.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
+    r.rig.finishAnimations();
+    r.rig.click(u"confirm-sheet-confirm"_s);
+    ASSERT_TRUE(form.closed());
+    product.onCode(u"7501031311309"_s);
+    row.onCode(u"7501031311309"_s);
+    r.rig.settle();
+    EXPECT_TRUE(r.sent().isEmpty());
 }
 
 TEST(ProductFormPage, ShowsFieldErrorsOnlyAfterARefusedSaveAndAWrongCheckDigitAsAWarningAtOnce) {
