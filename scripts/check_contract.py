@@ -20,7 +20,7 @@ Rules (docs/screens.md, "The contract check", shows the sound form of each):
   openings  a counter or a made-up key per opening (`static int openings`, `++nextFormSerial`, `nextXOpening()`)
             instead of `context.openFlow`
   guards    a hand-written QPointer guard (`QPointer<T> self = this`, `QPointer<T>(this)`) in a page or sheet instead
-            of startAction, afterSheet and PageFlow
+            of startAction, afterSheet, whileThere and PageFlow
   includes  a feature that includes another feature's header that is not its public face (a sheet's entry, a seam,
             a shared area, the settings kit)
   repeats   the same English and Spanish sentence written in two text tables instead of named once through
@@ -501,7 +501,7 @@ def check_openings(root, report):
 # (`QPointer<T> self = this;`, `[self = QPointer<T>(this)]`, `QPointer<QWidget>(page)` handed to a coroutine). A
 # member QPointer to a part of the widget is no guard.
 QPOINTER_GUARD = re.compile(r"\bQPointer<[^;()]*?>\s*(?:\w+\s*=(?!=)|\w+\s*\{\s*\w|\(\s*[\w&*])")
-# The kit guards for every page: startAction, afterSheet and PageFlow, and the settings form kit.
+# The kit guards for every page: startAction, afterSheet, whileThere and PageFlow, and the settings form kit.
 GUARDS_KIT = {os.path.join("src", "features", "settings", "settings_form.h"),
               os.path.join("src", "features", "settings", "settings_scaffold.h"),
               os.path.join("src", "features", "settings", "settings_scaffold.cpp")}
@@ -518,7 +518,8 @@ def check_guards(root, report):
         code = code_of(root, rel, True)
         faults = [(rel, line_of(code, m.start()),
                    "a hand-written QPointer guard: act through startAction or runAction, await a sheet with "
-                   "afterSheet, keep the flow in a PageFlow; they run nothing once the page is gone")
+                   "afterSheet, bind a callback another page calls back with whileThere, keep the flow in a "
+                   "PageFlow; they run nothing once the page is gone")
                   for m in QPOINTER_GUARD.finditer(code)]
         report_or_allow(report, allowed, "guards", rel, faults)
     allowed.close()

@@ -432,7 +432,6 @@ private:
         if (!form_->canSave()) return;
         const auto service = context_.read(categoryServiceProvider);
         const QString saved = context_.texts().tr(texts::categorySaved);
-        QPointer<QWidget> navigator = &context_.navigator();
         // Only what differs from the stored category goes; the server's category is the form's new baseline.
         FormNotifier<CategoryEdit>::Send send =
             [service, entry = entry_, supportsColor = supportsColor_](CategoryEdit draft) -> QCoro::Task<CategoryEdit> {
@@ -447,8 +446,8 @@ private:
                     {.busy = [this](bool) { render_(); },
                      .busyButton = save_button_,
                      .onSuccess =
-                         [this, saved, navigator] {
-                             if (navigator) AppToast::of(navigator).success(saved);
+                         [this, saved] {
+                             AppToast::of(&context_.navigator()).success(saved);
                              closeSheet(this, true);
                          }});
     }
@@ -460,7 +459,6 @@ private:
                                                       : l10n.tr(texts::categoryHasProducts, entry_.productCount);
         const auto service = context_.read(categoryServiceProvider);
         const QString deleted = l10n.tr(texts::categoryDeleted);
-        QPointer<QWidget> navigator = &context_.navigator();
         auto action = [service, id = entry_.id]() -> QCoro::Task<> {
             QCoro::Task<CategoryDeleted> deleting = service->deleteCategory(id);
             co_await std::move(deleting);
@@ -478,8 +476,8 @@ private:
                      .busy = [this](bool on) { setBusy_(on); },
                      .busyButton = delete_,
                      .onSuccess =
-                         [this, deleted, navigator] {
-                             if (navigator) AppToast::of(navigator).success(deleted);
+                         [this, deleted] {
+                             AppToast::of(&context_.navigator()).success(deleted);
                              closeSheet(this, true);
                          }});
     }

@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -90,7 +89,6 @@ QCoro::Task<QByteArray> shrinkPhotoOffThread(QByteArray bytes) {
 // ---- Delete ----
 
 QCoro::Task<bool> deleteProductFlow(QWidget *screen, ScreenContext context, CatalogProduct product) {
-    QPointer<QWidget> self = screen;
     const AppLocalizations &l10n = context.texts();
     const TicketState ticket = context.read(ticketProvider);
     bool inTicket = false;
@@ -117,9 +115,9 @@ QCoro::Task<bool> deleteProductFlow(QWidget *screen, ScreenContext context, Cata
              if (api && api->code() == QLatin1String("PRODUCT_HAS_SALES"))
                  return t.tr(texts::productHasSales).arg(name);
              return std::nullopt;
-         }});
+         },
+         .onSuccess = [screen, deleted] { AppToast::of(screen).success(deleted); }});
     const bool done = co_await running;
-    if (done && self) AppToast::of(self).success(deleted);
     co_return done;
 }
 
@@ -163,7 +161,6 @@ private:
         if (!form_->canSave()) return;
         const auto service = context_.read(productServiceProvider);
         const QString created = context_.texts().tr(texts::categoryCreated);
-        QPointer<QWidget> navigator = &context_.navigator();
         auto made = std::make_shared<std::optional<CatalogCategory>>();
         // The created category is the form's new baseline; the sheet answers with it.
         FormNotifier<QString>::Send send = [service, create = newCategory_,
@@ -177,9 +174,9 @@ private:
                      .busyButton = button_,
                      .onFailure = toastUnlessUnknown(this),
                      .onSuccess =
-                         [this, created, navigator, made] {
+                         [this, created, made] {
                              if (!*made) return;
-                             if (navigator) AppToast::of(navigator).success(created);
+                             AppToast::of(&context_.navigator()).success(created);
                              closeSheet(this, **made);
                          }});
     }

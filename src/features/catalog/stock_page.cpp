@@ -37,7 +37,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -506,10 +505,9 @@ private:
         auto flow = flow_.notifier();
         if (flow->state().saving || !context_.read(onlineProvider)) return;
         const QString saved = context_.texts().tr(texts::stockSaved);
-        QPointer<QWidget> navigator = &context_.navigator();
         startAction(this, [flow, id = productId_, variant = variantId_] { return flow->save(id, variant); },
-                    {.busyButton = save_, .onSuccess = [this, saved, navigator] {
-                         if (navigator) AppToast::of(navigator).success(saved);
+                    {.busyButton = save_, .onSuccess = [this, saved] {
+                         AppToast::of(&context_.navigator()).success(saved);
                          dismissSheet(this);
                      }});
     }

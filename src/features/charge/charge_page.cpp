@@ -863,10 +863,10 @@ void ChargePage::fadeIn_(QWidget *widget) {
     fade->setEndValue(1.0);
     fade->setDuration(duration);
     fade->setEasingCurve(curves::easeOutCurve());
-    QPointer<QWidget> target = widget;
+    // The fade is the widget's child and speaks through it: it never outlives the widget it fades.
     connect(fade, &QVariantAnimation::valueChanged, widget,
-            [this, target](const QVariant &v) { fadeOpacity_(target, v.toDouble()); });
-    connect(fade, &QVariantAnimation::finished, widget, [this, target] { fadeOpacity_(target, 1); });
+            [this, widget](const QVariant &v) { fadeOpacity_(widget, v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, widget, [this, widget] { fadeOpacity_(widget, 1); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -883,18 +883,17 @@ void ChargePage::fadeOpacity_(QWidget *widget, double opacity) {
 void ChargePage::syncDisplay_(const std::optional<DisplayTransferInfo> &transfer) {
     if (shownTransfer_ == transfer) return;
     shownTransfer_ = transfer;
-    QPointer<ChargePage> self = this;
+    // Queued on the page: a page gone before the next turn drops the call with it.
     QMetaObject::invokeMethod(
         this,
-        [self, transfer] {
-            if (!self) return;
-            const ChargeDisplay display = self->context_.read(chargeDisplayProvider);
+        [this, transfer] {
+            const ChargeDisplay display = context_.read(chargeDisplayProvider);
             if (transfer) {
                 display.showTransfer(*transfer);
-                self->transferShown_ = true;
+                transferShown_ = true;
             } else {
                 display.clearTransfer();
-                self->transferShown_ = false;
+                transferShown_ = false;
             }
         },
         Qt::QueuedConnection);

@@ -18,7 +18,6 @@
 #include "widgets/navigation/screen_watcher.h"
 
 #include <QPainter>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -42,13 +41,9 @@ OvraPayQrPage::OvraPayQrPage(ScreenContext context, QrPageArgs args, std::chrono
     screen_->watch(qrPayFlowProvider);
     flow_()->begin(args_.outcome, pollEvery);
 
-    QPointer<OvraPayQrPage> self = this;
+    // Queued on the page: a page gone before the next turn drops the call with it.
     QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->context_.read(chargeDisplayProvider).awaitPayment(self->args_.outcome.sale);
-        },
-        Qt::QueuedConnection);
+        this, [this] { context_.read(chargeDisplayProvider).awaitPayment(args_.outcome.sale); }, Qt::QueuedConnection);
     screen_->start();
 }
 

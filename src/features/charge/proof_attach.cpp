@@ -26,7 +26,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -200,8 +199,7 @@ void ProofAttachField::run_(Run action) {
 
 void ProofAttachField::chooseFile() {
     auto picker = context_.read(proofPickerProvider);
-    QPointer<ProofAttachField> self = this;
-    run_([picker, self] { return picker->chooseFile(self); });
+    run_([picker, this] { return picker->chooseFile(this); });  // called at once, while the field is here
 }
 
 void ProofAttachField::paste() {

@@ -37,7 +37,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QScrollArea>
 
 namespace ovra {
@@ -445,7 +444,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
 
     retry_ = new AppButton(l10n.tr(texts::tryAgain), kTextButton);
     retry_->setObjectName(u"done-print-retry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { detach(runPrint_(), u"Print"_s); });
+    connect(retry_, &QAbstractButton::clicked, this, [this] { printReceipt_(); });
     auto *failedInner = rowWidget(
         Space::s,
         {new AppIcon(u"print_disabled"_s, kDoneCreditIcon, &AppColors::danger),
@@ -481,13 +480,12 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     countdownStartMs_ = context_.clock().monotonicMs();
     ringTick_ = context_.clock().repeating(kCountdownTick, this, [this] { tick_(); });
 
-    QPointer<SaleDonePage> self = this;
+    // Queued on the page: a page gone before the next turn drops the call with it.
     QMetaObject::invokeMethod(
         this,
-        [self] {
-            if (!self) return;
-            detach(self->autoActions_(), u"Receipt"_s);
-            if (self) self->context_.read(chargeDisplayProvider).paid(self->outcome_);
+        [this] {
+            autoActions_();
+            context_.read(chargeDisplayProvider).paid(outcome_);
         },
         Qt::QueuedConnection);
     render_();
@@ -567,38 +565,55 @@ void SaleDonePage::goNewSale_() {
     context_.nav().go(u"/sell"_s);
 }
 
-QCoro::Task<> SaleDonePage::autoActions_() {
-    QPointer<SaleDonePage> self = this;
+// The receipt prints by itself when the register says so; the drawer opens for a cash sale after the print, while
+// the page is still there.
+void SaleDonePage::autoActions_() {
     const auto session = context_.read(posContextProvider.notifier())->current();
     auto printer = context_.read(printerServiceProvider);
-    if (!session || !printer->configured()) co_return;
-    if (session->bootstrap.settings.autoPrint) co_await runPrint_();
-    if (!self) co_return;
-    if (session->bootstrap.settings.openDrawerOnCash && outcome_.sale.hasCash()) (void)co_await printer->openDrawer();
+    if (!session || !printer->configured()) return;
+    std::function<void()> drawer;
+    if (session->bootstrap.settings.openDrawerOnCash && outcome_.sale.hasCash())
+        drawer = [printer] { detach(printer->openDrawer(), u"Receipt"_s); };
+    if (!session->bootstrap.settings.autoPrint) {
+        if (drawer) drawer();
+        return;
+    }
+    printReceipt_(std::move(drawer));
 }
 
-QCoro::Task<> SaleDonePage::runPrint_() {
-    if (printing_) co_return;
+void SaleDonePage::printReceipt_(std::function<void()> then) {
+    if (printing_) {
+        if (then) then();
+        return;
+    }
     const ScreenContext context = context_;
     // The paper says the change this page shows: a server's record that leaves it out does not take it off.
     Sale sale = outcome_.sale;
     if (sale.changeMinor < 1) sale.changeMinor = changeToShow(outcome_);
     // The outcome comes back only while the page is still there.
-    QCoro::Task<std::optional<PrintOutcome>> printing = runAction(
-        this, [context, sale] { return reprintReceipt(context, sale); }, ActionOptions{.busy = [this](bool on) {
-            printing_ = on;
+    startAction(
+        this, [context, sale] { return reprintReceipt(context, sale); },
+        {.busy =
+             [this](bool on) {
+                 printing_ = on;
+                 render_();
+             },
+         .onFailure =
+             [this, then](const ActionFailure &failure) {
+                 detail::showActionFailure(this, failure.message);
+                 if (then) then();
+             }},
+        [this, then](PrintOutcome printed) {
+            printOutcome_ = printed;
             render_();
-        }});
-    const std::optional<PrintOutcome> printed = co_await printing;
-    if (!printed) co_return;
-    printOutcome_ = *printed;
-    render_();
+            if (then) then();
+        });
 }
 
 void SaleDonePage::printPressed_() {
     if (printing_) return;
     if (receiptPrinterReady(context_)) {
-        detach(runPrint_(), u"Print"_s);
+        printReceipt_();
     } else {
         openPrinterSetup(context_);
     }

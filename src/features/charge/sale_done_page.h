@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QGraphicsEffect;
@@ -55,8 +56,9 @@ private:
     void restartCountdown_();
     void tick_();
     void goNewSale_();
-    QCoro::Task<> autoActions_();
-    QCoro::Task<> runPrint_();
+    void autoActions_();
+    // Prints the receipt; `then` follows the print, printed or not, while the page is still there.
+    void printReceipt_(std::function<void()> then = {});
     void printPressed_();
     void render_();
     void showEntrance_(double t);

@@ -12,9 +12,9 @@
 #include "features/checkout/checkout_texts.h"
 #include "l10n/app_localizations.h"
 #include "widgets/overlay/app_sheet.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,7 +54,6 @@ const Cell<StaffPicker> staffPickerProvider{
     }};
 
 QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
-    QPointer<QWidget> alive = screen;
     const auto session = context.read(posContextProvider.notifier())->current();
     const std::vector<Professional> professionals = context.read(staffDefaultsProvider).serviceStaff();
     if (!session || !session->bootstrap.settings.requireStaffOnServices || professionals.empty()) co_return true;
@@ -84,10 +83,12 @@ QCoro::Task<bool> ensureServiceStaff(QWidget *screen, ScreenContext context) {
         StaffPickRequest request{.candidates = candidates,
                                  .title = l10n.tr(texts::whoDid).arg(it->name),
                                  .message = l10n.tr(texts::whoDidMessage)};
-        auto picking = pick(screen, context, std::move(request));
-        const std::optional<Professional> picked = co_await std::move(picking);
-        if (!alive || !picked) co_return false;
-        ticket->setLineStaff(wanted.key, picked);
+        // Each question through runAction: none once the screen is gone, so the next one is never asked over it.
+        auto asking = [pick, screen, context, request] { return pick(screen, context, request); };
+        QCoro::Task<std::optional<std::optional<Professional>>> picking = runAction(screen, std::move(asking));
+        const std::optional<std::optional<Professional>> picked = co_await std::move(picking);
+        if (!picked || !*picked) co_return false;
+        ticket->setLineStaff(wanted.key, *picked);
         marked.erase(wanted.key);
         context.scope().set(missingStaffProvider, marked);
     }
@@ -114,19 +115,26 @@ QCoro::Task<bool> ensureSelfAssignApproval(QWidget *screen, ScreenContext contex
                                    .currencyCode = session->bootstrap.business.currencyCode};
     request.action = ApprovalAction::staffSelfAssign;
     request.extra = Json{{"client_sale_id", saleId.toStdString()}};
-    QCoro::Task<std::optional<Approval>> asking = requestSupervisorApproval(screen, context, std::move(request));
-    const std::optional<Approval> approval = co_await asking;
-    if (!approval) co_return false;
-    ticket->rememberApproval(QString::fromLatin1(kSelfAssignKey), *approval);
-    co_return true;
+    // The approval is kept for the ticket as soon as it is given; the answer is none when the screen went away.
+    auto asking = [screen, context, request, ticket]() -> QCoro::Task<bool> {
+        QCoro::Task<std::optional<Approval>> approving = requestSupervisorApproval(screen, context, request);
+        const std::optional<Approval> approval = co_await std::move(approving);
+        if (!approval) co_return false;
+        ticket->rememberApproval(QString::fromLatin1(kSelfAssignKey), *approval);
+        co_return true;
+    };
+    QCoro::Task<std::optional<bool>> running = runAction(screen, std::move(asking));
+    const std::optional<bool> approved = co_await std::move(running);
+    co_return approved.value_or(false);
 }
 
+// Each step answers true only while the screen is still there (its questions go through runAction), so the next
+// step may ask over it.
 QCoro::Task<> goToCharge(QWidget *screen, ScreenContext context) {
-    QPointer<QWidget> alive = screen;
     QCoro::Task<bool> staffing = ensureServiceStaff(screen, context);
-    if (!co_await staffing || !alive) co_return;
+    if (!co_await staffing) co_return;
     QCoro::Task<bool> approving = ensureSelfAssignApproval(screen, context);
-    if (!co_await approving || !alive) co_return;
+    if (!co_await approving) co_return;
     std::vector<Overstock> overstock;
     try {
         overstock = context.read(overstockProvider);
@@ -134,20 +142,28 @@ QCoro::Task<> goToCharge(QWidget *screen, ScreenContext context) {
         // No catalog to compare with: nothing to warn about, the sale goes on.
         qWarning().noquote() << "Stock check skipped:" << e.what();
     }
-    if (!overstock.empty()) {
-        const AppLocalizations &l10n = context.texts();
-        ConfirmSheetOptions options{.body = l10n.tr(texts::overstockBody)};
-        for (const auto &o : overstock)
-            options.points.append(
-                ConfirmPoint{.icon = QStringLiteral("warning"),
-                             .text = l10n.tr(texts::overstockLine).arg(o.name).arg(o.quantity).arg(o.stock)});
-        QCoro::Task<bool> asking =
-            confirmSheet(screen, l10n.tr(texts::sellAnyway), l10n.tr(texts::fixQuantities),
-                         QStringLiteral("inventory_2"), l10n.tr(texts::overstockTitle), std::move(options));
-        const bool go = co_await asking;
-        if (!go || !alive) co_return;
+    if (overstock.empty()) {
+        context.nav().push(QStringLiteral("/charge"));
+        co_return;
     }
-    context.nav().push(QStringLiteral("/charge"));
+    const AppLocalizations &l10n = context.texts();
+    ConfirmSheetOptions options{.body = l10n.tr(texts::overstockBody)};
+    for (const auto &o : overstock)
+        options.points.append(
+            ConfirmPoint{.icon = QStringLiteral("warning"),
+                         .text = l10n.tr(texts::overstockLine).arg(o.name).arg(o.quantity).arg(o.stock)});
+    // Sold anyway: the charge opens, unless the screen went away while the question was open.
+    auto going = [context]() -> QCoro::Task<> {
+        context.nav().push(QStringLiteral("/charge"));
+        co_return;
+    };
+    QCoro::Task<bool> asking = runAction(screen, std::move(going),
+                                         {.confirm = ConfirmFirst{.title = l10n.tr(texts::overstockTitle),
+                                                                  .confirmLabel = l10n.tr(texts::sellAnyway),
+                                                                  .cancelLabel = l10n.tr(texts::fixQuantities),
+                                                                  .icon = QStringLiteral("inventory_2"),
+                                                                  .sheet = std::move(options)}});
+    co_await std::move(asking);
 }
 
 }  // namespace ovra

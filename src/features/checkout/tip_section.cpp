@@ -17,7 +17,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -119,14 +118,13 @@ void TipSection::rebuild_(const AppLocalizations &l10n) {
                        [this, prefill, padTitle, refused, choose] {
                            QCoro::Task<std::optional<QString>> sheet = showAmountPadSheet(
                                this, context_, AmountPadRequest{.initialText = prefill, .title = padTitle});
-                           QPointer<QWidget> self = this;
                            afterSheet(this, std::move(sheet),
-                                      [choose, self, refused](const std::optional<QString> &typed) {
+                                      [this, choose, refused](const std::optional<QString> &typed) {
                                           if (!typed) return;
                                           const AmountReading reading = readMoney(*typed);
                                           // Not one clean amount: the tip stays as it was, and the cashier is told.
                                           if (reading.problem && *reading.problem != AmountProblem::missing) {
-                                              if (self) AppToast::of(self).error(refused);
+                                              AppToast::of(this).error(refused);
                                               return;
                                           }
                                           const auto minor = reading.value;

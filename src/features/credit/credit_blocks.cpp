@@ -28,7 +28,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -246,36 +245,39 @@ void CreditSections::setAccount(const CreditAccount &account, const QString &cur
 // ---- The actions ----
 
 QCoro::Task<> toggleCreditBlock(QWidget *screen, ScreenContext context, CreditAccount account) {
-    QPointer<QWidget> alive = screen;
     const AppLocalizations &l10n = context.texts();
     const bool block = creditBlockBlocks(account.row);
     const QString name = account.row.client.name;
-    if (block) {
-        QCoro::Task<bool> asking =
-            confirmSheet(screen, l10n.tr(texts::blockAccount), l10n.tr(texts::leaveAsIs), u"lock"_s,
-                         l10n.tr(texts::blockTitle).arg(name),
-                         ConfirmSheetOptions{.body = l10n.tr(texts::blockBody),
-                                             .destructive = true,
-                                             .points = {ConfirmPoint{u"menu_book"_s, l10n.tr(texts::debtNotErased)}}});
-        const bool yes = co_await std::move(asking);
-        if (!yes || !alive) co_return;
-    }
-    // Asked of the screen as `authorize` asks: a register with no session context asks a supervisor too.
-    QCoro::Task<Authorization> approving =
-        authorize(alive.data(), context, ApprovalAction::creditManage, ApprovalDetails::creditBlock(l10n, block, name),
-                  u"pos.credit.manage"_s);
-    const Authorization auth = co_await std::move(approving);
-    if (!auth.granted || !alive) co_return;
+    std::optional<ConfirmFirst> confirm;
+    if (block)
+        confirm = ConfirmFirst{.title = l10n.tr(texts::blockTitle).arg(name),
+                               .confirmLabel = l10n.tr(texts::blockAccount),
+                               .cancelLabel = l10n.tr(texts::leaveAsIs),
+                               .icon = u"lock"_s,
+                               .sheet = {.body = l10n.tr(texts::blockBody),
+                                         .destructive = true,
+                                         .points = {ConfirmPoint{u"menu_book"_s, l10n.tr(texts::debtNotErased)}}}};
+    // Asked of the screen as `authorize` asks: a register with no session context asks a supervisor too. Each step
+    // goes through runAction, whose outcome is none once the screen is gone: nothing is saved for a screen that
+    // went away, and no toast speaks over it.
+    auto approving = [screen, context, block, name] {
+        return authorize(screen, context, ApprovalAction::creditManage,
+                         ApprovalDetails::creditBlock(context.texts(), block, name), u"pos.credit.manage"_s);
+    };
+    QCoro::Task<std::optional<Authorization>> asking =
+        runAction(screen, std::move(approving), ActionOptions{.confirm = std::move(confirm)});
+    const std::optional<Authorization> auth = co_await std::move(asking);
+    if (!auth || !auth->granted) co_return;
     std::optional<QString> token;
-    if (auth.approval) token = auth.approval->approvalToken;
+    if (auth->approval) token = auth->approval->approvalToken;
     Scope *scope = &context.scope();
     const CreditClient client = account.row.client;
     const Json body = creditBlockBody(account, block, token);
     auto saving = [scope, client, body] { return saveCreditAccountOf(*scope, client, body); };
-    QCoro::Task<std::optional<CreditAccount>> running = runAction(alive.data(), saving, ActionOptions{});
+    QCoro::Task<std::optional<CreditAccount>> running = runAction(screen, saving, ActionOptions{});
     const std::optional<CreditAccount> saved = co_await std::move(running);
-    if (!saved || !alive) co_return;
-    AppToast::of(alive).success(l10n.tr(saved->row.blocked ? texts::accountBlocked : texts::accountUnblocked));
+    if (!saved) co_return;
+    AppToast::of(screen).success(l10n.tr(saved->row.blocked ? texts::accountBlocked : texts::accountUnblocked));
 }
 
 void copyCreditStatement(QWidget *screen, const CreditAccount &account, const AppLocalizations &l10n) {

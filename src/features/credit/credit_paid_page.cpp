@@ -25,7 +25,6 @@
 #include <QBoxLayout>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 #include <QVariantAnimation>
 
 namespace ovra {
@@ -193,7 +192,7 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
 
     retry_ = new AppButton(QString(), kTextButton);
     retry_->setObjectName(u"credit-paid-print-retry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { detach(runPrint_(), u"Print"_s); });
+    connect(retry_, &QAbstractButton::clicked, this, [this] { printReceipt_(); });
     printFailed_ = rowWidget(
         Space::s,
         {new AppIcon(u"print_disabled"_s, kPaidFailedIcon, &AppColors::danger),
@@ -217,51 +216,58 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
 
     setLayout(col(Space::none, {grow(frame), centredColumn(bottom, kPaidColumn)}));
 
-    QPointer<CreditPaidPage> self = this;
+    // Queued on the page: a page gone before the next turn drops the call with it.
     QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) detach(self->autoActions_(), u"Credit payment receipt"_s);
-        },
-        Qt::QueuedConnection);
+        this, [this] { autoActions_(); }, Qt::QueuedConnection);
     render_();
 }
 
-QCoro::Task<> CreditPaidPage::autoActions_() {
-    QPointer<CreditPaidPage> self = this;
+// The receipt prints by itself when the register says so; the drawer opens for a payment in cash after the print,
+// while the page is still there.
+void CreditPaidPage::autoActions_() {
     const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
     auto printer = context_.read(printerServiceProvider);
-    if (!session || !printer->configured()) co_return;
-    if (session->bootstrap.settings.autoPrint) {
-        QCoro::Task<> printing = runPrint_();
-        co_await std::move(printing);
+    if (!session || !printer->configured()) return;
+    std::function<void()> drawer;
+    if (session->bootstrap.settings.openDrawerOnCash && outcome_.payment.method == CreditPayMethod::cash)
+        drawer = [printer] { detach(printer->openDrawer(), u"Credit payment receipt"_s); };
+    if (!session->bootstrap.settings.autoPrint) {
+        if (drawer) drawer();
+        return;
     }
-    if (!self) co_return;
-    if (session->bootstrap.settings.openDrawerOnCash && outcome_.payment.method == CreditPayMethod::cash) {
-        QCoro::Task<PrintOutcome> opening = printer->openDrawer();
-        (void)co_await std::move(opening);
-    }
+    printReceipt_(std::move(drawer));
 }
 
-QCoro::Task<> CreditPaidPage::runPrint_() {
-    if (printing_) co_return;
+void CreditPaidPage::printReceipt_(std::function<void()> then) {
+    if (printing_) {
+        if (then) then();
+        return;
+    }
     auto printer = context_.read(printerServiceProvider);
     auto receipt = std::make_shared<const CreditPaymentReceipt>(creditPaymentReceipt(outcome_));
     auto print = [printer, receipt] { return printer->printCreditPayment(receipt); };
-    QCoro::Task<std::optional<PrintOutcome>> printing = runAction(this, print, ActionOptions{.busy = [this](bool on) {
-                                                                      printing_ = on;
-                                                                      render_();
-                                                                  }});
-    const std::optional<PrintOutcome> printed = co_await std::move(printing);
-    if (!printed) co_return;
-    printOutcome_ = *printed;
-    render_();
+    startAction(this, print,
+                {.busy =
+                     [this](bool on) {
+                         printing_ = on;
+                         render_();
+                     },
+                 .onFailure =
+                     [this, then](const ActionFailure &failure) {
+                         detail::showActionFailure(this, failure.message);
+                         if (then) then();
+                     }},
+                [this, then](PrintOutcome printed) {
+                    printOutcome_ = printed;
+                    render_();
+                    if (then) then();
+                });
 }
 
 void CreditPaidPage::printPressed_() {
     if (printing_) return;
     if (receiptPrinterReady(context_)) {
-        detach(runPrint_(), u"Print"_s);
+        printReceipt_();
     } else {
         openPrinterSetup(context_);
     }

@@ -14,6 +14,7 @@
 
 class QVariantAnimation;
 
+#include <functional>
 #include <optional>
 
 namespace ovra {
@@ -47,8 +48,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QCoro::Task<> autoActions_();
-    QCoro::Task<> runPrint_();
+    void autoActions_();
+    // Prints the receipt; `then` follows the print, printed or not, while the page is still there.
+    void printReceipt_(std::function<void()> then = {});
     void printPressed_();
     void whatsapp_();
     void render_();

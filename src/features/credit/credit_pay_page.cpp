@@ -38,7 +38,6 @@
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -68,6 +67,10 @@ constexpr ButtonStyle kPayChipSelected = kPayChip.withFill(&AppColors::accentSof
 
 QString payCurrencyOf(const std::optional<PosContext> &session) {
     return session ? session->bootstrap.business.currencyCode : u"DOP"_s;
+}
+
+QCoro::Task<std::optional<QString>> answerOf(OverlayResult<QString> result) {
+    co_return co_await result;
 }
 }  // namespace
 
@@ -368,7 +371,6 @@ void CreditPayPage::press_() {
 }
 
 QCoro::Task<> CreditPayPage::submit_(CreditAccountRow row, CreditPayMethod method) {
-    QPointer<CreditPayPage> self = this;
     auto flow = flow_();
     QCoro::Task<std::optional<CreditPaymentOutcome>> paying = runAction(
         this, [flow, row, method] { return flow->pay(row, method); },
@@ -387,7 +389,7 @@ QCoro::Task<> CreditPayPage::submit_(CreditAccountRow row, CreditPayMethod metho
                         detail::showActionFailure(this, f.message);
                 }});
     const std::optional<CreditPaymentOutcome> outcome = co_await std::move(paying);
-    if (!self || !outcome) co_return;
+    if (!outcome) co_return;  // refused, or the page went away meanwhile
     if (method == CreditPayMethod::ovraPay && !outcome->ovraPay &&
         creditQrStatusOf(outcome->payment) != CreditQrStatus::captured) {
         // The server took this QR payment before but its answer was lost, and it names no charge to show: the
@@ -399,13 +401,14 @@ QCoro::Task<> CreditPayPage::submit_(CreditAccountRow row, CreditPayMethod metho
     if (outcome->ovraPay) {
         const CreditQrArgs args{.outcome = *outcome, .payPageBelow = true};
         context_.nav().push(Routes::creditPayQrFor(clientId_), args);
-        const std::optional<QString> answer = co_await args.result;
-        if (!self) co_return;
-        flow->renewKey();
-        if (answer && *answer == u"retry"_s) {
-            QCoro::Task<> again = submit_(row, method);
-            co_await std::move(again);
-        }
+        // The QR page's answer reaches this page only while it is still there.
+        afterSheet(this, answerOf(args.result),
+                   [this, flow, row, method](const std::optional<QString> &answer) -> QCoro::Task<> {
+                       flow->renewKey();
+                       if (!answer || *answer != u"retry"_s) co_return;
+                       QCoro::Task<> again = submit_(row, method);
+                       co_await std::move(again);
+                   });
         co_return;
     }
     // This page gives its place to the paid page.

@@ -161,16 +161,15 @@ void CustomerFormSheet::save_() {
             const auto *other = std::get_if<PosCustomer>(&outcome);
             if (!other) co_return;
             const AppLocalizations &l10n = context_.texts();
-            QPointer<CustomerFormSheet> self = this;
             const PosCustomer existing = *other;
             QCoro::Task<bool> asking =
                 confirmSheet(this, l10n.tr(texts::openNamed).arg(existing.name), l10n.tr(texts::keepEditing),
                              u"group"_s, l10n.tr(texts::existsTitle),
                              ConfirmSheetOptions{.body = l10n.tr(texts::existsBody).arg(existing.name)});
-            const bool open = co_await std::move(asking);
-            if (open && self)
-                closeSheet(self,
-                           CustomerFormResult{.customerId = existing.id, .outcome = CustomerFormOutcome::existing});
+            afterSheet(this, std::move(asking), [this, id = existing.id](bool open) {
+                if (open)
+                    closeSheet(this, CustomerFormResult{.customerId = id, .outcome = CustomerFormOutcome::existing});
+            });
         });
     screen_->renderNow();
 }

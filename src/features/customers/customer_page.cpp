@@ -37,7 +37,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QUrl>
 
 namespace ovra {
@@ -103,27 +102,23 @@ QWidget *statBlock(const QString &label, const QString &value, const QString &ke
 
 // The greeting of a customer without a credit account; asks for a phone when none is stored. The coroutines of
 // this page take their values as parameters: they outlive the call that starts them.
-QCoro::Task<> customerGreetingRun(QPointer<QWidget> page, ScreenContext ctx, Customer customer) {
+QCoro::Task<> customerGreetingRun(QWidget *page, ScreenContext ctx, Customer customer) {
     const AppLocalizations &l10n = ctx.texts();
     QString phone = customer.row.phone.value_or(QString()).trimmed();
     if (phone.isEmpty()) {
-        QCoro::Task<std::optional<QString>> asking = askPhoneNumber(page, ctx);
-        const auto typed = co_await std::move(asking);
-        if (!page || !typed || typed->trimmed().isEmpty()) co_return;
-        phone = *typed;
+        // The question through runAction: its answer is none once the page is gone, so nothing speaks over it.
+        auto ask = [page, ctx] { return askPhoneNumber(page, ctx); };
+        QCoro::Task<std::optional<std::optional<QString>>> asking = runAction(page, std::move(ask));
+        const std::optional<std::optional<QString>> typed = co_await std::move(asking);
+        if (!typed || !*typed || (*typed)->trimmed().isEmpty()) co_return;
+        phone = **typed;
     }
     const auto session = sessionOf(ctx);
     const QString text =
         l10n.tr(texts::greeting).arg(customer.row.name, session ? session->bootstrap.business.name : QString());
     const QUrl link = whatsappLink(ctx.read(appConfigProvider).messagingUrl, phone, text);
     const auto launch = ctx.read(messagingLauncherProvider);
-    if (!launch(link) && page) AppToast::of(page).error(l10n.tr(texts::whatsappFailed));
-}
-
-QCoro::Task<> customerBlockRun(QPointer<QWidget> page, ScreenContext ctx, QString id, CreditAccount account) {
-    QCoro::Task<> running = toggleCreditBlock(page.data(), ctx, std::move(account));
-    co_await std::move(running);
-    if (page) invalidateCustomers(ctx.scope(), id);
+    if (!launch(link)) AppToast::of(page).error(l10n.tr(texts::whatsappFailed));
 }
 }  // namespace
 
@@ -473,7 +468,7 @@ void CustomerPage::whatsapp_() {
         detach(shareCreditWhatsApp(this, context_, *detail->customer.credit), u"Customer credit WhatsApp"_s);
         return;
     }
-    detach(customerGreetingRun(QPointer<QWidget>(this), context_, detail->customer), u"Customer WhatsApp"_s);
+    detach(customerGreetingRun(this, context_, detail->customer), u"Customer WhatsApp"_s);
 }
 
 void CustomerPage::edit_() {
@@ -537,8 +532,8 @@ void CustomerPage::block_() {
     if (!detail || !detail->customer.credit) return;
     const ScreenContext ctx = context_;
     const QString id = id_;
-    const CreditAccount account = *detail->customer.credit;
-    detach(customerBlockRun(QPointer<QWidget>(this), ctx, id, account), u"Customer credit block"_s);
+    afterSheet(this, toggleCreditBlock(this, ctx, *detail->customer.credit),
+               [ctx, id] { invalidateCustomers(ctx.scope(), id); });
 }
 
 void CustomerPage::copy_() {

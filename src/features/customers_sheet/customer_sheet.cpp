@@ -79,11 +79,11 @@ void assignCustomer(const ScreenContext &context, const std::optional<PosCustome
         return;
     }
     const QString message = l10n.tr(before ? texts::assignReplaced : texts::assignFirst).arg(customer->name);
-    QPointer<QWidget> host = toastHost;
     const ScreenContext ctx = context;
-    AppToast::of(toastHost).success(message, l10n.tr(texts::remove), [ctx, host] {
+    // The toast lives on the navigator: its button is there to tap only while the navigator is.
+    AppToast::of(toastHost).success(message, l10n.tr(texts::remove), [ctx] {
         ctx.read(ticketProvider.notifier())->setCustomer(std::nullopt);
-        if (host) AppToast::of(host).info(ctx.texts().tr(texts::assignNone));
+        AppToast::of(&ctx.navigator()).info(ctx.texts().tr(texts::assignNone));
     });
 }
 
@@ -368,13 +368,14 @@ void CustomerSheet::pick_(const std::optional<PosCustomer> &customer) {
 
 void CustomerSheet::scanCard_() {
     // The camera page hands back the code it read; closing it without a code changes nothing.
-    QPointer<CustomerSheet> self = this;
+    // The card goes on the ticket even when the sheet is gone meanwhile; only closing it needs the sheet.
     const ScreenContext ctx = context_;
-    ScanCardReturn result{.onCode = [self, ctx](const QString &code) {
-        ctx.read(ticketProvider.notifier())->setLoyaltyCard(loyaltyTokenOf(code));
-        AppToast::of(&ctx.navigator()).success(ctx.texts().tr(texts::loyaltyAssigned));
-        if (self) dismissSheet(self);
-    }};
+    ScanCardReturn result{
+        .onCode = [ctx, close = whileThere(this, [this] { dismissSheet(this); })](const QString &code) {
+            ctx.read(ticketProvider.notifier())->setLoyaltyCard(loyaltyTokenOf(code));
+            AppToast::of(&ctx.navigator()).success(ctx.texts().tr(texts::loyaltyAssigned));
+            close();
+        }};
     context_.nav().push(kScanCardPath, std::move(result));
 }
 
@@ -499,10 +500,11 @@ void CustomerSheet::saveForm_() {
 }
 
 QCoro::Task<> pickTicketCustomer(QWidget *screen, ScreenContext context) {
-    QPointer<QWidget> alive = screen;
-    auto picking = showCustomerSheet(screen, context);
-    const std::optional<CustomerChoice> choice = co_await picking;
-    if (choice && alive) assignCustomer(context, choice->customer);
+    // Through runAction: the choice is none once the screen is gone, and then the ticket stays as it was.
+    auto picking = [screen, context] { return showCustomerSheet(screen, context); };
+    QCoro::Task<std::optional<std::optional<CustomerChoice>>> running = runAction(screen, std::move(picking));
+    const std::optional<std::optional<CustomerChoice>> choice = co_await std::move(running);
+    if (choice && *choice) assignCustomer(context, (*choice)->customer);
 }
 
 }  // namespace ovra

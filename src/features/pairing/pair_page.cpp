@@ -188,10 +188,9 @@ std::optional<QString> PairPage::error() const {
 
 void PairPage::scan() {
     if (busy()) return;
-    QPointer<PairPage> self = this;
-    context_.nav().push(u"/pair/scan"_s, PairScanReturn{.onCode = [self](const QString &code) {
-                            if (self) self->redeemScanned(code);
-                        }});
+    context_.nav().push(
+        u"/pair/scan"_s,
+        PairScanReturn{.onCode = whileThere(this, [this](const QString &code) { redeemScanned(code); })});
 }
 
 void PairPage::redeemScanned(const QString &code) {

@@ -18,7 +18,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -79,13 +78,12 @@ void NewRegisterBody::submit() {
     if (name.isEmpty() || flow->busy()) return;
     Scope *scope = &context_.scope();
     const QString created = context_.texts().tr(texts::created);
-    QPointer<QWidget> navigator = &context_.navigator();
     startAction(this, [scope, name] { return register_changes::create(*scope, name); },
                 {.busy = [flow](bool on) { flow->setBusy(on); },
                  .busyButton = create_,
                  .onSuccess =
-                     [this, created, navigator] {
-                         if (navigator) AppToast::of(navigator).success(created);
+                     [this, created] {
+                         AppToast::of(&context_.navigator()).success(created);
                          closeSheet(this, true);
                      }});
 }
@@ -179,12 +177,11 @@ void RegisterSheetBody::render_() {
 void RegisterSheetBody::run_(std::function<QCoro::Task<>()> change, QString success) {
     auto flow = flow_();
     if (flow->busy()) return;
-    QPointer<QWidget> navigator = &context_.navigator();
     startAction(this, std::move(change),
                 {.busy = [flow](bool on) { flow->setBusy(on); },
                  .onSuccess =
-                     [this, success, navigator] {
-                         if (navigator) AppToast::of(navigator).success(success);
+                     [this, success] {
+                         AppToast::of(&context_.navigator()).success(success);
                          closeSheet(this, true);
                      }});
 }

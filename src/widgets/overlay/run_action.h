@@ -20,7 +20,8 @@
 // An action whose task gives a value is an outcome action: runAction completes with the value (none after a
 // failure, a "no" to the question, or when the page went away), and startAction hands it to its last argument.
 //
-// afterSheet is the same rule for a sheet: its answer reaches the page only while the page is still there.
+// afterSheet is the same rule for a sheet: its answer reaches the page only while the page is still there; and
+// whileThere for a callback handed to another page or a later turn.
 
 #include "core/async/detach.h"
 #include "core/async/failure_as.h"
@@ -206,6 +207,20 @@ template <typename T, typename Then>
 void afterSheet(QWidget *page, QCoro::Task<T> sheet, Then then) {
     detach(detail::afterSheetRun(QPointer<QWidget>(page), std::move(sheet), std::move(then)),
            QStringLiteral("After sheet"));
+}
+
+// A callback for a later turn or for another page (a camera page that hands back the code it read) that reaches
+// `page` only while it is still there; once the page is gone a call does nothing. What must happen whether or
+// not the page is still there (the ticket, the toast on the navigator) stays outside it.
+//
+//   context_.nav().push(u"/pair/scan"_s, PairScanReturn{.onCode = whileThere(this, [this](const QString &code) {
+//                                            redeemScanned(code);
+//                                        })});
+template <typename F>
+auto whileThere(QWidget *page, F f) {
+    return [page = QPointer<QWidget>(page), f = std::move(f)](auto &&...args) {
+        if (page) f(std::forward<decltype(args)>(args)...);
+    };
 }
 
 }  // namespace ovra

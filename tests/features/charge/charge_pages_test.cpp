@@ -22,15 +22,18 @@
 #include "features/sale_actions/whatsapp.h"
 #include "l10n/app_localizations.h"
 #include "support/screen_rig/screen_rig.h"
+#include "support/screen_rig/signed_in_rig.h"
 #include "support/wait.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/kit/receipt_paper.h"
+#include "widgets/navigation/overlay_result.h"
 #include "core/async/detach.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -629,6 +632,8 @@ public:
     [[nodiscard]] bool configured() const override { return true; }
     QCoro::Task<PrintOutcome> printSale(Sale sale) override {
         sales.push_back(std::move(sale));
+        if (held) (void)co_await *held;  // the paper goes out when the test says
+        if (jams) throw std::runtime_error("paper jam");
         co_return PrintOutcome::ok;
     }
     QCoro::Task<PrintOutcome> printRefund(Sale, std::int64_t) override { co_return PrintOutcome::ok; }
@@ -636,8 +641,14 @@ public:
         co_return PrintOutcome::ok;
     }
     QCoro::Task<PrintOutcome> printShiftReport(Shift, ShiftSummary, bool) override { co_return PrintOutcome::ok; }
-    QCoro::Task<PrintOutcome> openDrawer() override { co_return PrintOutcome::ok; }
+    QCoro::Task<PrintOutcome> openDrawer() override {
+        ++drawers;
+        co_return PrintOutcome::ok;
+    }
     std::vector<Sale> sales;
+    int drawers = 0;
+    bool jams = false;
+    std::optional<OverlayResult<bool>> held;
 };
 
 // The paper gives the change the page shows, also when the server's record of the sale leaves it out.
@@ -654,6 +665,32 @@ TEST(SaleDonePage, ThePaperSaysTheChangeThePageShows) {
     rig.click(u"done-print"_s);
     ASSERT_TRUE(rig.waitUntil([&] { return !paper->sales.empty(); }));
     EXPECT_EQ(paper->sales.back().changeMinor, 2000);
+}
+
+// With the receipt printed by itself, the drawer opens for a cash sale after the print, printed or not, and only
+// while the page is still there.
+TEST(SaleDonePage, TheDrawerOpensAfterAFailedPrintButNotForAPageLeftMidPrint) {
+    auto paper = std::make_shared<SalePaper>();
+    SignedInRig s(u"en"_s, u"emp_cashier"_s, u"4826"_s, [](FakeApi &api) { api.data().settings["auto_print"] = true; },
+                  {overrideWithValue(printerServiceProvider, std::shared_ptr<PrinterService>(paper))});
+    Sale sale;
+    sale.id = u"S7"_s;
+    sale.totalMinor = 50000;
+    sale.payments = {SalePayment{.method = PayMethod::cash, .amountMinor = 50000, .cashReceivedMinor = 50000}};
+    paper->jams = true;
+    s.rig.show(new SaleDonePage(s.rig.context(), SaleOutcome{.sale = sale}));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return paper->drawers == 1; }));
+    EXPECT_FALSE(s.rig.toasts().isEmpty());  // the jam is said
+
+    paper->jams = false;
+    paper->held.emplace();
+    s.rig.show(new SaleDonePage(s.rig.context(), SaleOutcome{.sale = sale}));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return paper->sales.size() == 2; }));
+    s.rig.navigator->pop();  // the cashier leaves while the paper is still going out
+    s.rig.settle();
+    paper->held->complete(true);
+    s.rig.settle();
+    EXPECT_EQ(paper->drawers, 1);
 }
 
 TEST(SaleDonePage, PrintAndWhatsAppStandSideBySideWhenThereIsRoomElseStacked) {

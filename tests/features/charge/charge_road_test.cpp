@@ -162,6 +162,17 @@ TEST_F(ChargeRoad, TheGateAsksWhoDidEachServiceAndADismissedPickerKeepsTheTicket
     EXPECT_EQ(rig.location(), u"/sell"_s);
     EXPECT_FALSE(ticket()->state().servicesWithoutStaff().empty());
 
+    // The screen that asked goes while the picker is open: the pick reaches no one and no charge page opens.
+    auto *asker = new QWidget(rig.app->navigator()->currentPage());
+    detach(goToCharge(asker, context()), u"Charge"_s);
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"staff-option-pro_pedro"_s) != nullptr; }));
+    delete asker;
+    rig.click(rig.find(u"staff-option-pro_pedro"_s));
+    ASSERT_TRUE(spinUntil([&] { return rig.find(u"staff-option-pro_pedro"_s) == nullptr; }));
+    settleAll(rig.app.get());
+    EXPECT_EQ(rig.location(), u"/sell"_s);
+    EXPECT_FALSE(ticket()->state().servicesWithoutStaff().empty());
+
     // Picked: the line names the professional and the charge page opens, with the tip section for them.
     detach(goToCharge(rig.app->navigator()->currentPage(), context()), u"Charge"_s);
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"staff-option-pro_pedro"_s) != nullptr; }));

@@ -27,6 +27,7 @@
 #include "widgets/base/app_text.h"
 #include "widgets/base/page_frame.h"
 #include "widgets/cards/states.h"
+#include "widgets/navigation/overlay_result.h"
 #include "widgets/kit/amount_keypad.h"
 #include "widgets/kit/selection_controls.h"
 
@@ -36,6 +37,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QGuiApplication>
+
+#include <stdexcept>
 
 namespace ovra::test {
 namespace {
@@ -50,6 +53,8 @@ public:
     QCoro::Task<PrintOutcome> printRefund(Sale, std::int64_t) override { co_return PrintOutcome::ok; }
     QCoro::Task<PrintOutcome> printCreditPayment(std::shared_ptr<const CreditPaymentReceipt> receipt) override {
         receipts.push_back(*receipt);
+        if (held) (void)co_await *held;  // the paper goes out when the test says
+        if (jams) throw std::runtime_error("paper jam");
         co_return outcome;
     }
     QCoro::Task<PrintOutcome> printShiftReport(Shift, ShiftSummary, bool) override { co_return PrintOutcome::ok; }
@@ -60,6 +65,8 @@ public:
     std::vector<CreditPaymentReceipt> receipts;
     int drawers = 0;
     PrintOutcome outcome = PrintOutcome::ok;
+    bool jams = false;
+    std::optional<OverlayResult<bool>> held;
 };
 
 std::int64_t balanceOn(FakeApi &api, const char *clientId) {
@@ -592,6 +599,28 @@ TEST_F(CreditPay, ThePaidPagePrintsTheReceiptAndOpensTheDrawerForCash) {
     EXPECT_EQ(page->printOutcome(), PrintOutcome::failed);
     s.rig.click(u"credit-paid-done"_s);
     EXPECT_EQ(s.rig.nav.log(), QStringList{u"pop"_s});
+}
+
+// The drawer follows the print, printed or not, and only while the paid page is still there.
+TEST_F(CreditPay, TheDrawerOpensAfterAFailedPrintButNotForAPageGoneMeanwhile) {
+    CreditPaymentOutcome outcome;
+    outcome.payment =
+        CreditPayment{.id = u"cp3"_s, .clientId = u"cust_1"_s, .method = CreditPayMethod::cash, .amountMinor = 30000};
+    outcome.clientName = u"José Martínez"_s;
+    printer->jams = true;
+    s.rig.show(new CreditPaidPage(s.rig.context(), outcome));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return printer->drawers == 1; }));
+    EXPECT_FALSE(s.rig.toasts().isEmpty());  // the jam is said
+
+    printer->jams = false;
+    printer->held.emplace();
+    s.rig.show(new CreditPaidPage(s.rig.context(), outcome));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return printer->receipts.size() == 2; }));
+    s.rig.navigator->pop();  // the cashier leaves while the paper is still going out
+    s.rig.settle();
+    printer->held->complete(true);
+    s.rig.settle();
+    EXPECT_EQ(printer->drawers, 1);
 }
 
 TEST_F(CreditPay, ACardPaymentOpensNoDrawerAndAnUnknownBalanceShowsNone) {

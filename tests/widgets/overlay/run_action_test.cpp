@@ -248,5 +248,16 @@ TEST_F(RunActionForms, AfterSheetHandsTheAnswerOnOnlyWhileThePageIsThere) {
     EXPECT_EQ(answers, std::vector<bool>{true});
 }
 
+TEST_F(RunActionForms, ACallbackBoundWithWhileThereReachesThePageOnlyWhileItIsThere) {
+    auto *screen = new QWidget(page);
+    QStringList codes;
+    const std::function<void(const QString &)> onCode =
+        whileThere(screen, [&codes](const QString &code) { codes << code; });
+    onCode(QStringLiteral("A1"));
+    delete screen;  // the page that handed it over is gone: a later call does nothing
+    onCode(QStringLiteral("B2"));
+    EXPECT_EQ(codes, QStringList{QStringLiteral("A1")});
+}
+
 }  // namespace
 }  // namespace ovra

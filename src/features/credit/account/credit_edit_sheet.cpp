@@ -21,8 +21,6 @@
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
 
-#include <QPointer>
-
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = credit_texts;
@@ -32,25 +30,6 @@ constexpr double kCreditSheetKey = 48;  // the limit keypad's keys
 constexpr int kCreditTermsHeight = 52;  // the days-to-pay control
 constexpr int kCreditErrorIcon = 20;    // beside the sheet's failure line
 constexpr double kCreditSheetHeight = 0.96;
-
-// The approval (when the person cannot manage credit) and the save; none when no approval was given.
-QCoro::Task<std::optional<CreditAccount>> saveCreditEdit(QPointer<QWidget> screen, ScreenContext context,
-                                                         std::shared_ptr<CreditEditFlow> flow, CreditClient client,
-                                                         std::optional<CreditAccount> existing) {
-    const std::optional<PosContext> session = context.read(posContextProvider.notifier())->current();
-    const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
-    const ApprovalContext info =
-        ApprovalDetails::creditAccount(context.texts(), client.name, currency, flow->state().limitMinor);
-    QCoro::Task<Authorization> asking =
-        authorize(screen.data(), context, ApprovalAction::creditManage, info, u"pos.credit.manage"_s);
-    const Authorization auth = co_await std::move(asking);
-    if (!auth.granted || !screen) co_return std::nullopt;
-    std::optional<QString> token;
-    if (auth.approval) token = auth.approval->approvalToken;
-    QCoro::Task<CreditAccount> saving = flow->save(client, existing, token);
-    CreditAccount account = co_await std::move(saving);
-    co_return account;
-}
 }  // namespace
 
 CreditEditBody::CreditEditBody(ScreenContext context, CreditClient client, std::optional<CreditAccount> existing,
@@ -122,27 +101,45 @@ void CreditEditBody::render_() {
     save_->setEnabled(!state.busy);
 }
 
+// The approval first (when the person cannot manage credit); the save follows while the sheet is still there.
 void CreditEditBody::save() {
     auto flow = flow_();
     if (flow->state().busy) return;
-    QPointer<QWidget> screen = this;
     const ScreenContext context = context_;
-    const CreditClient client = client_;
-    const std::optional<CreditAccount> existing = existing_;
-    QPointer<QWidget> navigator = &context_.navigator();
-    const QString updated = context_.texts().tr(texts::accountUpdated);
+    const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
+    const QString currency = session ? session->bootstrap.business.currencyCode : u"DOP"_s;
+    const ApprovalContext info =
+        ApprovalDetails::creditAccount(context_.texts(), client_.name, currency, flow->state().limitMinor);
     startAction(
         this,
-        [screen, context, flow, client, existing] { return saveCreditEdit(screen, context, flow, client, existing); },
+        [screen = this, context, info] {
+            return authorize(screen, context, ApprovalAction::creditManage, info, u"pos.credit.manage"_s);
+        },
         {.busy = [flow](bool on) { flow->setBusy(on); },
          .busyButton = save_,
          .onFailure = [flow](const ActionFailure &failure) { flow->setError(failure.message); }},
-        [this, navigator, updated](const std::optional<CreditAccount> &saved) {
-            if (!saved) return;  // no approval: the sheet stays as it was
-            if (navigator) AppToast::of(navigator).success(updated);
-            closeSheet(this, *saved);
+        [this](const Authorization &auth) {
+            if (!auth.granted) return;  // no approval: the sheet stays as it was
+            send_(auth.approval ? std::optional<QString>(auth.approval->approvalToken) : std::nullopt);
         });
     screen_->renderNow();
+}
+
+void CreditEditBody::send_(const std::optional<QString> &approvalToken) {
+    auto flow = flow_();
+    const QString updated = context_.texts().tr(texts::accountUpdated);
+    startAction(
+        this,
+        [flow, client = client_, existing = existing_, approvalToken] {
+            return flow->save(client, existing, approvalToken);
+        },
+        {.busy = [flow](bool on) { flow->setBusy(on); },
+         .busyButton = save_,
+         .onFailure = [flow](const ActionFailure &failure) { flow->setError(failure.message); }},
+        [this, updated](const CreditAccount &saved) {
+            AppToast::of(&context_.navigator()).success(updated);
+            closeSheet(this, saved);
+        });
 }
 
 QCoro::Task<std::optional<CreditAccount>> showCreditEditSheet(QWidget *over, ScreenContext context, CreditClient client,

@@ -42,6 +42,8 @@ public:
 private:
     [[nodiscard]] std::shared_ptr<CreditEditFlow> flow_() const;
     void render_();
+    // The save itself, with the approval given (none when the person may manage credit).
+    void send_(const std::optional<QString> &approvalToken);
 
     ScreenContext context_;
     CreditClient client_;

@@ -7,8 +7,6 @@
 #include "l10n/app_localizations.h"
 #include "widgets/overlay/run_action.h"
 
-#include <QPointer>
-
 #include <functional>
 
 namespace ovra {
@@ -28,13 +26,14 @@ QString creditShareMessage(const CreditAccount &account) {
 }
 
 QCoro::Task<> shareCreditWhatsApp(QWidget *screen, ScreenContext context, CreditAccount account) {
-    QPointer<QWidget> alive = screen;
     QString number = account.row.client.phone.value_or(QString()).trimmed();
     if (number.isEmpty()) {
-        QCoro::Task<std::optional<QString>> asking = askPhoneNumber(screen, context);
-        const std::optional<QString> typed = co_await std::move(asking);
-        if (!alive || !typed || typed->trimmed().isEmpty()) co_return;
-        number = *typed;
+        // The question through runAction: its answer is none once the screen is gone, so nothing opens over it.
+        auto ask = [screen, context] { return askPhoneNumber(screen, context); };
+        QCoro::Task<std::optional<std::optional<QString>>> asking = runAction(screen, std::move(ask));
+        const std::optional<std::optional<QString>> typed = co_await std::move(asking);
+        if (!typed || !*typed || (*typed)->trimmed().isEmpty()) co_return;
+        number = **typed;
     }
     const QUrl link = whatsappLink(context.read(appConfigProvider).messagingUrl, number, creditShareMessage(account));
     const std::function<bool(const QUrl &)> launch = context.read(messagingLauncherProvider);
