@@ -28,7 +28,6 @@
 
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -238,7 +237,8 @@ void PayoutForm::save_clicked_() {
     const QString staffId = row_.id;
     const std::int64_t pending = row_.pendingMinor;
     const QString name = row_.name;
-    QPointer<QWidget> navigator = &context_.navigator();
+    // Said on the window: the sheet closes first.
+    const AppToast window = AppToast::of(&context_.navigator());
     startAction(
         this,
         [flow, scope, pending, method, range, staffId] { return flow->save(*scope, pending, method, range, staffId); },
@@ -251,11 +251,11 @@ void PayoutForm::save_clicked_() {
                  if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
                      detail::showActionFailure(this, f.message);
              }},
-        [this, name, navigator](const std::optional<StaffPayout> &payout) {
+        [this, name, window](const std::optional<StaffPayout> &payout) {
             if (!payout) return;
             const QString done = context_.texts().tr(texts::payoutDone).arg(name);
             closeSheet(this, true);
-            if (navigator) AppToast::of(navigator).success(done);
+            window.success(done);
         });
     screen_->renderNow();
 }

@@ -482,8 +482,6 @@ void StaffDetailPage::void_(const StaffPayout &payout) {
     auto flow = context_.read(staffDetailFlowProvider(staffId_).notifier());
     Scope *scope = &context_.scope();
     const QString id = payout.id;
-    QPointer<QWidget> navigator = &context_.navigator();
-    const ScreenContext context = context_;
     startAction(
         this, [flow, scope, id] { return flow->voidPayout(*scope, id); },
         {.confirm =
@@ -493,14 +491,14 @@ void StaffDetailPage::void_(const StaffPayout &payout) {
                  .cancelLabel = l10n.tr(texts::keepPayment),
                  .icon = u"undo"_s,
                  .sheet = {.body = l10n.tr(texts::voidBody).arg(amount), .destructive = true, .points = points}}},
-        [navigator, context](const std::optional<std::vector<QString>> &warnings) {
-            if (!warnings || !navigator) return;
-            const AppLocalizations &words = context.texts();
+        [this](const std::optional<std::vector<QString>> &warnings) {
+            if (!warnings) return;
+            const AppLocalizations &words = context_.texts();
             const bool cash = std::find(warnings->begin(), warnings->end(), u"cash_not_returned"_s) != warnings->end();
             if (cash)
-                AppToast::of(navigator).info(words.tr(texts::voidedCashNotReturned));
+                AppToast::of(this).info(words.tr(texts::voidedCashNotReturned));
             else
-                AppToast::of(navigator).success(words.tr(texts::payoutVoided));
+                AppToast::of(this).success(words.tr(texts::payoutVoided));
         });
 }
 

@@ -11,7 +11,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QDesktopServices>
-#include <QPointer>
 
 #include <stdexcept>
 
@@ -74,16 +73,10 @@ QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *over, ScreenContext 
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale sale, std::optional<QString> phone) {
-    QPointer<QWidget> alive = screen;
+namespace {
+// Opens the chat with the receipt's link for `number`; a link the messaging app does not take is an error toast.
+QCoro::Task<> openReceiptChat(QWidget *screen, ScreenContext context, Sale sale, QString number) {
     const AppLocalizations &l10n = context.texts();
-    QString number = phone.value_or(QString()).trimmed();
-    if (number.isEmpty()) {
-        QCoro::Task<std::optional<QString>> asking = askPhoneNumber(screen, context);
-        const auto typed = co_await std::move(asking);
-        if (!alive || !typed || typed->isEmpty()) co_return;
-        number = *typed;
-    }
     const auto session = context.read(posContextProvider.notifier())->current();
     const QString business = session ? session->bootstrap.business.name : QString();
     const QString message = l10n.tr(texts::receiptMessage).arg(business, sale.receiptUrl.value_or(QString()));
@@ -100,6 +93,24 @@ QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale
         }};
     QCoro::Task<bool> running = runAction(screen, opening, std::move(options));
     co_await running;
+}
+}  // namespace
+
+QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale sale, std::optional<QString> phone) {
+    const QString number = phone.value_or(QString()).trimmed();
+    if (!number.isEmpty()) {
+        QCoro::Task<> opening = openReceiptChat(screen, context, std::move(sale), number);
+        co_await std::move(opening);
+        co_return;
+    }
+    // The number is asked first; the chat opens only while the screen is still there.
+    QCoro::Task<std::optional<QString>> asking = askPhoneNumber(screen, context);
+    afterSheet(screen, std::move(asking),
+               [screen, context, sale](const std::optional<QString> &typed) -> QCoro::Task<> {
+                   if (!typed || typed->isEmpty()) co_return;
+                   QCoro::Task<> opening = openReceiptChat(screen, context, sale, *typed);
+                   co_await std::move(opening);
+               });
 }
 
 }  // namespace ovra

@@ -32,6 +32,8 @@ extern const Cell<std::function<bool(const QUrl &)>> messagingLauncherProvider;
 // Asks for a 10-digit phone; none when dismissed.
 QCoro::Task<std::optional<QString>> askPhoneNumber(QWidget *over, ScreenContext context);
 
+// Opens the chat with the sale's receipt link for `phone`; without one, asks for the number first and completes
+// once the question is open (the chat follows the answer, while `screen` is still there).
 QCoro::Task<> sendReceiptByWhatsApp(QWidget *screen, ScreenContext context, Sale sale,
                                     std::optional<QString> phone = std::nullopt);
 

@@ -16,7 +16,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QPainter>
-#include <QPointer>
 
 namespace ovra {
 
@@ -125,7 +124,6 @@ void InvoiceB01Page::submit_() {
     if (!flow->canSubmit()) return;
     const QString saleId = saleId_;
     const std::optional<QString> token = token_;
-    QPointer<QWidget> navigator = &context_.navigator();
     startAction(
         this, [flow, saleId, token] { return flow->submit(saleId, token); },
         {.busy = [flow](bool on) { flow->setSubmitting(on); },
@@ -137,13 +135,13 @@ void InvoiceB01Page::submit_() {
                  if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
                      detail::showActionFailure(this, f.message);
              }},
-        [this, navigator](const std::optional<Sale> &issued) {
+        [this](const std::optional<Sale> &issued) {
             if (!issued) return;
             const AppLocalizations &l10n = context_.texts();
             const QString said = issued->ncf && !issued->ncf->isEmpty()
                                      ? l10n.tr(texts::invoiceIssuedNumber).arg(*issued->ncf)
                                      : l10n.tr(texts::invoiceIssued);
-            if (navigator) AppToast::of(navigator).success(said);
+            AppToast::of(this).success(said);
             context_.back(u"/sales"_s);
         });
 }

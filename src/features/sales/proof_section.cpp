@@ -1,7 +1,6 @@
 #include "features/sales/proof_section.h"
 
 #include "core/api/api_error.h"
-#include "core/async/detach.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "core/ui_rules/bank_rules.h"
@@ -13,11 +12,11 @@
 #include "widgets/kit/image_cache.h"
 #include "widgets/overlay/app_sheet.h"
 #include "widgets/overlay/app_toast.h"
+#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -81,39 +80,37 @@ SaleProofSection::SaleProofSection(ScreenContext context, Sale sale, QWidget *pa
 void SaleProofSection::open_(const SalePayment &payment, AppButton *button) {
     if (loading_) return;
     loading_ = true;
-    button->setBusy(true);
-    auto run = [](QPointer<SaleProofSection> self, QPointer<AppButton> button, ScreenContext context, QString saleId,
-                  SalePayment payment) -> QCoro::Task<> {
-        const AppLocalizations &l10n = context.texts();
-        std::optional<ProofView> view;
-        QString failure;
-        try {
-            QCoro::Task<ProofView> finding = findProof(context.scope(), saleId, payment);
-            view = co_await std::move(finding);
-        } catch (const ApiException &e) {
-            failure = describeError(e, l10n);
-        } catch (const ProofUnavailable &) {
-            failure = l10n.tr(texts::couldNotLoadProof);
-        } catch (...) {
-            // An answer the reader refuses (a link whose kind is not a text) is a proof that cannot be shown,
-            // and the button must not be left spinning.
-            failure = l10n.tr(texts::couldNotLoadProof);
-        }
-        if (!self) co_return;
-        if (view && view->pdf) {
-            const QUrl url = view->localFile ? QUrl::fromLocalFile(view->location) : QUrl(view->location);
-            if (!context.read(proofLauncherProvider)(url)) failure = l10n.tr(texts::couldNotLoadProof);
-        } else if (view) {
-            QCoro::Task<> showing = showProofViewer(self, context, *view);
-            co_await std::move(showing);
-            if (!self) co_return;
-        }
-        if (!failure.isEmpty()) AppToast::of(self).error(failure);
-        self->loading_ = false;
-        if (button) button->setBusy(false);
-    };
-    detach(run(QPointer<SaleProofSection>(this), QPointer<AppButton>(button), context_, sale_.id, payment),
-           u"Transfer proof"_s);
+    Scope *scope = &context_.scope();
+    const QString saleId = sale_.id;
+    startAction(
+        this, [scope, saleId, payment] { return findProof(*scope, saleId, payment); },
+        {.busyButton = button,
+         // An answer the reader refuses (a link whose kind is not a text) is a proof that cannot be shown, as is
+         // one that is not there; the server's own refusals say what they are.
+         .describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {
+             if (failureAs<ApiException>(error)) return std::nullopt;
+             return l10n.tr(texts::couldNotLoadProof);
+         },
+         .onFailure =
+             [this](const ActionFailure &f) {
+                 AppToast::of(this).error(f.message);
+                 loading_ = false;
+             }},
+        [this, button](const ProofView &view) {
+            if (view.pdf) {
+                const QUrl url = view.localFile ? QUrl::fromLocalFile(view.location) : QUrl(view.location);
+                if (!context_.read(proofLauncherProvider)(url))
+                    AppToast::of(this).error(context_.texts().tr(texts::couldNotLoadProof));
+                loading_ = false;
+                return;
+            }
+            // The button keeps spinning while the viewer is shown: one open at a time.
+            button->setBusy(true);
+            afterSheet(this, showProofViewer(this, context_, view), [this, button] {
+                loading_ = false;
+                button->setBusy(false);
+            });
+        });
 }
 
 ProofImageView::ProofImageView(const ProofView &view, QString failedText, QWidget *parent)

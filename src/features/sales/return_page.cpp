@@ -316,7 +316,6 @@ void ReturnPage::submit_() {
         if (!auth.granted) co_return std::nullopt;
         co_return auth.approval ? std::optional<QString>(auth.approval->approvalToken) : std::nullopt;
     };
-    QPointer<QWidget> navigator = &context_.navigator();
     const QString recorded = context_.texts().tr(texts::returnRecorded);
     startAction(
         this, [flow, sale, addTax, ask] { return flow->submit(sale, addTax, ask); },
@@ -329,9 +328,9 @@ void ReturnPage::submit_() {
                  if (!api || api->code() != QLatin1String(kWriteOutcomeUnknown))
                      detail::showActionFailure(this, f.message);
              }},
-        [this, navigator, recorded](const std::optional<Sale> &done) {
+        [this, recorded](const std::optional<Sale> &done) {
             if (!done) return;
-            if (navigator) AppToast::of(navigator).success(recorded);
+            AppToast::of(this).success(recorded);
             context_.back(u"/sales"_s);
         });
 }

@@ -35,7 +35,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 
 namespace ovra {
@@ -241,13 +240,10 @@ void SaleDetailPage::openMenu_() {
                 break;
         }
     }
-    auto open = [](QPointer<SaleDetailPage> self, std::vector<PosMenuItem<SaleAction>> entries) -> QCoro::Task<> {
-        QCoro::Task<std::optional<SaleAction>> menu = showPosMenu<SaleAction>(self->moreButton_, std::move(entries));
-        const std::optional<SaleAction> chosen = co_await std::move(menu);
-        if (!self || !chosen) co_return;
-        self->choose_(*chosen);
-    };
-    detach(open(QPointer<SaleDetailPage>(this), std::move(items)), u"Sale menu"_s);
+    QCoro::Task<std::optional<SaleAction>> menu = showPosMenu<SaleAction>(moreButton_, std::move(items));
+    afterSheet(this, std::move(menu), [this](const std::optional<SaleAction> &chosen) {
+        if (chosen) choose_(*chosen);
+    });
 }
 
 void SaleDetailPage::choose_(SaleAction action) {
@@ -270,13 +266,11 @@ void SaleDetailPage::choose_(SaleAction action) {
         AppToast::of(this).info(text);
         return;
     }
-    detach(authorizeAndGo_(action, detail->sale), u"After-sale action"_s);
+    authorizeAndGo_(action, detail->sale);
 }
 
-QCoro::Task<> SaleDetailPage::authorizeAndGo_(SaleAction action, Sale sale) {
-    QPointer<SaleDetailPage> self = this;
-    const ScreenContext context = context_;
-    const AppLocalizations &l10n = context.texts();
+void SaleDetailPage::authorizeAndGo_(SaleAction action, Sale sale) {
+    const AppLocalizations &l10n = context_.texts();
     const QString number = saleNumberOf(sale);
     const Json extra = {{"sale_id", sale.id.toStdString()}};
     ApprovalAction approval = ApprovalAction::refund;
@@ -299,27 +293,30 @@ QCoro::Task<> SaleDetailPage::authorizeAndGo_(SaleAction action, Sale sale) {
             permission = u"pos.void"_s;
             break;
     }
-    QCoro::Task<Authorization> asking = authorize(this, context, approval, info, permission, extra);
-    const Authorization auth = co_await std::move(asking);
-    if (!self || !auth.granted) co_return;
-    const std::optional<QString> token =
-        auth.approval ? std::optional<QString>(auth.approval->approvalToken) : std::nullopt;
-    const std::any routeExtra = token ? std::any(*token) : std::any();
-    switch (action) {
-        case SaleAction::returnSale:
-            context.nav().push(Routes::returnFor(sale.id), routeExtra);
-            co_return;
-        case SaleAction::invoice:
-            context.nav().push(Routes::invoiceFor(sale.id), routeExtra);
-            co_return;
-        case SaleAction::voidSale:
-            break;
-    }
-    QCoro::Task<bool> voiding = showVoidSaleSheet(this, context, sale, token);
-    const bool voided = co_await std::move(voiding);
-    if (!voided) co_return;
-    context.scope().invalidate(saleDetailProvider(sale.id));
-    context.scope().invalidate(salesListProvider);
+    QCoro::Task<Authorization> asking = authorize(this, context_, approval, info, permission, extra);
+    afterSheet(this, std::move(asking), [this, action, sale](const Authorization &auth) -> QCoro::Task<> {
+        if (!auth.granted) co_return;
+        const ScreenContext context = context_;
+        const std::optional<QString> token =
+            auth.approval ? std::optional<QString>(auth.approval->approvalToken) : std::nullopt;
+        const std::any routeExtra = token ? std::any(*token) : std::any();
+        switch (action) {
+            case SaleAction::returnSale:
+                context.nav().push(Routes::returnFor(sale.id), routeExtra);
+                co_return;
+            case SaleAction::invoice:
+                context.nav().push(Routes::invoiceFor(sale.id), routeExtra);
+                co_return;
+            case SaleAction::voidSale:
+                break;
+        }
+        // A void that went through reloads the sale and the list, even when this page was left meanwhile.
+        QCoro::Task<bool> voiding = showVoidSaleSheet(this, context, sale, token);
+        const bool voided = co_await std::move(voiding);
+        if (!voided) co_return;
+        context.scope().invalidate(saleDetailProvider(sale.id));
+        context.scope().invalidate(salesListProvider);
+    });
 }
 
 }  // namespace ovra

@@ -51,7 +51,7 @@ private:
     void sendPressed_();
     void openMenu_();
     void choose_(SaleAction action);
-    QCoro::Task<> authorizeAndGo_(SaleAction action, Sale sale);
+    void authorizeAndGo_(SaleAction action, Sale sale);
 
     ScreenContext context_;
     QString saleId_;

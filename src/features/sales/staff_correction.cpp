@@ -22,7 +22,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 
@@ -187,19 +186,16 @@ void CorrectionBody::save_() {
     if (!flow->canSave(line_.staffId)) return;
     const QString saleId = sale_.id;
     const QString lineId = line_.id;
-    QPointer<QWidget> navigator = &context_.navigator();
     const QString paid = context_.texts().tr(texts::periodPaid);
     const QString done = context_.texts().tr(texts::corrected);
     startAction(
         this, [flow, saleId, lineId] { return flow->save(saleId, lineId); },
         {.busy = [flow](bool on) { flow->setSaving(on); }, .busyButton = saveButton_},
-        [this, navigator, paid, done](const std::vector<QString> &warnings) {
-            if (navigator) {
-                if (std::find(warnings.begin(), warnings.end(), u"PERIOD_ALREADY_PAID"_s) != warnings.end())
-                    AppToast::of(navigator).info(paid);
-                else
-                    AppToast::of(navigator).success(done);
-            }
+        [this, paid, done](const std::vector<QString> &warnings) {
+            if (std::find(warnings.begin(), warnings.end(), u"PERIOD_ALREADY_PAID"_s) != warnings.end())
+                AppToast::of(this).info(paid);
+            else
+                AppToast::of(this).success(done);
             closeSheet(this, true);
         });
 }

@@ -22,7 +22,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -144,7 +143,6 @@ void VoidSaleBody::submit_() {
     if (!flow->canSubmit()) return;
     const Sale sale = sale_;
     const std::optional<QString> token = token_;
-    QPointer<QWidget> navigator = &context_.navigator();
     const QString done = context_.texts().tr(texts::saleVoided);
     startAction(
         this, [flow, sale, token] { return flow->submit(sale, token); },
@@ -163,8 +161,8 @@ void VoidSaleBody::submit_() {
                      detail::showActionFailure(this, f.message);
              },
          .onSuccess =
-             [this, navigator, done] {
-                 if (navigator) AppToast::of(navigator).success(done);
+             [this, done] {
+                 AppToast::of(this).success(done);
                  closeSheet(this, true);
              }});
 }

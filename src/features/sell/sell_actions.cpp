@@ -31,7 +31,6 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
 namespace ovra {
@@ -493,27 +492,36 @@ QCoro::Task<std::optional<FreeAmount>> showFreeAmountSheet(QWidget *screen, Scre
 
 QCoro::Task<> addProductToTicket(QWidget *screen, ScreenContext context, CatalogProduct product,
                                  std::optional<CatalogVariant> variant, bool confirmSoldOut) {
-    QPointer<QWidget> self = screen;
+    // Each question is asked through runAction: its answer comes back only while the screen is still there.
     const QString currency = sellCurrency(context);
     auto ticket = context.read(ticketProvider.notifier());
     if (confirmSoldOut && showsNoStock(product)) {
         const AppLocalizations &l10n = context.texts();
-        ConfirmSheetOptions options{.body = l10n.tr(texts::soldOutBody).arg(product.name)};
-        QString confirm = l10n.tr(texts::soldOutConfirm);
-        QString cancel = l10n.tr(texts::cancel);
-        QString title = l10n.tr(texts::soldOutTitle);
-        const bool sell = co_await confirmSheet(screen, std::move(confirm), std::move(cancel), u"inventory_2"_s,
-                                                std::move(title), std::move(options));
-        if (!sell || !self) co_return;
+        auto asking = [screen, body = l10n.tr(texts::soldOutBody).arg(product.name),
+                       confirm = l10n.tr(texts::soldOutConfirm), cancel = l10n.tr(texts::cancel),
+                       title = l10n.tr(texts::soldOutTitle)] {
+            return confirmSheet(screen, confirm, cancel, u"inventory_2"_s, title, ConfirmSheetOptions{.body = body});
+        };
+        QCoro::Task<std::optional<bool>> confirming = runAction(screen, asking);
+        const std::optional<bool> sell = co_await std::move(confirming);
+        if (!sell || !*sell) co_return;
     }
     if (isWeighedUnit(product.saleUnit)) {
-        const std::optional<double> amount = co_await showWeightSheet(self, context, currency, product);
-        if (!amount || !self) co_return;
-        ticket->addWeighed(product, *amount);
+        auto asking = [screen, context, currency, product] {
+            return showWeightSheet(screen, context, currency, product);
+        };
+        QCoro::Task<std::optional<std::optional<double>>> weighing = runAction(screen, asking);
+        const std::optional<std::optional<double>> amount = co_await std::move(weighing);
+        if (!amount || !*amount) co_return;
+        ticket->addWeighed(product, **amount);
     } else if (!variant && product.hasVariants()) {
-        const std::optional<ProductChoice> choice = co_await showProductSheet(self, context, currency, product);
-        if (!choice || choice->edit || !self) co_return;
-        applyChoice(context, product, *choice);
+        auto asking = [screen, context, currency, product] {
+            return showProductSheet(screen, context, currency, product);
+        };
+        QCoro::Task<std::optional<std::optional<ProductChoice>>> choosing = runAction(screen, asking);
+        const std::optional<std::optional<ProductChoice>> choice = co_await std::move(choosing);
+        if (!choice || !*choice || (*choice)->edit) co_return;
+        applyChoice(context, product, **choice);
     } else {
         ticket->addProduct(product, variant);
     }

@@ -297,11 +297,12 @@ void SellKeyboard::removeLast_() {
     const TicketLine last = state.lines.back();
     ticket->remove(last.key);
     const AppLocalizations &l10n = context_.texts();
-    QPointer<SellKeyboard> self = this;
+    // The ticket is the process's: its undo needs no page.
     showAppToast(page_, l10n.tr(texts::removed).arg(last.name),
-                 AppToastOptions{.tone = AppToastTone::info, .actionLabel = l10n.tr(texts::undo), .onAction = [self] {
-                                     if (self) self->context_.read(ticketProvider.notifier())->undoRemove();
-                                 }});
+                 AppToastOptions{
+                     .tone = AppToastTone::info, .actionLabel = l10n.tr(texts::undo), .onAction = [context = context_] {
+                         context.read(ticketProvider.notifier())->undoRemove();
+                     }});
 }
 
 bool SellKeyboard::requireTicket_() {
@@ -355,7 +356,6 @@ QCoro::Task<> SellKeyboard::enterOnHighlight_() {
 }
 
 QCoro::Task<> SellKeyboard::submit(QString text) {
-    QPointer<SellKeyboard> self = this;
     // Silent while anything lies above the sell page: an Enter meant for it never adds to the ticket beneath.
     if (!mounted_() || overlayAbove_()) co_return;
     const auto marker = context_.read(scanMarkerProvider);
@@ -369,8 +369,12 @@ QCoro::Task<> SellKeyboard::submit(QString text) {
     std::optional<ProductMatch> hit;
     if (!entry.text.isEmpty()) {
         const ProductCodeLookup lookup = context_.read(productByCodeProvider);
-        hit = co_await lookup(entry.text);
-        if (!self || !mounted_()) co_return;
+        auto looking = [lookup, code = entry.text] { return lookup(code); };
+        // Through runAction: nothing more once the page (and this keyboard, its child) is gone.
+        QCoro::Task<std::optional<std::optional<ProductMatch>>> finding = runAction(page_, looking);
+        const std::optional<std::optional<ProductMatch>> found = co_await std::move(finding);
+        if (!found) co_return;
+        hit = *found;
     }
     const ProductList products = hooks_.gridProducts ? hooks_.gridProducts() : ProductList();
     const auto highlight = context_.read(gridHighlightProvider);
@@ -400,8 +404,12 @@ QCoro::Task<> SellKeyboard::submit(QString text) {
             product = products[0].toProduct();
             break;
     }
-    const bool added = co_await addWithQuantity(std::move(product), entry.quantity, std::move(variant));
-    if (!self || !mounted_() || !added) co_return;
+    auto adding = [this, product, quantity = entry.quantity, variant] {
+        return addWithQuantity(product, quantity, variant);
+    };
+    QCoro::Task<std::optional<bool>> running = runAction(page_, adding);
+    const std::optional<bool> added = co_await std::move(running);
+    if (!added || !*added) co_return;
     clearEntry();
 }
 

@@ -21,7 +21,6 @@
 
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -299,7 +298,6 @@ void PrinterSetupPage::printTest() {
     const AppLocalizations &l10n = context().texts();
     const PrinterConfig config = context().read(printerConfigProvider);
     auto link = context().read(bluetoothPrinterLinkProvider);
-    QPointer<RootNavigator> navigator = &context().navigator();
     if (!config.transport(link)) {
         showAppToast(this, l10n.tr(texts::noPrinter));
         return;
@@ -310,21 +308,20 @@ void PrinterSetupPage::printTest() {
     std::vector<ReceiptItem> items = testPageItems(business, l10n.tr(texts::printerTest), receiptLabelsOf(l10n));
     const QString ok = l10n.tr(texts::printerReady);
     const QString failed = l10n.tr(texts::couldNotPrint);
-    testing_ = true;
-    screen_->renderNow();
-    QPointer<PrinterSetupPage> self = this;
-    startAction(this, [self, navigator, config, link, items, ok, failed]() -> QCoro::Task<> {
-        const PrinterTestOutcome outcome = co_await printTestPage(config, link, items);
-        if (navigator) {
-            if (outcome == PrinterTestOutcome::ok)
-                showAppToast(navigator, ok, {.tone = AppToastTone::success});
-            else
-                showAppToast(navigator, failed, {.tone = AppToastTone::error});
-        }
-        if (!self) co_return;
-        self->testing_ = false;
-        self->screen_->renderNow();
-    });
+    // Said on the window: the printer answers even when the page was left meanwhile.
+    const AppToast window = AppToast::of(&context().navigator());
+    startAction(this,
+                [window, config, link, items, ok, failed]() -> QCoro::Task<> {
+                    const PrinterTestOutcome outcome = co_await printTestPage(config, link, items);
+                    if (outcome == PrinterTestOutcome::ok)
+                        window.success(ok);
+                    else
+                        window.error(failed);
+                },
+                {.busy = [this](bool on) {
+                    testing_ = on;
+                    screen_->renderNow();
+                }});
 }
 
 void PrinterSetupPage::testDrawer() {
@@ -335,12 +332,11 @@ void PrinterSetupPage::testDrawer() {
         showAppToast(this, l10n.tr(texts::noPrinter));
         return;
     }
-    QPointer<RootNavigator> navigator = &context().navigator();
     const QString failed = l10n.tr(texts::drawerDidNotOpen);
-    startAction(this, [navigator, config, link, failed]() -> QCoro::Task<> {
+    const AppToast window = AppToast::of(&context().navigator());
+    startAction(this, [window, config, link, failed]() -> QCoro::Task<> {
         const PrinterTestOutcome outcome = co_await pulseDrawer(config, link);
-        if (outcome != PrinterTestOutcome::ok && navigator)
-            showAppToast(navigator, failed, {.tone = AppToastTone::error});
+        if (outcome != PrinterTestOutcome::ok) window.error(failed);
     });
 }
 

@@ -12,7 +12,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 #include <QTimer>
 
 namespace ovra {
@@ -56,14 +55,11 @@ ScannerTestPage::ScannerTestPage(ScreenContext context, QWidget *parent) : Setti
     screen_->watch(posContextProvider);
     screen_->start();
 
-    // After the first frame, while the page is still there, every scan comes here instead of the ticket.
-    QPointer<ScannerTestPage> self = this;
-    QTimer::singleShot(0, this, [self] {
-        if (!self) return;
-        auto intercept = std::make_shared<const ScanIntercept>([self](const QString &code) {
-            if (self) self->onScan(code);
-        });
-        self->context().scope().set(scanInterceptProvider, std::shared_ptr<const ScanIntercept>(intercept));
+    // After the first frame, while the page is still there, every scan comes here instead of the ticket; the
+    // page's going takes the intercept back (the destructor), so no scan reaches a page that is gone.
+    QTimer::singleShot(0, this, [this] {
+        auto intercept = std::make_shared<const ScanIntercept>([this](const QString &code) { onScan(code); });
+        this->context().scope().set(scanInterceptProvider, std::shared_ptr<const ScanIntercept>(intercept));
     });
 }
 

@@ -35,7 +35,6 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 
 namespace ovra {
@@ -602,24 +601,25 @@ void UnpairScreen::submit() {
     Scope *scope = &context_.scope();
     const QString employeeId = auth.session->me.id;
     const QString done = context_.texts().tr(texts::deviceUnpaired);
-    QPointer<UnpairScreen> self = this;
-    QPointer<RootNavigator> navigator = &context_.navigator();
+    // Said on the window: the router is already on its way to the pairing page.
+    const AppToast window = AppToast::of(&context_.navigator());
     std::function<QCoro::Task<>(QString)> send = [scope, employeeId](QString pin) {
         return unpairThisDevice(*scope, employeeId, std::move(pin));
     };
     startAction(this,
-                [flow, send, self, navigator, done]() -> QCoro::Task<> {
+                [flow, send, window, done]() -> QCoro::Task<> {
                     QCoro::Task<> unpairing = flow->unpair(send);
                     co_await std::move(unpairing);
-                    // The router is already on its way to the pairing page: the sheet goes, the toast stays.
-                    if (self) dismissSheet(self);
-                    if (navigator) showAppToast(navigator, done, {.tone = AppToastTone::success});
+                    window.success(done);
                 },
-                {.onFailure = [this, flow](const ActionFailure &failure) {
-                    // A refusal of the server left the flow ready for another PIN; anything else keeps it busy.
-                    if (!flow->state().busy) flow->setError(failure.message);
-                    screen_->renderNow();
-                }});
+                {.onFailure =
+                     [this, flow](const ActionFailure &failure) {
+                         // A refusal of the server left the flow ready for another PIN; anything else keeps it busy.
+                         if (!flow->state().busy) flow->setError(failure.message);
+                         screen_->renderNow();
+                     },
+                 // The sheet goes, the toast stays.
+                 .onSuccess = [this] { dismissSheet(this); }});
     screen_->renderNow();
 }
 

@@ -5,7 +5,6 @@
 #include "widgets/kit/kit_sheets.h"
 #include "widgets/overlay/run_action.h"
 
-#include <QPointer>
 #include <QTextBoundaryFinder>
 
 namespace ovra {
@@ -17,10 +16,9 @@ FormAccess formAccess(const std::optional<PosContext> &session, bool fromCache) 
 void wireAmountPad(QWidget *page, const ScreenContext &context, AmountPadField *field,
                    std::function<void(const QString &)> onChanged) {
     QObject::connect(field, &AmountPadField::sheetRequested, page, [page, context, field](const AmountPadRequest &r) {
-        QPointer<AmountPadField> target = field;
-        afterSheet(page, showAmountPadSheet(page, context, r), [target](const std::optional<QString> &typed) {
-            if (target) target->applySheetResult(typed);
-        });
+        // The answer goes to the field while it is there: a field made anew meanwhile takes no stale digits.
+        afterSheet(field, showAmountPadSheet(page, context, r),
+                   [field](const std::optional<QString> &typed) { field->applySheetResult(typed); });
     });
     QObject::connect(field, &AmountPadField::changed, page, [field, onChanged] { onChanged(field->text()); });
 }

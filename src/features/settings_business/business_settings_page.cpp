@@ -20,7 +20,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -183,19 +182,18 @@ std::shared_ptr<BusinessFlow> BusinessSettingsForm::flow() const {
 
 void BusinessSettingsForm::pick(PhotoSource source) {
     const BusinessLogoPicker picker = context().read(businessLogoPickerProvider);
-    QPointer<BusinessSettingsForm> page = this;
     auto flow = this->flow();
     startAction(
-        this, [picker, page, source]() { return picker(page, source); },
+        this, [this, picker, source]() { return picker(this, source); },
         {.describe = [](const std::exception_ptr &error, const AppLocalizations &l10n) -> std::optional<QString> {
             if (const auto *bad = failureAs<LogoImageError>(error))
                 return l10n.tr(bad->kind() == LogoImageError::Kind::tooBig ? texts::imageTooBig : texts::badImage);
             return l10n.tr(texts::badImage);
         }},
-        [flow, page](const std::optional<std::optional<QByteArray>> &picked) {
+        [this, flow](const std::optional<std::optional<QByteArray>> &picked) {
             if (!picked || !*picked || !flow->mounted()) return;
             flow->pickLogo(**picked);
-            if (page) page->watcher_->renderNow();
+            watcher_->renderNow();
         });
 }
 

@@ -22,7 +22,6 @@
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QLocale>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -201,19 +200,17 @@ void NcfSettingsForm::pickExpiry(NcfType type) {
         .initial = s.draft(type).expiresOn,
         .today = ncfToday()};
     auto flow = this->flow();
-    QPointer<NcfSettingsForm> page = this;
     afterSheet(this, showDayCalendar(this, context(), std::move(request)),
-               [flow, page, type](const std::optional<QDate> &day) {
+               [this, flow, type](const std::optional<QDate> &day) {
                    if (!day || !flow->mounted()) return;
                    flow->edit(type, [&day](NcfDraft &d) { d.expiresOn = *day; });
-                   if (page) page->watcher_->renderNow();
+                   watcher_->renderNow();
                });
 }
 
 void NcfSettingsForm::save() {
     auto flow = this->flow();
     if (!flow->canSave() || !flow->draft().valid()) return;
-    QPointer<NcfSettingsForm> page = this;
     const AppLocalizations &l10n = context().texts();
     // A next number below the stored one would issue numbers already used: the person says yes first.
     const std::vector<NcfMovedBack> back = flow->draft().movedBack();
@@ -230,11 +227,10 @@ void NcfSettingsForm::save() {
             .sheet = {.body = lines.join(u'\n') + u"\n\n"_s + l10n.tr(texts::ncfBackBody), .destructive = true}};
     }
     const bool agreed = !back.empty();
-    startAction(
-        this, [flow, agreed] { return flow->save(agreed); },
-        {.confirm = std::move(confirm), .busyButton = button(), .onSuccess = [page, done = l10n.tr(texts::ncfSaved)] {
-             if (page) AppToast::of(page).success(done);
-         }});
+    startAction(this, [flow, agreed] { return flow->save(agreed); },
+                {.confirm = std::move(confirm),
+                 .busyButton = button(),
+                 .onSuccess = [this, done = l10n.tr(texts::ncfSaved)] { AppToast::of(this).success(done); }});
     watcher_->renderNow();
 }
 

@@ -147,10 +147,9 @@ void TaxSettingsForm::save() {
                                .icon = u"receipt_long"_s,
                                .sheet = {.body = l10n.tr(texts::openTicketBody),
                                          .points = {{.icon = u"check_circle"_s, .text = l10n.tr(texts::chargedStay)}}}};
-    QPointer<TaxSettingsForm> page = this;
     startAction(this, [flow] { return flow->save(); },
-                {.confirm = confirm, .busyButton = button(), .onSuccess = [page, done = l10n.tr(texts::taxesSaved)] {
-                     if (page) AppToast::of(page).success(done);
+                {.confirm = confirm, .busyButton = button(), .onSuccess = [this, done = l10n.tr(texts::taxesSaved)] {
+                     AppToast::of(this).success(done);
                  }});
     watcher_->renderNow();
 }

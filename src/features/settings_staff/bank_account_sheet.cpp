@@ -25,7 +25,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRegularExpressionValidator>
 
 namespace ovra {
@@ -245,15 +244,14 @@ void BankAccountSheetBody::save_() {
     const std::optional<BankAccount> existing = existing_;
     const QString opening = opening_;
     const QString done = context_.texts().tr(texts::accountSaved);
-    QPointer<QWidget> navigator = &context_.navigator();
     startAction(
         this, [scope, flow, existing, opening] { return saveBankSheet(*scope, flow, existing, opening); },
         {.busy = [flow](bool on) { flow->setBusy(on); },
          .busyButton = saveButton_,
          .onFailure = formFailure(this, flow)},
-        [this, done, navigator](const std::optional<std::optional<std::vector<BankAccount>>> &saved) {
+        [this, done](const std::optional<std::optional<std::vector<BankAccount>>> &saved) {
             if (!saved) return;  // failed: the toast said why, the sheet stays with what was typed
-            if (navigator) AppToast::of(navigator).success(done);
+            AppToast::of(this).success(done);
             // An edit that changed nothing closes with no result: the page keeps the list it shows.
             if (*saved)
                 closeSheet(this, **saved);
@@ -297,13 +295,9 @@ QCoro::Task<std::optional<QString>> showBankPicker(QWidget *over, ScreenContext 
             std::vector<LayoutItem> parts{new BankLogo(name, kPickLogo),
                                           grow(new AppText(bankDisplayName(words, name), TextRole::bodyStrong))};
             if (chosen) parts.push_back(new AppIcon(u"check"_s, kSheetIcon, &AppColors::accent));
-            QPointer<QWidget> holder = list;
+            // A tap reaches a card of the list, so the list is there to close its sheet.
             auto *card = bankSheetCard(
-                rowWidget(Space::m, parts),
-                [holder, name] {
-                    if (holder) closeSheet(holder.data(), name);
-                },
-                chosen);
+                rowWidget(Space::m, parts), [list, name] { closeSheet(list, name); }, chosen);
             card->setObjectName(u"bank-option-"_s + name);
             cards.push_back(card);
         }

@@ -28,7 +28,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -304,7 +303,6 @@ void ServiceFormBody::save_() {
     Scope *scope = &context_.scope();
     const std::optional<QString> id = service_ ? std::optional<QString>(service_->id) : std::nullopt;
     const QString done = context_.texts().tr(texts::saved).arg(flow->draft().name.trimmed());
-    QPointer<QWidget> navigator = &context_.navigator();
     startAction(
         this,
         [scope, flow, id, shareAllowed, create = create_] {
@@ -313,9 +311,9 @@ void ServiceFormBody::save_() {
         {.busy = [flow](bool on) { flow->setBusy(on); },
          .busyButton = saveButton_,
          .onFailure = formFailure(this, flow)},
-        [this, done, navigator](const std::optional<PosService> &saved) {
+        [this, done](const std::optional<PosService> &saved) {
             if (!saved) return;
-            if (navigator) AppToast::of(navigator).success(done);
+            AppToast::of(this).success(done);
             closeSheet(this, true);
         });
     screen_->renderNow();

@@ -10,7 +10,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QLineEdit>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -39,10 +38,8 @@ PadFieldBox::PadFieldBox(ScreenContext context, int maxDecimals, const QString &
     error_ = fieldErrorLine();
     setLayout(col(Space::xs, {field_, error_}));
     connect(field_, &AmountPadField::sheetRequested, this, [this](const AmountPadRequest &request) {
-        QPointer<AmountPadField> field = field_;
-        afterSheet(this, showAmountPadSheet(this, context_, request), [field](const std::optional<QString> &typed) {
-            if (field) field->applySheetResult(typed);
-        });
+        afterSheet(field_, showAmountPadSheet(this, context_, request),
+                   [this](const std::optional<QString> &typed) { field_->applySheetResult(typed); });
     });
     connect(field_, &AmountPadField::changed, this, [this, onChanged] {
         if (onChanged) onChanged(field_->text());

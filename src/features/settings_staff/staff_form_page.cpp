@@ -20,8 +20,6 @@
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
 
-#include <QPointer>
-
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = settings_staff_texts;
@@ -350,14 +348,13 @@ void StaffFormPage::save_() {
     Scope *scope = &context_.scope();
     const std::optional<QString> id = args_.member ? std::optional<QString>(args_.member->id) : std::nullopt;
     const QString done = context_.texts().tr(texts::saved).arg(flow->draft().name.trimmed());
-    QPointer<QWidget> navigator = &context_.navigator();
     startAction(this, [scope, flow, id, create = create_] { return saveStaffForm(*scope, flow, id, create); },
                 {.busy = [flow](bool on) { flow->setBusy(on); },
                  .busyButton = button(),
                  .onFailure = formFailure(this, flow),
                  .onSuccess =
-                     [this, done, navigator] {
-                         if (navigator) AppToast::of(navigator).success(done);
+                     [this, done] {
+                         AppToast::of(this).success(done);
                          context_.back(u"/settings/staff"_s);
                      }});
     screen_->renderNow();

@@ -20,8 +20,6 @@
 #include "widgets/overlay/app_toast.h"
 #include "widgets/overlay/run_action.h"
 
-#include <QPointer>
-
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = settings_staff_texts;
@@ -179,13 +177,11 @@ void TipsSettingsPage::save_() {
     const TipPresetsReading reading = readTipPresets(context_.texts(), flow->draft().presets);
     if (!reading.valid()) return;
     const QString done = context_.texts().tr(texts::tipsSaved);
-    QPointer<QWidget> navigator = &context_.navigator();
-    QPointer<TipsSettingsPage> page = this;
     const std::vector<std::int64_t> values = reading.values;
     startAction(this, [flow, values] { return flow->save(values); },
-                {.busyButton = button(), .onSuccess = [page, done, navigator] {
-                     if (navigator) AppToast::of(navigator).success(done);
-                     if (page && page->context_.nav().canPop()) page->context_.nav().pop();
+                {.busyButton = button(), .onSuccess = [this, done] {
+                     AppToast::of(this).success(done);
+                     if (context_.nav().canPop()) context_.nav().pop();
                  }});
     screen_->renderNow();
 }

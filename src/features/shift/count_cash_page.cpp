@@ -34,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVariantAnimation>
 
@@ -309,28 +308,31 @@ void CountCashPage::close_() {
     const std::optional<std::int64_t> expected =
         summary.value() ? std::optional<std::int64_t>(summary.value()->expectedCashMinor) : std::nullopt;
     if (state.busy || !closeCheckOf(state.counts.totalMinor(), expected, state.note).canClose) return;
-    QPointer<QWidget> navigator = &context_.navigator();
-    RouterNav *nav = &context_.nav();
+    // Said on the window: the close goes on to the sign-out, which leaves this page.
+    const AppToast window = AppToast::of(&context_.navigator());
+    const AppLocalizations &l10n = context_.texts();
+    const QString printFailed = l10n.tr(texts::printFailed);
+    const QString closed = l10n.tr(texts::registerClosed);
     // After a successful close the page stays busy until it is gone.
     startAction(this,
-                [flow, navigator, nav]() -> QCoro::Task<> {
+                [flow, window, printFailed, closed]() -> QCoro::Task<> {
                     const CloseOutcome outcome = co_await flow->close();
-                    if (navigator) {
-                        const AppLocalizations &l10n = static_cast<RootNavigator *>(navigator.data())->localizations();
-                        if (outcome.printed == PrintOutcome::failed)
-                            AppToast::of(navigator).error(l10n.tr(texts::printFailed));
-                        AppToast::of(navigator).success(l10n.tr(texts::registerClosed));
-                    }
+                    if (outcome.printed == PrintOutcome::failed) window.error(printFailed);
+                    window.success(closed);
                     co_await flow->signOut();
-                    // The sign-out normally leads to the roster by itself; a count page still shown is closed.
-                    if (navigator && nav->location() == u"/shift/count"_s && nav->canPop()) nav->pop();
                 },
                 {.busy =
                      [flow](bool on) {
                          if (on) flow->setBusy(true);
                      },
                  .busyButton = closeButton_,
-                 .onFailure = [this, flow](const ActionFailure &failure) { closeFailed_(flow, failure); }});
+                 .onFailure = [this, flow](const ActionFailure &failure) { closeFailed_(flow, failure); },
+                 // The sign-out normally leads to the roster by itself; a count page still shown is closed.
+                 .onSuccess =
+                     [this] {
+                         RouterNav &nav = context_.nav();
+                         if (nav.location() == u"/shift/count"_s && nav.canPop()) nav.pop();
+                     }});
     screen_->renderNow();
 }
 

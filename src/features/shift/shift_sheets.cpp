@@ -22,7 +22,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -125,8 +124,6 @@ void CashMovementBody::saveMovement_() {
     if (!flow->state().canSave()) return;
     const QString kind = kind_;
     Scope *scope = &context_.scope();
-    QPointer<CashMovementBody> self = this;
-    QWidget *navigator = &context_.navigator();
     startAction(
         this, [flow, kind] { return flow->save(kind); },
         {.busy = [flow](bool on) { flow->setBusy(on); },
@@ -138,12 +135,13 @@ void CashMovementBody::saveMovement_() {
              return std::nullopt;
          },
          .onSuccess =
-             [self, scope, navigator] {
+             [this, scope] {
                  scope->invalidate(shiftSummaryProvider);
-                 if (!self) return;
-                 const QString saved = self->context_.texts().tr(texts::movementSaved);
-                 closeSheet(self.data(), true);
-                 AppToast::of(navigator).success(saved);
+                 const QString saved = context_.texts().tr(texts::movementSaved);
+                 // Said on the window: the sheet closes first.
+                 const AppToast window = AppToast::of(&context_.navigator());
+                 closeSheet(this, true);
+                 window.success(saved);
              }});
 }
 
@@ -214,15 +212,14 @@ QCoro::Task<> showShiftReportSheet(QWidget *over, ScreenContext context, Shift s
             auto *print = new AppButton(u"print"_s, l10n.tr(texts::print), kFilledButton);
             print->setObjectName(u"x-report-print"_s);
             auto printer = context.read(printerServiceProvider);
-            QPointer<AppButton> button = print;
-            QObject::connect(print, &QAbstractButton::clicked, print, [context, printer, shift, summary, button] {
-                if (!button || button->isBusy()) return;
+            QObject::connect(print, &QAbstractButton::clicked, print, [context, printer, shift, summary, print] {
+                if (print->isBusy()) return;
                 startAction(
-                    button, [printer, shift, summary] { return printer->printShiftReport(shift, summary, false); },
-                    {.busyButton = button},
-                    [context, button](PrintOutcome outcome) {
+                    print, [printer, shift, summary] { return printer->printShiftReport(shift, summary, false); },
+                    {.busyButton = print},
+                    [context, print](PrintOutcome outcome) {
                         const AppLocalizations &words = context.texts();
-                        const AppToast toast = AppToast::of(button);
+                        const AppToast toast = AppToast::of(print);
                         switch (outcome) {
                             case PrintOutcome::ok:
                                 toast.success(words.tr(texts::printed));

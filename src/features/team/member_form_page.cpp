@@ -340,11 +340,10 @@ void MemberFormPage::save_() {
     const QString storedName = inputs.member ? inputs.member->name : QString();
     const QString newName = flow->draft().name.trimmed();
     const ScreenContext ctx = context_;
-    QPointer<MemberFormPage> self = this;
     auto saying = [ctx] { AppToast::of(&ctx.navigator()).success(ctx.texts().tr(texts::ownPinChanged)); };
     startAction(
         this, [flow, saying] { return flow->save(saying); }, std::move(options),
-        [self, ctx, storedName, newName](const std::optional<MemberSaved> &saved) {
+        [this, ctx, storedName, newName](const std::optional<MemberSaved> &saved) {
             if (!saved) return;
             const AppLocalizations &words = ctx.texts();
             QString message;
@@ -368,7 +367,7 @@ void MemberFormPage::save_() {
                     break;
             }
             if (!message.isEmpty()) AppToast::of(&ctx.navigator()).success(message);
-            if (self) closeSheet(self, true);
+            closeSheet(this, true);
         });
     screen_->renderNow();
 }

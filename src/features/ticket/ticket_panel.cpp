@@ -46,7 +46,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -151,8 +150,6 @@ private:
     bool seen_ = false;
 };
 
-QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items,
-                            ScreenContext context);
 QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context);
 QCoro::Task<> editLine(QWidget *panel, ScreenContext context, TicketLine line);
 QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line);
@@ -244,9 +241,12 @@ private:
              hasLines_},
         };
         const ScreenContext context = panel_->context();
-        QPointer<AppButton> anchor = menu_;
-        startAction(panel_,
-                    [panel = panel_, anchor, items, context] { return runTicketMenu(panel, anchor, items, context); });
+        QWidget *panel = panel_;
+        // The chosen entry acts only while the panel is still there.
+        afterSheet(panel_, showPosMenu<QString>(menu_, items), [panel, context](const std::optional<QString> &chosen) {
+            if (chosen)
+                startAction(panel, [panel, context, value = *chosen] { return Header::onMenu(panel, context, value); });
+        });
     }
 
 public:
@@ -861,15 +861,6 @@ private:
     AppButton *charge_;
 };
 
-QCoro::Task<> runTicketMenu(QWidget *panel, QPointer<AppButton> anchor, std::vector<PosMenuItem<QString>> items,
-                            ScreenContext context) {
-    auto menu = showPosMenu<QString>(anchor, std::move(items));
-    const std::optional<QString> chosen = co_await std::move(menu);
-    if (!chosen) co_return;
-    auto action = Header::onMenu(panel, context, *chosen);
-    co_await std::move(action);
-}
-
 QCoro::Task<> pickTicketStaff(QWidget *panel, ScreenContext context) {
     const auto ticket = context.read(ticketProvider.notifier());
     const StaffDefaults defaults = context.read(staffDefaultsProvider);
@@ -892,23 +883,16 @@ QCoro::Task<> editLine(QWidget *panel, ScreenContext context, TicketLine line) {
     applyLineEdit(*context.read(ticketProvider.notifier()), line.key, *edit);
 }
 
-QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line) {
-    QPointer<QWidget> alive = panel;
+namespace {
+// The picked seller onto the line, after a supervisor's yes when the cashier takes a line that was another's.
+QCoro::Task<> assignSeller(QWidget *panel, ScreenContext context, TicketLine line, StaffPick pick) {
     const AppLocalizations &l10n = context.texts();
     const StaffDefaults defaults = context.read(staffDefaultsProvider);
-    auto picker = showStaffPicker(panel, context, defaults.staff,
-                                  StaffPickerOptions{.title = l10n.tr(ticket_texts::whoSoldTitle),
-                                                     .subtitle = l10n.tr(ticket_texts::whoSoldSubtitle),
-                                                     .icon = QStringLiteral("storefront"),
-                                                     .selectedId = line.staffId,
-                                                     .allowNone = true});
-    const std::optional<StaffPick> pick = co_await std::move(picker);
-    if (!pick || !alive) co_return;
     const auto ticket = context.read(ticketProvider.notifier());
     const std::optional<Professional> before = defaultSeller(ticket->state(), defaults);
     const std::optional<PosContext> session = context.read(posContextProvider.notifier())->current();
     const bool owner = session && session->isOwner;
-    if (!owner && needsSelfAssignApproval(ticket->state(), defaults, pick->professional)) {
+    if (!owner && needsSelfAssignApproval(ticket->state(), defaults, pick.professional)) {
         const QString was = before ? before->name : l10n.tr(ticket_texts::nobody);
         Json extra = Json::object();
         extra["client_sale_id"] = ticket->ensureSaleId().toStdString();
@@ -923,7 +907,26 @@ QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line)
         if (!approval) co_return;
         ticket->rememberApproval(QStringLiteral("pos.staff.self_assign"), *approval);
     }
-    ticket->setLineStaff(line.key, pick->professional);
+    ticket->setLineStaff(line.key, pick.professional);
+}
+}  // namespace
+
+QCoro::Task<> pickSeller(QWidget *panel, ScreenContext context, TicketLine line) {
+    const AppLocalizations &l10n = context.texts();
+    const StaffDefaults defaults = context.read(staffDefaultsProvider);
+    auto picker = showStaffPicker(panel, context, defaults.staff,
+                                  StaffPickerOptions{.title = l10n.tr(ticket_texts::whoSoldTitle),
+                                                     .subtitle = l10n.tr(ticket_texts::whoSoldSubtitle),
+                                                     .icon = QStringLiteral("storefront"),
+                                                     .selectedId = line.staffId,
+                                                     .allowNone = true});
+    // The pick is assigned only while the panel is still there.
+    afterSheet(panel, std::move(picker), [panel, context, line](const std::optional<StaffPick> &pick) {
+        if (pick)
+            startAction(panel,
+                        [panel, context, line, chosen = *pick] { return assignSeller(panel, context, line, chosen); });
+    });
+    co_return;
 }
 
 QCoro::Task<> pickServiceStaff(QWidget *panel, ScreenContext context, TicketLine line) {

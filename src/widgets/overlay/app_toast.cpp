@@ -83,16 +83,19 @@ void showAppToast(const QWidget *context, const QString &message, const AppToast
 
 void AppToast::success(const QString &message, std::optional<QString> actionLabel,
                        std::function<void()> onAction) const {
+    if (!context_) return;
     showAppToast(
         context_, message,
         {.tone = AppToastTone::success, .actionLabel = std::move(actionLabel), .onAction = std::move(onAction)});
 }
 
 void AppToast::error(const QString &message) const {
+    if (!context_) return;
     showAppToast(context_, message, {.tone = AppToastTone::error});
 }
 
 void AppToast::info(const QString &message) const {
+    if (!context_) return;
     showAppToast(context_, message, {.tone = AppToastTone::info});
 }
 

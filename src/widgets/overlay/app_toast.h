@@ -31,7 +31,10 @@ inline constexpr int kToastLifeMs = 4000;
 // At most one toast is on screen in the whole process: a new one removes the previous one at once.
 void showAppToast(const QWidget *context, const QString &message, const AppToastOptions &options = {});
 
-// A toast bound to a place in the view tree, for the usual tones.
+// A toast bound to a place in the view tree, for the usual tones. It holds that place weakly: kept across an
+// await, it says nothing once the widget it was made over is gone. Made over the page, it speaks only while the
+// page is there; made over the navigator (`AppToast::of(&context.navigator())`), it speaks after the page or
+// sheet that made it is gone, while the window is there.
 class AppToast final {
 public:
     [[nodiscard]] static AppToast of(const QWidget *context) { return AppToast(context); }
@@ -43,7 +46,7 @@ public:
 
 private:
     explicit AppToast(const QWidget *context) : context_(context) {}
-    const QWidget *context_;
+    QPointer<const QWidget> context_;
 };
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include "sell_fixture.h"
 
 #include "core/state/scan_cells.h"
+#include "core/state/scan_lookup.h"
 #include "core/state/services_state.h"
 #include "core/state/sync_controller.h"
 #include "core/async/detach.h"
@@ -127,6 +128,24 @@ TEST(SellPage, QuantityEdgesOfTheKeyboardRoad) {
     EXPECT_TRUE(
         f.rig->waitUntil([&] { return f.rig->toasts().join(u"|"_s).contains(u"No product matches “zzzz”"_s); }));
     EXPECT_EQ(search->text(), u"zzzz"_s);
+}
+
+TEST(SellPage, AFailedCodeLookupIsSaidAndAddsNothing) {
+    ScreenRigOptions options;
+    options.overrides.push_back(overrideWithValue(
+        productByCodeProvider, ProductCodeLookup([](QString) -> QCoro::Task<std::optional<ProductMatch>> {
+            throw std::runtime_error("the catalog could not be read");
+            co_return std::nullopt;
+        })));
+    SellFixture f(std::move(options));
+    f.showPage();
+    QLineEdit *search = f.page->searchLine();
+    f.rig->type(search, u"7501"_s);
+    f.rig->press(search, Qt::Key_Return);
+    f.rig->settle();
+    EXPECT_TRUE(f.rig->waitUntil([&] { return !f.rig->toasts().isEmpty(); })) << "the failure is said";
+    EXPECT_TRUE(ticketOf(*f.rig).isEmpty());
+    EXPECT_EQ(search->text(), u"7501"_s) << "the code stays to try again";
 }
 
 TEST(SellPage, EnterRightAfterAScannerReadOnlyClearsTheSearch) {

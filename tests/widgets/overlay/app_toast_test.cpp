@@ -57,6 +57,18 @@ TEST_F(Toast, ATapLeavesAtOnceAndNothingHappensAtFourSeconds) {
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
+TEST_F(Toast, AToastKeptAcrossAWaitSpeaksOnlyWhileItsWidgetIsThere) {
+    auto *sheet = new QWidget(page);
+    const AppToast overSheet = AppToast::of(sheet);
+    const AppToast overWindow = AppToast::of(navigator.get());
+    delete sheet;
+    overSheet.info(QStringLiteral("from the closed sheet"));
+    EXPECT_TRUE(toasts().isEmpty()) << "nothing is said over a widget that is gone";
+    overWindow.success(QStringLiteral("done"));
+    ASSERT_NE(only(), nullptr) << "the window is still there";
+    EXPECT_EQ(only()->message(), QStringLiteral("done"));
+}
+
 struct SwipeCase {
     const char *name;
     QPoint by;
