@@ -29,7 +29,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 
 namespace ovra {
@@ -301,21 +300,21 @@ void ReturnPage::submit_() {
     auto flow = flow_.notifier();
     const bool addTax = addTax_(sale);
     if (!flow->canSubmit(sale, addTax)) return;
-    QPointer<ReturnPage> self = this;
     const ScreenContext context = context_;
-    // One supervisor for a return the server asks approval for; none when the sheet is dismissed.
-    AskReturnApproval ask = [self, context,
-                             sale](std::int64_t refundMinor) -> QCoro::Task<std::optional<std::optional<QString>>> {
-        if (!self) co_return std::nullopt;
-        const AppLocalizations &l10n = context.texts();
-        const ApprovalContext info =
-            ApprovalDetails::sale(l10n, ApprovalAction::refund, sale.currencyCode, saleNumberOf(sale), refundMinor);
-        const Json extra = {{"sale_id", sale.id.toStdString()}};
-        QCoro::Task<Authorization> asking = authorize(self, context, ApprovalAction::refund, info, QString(), extra);
-        const Authorization auth = co_await std::move(asking);
-        if (!auth.granted) co_return std::nullopt;
-        co_return auth.approval ? std::optional<QString>(auth.approval->approvalToken) : std::nullopt;
-    };
+    // One supervisor for a return the server asks approval for; none when the sheet is dismissed or the page went
+    // away before the server asked.
+    AskReturnApproval ask = whileThere(
+        this, [this, context, sale](std::int64_t refundMinor) -> QCoro::Task<std::optional<std::optional<QString>>> {
+            const AppLocalizations &l10n = context.texts();
+            const ApprovalContext info =
+                ApprovalDetails::sale(l10n, ApprovalAction::refund, sale.currencyCode, saleNumberOf(sale), refundMinor);
+            const Json extra = {{"sale_id", sale.id.toStdString()}};
+            QCoro::Task<Authorization> asking =
+                authorize(this, context, ApprovalAction::refund, info, QString(), extra);
+            const Authorization auth = co_await std::move(asking);
+            if (!auth.granted) co_return std::nullopt;
+            co_return auth.approval ? std::optional<QString>(auth.approval->approvalToken) : std::nullopt;
+        });
     const QString recorded = context_.texts().tr(texts::returnRecorded);
     startAction(
         this, [flow, sale, addTax, ask] { return flow->submit(sale, addTax, ask); },

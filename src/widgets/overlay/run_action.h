@@ -211,7 +211,8 @@ void afterSheet(QWidget *page, QCoro::Task<T> sheet, Then then) {
 
 // A callback for a later turn or for another page (a camera page that hands back the code it read) that reaches
 // `page` only while it is still there; once the page is gone a call does nothing. What must happen whether or
-// not the page is still there (the ticket, the toast on the navigator) stays outside it.
+// not the page is still there (the ticket, the toast on the navigator) stays outside it. A callback that asks
+// something (its task gives a `std::optional`) answers none once the page is gone.
 //
 //   context_.nav().push(u"/pair/scan"_s, PairScanReturn{.onCode = whileThere(this, [this](const QString &code) {
 //                                            redeemScanned(code);
@@ -219,7 +220,13 @@ void afterSheet(QWidget *page, QCoro::Task<T> sheet, Then then) {
 template <typename F>
 auto whileThere(QWidget *page, F f) {
     return [page = QPointer<QWidget>(page), f = std::move(f)](auto &&...args) {
-        if (page) f(std::forward<decltype(args)>(args)...);
+        using Result = std::invoke_result_t<F &, decltype(args)...>;
+        if constexpr (std::is_void_v<Result>) {
+            if (page) f(std::forward<decltype(args)>(args)...);
+        } else {
+            if (page) return f(std::forward<decltype(args)>(args)...);
+            return []() -> Result { co_return std::nullopt; }();
+        }
     };
 }
 

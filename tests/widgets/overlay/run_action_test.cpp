@@ -259,5 +259,18 @@ TEST_F(RunActionForms, ACallbackBoundWithWhileThereReachesThePageOnlyWhileItIsTh
     EXPECT_EQ(codes, QStringList{QStringLiteral("A1")});
 }
 
+TEST_F(RunActionForms, AQuestionBoundWithWhileThereIsAnsweredNoneOnceThePageIsGone) {
+    auto *screen = new QWidget(page);
+    int asked = 0;
+    auto ask = whileThere(screen, [&asked](int n) -> QCoro::Task<std::optional<int>> {
+        ++asked;
+        co_return n * 2;
+    });
+    EXPECT_EQ(QCoro::waitFor(ask(4)), std::optional<int>(8));
+    delete screen;
+    EXPECT_EQ(QCoro::waitFor(ask(5)), std::nullopt);
+    EXPECT_EQ(asked, 1);
+}
+
 }  // namespace
 }  // namespace ovra
