@@ -59,6 +59,8 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
     create_ = new AppButton(u"add"_s, l10n.tr(texts::create), kFilledButton);
     create_->setObjectName(u"register-create"_s);
     connect(create_, &QAbstractButton::clicked, this, [this] { submit(); });
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name_}, create_);
+    v->addWidget(lock_->notice());
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(opening_.cell());
     screen_->start();
@@ -71,6 +73,7 @@ std::shared_ptr<RegisterNameForm> NewRegisterBody::flow_() const {
 void NewRegisterBody::render_() {
     const FormState<QString> form = opening_.state();
     create_->setEnabled(!form.busy && !name_->text().trimmed().isEmpty());
+    lock_->render(form.unknown, context_.texts().tr(texts::create), context_.texts());
 }
 
 void NewRegisterBody::submit() {
@@ -80,9 +83,11 @@ void NewRegisterBody::submit() {
     Scope *scope = &context_.scope();
     const QString created = context_.texts().tr(texts::created);
     QPointer<QWidget> navigator = &context_.navigator();
-    startAction(this, [scope, name] { return register_changes::create(*scope, name); },
+    const FormCreate<RegisterEntry> write = write_;
+    startAction(this, [scope, name, write] { return register_changes::create(*scope, name, write); },
                 {.busy = [flow](bool on) { flow->setBusy(on); },
                  .busyButton = create_,
+                 .onFailure = formFailure(this, flow),
                  .onSuccess =
                      [this, created, navigator] {
                          if (navigator) AppToast::of(navigator).success(created);
