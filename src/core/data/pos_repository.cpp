@@ -599,9 +599,13 @@ QCoro::Task<CreditPayment> PosRepository::creditPayment(QString paymentId) {
         co_await client_.getMap(path(QStringLiteral("/pos/credit/payments/"), pathId(paymentId))));
 }
 
-QCoro::Task<CreditPayment> PosRepository::cancelCreditPayment(QString paymentId) {
+QCoro::Task<CreditPayment> PosRepository::cancelCreditPayment(QString paymentId,
+                                                              std::optional<QString> idempotencyKey) {
+    RequestOptions options;
+    options.idempotencyKey = std::move(idempotencyKey);
     co_return CreditPayment::fromJson(co_await client_.postMap(
-        path(QStringLiteral("/pos/credit/payments/"), pathId(paymentId), QStringLiteral("/cancel"))));
+        path(QStringLiteral("/pos/credit/payments/"), pathId(paymentId), QStringLiteral("/cancel")),
+        std::move(options)));
 }
 
 QCoro::Task<std::vector<PosCustomer>> PosRepository::searchCustomers(QString search) {

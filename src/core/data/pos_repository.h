@@ -131,7 +131,9 @@ public:
     virtual QCoro::Task<CreditAccount> saveCreditAccount(QString customerId, Json body) = 0;
     virtual QCoro::Task<CreditPaymentResult> createCreditPayment(Json body) = 0;
     virtual QCoro::Task<CreditPayment> creditPayment(QString paymentId) = 0;
-    virtual QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId) = 0;
+    // `idempotencyKey`, when given, goes out as "Idempotency-Key"; "ALREADY_EXISTS" under it is passed on.
+    virtual QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId,
+                                                           std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<CustomersResult> customers(QString filter, QString search,
                                                    std::optional<QString> cursor = std::nullopt) = 0;
     virtual QCoro::Task<Customer> customer(QString customerId) = 0;
@@ -241,7 +243,8 @@ public:
     QCoro::Task<CreditAccount> saveCreditAccount(QString customerId, Json body) override;
     QCoro::Task<CreditPaymentResult> createCreditPayment(Json body) override;
     QCoro::Task<CreditPayment> creditPayment(QString paymentId) override;
-    QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId) override;
+    QCoro::Task<CreditPayment> cancelCreditPayment(QString paymentId,
+                                                   std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<CustomersResult> customers(QString filter, QString search,
                                            std::optional<QString> cursor = std::nullopt) override;
     QCoro::Task<Customer> customer(QString customerId) override;

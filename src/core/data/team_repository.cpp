@@ -62,11 +62,20 @@ QCoro::Task<std::vector<RegisterEntry>> TeamRepository::registers() {
     co_return rules::recordList<RegisterEntry>(data, "registers");
 }
 
-QCoro::Task<RegisterEntry> TeamRepository::createRegister(QString name) {
+QCoro::Task<RegisterEntry> TeamRepository::createRegister(QString name, std::optional<QString> idempotencyKey) {
     Json body = Json::object();
     body["name"] = toJson(name);
     RequestOptions options = withBody(std::move(body));
-    const Json data = co_await client_.postMap(QStringLiteral("/pos/registers"), std::move(options));
+    const bool keyed = idempotencyKey.has_value();
+    options.idempotencyKey = std::move(idempotencyKey);
+    Json data;
+    try {
+        data = co_await client_.postMap(QStringLiteral("/pos/registers"), std::move(options));
+    } catch (const ApiException &e) {
+        // Made by an earlier send under this key: the register the refusal names.
+        if (!keyed || e.code() != QLatin1String("ALREADY_EXISTS") || !e.detail("register").is_object()) throw;
+        data = e.details();
+    }
     co_return RegisterEntry::fromJson(rules::objectOrEmpty(data, "register"));
 }
 

@@ -32,7 +32,10 @@ public:
     virtual QCoro::Task<PinSet> setPin(QString memberId, QString pin) = 0;
     virtual QCoro::Task<RoleUpgrade> upgradeRole(QString roleId) = 0;
     virtual QCoro::Task<std::vector<RegisterEntry>> registers() = 0;
-    virtual QCoro::Task<RegisterEntry> createRegister(QString name) = 0;
+    // `idempotencyKey` (one per opening of the new register sheet) goes out as "Idempotency-Key"; "ALREADY_EXISTS"
+    // under it gives the register the refusal names, else the refusal is passed on.
+    virtual QCoro::Task<RegisterEntry> createRegister(QString name,
+                                                      std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<RegisterEntry> updateRegister(QString registerId, Json changes) = 0;
     virtual QCoro::Task<RegisterEntry> unpairRegister(QString registerId) = 0;
     virtual QCoro::Task<PairingCode> pairingCode(QString registerId) = 0;
@@ -53,7 +56,8 @@ public:
     QCoro::Task<PinSet> setPin(QString memberId, QString pin) override;
     QCoro::Task<RoleUpgrade> upgradeRole(QString roleId) override;
     QCoro::Task<std::vector<RegisterEntry>> registers() override;
-    QCoro::Task<RegisterEntry> createRegister(QString name) override;
+    QCoro::Task<RegisterEntry> createRegister(QString name,
+                                              std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<RegisterEntry> updateRegister(QString registerId, Json changes) override;
     QCoro::Task<RegisterEntry> unpairRegister(QString registerId) override;
     QCoro::Task<PairingCode> pairingCode(QString registerId) override;

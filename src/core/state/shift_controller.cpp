@@ -206,50 +206,65 @@ QCoro::Task<Shift> ShiftController::open(std::int64_t openingFloatMinor) {
     const Json body{
         {"id", toJson(id)}, {"opened_at", toJson(formatTime(openedAt))}, {"opening_float_minor", openingFloatMinor}};
 
+    // A keyed write under the shift's id (the body's "id", which the outbox's send of the opening takes as its
+    // idempotency key). A lost answer is not asked again here: like a sale, the opening then waits in the outbox
+    // under the same key and body, and the shift opens on this register at once. "ALREADY_EXISTS" (an earlier send
+    // of this opening was carried out and only its answer was lost) is the shift the refusal names, else the
+    // server's open shift.
+    auto alreadyRefusal = std::make_shared<std::optional<ApiException>>();
+    WriteRules<Json> rules{.lostAnswerRounds = 0,
+                           .recorded = [alreadyRefusal](const ApiException &e) -> QCoro::Task<Json> {
+                               *alreadyRefusal = e;
+                               const Json named = e.detail("shift");
+                               if (!named.is_object()) throw e;
+                               co_return named;
+                           }};
+    KeyedWrite<Json> write(std::move(rules), id);
+    KeyedWrite<Json>::Write opening = [api, body](QString) { return api->submit(OutboxKind::shiftOpen, body); };
+    QCoro::Task<WriteOutcome<Json>> sending = write.send(body, std::move(opening));
+    const WriteOutcome<Json> outcome = co_await std::move(sending);
+
     std::optional<Shift> shift;
-    std::optional<ApiException> refused;
-    std::optional<QString> hint;
-    std::optional<Shift> current;
-    try {
-        const Json reply = co_await api->submit(OutboxKind::shiftOpen, body);
-        if (reply.is_object() && reply.contains("id") && reply["id"].is_string()) {
+    bool queue = std::holds_alternative<WriteUnknown>(outcome);
+    if (const auto *done = std::get_if<WriteDone<Json>>(&outcome)) {
+        const Json reply = done->record.value_or(Json());
+        if (done->already && !reply.is_object()) {
+            const std::optional<Shift> current = co_await api->currentShift();
+            if (!current)
+                throw alreadyRefusal->value_or(ApiException(QStringLiteral("ALREADY_EXISTS"), QString(), 409));
+            shift = current;
+        } else if (reply.is_object() && reply.contains("id") && reply["id"].is_string()) {
             shift = Shift::fromJson(reply);
         } else {
             Json local = body;
             local["number"] = 0;
             shift = Shift::fromJson(local);
         }
-    } catch (const ApiException &e) {
-        refused = e;
-    }
-    if (refused) {
-        const Json already = refused->detail("shift");
-        if (refused->code() == QLatin1String("SHIFT_ALREADY_OPEN") && already.is_object()) {
+    } else if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) {
+        throw asked->error;
+    } else if (const auto *refused = std::get_if<WriteRefused>(&outcome)) {
+        const std::optional<ApiException> &refusal = refused->refusal;
+        if (!refusal) std::rethrow_exception(refused->error);
+        const Json already = refusal->detail("shift");
+        if (refusal->code() == QLatin1String("SHIFT_ALREADY_OPEN") && already.is_object())
             shift = Shift::fromJson(already);
-        } else if (refused->code() == QLatin1String("ALREADY_EXISTS")) {
-            // An earlier send of this opening was carried out and only its answer was lost: the shift is open.
-            if (already.is_object()) {
-                shift = Shift::fromJson(already);
-            } else {
-                current = co_await api->currentShift();
-                if (!current) throw *refused;
-                shift = current;
-            }
-        } else if (refused->isTransient()) {
-            hint = co_await db->getKv(kNumberHint);
-            Shift local;
-            local.id = id;
-            local.number = integerIn(hint).value_or(0) + 1;
-            local.isOpen = true;
-            local.openedAt = openedAt;
-            if (const auto context = ref_->read(posContextProvider.notifier())->current())
-                local.openedByName = context->employeeName;
-            local.openingFloatMinor = openingFloatMinor;
-            shift = local;
-            co_await db->enqueue(id, toWire(OutboxKind::shiftOpen), body);
-        } else {
-            throw *refused;
-        }
+        else if (refusal->isTransient())
+            queue = true;
+        else
+            throw *refusal;
+    }
+    if (queue) {
+        const std::optional<QString> hint = co_await db->getKv(kNumberHint);
+        Shift local;
+        local.id = id;
+        local.number = integerIn(hint).value_or(0) + 1;
+        local.isOpen = true;
+        local.openedAt = openedAt;
+        if (const auto context = ref_->read(posContextProvider.notifier())->current())
+            local.openedByName = context->employeeName;
+        local.openingFloatMinor = openingFloatMinor;
+        shift = local;
+        co_await db->enqueue(id, toWire(OutboxKind::shiftOpen), body);
     }
     co_await store_(*shift);
     co_return *shift;

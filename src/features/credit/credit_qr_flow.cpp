@@ -4,6 +4,7 @@
 #include "core/async/detach.h"
 #include "core/audio/pos_sounds.h"
 #include "core/data/pos_repository.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/providers.h"
 #include "core/state/sync_links.h"
 
@@ -88,18 +89,29 @@ QCoro::Task<bool> CreditQrFlow::cancelCharge(QString answer) {
     s.cancelling = true;
     setState(s);
     auto api = ref().read(posApiProvider);
-    QCoro::Task<CreditPayment> cancelling = api->cancelCreditPayment(s.outcome.payment.id);
+    const QString paymentId = s.outcome.payment.id;
+    // A payment is cancelled once: the cancel's key follows from the payment, so a lost answer is asked again at
+    // once under it, and "ALREADY_EXISTS" (an earlier cancel was carried out) reads the payment as it now is.
+    KeyedWrite<CreditPayment> write(
+        {.recorded = [api, paymentId](const ApiException &) { return api->creditPayment(paymentId); }},
+        QStringLiteral("cancel-credit-payment-") + paymentId);
+    KeyedWrite<CreditPayment>::Write cancelling = [api, paymentId](QString key) {
+        return api->cancelCreditPayment(paymentId, std::move(key));
+    };
+    QCoro::Task<WriteOutcome<CreditPayment>> sending =
+        write.send(Json{{"payment_id", paymentId.toStdString()}}, std::move(cancelling));
     std::optional<CreditPayment> answered;
     std::exception_ptr failure;
     try {
-        answered = co_await std::move(cancelling);
+        const WriteOutcome<CreditPayment> outcome = co_await std::move(sending);
+        answered = recordOrThrow(outcome);  // none: cancelled before, the payment could not be read now
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure && mounted() && !state().over()) {
         // A refused cancel may mean the customer paid meanwhile, and a lost answer may hide a cancel the server
         // made: the payment's own status says.
-        QCoro::Task<CreditPayment> asking = api->creditPayment(s.outcome.payment.id);
+        QCoro::Task<CreditPayment> asking = api->creditPayment(paymentId);
         try {
             const CreditPayment now = co_await std::move(asking);
             const CreditQrStatus status = creditQrStatusOf(now);

@@ -58,6 +58,8 @@ NewRegisterBody::NewRegisterBody(ScreenContext context, const QString &suggestio
     create_ = new AppButton(u"add"_s, l10n.tr(texts::create), kFilledButton);
     create_->setObjectName(u"register-create"_s);
     connect(create_, &QAbstractButton::clicked, this, [this] { submit(); });
+    lock_ = std::make_unique<FormLock>(std::vector<QWidget *>{name_}, create_);
+    v->addWidget(lock_->notice());
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
     screen_->watch(opening_.cell());
     screen_->start();
@@ -70,6 +72,7 @@ std::shared_ptr<RegisterNameForm> NewRegisterBody::flow_() const {
 void NewRegisterBody::render_() {
     const FormState<QString> form = opening_.state();
     create_->setEnabled(!form.busy && !name_->text().trimmed().isEmpty());
+    lock_->render(form.unknown, context_.texts().tr(texts::create), context_.texts());
 }
 
 void NewRegisterBody::submit() {
@@ -78,9 +81,11 @@ void NewRegisterBody::submit() {
     if (name.isEmpty() || flow->busy()) return;
     Scope *scope = &context_.scope();
     const QString created = context_.texts().tr(texts::created);
-    startAction(this, [scope, name] { return register_changes::create(*scope, name); },
+    const FormCreate<RegisterEntry> write = write_;
+    startAction(this, [scope, name, write] { return register_changes::create(*scope, name, write); },
                 {.busy = [flow](bool on) { flow->setBusy(on); },
                  .busyButton = create_,
+                 .onFailure = formFailure(this, flow),
                  .onSuccess =
                      [this, created] {
                          AppToast::of(&context_.navigator()).success(created);

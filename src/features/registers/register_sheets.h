@@ -4,8 +4,10 @@
 // link another device, unlink, turn off or on). Each completes with true when it changed something.
 
 #include "core/models/team.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/form_state.h"
 #include "widgets/navigation/screen_context.h"
+#include "widgets/overlay/form_lock.h"
 
 #include <QWidget>
 
@@ -44,9 +46,11 @@ private:
     [[nodiscard]] std::shared_ptr<RegisterNameForm> flow_() const;
     ScreenContext context_;
     PageFlow<RegisterNameForm> opening_;
+    FormCreate<RegisterEntry> write_ = newFormCreate<RegisterEntry>();  // one key for this opening
     ScreenWatcher *screen_ = nullptr;
     PosTextField *name_ = nullptr;
     AppButton *create_ = nullptr;
+    std::unique_ptr<FormLock> lock_;  // greys the name while a new register's outcome is unknown
 };
 
 // The body of one register's sheet.

@@ -12,10 +12,19 @@ using namespace Qt::StringLiterals;
 
 namespace register_changes {
 
-QCoro::Task<> create(Scope &scope, QString name) {
+QCoro::Task<> create(Scope &scope, QString name, FormCreate<RegisterEntry> create) {
     const auto api = scope.read(teamApiProvider);
-    QCoro::Task<RegisterEntry> request = api->createRegister(name.trimmed());
-    co_await std::move(request);
+    if (!create) create = newFormCreate<RegisterEntry>();
+    const QString trimmed = name.trimmed();
+    KeyedWrite<RegisterEntry>::Write creating = [api, trimmed](QString key) {
+        return api->createRegister(trimmed, std::move(key));
+    };
+    QCoro::Task<WriteOutcome<RegisterEntry>> sending =
+        create->send(Json{{"name", trimmed.toStdString()}}, std::move(creating));
+    const WriteOutcome<RegisterEntry> outcome = co_await std::move(sending);
+    // The list as the server has it now: the register may have been made.
+    if (std::holds_alternative<WriteUnknown>(outcome)) scope.invalidate(registersProvider);
+    (void)recordOrThrow(outcome);
 }
 
 QCoro::Task<> rename(Scope &scope, QString registerId, QString name) {

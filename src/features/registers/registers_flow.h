@@ -10,6 +10,7 @@
 #include "core/async/clock.h"
 #include "core/models/team.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +28,9 @@ class TeamApi;
 
 // The register changes, each straight to the server.
 namespace register_changes {
-QCoro::Task<> create(Scope &scope, QString name);
+// A new register through `create`, the new register sheet's keyed write for its opening: a save repeated after a
+// lost answer makes one register.
+QCoro::Task<> create(Scope &scope, QString name, FormCreate<RegisterEntry> create);
 QCoro::Task<> rename(Scope &scope, QString registerId, QString name);
 QCoro::Task<> setActive(Scope &scope, QString registerId, bool active);
 QCoro::Task<> unpair(Scope &scope, QString registerId);

@@ -229,14 +229,9 @@ QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t pending
     busy.saving = true;
     setState(busy);
     const QString note = state().note;
-    Json inputs = payoutBody(amountMinor, QString(), method, note, range);
-    inputs.erase("id");
-    Scope *app = &scope;
-    KeyedWrite<StaffPayout>::Write recording = [app, amountMinor, method, note, range, staffId](QString key) {
-        return recordPayout(*app, amountMinor, std::move(key), method, note, range, staffId);
-    };
-    QCoro::Task<std::optional<WriteOutcome<StaffPayout>>> sending = write_.run(std::move(inputs), std::move(recording));
-    const WriteOutcome<StaffPayout> outcome = *co_await std::move(sending);
+    QCoro::Task<WriteOutcome<StaffPayout>> sending =
+        recordPayout(scope, write_, amountMinor, method, note, range, staffId);
+    const WriteOutcome<StaffPayout> outcome = co_await std::move(sending);
     const auto *done = std::get_if<WriteDone<StaffPayout>>(&outcome);
     if (mounted()) {
         PayoutFormState next = state();
@@ -246,12 +241,7 @@ QCoro::Task<StaffPayout> PayoutFormFlow::save(Scope &scope, std::int64_t pending
         setState(next);
     }
     if (done && done->record) co_return *done->record;
-    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
-        // The pending pay as the server has it now, for this form's next opening.
-        scope.invalidate(staffReportProvider);
-        scope.invalidate(staffDetailProvider(staffId));
-        throw unknownOutcomeError(*unknown);
-    }
+    if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) throw unknownOutcomeError(*unknown);
     if (const auto *asked = std::get_if<WriteNeedsApproval>(&outcome)) throw asked->error;
     if (const auto *refused = std::get_if<WriteRefused>(&outcome)) std::rethrow_exception(refused->error);
     throw ApiException(u"UNKNOWN"_s, u"The payout was recorded without a record."_s, 0);

@@ -54,10 +54,9 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
     : SheetFormBody(parent),
       context_(context),
       existing_(std::move(existing)),
-      opening_(nextSettingsStaffOpening(u"bank"_s)) {
+      flow_(context.openFlow(bankSheetFlowProvider)) {
     setObjectName(u"bank-sheet"_s);
-    keep_ = context_.scope().listen(bankSheetFlowProvider(opening_), [](const auto &, const auto &) {});
-    flow_()->start(bankDraftFor(existing_, firstAccount, context_.read(posContextProvider.notifier())->current()));
+    flow_->start(bankDraftFor(existing_, firstAccount, context_.read(posContextProvider.notifier())->current()));
     const AppLocalizations &l10n = context_.texts();
 
     adopt_ = new KeyedSection<Adopt>([this](const Adopt &adopt) { return buildAdopt_(adopt); });
@@ -67,13 +66,13 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
     kind_->setSegments(
         {{BankAccountKind::savings, l10n.tr(texts::savings)}, {BankAccountKind::checking, l10n.tr(texts::checking)}});
     kind_->onChanged = [this](const BankAccountKind &kind) {
-        flow_()->edit([kind](BankDraft &d) { d.kind = kind; });
+        flow_->edit([kind](BankDraft &d) { d.kind = kind; });
         screen_->renderNow();
     };
     number_ = new TextFieldBox(
         l10n.tr(texts::accountNumber), QString(),
         [this](const QString &text) {
-            flow_()->edit([&text](BankDraft &d) { d.number = text; });
+            flow_->edit([&text](BankDraft &d) { d.number = text; });
             screen_->renderNow();
         },
         true, kNumberMax);
@@ -83,7 +82,7 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
     holder_ = new TextFieldBox(
         l10n.tr(texts::holder), QString(),
         [this](const QString &text) {
-            flow_()->edit([&text](BankDraft &d) { d.holder = text; });
+            flow_->edit([&text](BankDraft &d) { d.holder = text; });
             screen_->renderNow();
         },
         false, kBankHolderMax);
@@ -91,7 +90,7 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
     taxId_ = new TextFieldBox(
         l10n.tr(texts::holderTaxId), QString(),
         [this](const QString &text) {
-            flow_()->edit([&text](BankDraft &d) { d.taxId = text; });
+            flow_->edit([&text](BankDraft &d) { d.taxId = text; });
             screen_->renderNow();
         },
         false, kTaxIdMax);
@@ -101,13 +100,13 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
     show_ = new SettingsSwitchRow;
     show_->setObjectName(u"bank-show"_s);
     show_->setOnChanged([this](bool on) {
-        flow_()->edit([on](BankDraft &d) { d.show = on; });
+        flow_->edit([on](BankDraft &d) { d.show = on; });
         screen_->renderNow();
     });
     default_ = new SettingsSwitchRow;
     default_->setObjectName(u"bank-default"_s);
     default_->setOnChanged([this](bool on) {
-        flow_()->edit([on](BankDraft &d) { d.isDefault = on; });
+        flow_->edit([on](BankDraft &d) { d.isDefault = on; });
         screen_->renderNow();
     });
     saveButton_ = new AppButton(QString(), kFilledButton);
@@ -121,18 +120,14 @@ BankAccountSheetBody::BankAccountSheetBody(ScreenContext context, bool firstAcco
                   {.margins = Space::hv(Space::xxl, Space::m)}));
 
     screen_ = new ScreenWatcher(this, context_, [this] { render_(); });
-    screen_->watch(bankSheetFlowProvider(opening_));
+    screen_->watch(flow_.cell());
     if (!existing_) screen_->watch(adoptableBankAccountsProvider);
     screen_->start();
 }
 
-std::shared_ptr<BankSheetFlow> BankAccountSheetBody::flow_() const {
-    return context_.read(bankSheetFlowProvider(opening_).notifier());
-}
-
 void BankAccountSheetBody::render_() {
     const AppLocalizations &l10n = context_.texts();
-    const FormState<BankDraft> state = context_.read(bankSheetFlowProvider(opening_));
+    const FormState<BankDraft> state = flow_.state();
     const BankDraft &draft = state.draft;
     Adopt adopt{.chosen = draft.adopt, .bank = draft.bank, .saving = state.busy, .language = l10n.localeName()};
     if (!existing_) {
@@ -177,7 +172,7 @@ QWidget *BankAccountSheetBody::buildAdopt_(const Adopt &adopt) {
         auto *change = new AppButton(l10n.tr(texts::changeChoice), kTextButton);
         change->setObjectName(u"bank-adopt-change"_s);
         connect(change, &QAbstractButton::clicked, this, [this] {
-            flow_()->edit([](BankDraft &d) { d.adopt.reset(); });
+            flow_->edit([](BankDraft &d) { d.adopt.reset(); });
             screen_->renderNow();
         });
         auto *inner = rowWidget(
@@ -197,7 +192,7 @@ QWidget *BankAccountSheetBody::buildAdopt_(const Adopt &adopt) {
             auto *card = bankSheetCard(
                 inner,
                 [this, account] {
-                    flow_()->edit([&account](BankDraft &d) { d = adoptInto(d, account); });
+                    flow_->edit([&account](BankDraft &d) { d = adoptInto(d, account); });
                     screen_->renderNow();
                 },
                 false);
@@ -225,27 +220,27 @@ QWidget *BankAccountSheetBody::buildAdopt_(const Adopt &adopt) {
 }
 
 void BankAccountSheetBody::pickBank_() {
-    const std::optional<QString> current = flow_()->draft().bank;
+    const std::optional<QString> current = flow_->draft().bank;
     afterSheet(this, showBankPicker(this, context_, current), [this](const std::optional<QString> &bank) {
         if (!bank) return;
-        flow_()->edit([&bank](BankDraft &d) { d.bank = *bank; });
+        flow_->edit([&bank](BankDraft &d) { d.bank = *bank; });
         screen_->renderNow();
     });
 }
 
 void BankAccountSheetBody::leave() {
-    leaveSheetForm(this, flow_());
+    leaveSheetForm(this, flow_.notifier());
 }
 
 void BankAccountSheetBody::save_() {
-    auto flow = flow_();
+    auto flow = flow_.notifier();
     if (flow->state().busy || !bankDraftValid(flow->draft())) return;
     Scope *scope = &context_.scope();
     const std::optional<BankAccount> existing = existing_;
-    const QString opening = opening_;
+    const FormCreate<BankAccount> create = create_;
     const QString done = context_.texts().tr(texts::accountSaved);
     startAction(
-        this, [scope, flow, existing, opening] { return saveBankSheet(*scope, flow, existing, opening); },
+        this, [scope, flow, existing, create] { return saveBankSheet(*scope, flow, existing, create); },
         {.busy = [flow](bool on) { flow->setBusy(on); },
          .busyButton = saveButton_,
          .onFailure = formFailure(this, flow)},

@@ -55,7 +55,6 @@ public:
     };
 
 private:
-    [[nodiscard]] std::shared_ptr<BankSheetFlow> flow_() const;
     void render_();
     QWidget *buildAdopt_(const Adopt &adopt);
     void pickBank_();
@@ -63,8 +62,8 @@ private:
 
     ScreenContext context_;
     std::optional<BankAccount> existing_;
-    QString opening_;
-    Subscription keep_;
+    PageFlow<BankSheetFlow> flow_;
+    FormCreate<BankAccount> create_ = newFormCreate<BankAccount>();  // one key for this opening
     ScreenWatcher *screen_;
     KeyedSection<Adopt> *adopt_;
     AppText *kindLabel_;

@@ -6,8 +6,6 @@
 #include "core/state/settings/business_setup.h"
 #include "core/state/shift_controller.h"
 
-#include <QUuid>
-
 namespace ovra {
 using namespace Qt::StringLiterals;
 
@@ -23,10 +21,6 @@ const Family<QString, NotifierCell<BankSheetFlow>> bankSheetFlowProvider{
 const Family<QString, NotifierCell<ServiceFormFlow>> serviceFormFlowProvider{
     u"serviceFormFlowProvider"_s, [](Ref &, const QString &) { return std::make_shared<ServiceFormFlow>(); },
     Life::AutoDispose};
-
-QString nextSettingsStaffOpening(const QString &kind) {
-    return kind + u"-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
                                        std::optional<QString> memberId, FormCreate<StaffMember> create) {
@@ -114,11 +108,12 @@ QCoro::Task<> CreditFlow::save() {
 
 QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope, std::shared_ptr<BankSheetFlow> flow,
                                                                    std::optional<BankAccount> existing,
-                                                                   QString opening) {
+                                                                   FormCreate<BankAccount> create) {
     const BankDraft draft = flow->draft();
     if (!bankDraftValid(draft)) throw StateError("The transfer account cannot be saved as it stands");
     if (!existing) {
-        QCoro::Task<std::vector<BankAccount>> creating = createBankAccount(scope, bankCreateBody(draft), opening);
+        QCoro::Task<std::vector<BankAccount>> creating =
+            createBankAccount(scope, bankCreateBody(draft), std::move(create));
         co_return co_await std::move(creating);
     }
     Json changes = bankChanges(draft, *existing);

@@ -137,18 +137,15 @@ extern const Family<int, NotifierCell<CreditFlow>> creditFlowProvider;
 extern const Family<QString, NotifierCell<BankSheetFlow>> bankSheetFlowProvider;
 extern const Family<QString, NotifierCell<ServiceFormFlow>> serviceFormFlowProvider;
 
-// A key of its own for each opening of a sheet (also the idempotency key of a new account).
-[[nodiscard]] QString nextSettingsStaffOpening(const QString &kind);
-
 // Sends the professional (POST for a new one, PATCH with `memberId`).
 // A new one goes through `create`, the form's keyed write (services_state.h).
 QCoro::Task<StaffMember> saveStaffForm(Scope &scope, std::shared_ptr<StaffFormFlow> flow,
                                        std::optional<QString> memberId, FormCreate<StaffMember> create = nullptr);
-// A new account is created; an edit sends the changed keys. Gives the business's accounts after the change, or none
-// when an edit changed nothing (no request is sent).
+// A new account is created through `create`, the sheet's keyed write; an edit sends the changed keys. Gives the
+// business's accounts after the change, or none when an edit changed nothing (no request is sent).
 QCoro::Task<std::optional<std::vector<BankAccount>>> saveBankSheet(Scope &scope, std::shared_ptr<BankSheetFlow> flow,
                                                                    std::optional<BankAccount> existing,
-                                                                   QString opening);
+                                                                   FormCreate<BankAccount> create);
 QCoro::Task<PosService> saveServiceForm(Scope &scope, std::shared_ptr<ServiceFormFlow> flow,
                                         std::optional<QString> serviceId, bool shareAllowed,
                                         FormCreate<PosService> create = nullptr);

@@ -230,6 +230,27 @@ TEST_F(ShiftTest, OpensOfflineWithTheNextNumberAndQueuesTheOpening) {
     EXPECT_EQ(test::waitFor(db->openShift())->id, opened.id);
 }
 
+// The server opens the shift but its answer is lost: the shift opens here at once and its opening waits in the
+// outbox under the shift's id; sent from there it is the same opening (the server says it has it). One shift on the
+// server, every send under one key.
+TEST_F(ShiftTest, AnOpeningWhoseAnswerIsLostIsOneShiftUnderOneKey) {
+    api.failNext(FakeFault::closeAfterCommit().on("POST", "/pos/shifts"));
+    const Shift opened = test::waitFor(shifts()->open(30000));
+    EXPECT_TRUE(opened.isOpen);
+    ASSERT_EQ(test::waitFor(db->pending()).size(), 1u);
+    (void)test::waitFor(scope->read(syncControllerProvider.notifier())->sendNow());
+    EXPECT_EQ(test::waitFor(db->pendingCount()), 0);
+    ASSERT_EQ(api.data().shifts.size(), 1u);
+    EXPECT_EQ(api.data().shifts[0].at("id"), toJson(opened.id));
+    QStringList keys;
+    for (const auto &r : api.requests())
+        if (r.method == QLatin1String("POST") && r.path == QLatin1String("/pos/shifts"))
+            keys << QString::fromUtf8(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], opened.id);
+    EXPECT_EQ(keys[1], opened.id);
+}
+
 TEST_F(ShiftTest, WithoutAnOpenShiftMovementsAndClosingAreRefused) {
     for (int i = 0; i < 2; ++i) {
         try {

@@ -496,13 +496,17 @@ TEST_F(CreditQr, ACancelThatMeetsACapturedPaymentShowsThePaidPageWithTheServersB
         EXPECT_FALSE(toast.contains(u"cancel"_s, Qt::CaseInsensitive)) << toast.toStdString();
 }
 
-// The server cancels the payment but its answer is lost: the payment's own status says it is cancelled, so the page
-// closes as cancelled without telling the cashier the connection failed.
-TEST_F(CreditQr, ACancelWhoseAnswerIsLostAfterTheServerCancelledClosesAsCancelled) {
+// The server cancels the payment but its answer is lost, once or twice: the cancel is asked again at once under the
+// same key, and the server's word (that cancel was carried out) or the payment's own status says it is cancelled,
+// so the page closes as cancelled without telling the cashier the connection failed.
+class CreditQrLostCancel : public CreditQr, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CreditQrLostCancel, ClosesAsCancelledWithEveryCancelUnderOneKey) {
+    const int losses = GetParam();
     ASSERT_NE(startQr(u"500"_s), nullptr);
-    s.rig.api.failNext(FakeFault::closeAfterCommit().on(
-        u"POST"_s,
-        u"/pos/credit/payments/"_s + QString::fromStdString(serverPayment()["id"].get<std::string>()) + u"/cancel"_s));
+    const QString path =
+        u"/pos/credit/payments/"_s + QString::fromStdString(serverPayment()["id"].get<std::string>()) + u"/cancel"_s;
+    s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, path), losses);
     s.rig.click(u"credit-qr-cancel"_s);
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
     s.rig.click(u"confirm-sheet-confirm"_s);
@@ -510,15 +514,26 @@ TEST_F(CreditQr, ACancelWhoseAnswerIsLostAfterTheServerCancelledClosesAsCancelle
     EXPECT_EQ(serverPayment()["status"], "cancelled");
     EXPECT_TRUE(s.rig.toasts().isEmpty()) << s.rig.toasts().join(u" | "_s).toStdString();
     EXPECT_EQ(balanceOn(s.rig.api, "cust_1"), 125000);
+    QStringList keys;
+    for (const auto &r : s.rig.api.requests())
+        if (r.method == u"POST"_s && r.path == path) keys << QString::fromUtf8(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), 2);  // the cancel and its repeat at once
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]);
 }
 
-// A refused cancel of a payment still pending says why and keeps waiting; the payment that comes then still counts.
+INSTANTIATE_TEST_SUITE_P(CreditQr, CreditQrLostCancel, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "lost_once" : "lost_twice"; });
+
+// A cancel of a payment still pending that fails (the server unavailable for it and for its repeat) says why and
+// keeps waiting; the payment that comes then still counts.
 TEST_F(CreditQr, ARefusedCancelOfAPendingPaymentKeepsWaitingAndALatePaymentStillCounts) {
     ASSERT_NE(startQr(u"500"_s), nullptr);
-    s.rig.api.failNext(FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)
-                           .on(u"POST"_s, u"/pos/credit/payments/"_s +
-                                              QString::fromStdString(serverPayment()["id"].get<std::string>()) +
-                                              u"/cancel"_s));
+    s.rig.api.failNext(
+        FakeFault::error(u"SERVICE_UNAVAILABLE"_s, 503)
+            .on(u"POST"_s, u"/pos/credit/payments/"_s +
+                               QString::fromStdString(serverPayment()["id"].get<std::string>()) + u"/cancel"_s),
+        2);
     s.rig.click(u"credit-qr-cancel"_s);
     ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"confirm-sheet-confirm"_s) != nullptr; }));
     s.rig.click(u"confirm-sheet-confirm"_s);

@@ -5,6 +5,7 @@
 #include "core/async/detach.h"
 #include "core/db/pos_database.h"
 #include "core/models/json.h"
+#include "core/platform/online_state.h"
 #include "core/state/providers.h"
 #include "core/state/session_context.h"
 #include "features/registers/pairing_screen.h"
@@ -127,6 +128,60 @@ TEST(RegistersPage, ListsTheRegistersAndCreatesOneWithTheSuggestedName) {
     EXPECT_EQ(s.rig.api.data().registers.back().at("name"), "Register 3");
     s.closeSheets();
 }
+
+// A new register whose answer is lost after the server made it: lost once, it is asked again at once and done;
+// lost twice, the name greys under "may already be recorded" and "Try again" sends the same name under the same key.
+// Either way the server holds one register, every send under one key.
+struct LostRegisterCase {
+    const char *name;
+    int losses;
+};
+class LostRegister : public ::testing::TestWithParam<LostRegisterCase> {};
+
+TEST_P(LostRegister, MakesOneRegisterUnderOneKey) {
+    const LostRegisterCase &c = GetParam();
+    Signed s;
+    s.rig.show(new RegistersPage(s.rig.context()));
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-reg_2"_s) != nullptr; }));
+    s.rig.click(u"registers-create"_s);
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.find(u"register-name"_s) != nullptr; }));
+    s.rig.api.failNext(FakeFault::closeAfterCommit().on(u"POST"_s, u"/pos/registers"_s), c.losses);
+    s.rig.click(u"register-create"_s);
+    if (c.losses > 1) {
+        AppText *notice = nullptr;
+        ASSERT_TRUE(s.rig.waitUntil([&] {
+            notice = s.rig.find<AppText>(u"form-unknown"_s);
+            return notice && notice->isVisible();
+        }));
+        EXPECT_TRUE(notice->text().startsWith(u"The answer was lost: this change may already be recorded"_s));
+        EXPECT_FALSE(s.rig.find(u"register-name"_s)->isEnabled());
+        auto *retry = s.rig.find<AppButton>(u"register-create"_s);
+        EXPECT_EQ(retry->text(), u"Try again"_s);
+        s.rig.scope->read(onlineProvider.notifier())->reportReachable();  // the connection that dropped is back
+        ASSERT_TRUE(s.rig.waitUntil([&] { return retry->isEnabled() && !retry->isBusy(); }));
+        EXPECT_TRUE(s.rig.toasts().isEmpty());  // the notice says it, not a toast
+        s.rig.click(u"register-create"_s);
+    }
+    ASSERT_TRUE(s.rig.waitUntil([&] { return s.rig.toasts().contains(u"Register created"_s); }));
+    ASSERT_TRUE(s.rig.waitUntil([&] {
+        auto *pill = s.rig.find<StatusPill>(u"registers-count"_s);
+        return pill && pill->shownText() == u"3 REGISTERS"_s;
+    }));
+    ASSERT_EQ(s.rig.api.data().registers.size(), 3u);
+    QStringList keys;
+    for (const auto &r : s.rig.api.requests())
+        if (r.method == u"POST"_s && r.path == u"/pos/registers"_s)
+            keys << QString::fromUtf8(r.header("Idempotency-Key"));
+    ASSERT_EQ(keys.size(), c.losses + 1);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys.count(keys[0]), keys.size());
+    s.closeSheets();
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistersPage, LostRegister,
+                         ::testing::Values(LostRegisterCase{"lost_once_asked_again_at_once", 1},
+                                           LostRegisterCase{"lost_twice_then_try_again", 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RegistersPage, RenamesAndTurnsARegisterOffOnlyAfterConfirming) {
     Signed s(u"emp_owner"_s, u"2580"_s, u"es"_s);

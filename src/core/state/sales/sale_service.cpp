@@ -339,26 +339,41 @@ QCoro::Task<std::optional<SaleOutcome>> SaleService::submitOnline_(const Charge 
     bool sent = false;
     const OutboxKind saleKind = OutboxKind::saleCreate;
     onlineBody = c.bodyFor(false, std::nullopt);
-    // A QR sale is never queued, and a lost answer does not mean the server made no charge: it may hold a live
-    // one the customer could pay. The lost-answer rule of every keyed write asks once more under the same key with
-    // the same body before anyone is told; the server then names the sale it kept, or makes it now. Any other sale
-    // whose answer is lost is kept here and sent under the same key by the outbox.
-    QCoro::Task<Attempted<Json>> sending = askAgainWhileLost<Json>(
-        qr ? kLostAnswerRounds : 0, [api, onlineBody] { return api->submit(OutboxKind::saleCreate, onlineBody); });
-    Attempted<Json> attempted = co_await std::move(sending);
-    if (attempted.other) std::rethrow_exception(attempted.other);
-    if (attempted.answer) {
-        reply = std::move(*attempted.answer);
-        sent = true;
-    } else {
-        refused = attempted.failure;
-    }
-    // The server had this sale already (an earlier attempt whose answer never arrived): it names the sale it
-    // kept, and this attempt records that one.
-    if (refused && refused->code() == QLatin1String("ALREADY_EXISTS") && textAt(refused->detail("sale"), "id")) {
-        reply = refused->detail("sale");
-        sent = true;
-        refused.reset();
+    // A keyed write under the client sale id (the outbox's send of a sale takes it as its idempotency key). A QR
+    // sale is never queued, and a lost answer does not mean the server made no charge: it may hold a live one the
+    // customer could pay. The lost-answer rule of every keyed write asks once more under the same key with the
+    // same body before anyone is told; the server then names the sale it kept, or makes it now. Any other sale
+    // whose answer is lost is kept here and sent under the same key by the outbox. A refusal that asks for a
+    // supervisor goes back to the submit session, which asks and charges again.
+    auto alreadyRefusal = std::make_shared<std::optional<ApiException>>();
+    WriteRules<Json> rules{.lostAnswerRounds = qr ? kLostAnswerRounds : 0,
+                           .asksApproval = [](const ApiException &) { return false; },
+                           .recorded = [alreadyRefusal](const ApiException &e) -> QCoro::Task<Json> {
+                               // The server had this sale already (an earlier attempt whose answer never arrived):
+                               // it names the sale it kept, and this attempt records that one.
+                               *alreadyRefusal = e;
+                               const Json named = e.detail("sale");
+                               if (!textAt(named, "id")) throw e;
+                               co_return named;
+                           }};
+    KeyedWrite<Json> write(std::move(rules), s.clientSaleId);
+    KeyedWrite<Json>::Write selling = [api, onlineBody](QString) {
+        return api->submit(OutboxKind::saleCreate, onlineBody);
+    };
+    QCoro::Task<WriteOutcome<Json>> sending = write.send(onlineBody, std::move(selling));
+    const WriteOutcome<Json> outcome = co_await std::move(sending);
+    if (const auto *done = std::get_if<WriteDone<Json>>(&outcome)) {
+        if (done->record) {
+            reply = *done->record;
+            sent = true;
+        } else {
+            refused = alreadyRefusal->value_or(ApiException(QStringLiteral("ALREADY_EXISTS"), QString(), 409));
+        }
+    } else if (const auto *unknown = std::get_if<WriteUnknown>(&outcome)) {
+        refused = unknown->error;
+    } else if (const auto *failed = std::get_if<WriteRefused>(&outcome)) {
+        if (!failed->refusal) std::rethrow_exception(failed->error);
+        refused = failed->refusal;
     }
     if (refused && (qr || !refused->isTransient())) throw *refused;
     if (sent) {

@@ -156,18 +156,25 @@ const AsyncCell<std::vector<AdoptableAccount>> adoptableBankAccountsProvider{
 const StateCell<std::optional<std::vector<BankAccount>>> bankAccountsLatestProvider{
     QStringLiteral("bankAccountsLatestProvider"), std::optional<std::vector<BankAccount>>{}, Life::AutoDispose};
 
-QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey) {
+QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, FormCreate<BankAccount> create) {
     const auto api = scope.read(posApiProvider);
     // A keyed write: a lost answer is asked again at once under the form's key; "ALREADY_EXISTS" (an earlier save
     // from the same form was carried out, only its answer was lost) is done, and the accounts are read again.
-    KeyedWrite<BankAccount> write({}, idempotencyKey);
+    if (!create) create = newFormCreate<BankAccount>();
     KeyedWrite<BankAccount>::Write creating = [api, body](QString key) {
         return api->createBankAccount(body, std::move(key));
     };
-    QCoro::Task<WriteOutcome<BankAccount>> sending = write.send(body, std::move(creating));
+    QCoro::Task<WriteOutcome<BankAccount>> sending = create->send(body, std::move(creating));
     const WriteOutcome<BankAccount> outcome = co_await std::move(sending);
     std::optional<BankAccount> saved = recordOrThrow(outcome);
     co_return co_await afterBankChange_(scope, std::move(saved));
+}
+
+QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey) {
+    QCoro::Task<std::vector<BankAccount>> creating = createBankAccount(
+        scope, std::move(body),
+        std::make_shared<KeyedWrite<BankAccount>>(WriteRules<BankAccount>{}, std::move(idempotencyKey)));
+    co_return co_await std::move(creating);
 }
 
 QCoro::Task<std::vector<BankAccount>> saveBankAccount(Scope &scope, QString accountId, Json changes) {

@@ -11,6 +11,7 @@
 #include "core/models/fiscal.h"
 #include "core/models/requests.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/session_context.h"
 
 #include <QByteArray>
@@ -53,9 +54,11 @@ extern const StateCell<std::optional<std::vector<BankAccount>>> bankAccountsLate
 [[nodiscard]] CreditSettings creditSettingsOf(const PosSettings &settings);
 [[nodiscard]] NcfOverview ncfOverviewOf(const PosSettings &settings);
 
-// Creates a transfer account and gives the business's accounts afterwards. `idempotencyKey` is made once when the
-// account form opens, so a save repeated from that form (after a lost answer) creates no second account; a repeat
-// the server already carried out counts as done.
+// Creates a transfer account and gives the business's accounts afterwards. `create` is made once when the account
+// form opens, so a save repeated from that form (after a lost answer) creates no second account; a repeat the
+// server already carried out counts as done, and changed inputs after a refusal take a new key.
+QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, FormCreate<BankAccount> create);
+// The same under a key of the caller's.
 QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey);
 // Changes one account and gives the business's accounts afterwards.
 QCoro::Task<std::vector<BankAccount>> saveBankAccount(Scope &scope, QString accountId, Json changes);

@@ -37,13 +37,34 @@ Json payoutBody(std::int64_t amountMinor, const QString &id, PayoutMethod method
     return body;
 }
 
+QCoro::Task<WriteOutcome<StaffPayout>> recordPayout(Scope &scope, KeyedWrite<StaffPayout> &write,
+                                                    std::int64_t amountMinor, PayoutMethod method, QString note,
+                                                    ReportRange range, QString staffId) {
+    const auto api = scope.read(posApiProvider);
+    Json inputs = payoutBody(amountMinor, QString(), method, note, range);
+    inputs.erase("id");
+    KeyedWrite<StaffPayout>::Write recording = [api, amountMinor, method, note, range, staffId](QString key) {
+        return api->createPayout(staffId, payoutBody(amountMinor, key, method, note, range));
+    };
+    QCoro::Task<std::optional<WriteOutcome<StaffPayout>>> sending = write.run(std::move(inputs), std::move(recording));
+    std::optional<WriteOutcome<StaffPayout>> outcome = co_await std::move(sending);
+    // Without a question of its own to ask, `run` always ends with an outcome.
+    if (std::holds_alternative<WriteDone<StaffPayout>>(*outcome) || std::holds_alternative<WriteUnknown>(*outcome)) {
+        // The pending pay as the server has it now, also for the form's next opening.
+        scope.invalidate(staffReportProvider);
+        scope.invalidate(staffDetailProvider(staffId));
+    }
+    co_return std::move(*outcome);
+}
+
 QCoro::Task<StaffPayout> recordPayout(Scope &scope, std::int64_t amountMinor, QString id, PayoutMethod method,
                                       QString note, ReportRange range, QString staffId) {
-    const auto api = scope.read(posApiProvider);
-    StaffPayout payout = co_await api->createPayout(staffId, payoutBody(amountMinor, id, method, note, range));
-    scope.invalidate(staffReportProvider);
-    scope.invalidate(staffDetailProvider(staffId));
-    co_return payout;
+    KeyedWrite<StaffPayout> write({}, std::move(id));
+    QCoro::Task<WriteOutcome<StaffPayout>> recording =
+        recordPayout(scope, write, amountMinor, method, std::move(note), std::move(range), std::move(staffId));
+    const WriteOutcome<StaffPayout> outcome = co_await std::move(recording);
+    if (std::optional<StaffPayout> payout = recordOrThrow(outcome)) co_return std::move(*payout);
+    throw ApiException(QStringLiteral("UNKNOWN"), QStringLiteral("The payout was recorded without a record."), 0);
 }
 
 QCoro::Task<std::vector<QString>> cancelPayout(Scope &scope, QString payoutId, QString staffId) {

@@ -5,6 +5,7 @@
 
 #include "core/models/staff_report.h"
 #include "core/state/cells/cells.h"
+#include "core/state/checkout/keyed_write.h"
 #include "core/state/reports/report_range.h"
 
 #include <QString>
@@ -26,8 +27,14 @@ extern const Family<QString, AsyncCell<StaffReportDetail>> staffDetailProvider;
 [[nodiscard]] Json payoutBody(std::int64_t amountMinor, const QString &id, PayoutMethod method, const QString &note,
                               const ReportRange &range);
 
-// Records a payout to a professional. `id` is made once when the payout form opens and is also the idempotency key,
-// so repeated saves from one form record one payout. The report and that professional's detail fetch again.
+// Records a payout to a professional through `write`, the payout form's keyed write for its opening: the write's
+// key is the payout's "id", which the server takes as its idempotency key, so repeated saves from one form record
+// one payout. An approval the server asks for is handed back (WriteNeedsApproval). Once recorded, or perhaps
+// recorded (the answer was lost), the report and that professional's detail fetch again.
+QCoro::Task<WriteOutcome<StaffPayout>> recordPayout(Scope &scope, KeyedWrite<StaffPayout> &write,
+                                                    std::int64_t amountMinor, PayoutMethod method, QString note,
+                                                    ReportRange range, QString staffId);
+// The same under the payout id `id`: the payout, or the failure thrown (recordOrThrow).
 QCoro::Task<StaffPayout> recordPayout(Scope &scope, std::int64_t amountMinor, QString id, PayoutMethod method,
                                       QString note, ReportRange range, QString staffId);
 // Voids a payout; gives the server's warnings (none when it sent none). The report and the detail fetch again.
