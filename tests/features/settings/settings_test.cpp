@@ -16,7 +16,7 @@
 #include "features/settings/settings_form.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_scaffold.h"
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 #include "features/pin/pin_pad.h"
 #include "printer/capture_server.h"
 #include "printer/escpos_decoder.h"
