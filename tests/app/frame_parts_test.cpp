@@ -14,7 +14,7 @@
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
 #include "features/pin/pin_page.h"
-#include "features/pin/pin_pad.h"
+#include "widgets/kit/pin_pad.h"
 #include "features/pin/pin_rules.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/shell_rules.h"

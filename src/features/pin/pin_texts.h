@@ -18,6 +18,5 @@ inline constexpr PluralText wrongPinLeft{{u"Wrong PIN. %1 attempt left.", u"PIN 
 inline constexpr Text lockedUntil{u"Too many wrong PINs. Try again at %1.",
                                   u"Demasiados PIN incorrectos. Inténtalo de nuevo a las %1."};
 inline constexpr Text inactive = common_texts::accessInactive;
-inline constexpr Text digitsTyped{u"%1 digits typed", u"%1 dígitos escritos"};
 
 }  // namespace ovra::pin_texts

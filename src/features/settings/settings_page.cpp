@@ -10,7 +10,7 @@
 #include "core/state/shift_controller.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
-#include "features/pin/pin_pad.h"
+#include "widgets/kit/pin_pad.h"
 #include "features/settings/display_seam.h"
 #include "features/settings/settings_scaffold.h"
 #include "features/settings/settings_texts.h"

@@ -17,7 +17,7 @@
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_scaffold.h"
 #include "core/ui_rules/tax_logic.h"
-#include "features/pin/pin_pad.h"
+#include "widgets/kit/pin_pad.h"
 #include "printer/capture_server.h"
 #include "printer/escpos_decoder.h"
 #include "widgets/base/app_button.h"
