@@ -15,7 +15,7 @@
 #include "features/intro/brand_intro.h"
 #include "features/pin/pin_page.h"
 #include "widgets/kit/pin_pad.h"
-#include "features/pin/pin_rules.h"
+#include "core/ui_rules/pin_rules.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/shell_rules.h"
 #include "widgets/base/app_button.h"
