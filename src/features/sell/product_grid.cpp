@@ -5,6 +5,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
+#include "core/ui_rules/initials.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"

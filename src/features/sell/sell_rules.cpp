@@ -9,7 +9,6 @@
 #include "l10n/app_localizations.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -102,40 +101,6 @@ QString unitLabel(const AppLocalizations &l10n, SaleUnit unit) {
             return l10n.tr(texts::unitTray);
     }
     return {};
-}
-
-namespace {
-
-// The first grapheme of the start-trimmed name, and where the rest begins.
-std::optional<std::pair<QString, qsizetype>> firstGrapheme(const QString &name) {
-    qsizetype start = 0;
-    while (start < name.size() && name.at(start).isSpace()) ++start;
-    if (start >= name.size()) return std::nullopt;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    finder.setPosition(start);
-    qsizetype end = finder.toNextBoundary();
-    if (end < 0) end = name.size();
-    return std::make_pair(name.mid(start, end - start), end);
-}
-
-}  // namespace
-
-std::optional<QString> leadingEmoji(const QString &name) {
-    const auto first = firstGrapheme(name);
-    if (!first) return std::nullopt;
-    const QString &grapheme = first->first;
-    for (const char32_t cp : grapheme.toUcs4()) {
-        if (QChar::isLetter(cp) || QChar::isNumber(cp)) return std::nullopt;
-    }
-    const char32_t lead = grapheme.toUcs4().value(0);
-    if (lead <= 8591) return std::nullopt;
-    return grapheme;
-}
-
-QString withoutLeadingEmoji(const QString &name) {
-    if (!leadingEmoji(name)) return name;
-    const auto first = firstGrapheme(name);
-    return name.mid(first->second).trimmed();
 }
 
 QColor categoryColor(const std::optional<QString> &categoryId, const std::vector<CatalogCategory> &categories) {

@@ -44,9 +44,6 @@ enum class ArrowKey { left, right, up, down };
 // The short unit after a price: "" for unit, "lb", "kg", "L", "gal", "doz"/"doc" ...
 [[nodiscard]] QString unitLabel(const AppLocalizations &l10n, SaleUnit unit);
 
-// The first grapheme of the name when it is an emoji (no letter or digit, first code point above U+218F).
-[[nodiscard]] std::optional<QString> leadingEmoji(const QString &name);
-[[nodiscard]] QString withoutLeadingEmoji(const QString &name);
 // The category's stored colour when it reads as six hex digits, else its palette tone by position.
 [[nodiscard]] QColor categoryColor(const std::optional<QString> &categoryId,
                                    const std::vector<CatalogCategory> &categories);
