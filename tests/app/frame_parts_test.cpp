@@ -15,6 +15,7 @@
 #include "features/intro/brand_intro.h"
 #include "features/pin/pin_page.h"
 #include "widgets/kit/pin_pad.h"
+#include "core/ui_rules/kit_geometry.h"
 #include "core/ui_rules/pin_rules.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/shell_rules.h"
