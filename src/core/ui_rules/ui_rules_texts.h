@@ -35,4 +35,11 @@ inline constexpr Text planSalary{u"Salary %1 %2 + %3% services", u"Sueldo %1 %2 
 inline constexpr Text weekly{u"Weekly", u"Semanal"};
 inline constexpr Text biweekly{u"Biweekly", u"Quincenal"};
 inline constexpr Text monthly{u"Monthly", u"Mensual"};
+
+// The short units after a price.
+inline constexpr Text unitDozen{u"doz", u"doc"};
+inline constexpr Text unitBox{u"box", u"caja"};
+inline constexpr Text unitBag{u"bag", u"bolsa"};
+inline constexpr Text unitCarton{u"carton", u"cartón"};
+inline constexpr Text unitTray{u"tray", u"band."};
 }  // namespace ovra::ui_rules_texts

@@ -15,7 +15,7 @@
 #include "features/catalog/product_actions.h"
 #include "features/catalog/variants_card.h"
 #include "widgets/kit/wrap_row.h"
-#include "features/sell/product_grid.h"
+#include "widgets/kit/product_grid.h"
 #include "features/sell/sell_actions.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
