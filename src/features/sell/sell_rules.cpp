@@ -1,9 +1,7 @@
 #include "features/sell/sell_rules.h"
 
 #include "core/money/money.h"
-#include "core/theme/app_theme.h"
 #include "core/ticket/ticket_controller.h"
-#include "core/ui_rules/initials.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
 
