@@ -528,9 +528,11 @@ def check_guards(root, report):
 # --- includes ----------------------------------------------------------------------------------------------------
 
 FEATURE_INCLUDE = re.compile(r'^[ \t]*#\s*include\s*[<"](features/(\w+)/[\w/]+\.h)[>"]', re.MULTILINE)
-# The areas that exist to be shared (docs/screens.md, "One way across features"), and the settings form kit.
+# The areas that exist to be shared (docs/screens.md, "One way across features"), and the settings kit: the form
+# kit, the frame every settings form and management page is built on, and the management pages' frame on top of it.
 SHARED_AREAS = ("checkout", "sale_actions", "shortcuts")
-SHARED_HEADERS = {"features/settings/settings_form.h", "features/settings/settings_scaffold.h"}
+SHARED_HEADERS = {"features/settings/settings_form.h", "features/settings/settings_scaffold.h",
+                  "features/settings/admin_screen.h"}
 # A sheet's entry: a function over a widget of the page that opens it, with the page's context.
 SHEET_ENTRY = re.compile(r"\bQCoro::Task<[^;{}]*>\s+\w+\s*\(\s*(?:QWidget\s*\*|QPointer<QWidget>)\s*\w*\s*,\s*"
                          r"(?:const\s+)?ScreenContext\b")

@@ -40,7 +40,7 @@
 #include "core/state/providers.h"
 #include "core/sync/catalog_sync.h"
 #include "core/ticket/catalog_cells.h"
-#include "features/sell/product_grid.h"
+#include "widgets/kit/product_grid.h"
 #include "features/sell/sell_page.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_theme_binding.h"

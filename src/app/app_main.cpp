@@ -9,8 +9,8 @@
 #include "app/process_secret_store.h"
 #include "app/root_scope.h"
 #include "core/async/detach.h"
+#include "core/customer_display/customer_display_controller.h"
 #include "core/state/providers.h"
-#include "features/customer_display/customer_display_controller.h"
 #include "widgets/base/app_theme_binding.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/customer_display_host.h"
 
 #include "app/in_process_windows.h"
+#include "core/customer_display/customer_display_flow.h"
 #include "features/customer_display/customer_display_app.h"
-#include "features/customer_display/customer_display_flow.h"
 
 #include "core/async/clock.h"
 #include "core/theme/app_theme.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/customer_display_host.h"
+#include "core/customer_display/customer_display_host.h"
 #include "core/state/cells/cells.h"
-#include "features/customer_display/customer_display_host.h"
 
 #include <QPointer>
 #include <QWidget>

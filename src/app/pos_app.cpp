@@ -13,7 +13,7 @@
 #include "core/state/sync_links.h"
 #include "core/theme/spacing.h"
 #include "core/theme/theme_state.h"
-#include "features/customer_display/customer_display_controller.h"
+#include "core/customer_display/customer_display_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/intro/brand_intro.h"
 #include "features/intro/intro_texts.h"

@@ -16,7 +16,7 @@
 #include "core/state/sync_controller.h"
 #include "features/gate/app_gate.h"
 #include "features/pin/pin_page.h"
-#include "features/pin/pin_pad.h"
+#include "widgets/kit/pin_pad.h"
 #include "features/shell/connection_banner.h"
 #include "features/shell/pos_shell.h"
 #include "widgets/cards/pos_text_field.h"

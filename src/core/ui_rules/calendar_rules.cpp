@@ -133,4 +133,11 @@ QString reportRangeText(const AppLocalizations &l10n, QDate from, QDate to, bool
     return dayMonthYear(l10n, from) + spacedDash + dayMonthYear(l10n, to);
 }
 
+QString creditAgoText(const AppLocalizations &l10n, const QDateTime &from, const QDateTime &now) {
+    const qint64 days = std::max<qint64>(from.toLocalTime().date().daysTo(now.toLocalTime().date()), 0);
+    if (days == 0) return l10n.tr(ui_rules_texts::agoToday);
+    if (days == 1) return l10n.tr(ui_rules_texts::agoYesterday);
+    return l10n.tr(ui_rules_texts::daysAgo).arg(days);
+}
+
 }  // namespace ovra

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -76,5 +77,9 @@ struct DayCellLook {
 // `today` is the current calendar day.
 [[nodiscard]] QString reportRangeText(const AppLocalizations &l10n, QDate from, QDate to, bool yesterdayPreset,
                                       QDate today);
+
+// How long ago a credit account last moved, by calendar days in local time: "today", "yesterday", "3 days ago"; a
+// time after `now` is today. The credit account and the customers list say it alike.
+[[nodiscard]] QString creditAgoText(const AppLocalizations &l10n, const QDateTime &from, const QDateTime &now);
 
 }  // namespace ovra

@@ -25,6 +25,18 @@ QString leadingGraphemes(const QString &word, int count) {
     return word.left(end);
 }
 
+// The first grapheme of the start-trimmed name, and where the rest begins.
+std::optional<std::pair<QString, qsizetype>> firstGrapheme(const QString &name) {
+    qsizetype start = 0;
+    while (start < name.size() && name.at(start).isSpace()) ++start;
+    if (start >= name.size()) return std::nullopt;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    finder.setPosition(start);
+    qsizetype end = finder.toNextBoundary();
+    if (end < 0) end = name.size();
+    return std::make_pair(name.mid(start, end - start), end);
+}
+
 }  // namespace
 
 QString initialsOf(const QString &name) {
@@ -55,6 +67,24 @@ QColor roleColor(const QString &hex, const QColor &fallback) {
     }
     const uint rgb = digits.toUInt(nullptr, 16);
     return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+std::optional<QString> leadingEmoji(const QString &name) {
+    const auto first = firstGrapheme(name);
+    if (!first) return std::nullopt;
+    const QString &grapheme = first->first;
+    for (const char32_t cp : grapheme.toUcs4()) {
+        if (QChar::isLetter(cp) || QChar::isNumber(cp)) return std::nullopt;
+    }
+    const char32_t lead = grapheme.toUcs4().value(0);
+    if (lead <= 8591) return std::nullopt;
+    return grapheme;
+}
+
+QString withoutLeadingEmoji(const QString &name) {
+    if (!leadingEmoji(name)) return name;
+    const auto first = firstGrapheme(name);
+    return name.mid(first->second).trimmed();
 }
 
 }  // namespace ovra

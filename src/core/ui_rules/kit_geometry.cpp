@@ -85,4 +85,12 @@ double shareFillWidth(double fraction, double width) {
     return std::clamp(fraction, 0.0, 1.0) * width;
 }
 
+bool isWideLayout(QSize size) {
+    return size.width() >= 900 && size.width() > size.height();
+}
+
+bool isTablet(QSize size) {
+    return std::min(size.width(), size.height()) >= 600;
+}
+
 }  // namespace ovra

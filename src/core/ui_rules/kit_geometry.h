@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
+#include <QSize>
 #include <QSizeF>
 
 #include <utility>
@@ -43,5 +44,11 @@ inline constexpr int kGuillocheLines = 9;
 
 // The filled part of a share bar: the fraction clamped to 0..1, times the width.
 [[nodiscard]] double shareFillWidth(double fraction, double width);
+
+// The window's size classes, read by the shell's sections and the settings hub alike.
+// At least 900 wide and wider than tall.
+[[nodiscard]] bool isWideLayout(QSize size);
+// The shorter side at least 600.
+[[nodiscard]] bool isTablet(QSize size);
 
 }  // namespace ovra

@@ -2,9 +2,9 @@
 
 #include "core/api/api_error.h"
 #include "core/state/session_context.h"
+#include "core/ui_rules/pin_rules.h"
 #include "features/approval/approval_texts.h"
 #include "features/approval/supervisor_approval_sheet.h"
-#include "features/pin/pin_rules.h"
 #include "l10n/app_localizations.h"
 #include "widgets/navigation/screen_context.h"
 #include "widgets/overlay/app_sheet.h"

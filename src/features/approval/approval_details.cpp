@@ -1,6 +1,7 @@
-#include "features/approval/approval_details.h"
+#include "features/approval/approval.h"
 
 #include "core/money/money.h"
+#include "core/money/pos_totals.h"
 #include "features/approval/approval_texts.h"
 #include "l10n/app_localizations.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
+#include "core/ui_rules/pin_rules.h"
 #include "features/approval/approval_texts.h"
-#include "features/pin/pin_rules.h"
 #include "l10n/app_localizations.h"
 
 #include <chrono>

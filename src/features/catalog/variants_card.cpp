@@ -2,6 +2,7 @@
 
 #include "core/api/api_error.h"
 #include "core/money/money.h"
+#include "core/router/route_args.h"
 #include "core/router/router_nav.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/theme/spacing.h"
@@ -9,7 +10,6 @@
 #include "features/catalog/catalog_texts.h"
 #include "features/catalog/product_rules.h"
 #include "widgets/kit/wrap_row.h"
-#include "features/scan/camera_scanner_page.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"

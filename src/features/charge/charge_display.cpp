@@ -1,7 +1,7 @@
 #include "features/charge/charge_seams.h"
 
-#include "features/customer_display/customer_display_flow.h"
-#include "features/customer_display/customer_display_mapper.h"
+#include "core/customer_display/customer_display_flow.h"
+#include "core/customer_display/customer_display_mapper.h"
 
 #include <memory>
 

@@ -20,7 +20,7 @@
 #include "features/charge/charge_seams.h"
 #include "features/charge/charge_texts.h"
 #include "features/checkout/credit_entry.h"
-#include "features/customers_sheet/customer_flash.h"
+#include "widgets/kit/customer_flash.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "core/state/customers/credit.h"
 #include "core/state/cells/cell_watcher.h"

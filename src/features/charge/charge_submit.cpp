@@ -14,7 +14,6 @@
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/approval/approval_details.h"
 #include "features/charge/charge_flow.h"
 #include "features/charge/charge_texts.h"
 #include "features/checkout/go_to_charge.h"

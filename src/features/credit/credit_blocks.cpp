@@ -9,7 +9,6 @@
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/checkout/credit_entry.h"
 #include "features/credit/account/credit_edit_flow.h"
 #include "features/credit/account/credit_texts.h"

@@ -1,8 +1,8 @@
 #include "features/customer_display/customer_display_app.h"
 
+#include "core/customer_display/customer_display_host.h"
 #include "core/models/json.h"
 #include "core/theme/app_theme.h"
-#include "features/customer_display/customer_display_host.h"
 #include "features/customer_display/customer_display_texts.h"
 #include "features/customer_display/customer_display_view.h"
 #include "l10n/app_localizations.h"

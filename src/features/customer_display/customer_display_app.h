@@ -6,7 +6,7 @@
 // always paints in the dark palette and speaks the snapshot's language, whatever the main window does.
 
 #include "core/async/clock.h"
-#include "features/customer_display/customer_display_snapshot.h"
+#include "core/customer_display/customer_display_snapshot.h"
 
 #include <QStringList>
 #include <QVariant>

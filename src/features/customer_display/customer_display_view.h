@@ -6,7 +6,7 @@
 // It takes no input but the scrolling of the ticket's lines.
 
 #include "core/async/clock.h"
-#include "features/customer_display/customer_display_snapshot.h"
+#include "core/customer_display/customer_display_snapshot.h"
 
 #include <QImage>
 #include <QPointer>

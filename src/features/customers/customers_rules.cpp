@@ -1,8 +1,8 @@
 #include "features/customers/customers_rules.h"
 
 #include "core/state/customers/credit.h"
+#include "core/ui_rules/calendar_rules.h"
 #include "core/ui_rules/phone_keys.h"
-#include "features/credit/account/credit_display.h"
 #include "features/customers/customers_texts.h"
 #include "l10n/app_localizations.h"
 

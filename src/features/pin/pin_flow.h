@@ -11,7 +11,7 @@
 #include "core/async/clock.h"
 #include "core/models/staff.h"
 #include "core/state/cells/cells.h"
-#include "features/pin/pin_rules.h"
+#include "core/ui_rules/pin_rules.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // gives, an inactive employee (blocking), or any other error.
 
 #include "core/models/staff.h"
-#include "features/pin/pin_rules.h"
+#include "core/ui_rules/pin_rules.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "core/money/pos_totals.h"
 #include "core/ticket/tips.h"
 #include "core/ui_rules/calendar_rules.h"
+#include "core/ui_rules/pay_plan_rules.h"
 #include "features/reports/reports_texts.h"
 #include "l10n/app_localizations.h"
 
@@ -205,18 +206,6 @@ QString payModelLabel(const AppLocalizations &l10n, PayModel model) {
     return {};
 }
 
-QString periodLabel(const AppLocalizations &l10n, FixedPeriod period) {
-    switch (period) {
-        case FixedPeriod::weekly:
-            return l10n.tr(texts::weekly);
-        case FixedPeriod::biweekly:
-            return l10n.tr(texts::biweekly);
-        case FixedPeriod::monthly:
-            return l10n.tr(texts::monthly);
-    }
-    return {};
-}
-
 QString payoutMethodLabel(const AppLocalizations &l10n, PayoutMethod method) {
     switch (method) {
         case PayoutMethod::cashRegister:
@@ -227,20 +216,6 @@ QString payoutMethodLabel(const AppLocalizations &l10n, PayoutMethod method) {
             return l10n.tr(texts::transfer);
         case PayoutMethod::other:
             return l10n.tr(texts::other);
-    }
-    return {};
-}
-
-QString planLabel(const AppLocalizations &l10n, const StaffPlan &plan) {
-    const QString amount = formatMoney(plan.fixedAmountMinor);
-    switch (plan.payModel) {
-        case PayModel::commission:
-            return l10n.tr(texts::planCommission).arg(formatBp(plan.serviceShareBp), formatBp(plan.productShareBp));
-        case PayModel::chairRent:
-            return l10n.tr(texts::planChairRent).arg(amount, periodLabel(l10n, plan.fixedPeriod));
-        case PayModel::salaryCommission:
-            return l10n.tr(texts::planSalary)
-                .arg(amount, periodLabel(l10n, plan.fixedPeriod), formatBp(plan.serviceShareBp));
     }
     return {};
 }

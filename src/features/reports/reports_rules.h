@@ -74,9 +74,7 @@ struct FigureCard {
 
 [[nodiscard]] std::vector<StaffReportRow> sortedStaffRows(const std::vector<StaffReportRow> &rows);
 [[nodiscard]] QString payModelLabel(const AppLocalizations &l10n, PayModel model);
-[[nodiscard]] QString periodLabel(const AppLocalizations &l10n, FixedPeriod period);
 [[nodiscard]] QString payoutMethodLabel(const AppLocalizations &l10n, PayoutMethod method);
-[[nodiscard]] QString planLabel(const AppLocalizations &l10n, const StaffPlan &plan);
 // The meta line of a professional's row: pay model, services and products counts.
 [[nodiscard]] QString staffMetaLine(const AppLocalizations &l10n, const StaffReportRow &row);
 

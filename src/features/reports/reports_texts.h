@@ -67,14 +67,7 @@ inline constexpr Text commission = common_texts::commission;
 inline constexpr Text chairRent = common_texts::chairRent;
 inline constexpr Text salaryCommission = common_texts::salaryAndCommission;
 
-// Plans, periods and payout methods
-inline constexpr Text planCommission{u"Commission · %1% services · %2% products",
-                                     u"Comisión · %1 % servicios · %2 % productos"};
-inline constexpr Text planChairRent{u"Chair rent · %1 %2", u"Renta de silla · %1 %2"};
-inline constexpr Text planSalary{u"Salary %1 %2 + %3% services", u"Sueldo %1 %2 + %3 % servicios"};
-inline constexpr Text weekly{u"Weekly", u"Semanal"};
-inline constexpr Text biweekly{u"Biweekly", u"Quincenal"};
-inline constexpr Text monthly{u"Monthly", u"Mensual"};
+// Payout methods
 inline constexpr Text fromRegister{u"From the register", u"De la caja"};
 inline constexpr Text cashSeparate{u"Cash (separate)", u"Efectivo aparte"};
 inline constexpr Text transfer = common_texts::transfer;

@@ -11,6 +11,7 @@
 #include "core/theme/type_scale.h"
 #include "core/ticket/tips.h"
 #include "core/ui_rules/calendar_rules.h"
+#include "core/ui_rules/pay_plan_rules.h"
 #include "features/reports/payout_page.h"
 #include "features/reports/reports_flow.h"
 #include "features/reports/reports_rules.h"

@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "core/pdf/simple_pdf.h"
 #include "core/ticket/tips.h"
+#include "core/ui_rules/pay_plan_rules.h"
 #include "features/reports/reports_rules.h"
 #include "features/reports/reports_texts.h"
 #include "l10n/app_localizations.h"

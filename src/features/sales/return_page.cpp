@@ -9,7 +9,6 @@
 #include "core/theme/type_scale.h"
 #include "core/ui_rules/pay_method_rules.h"
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/sales/sales_flow.h"
 #include "features/sales/sales_texts.h"
 #include "widgets/base/app_button.h"

@@ -12,7 +12,6 @@
 #include "core/state/session_context.h"
 #include "core/theme/spacing.h"
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/sale_actions/reprint.h"
 #include "features/sale_actions/whatsapp.h"
 #include "features/sales/proof_section.h"

@@ -8,6 +8,7 @@
 
 #include "core/hardware/qr_scanner/frame_source.h"
 #include "core/hardware/scanner/scan_cooldown.h"
+#include "core/router/route_args.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
@@ -25,12 +26,6 @@ class CodeScanner;
 struct DetectedCode;
 
 enum class CameraScanMode { product, returnCode };
-
-// The result of "/scan/card", handed to the page as the navigation's extra: what the opening page runs with the
-// code read. Closing the page without a code runs nothing.
-struct ScanCardReturn {
-    std::function<void(const QString &code)> onCode;
-};
 
 class CameraScannerPage final : public QWidget {
     Q_OBJECT

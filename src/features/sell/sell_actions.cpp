@@ -10,7 +10,6 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ui_rules/amount_keys.h"
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/sell/sell_keyboard.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"

@@ -18,6 +18,7 @@
 #include "features/sell/sell_actions.h"
 #include "features/sell/sell_cells.h"
 #include "features/sell/sell_keyboard.h"
+#include "core/ui_rules/initials.h"
 #include "features/sell/sell_rules.h"
 #include "features/sell/sell_texts.h"
 #include "features/shortcuts/shortcuts_sheet.h"

@@ -6,7 +6,7 @@
 // owns the search field, the favourites switch and the keyboard; the cells own everything else.
 
 #include "core/models/product_list.h"
-#include "features/sell/product_grid.h"
+#include "widgets/kit/product_grid.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>

@@ -1,15 +1,11 @@
 #include "features/sell/sell_rules.h"
 
 #include "core/money/money.h"
-#include "core/theme/app_theme.h"
-#include "core/ticket/stock_check.h"
 #include "core/ticket/ticket_controller.h"
-#include "core/ui_rules/initials.h"
 #include "features/sell/sell_texts.h"
 #include "l10n/app_localizations.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +57,6 @@ std::optional<int> moveHighlight(int columns, int count, std::optional<int> curr
     return next;
 }
 
-int gridColumnsFor(double width) {
-    const double columns = std::ceil(std::max(width - 32.0, 1.0) / 202.0);
-    return static_cast<int>(std::clamp(columns, 1.0, 1000.0));
-}
-
 bool isTypableCharacter(const QString &character) {
     if (character.isEmpty()) return false;
     const char16_t unit = character.at(0).unicode();
@@ -78,110 +69,7 @@ bool isWeighedUnit(SaleUnit unit) {
     return unit == SaleUnit::pound || unit == SaleUnit::kilo || unit == SaleUnit::liter || unit == SaleUnit::gallon;
 }
 
-QString unitLabel(const AppLocalizations &l10n, SaleUnit unit) {
-    switch (unit) {
-        case SaleUnit::unit:
-            return {};
-        case SaleUnit::pound:
-            return QStringLiteral("lb");
-        case SaleUnit::kilo:
-            return QStringLiteral("kg");
-        case SaleUnit::liter:
-            return QStringLiteral("L");
-        case SaleUnit::gallon:
-            return QStringLiteral("gal");
-        case SaleUnit::dozen:
-            return l10n.tr(texts::unitDozen);
-        case SaleUnit::box:
-            return l10n.tr(texts::unitBox);
-        case SaleUnit::bag:
-            return l10n.tr(texts::unitBag);
-        case SaleUnit::carton:
-            return l10n.tr(texts::unitCarton);
-        case SaleUnit::tray:
-            return l10n.tr(texts::unitTray);
-    }
-    return {};
-}
-
 namespace {
-
-// The first grapheme of the start-trimmed name, and where the rest begins.
-std::optional<std::pair<QString, qsizetype>> firstGrapheme(const QString &name) {
-    qsizetype start = 0;
-    while (start < name.size() && name.at(start).isSpace()) ++start;
-    if (start >= name.size()) return std::nullopt;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    finder.setPosition(start);
-    qsizetype end = finder.toNextBoundary();
-    if (end < 0) end = name.size();
-    return std::make_pair(name.mid(start, end - start), end);
-}
-
-}  // namespace
-
-std::optional<QString> leadingEmoji(const QString &name) {
-    const auto first = firstGrapheme(name);
-    if (!first) return std::nullopt;
-    const QString &grapheme = first->first;
-    for (const char32_t cp : grapheme.toUcs4()) {
-        if (QChar::isLetter(cp) || QChar::isNumber(cp)) return std::nullopt;
-    }
-    const char32_t lead = grapheme.toUcs4().value(0);
-    if (lead <= 8591) return std::nullopt;
-    return grapheme;
-}
-
-QString withoutLeadingEmoji(const QString &name) {
-    if (!leadingEmoji(name)) return name;
-    const auto first = firstGrapheme(name);
-    return name.mid(first->second).trimmed();
-}
-
-QColor categoryColor(const std::optional<QString> &categoryId, const std::vector<CatalogCategory> &categories) {
-    int index = -1;
-    if (categoryId) {
-        for (std::size_t i = 0; i < categories.size(); ++i) {
-            if (categories[i].id == *categoryId) {
-                index = static_cast<int>(i);
-                break;
-            }
-        }
-    }
-    const QColor tone = AppColors::categoryPalette[static_cast<std::size_t>(std::max(index, 0) % 8)];
-    if (index < 0) return tone;
-    return roleColor(categories[static_cast<std::size_t>(index)].color.value_or(QString()), tone);
-}
-
-std::int64_t tilePriceMinor(const ProductRecord &product) {
-    std::optional<std::int64_t> lowest;
-    for (const VariantRecord &v : product.variants()) {
-        if (v.isActive() && (!lowest || v.priceMinor() < *lowest)) lowest = v.priceMinor();
-    }
-    if (lowest) return *lowest;
-    return product.offerPriceMinor().value_or(product.priceMinor());
-}
-
-std::int64_t tilePriceMinor(const CatalogProduct &product) {
-    std::optional<std::int64_t> lowest;
-    for (const CatalogVariant &v : product.variants) {
-        if (v.isActive && (!lowest || v.priceMinor < *lowest)) lowest = v.priceMinor;
-    }
-    if (lowest) return *lowest;
-    return product.offerPriceMinor.value_or(product.priceMinor);
-}
-
-namespace {
-
-// Nothing left to sell of a tracked product. A product with variants keeps its stock in its variants (its own
-// count stays 0): it is out only when none of its active variants has stock left or untracked.
-bool noStockLeft(const ProductRecord &product) {
-    if (!product.trackStock()) return false;
-    if (!product.hasVariants()) return product.stock().value_or(0) < 1;
-    for (const VariantRecord &v : product.variants())
-        if (v.isActive() && (!v.stock() || *v.stock() > 0)) return false;
-    return true;
-}
 
 bool noStockLeft(const CatalogProduct &product) {
     if (!product.trackStock) return false;
@@ -191,15 +79,6 @@ bool noStockLeft(const CatalogProduct &product) {
 }
 
 }  // namespace
-
-TileStock tileStock(const ProductRecord &product, std::int64_t inTicket) {
-    const std::optional<std::int64_t> tracked = trackedStock(product, std::nullopt);
-    const std::optional<std::int64_t> left = tracked ? std::optional(*tracked - inTicket) : std::nullopt;
-    if (left && *left < 0 && inTicket >= 1) return {TileStock::Mark::over, -*left};
-    if (product.is86() || noStockLeft(product)) return {TileStock::Mark::soldOut, 0};
-    if (left && *left <= 5 && (product.lowStock() || inTicket >= 1)) return {TileStock::Mark::low, *left};
-    return {};
-}
 
 bool showsNoStock(const CatalogProduct &product) {
     return product.is86 || noStockLeft(product);

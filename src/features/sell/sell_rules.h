@@ -1,11 +1,13 @@
 #pragma once
 
 // The sell screen's rules that need no widget: the entry grammar ("3*coca", "1,5*queso"), the highlight's moves
-// over the grid, the grid's column count, what a typed character may do, the tile's price and stock marks, the
-// weighed price, the product sheet's default variant and price override, and what Enter in the search does.
+// over the grid, what a typed character may do, the weighed price, the product sheet's default variant and price
+// override, and what Enter in the search does. What a product tile shows (its price, unit, colour and stock mark,
+// the grid's column count) is the rules layer's (core/ui_rules/product_tile_rules.h), read here too.
 
 #include "core/models/catalog.h"
 #include "core/models/product_list.h"
+#include "core/ui_rules/product_tile_rules.h"
 
 #include <QColor>
 #include <QString>
@@ -32,8 +34,6 @@ struct QuantityEntry {
 enum class ArrowKey { left, right, up, down };
 // The highlighted tile after an arrow; none when there are no tiles.
 [[nodiscard]] std::optional<int> moveHighlight(int columns, int count, std::optional<int> current, ArrowKey key);
-// The product grid's columns at `width` (tiles at most 190 wide, 12 apart, 16 of margin each side).
-[[nodiscard]] int gridColumnsFor(double width);
 
 // Whether a key's character may be typed into the search: not empty, not a control character, not a
 // function-key code of the private use area.
@@ -41,28 +41,6 @@ enum class ArrowKey { left, right, up, down };
 
 // Pound, kilo, liter and gallon.
 [[nodiscard]] bool isWeighedUnit(SaleUnit unit);
-// The short unit after a price: "" for unit, "lb", "kg", "L", "gal", "doz"/"doc" ...
-[[nodiscard]] QString unitLabel(const AppLocalizations &l10n, SaleUnit unit);
-
-// The first grapheme of the name when it is an emoji (no letter or digit, first code point above U+218F).
-[[nodiscard]] std::optional<QString> leadingEmoji(const QString &name);
-[[nodiscard]] QString withoutLeadingEmoji(const QString &name);
-// The category's stored colour when it reads as six hex digits, else its palette tone by position.
-[[nodiscard]] QColor categoryColor(const std::optional<QString> &categoryId,
-                                   const std::vector<CatalogCategory> &categories);
-
-// The price a tile shows: the lowest active variant's, else the offer, else the list price.
-[[nodiscard]] std::int64_t tilePriceMinor(const ProductRecord &product);
-[[nodiscard]] std::int64_t tilePriceMinor(const CatalogProduct &product);
-
-// The mark a tile carries for its stock.
-struct TileStock {
-    enum class Mark { none, over, soldOut, low };
-    Mark mark = Mark::none;
-    std::int64_t count = 0;  // units over (over) or units left (low)
-    bool operator==(const TileStock &) const = default;
-};
-[[nodiscard]] TileStock tileStock(const ProductRecord &product, std::int64_t inTicket);
 
 // The product needs the sold-out question before it is sold (marked 86, or tracked with nothing on hand).
 [[nodiscard]] bool showsNoStock(const CatalogProduct &product);

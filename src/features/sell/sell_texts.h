@@ -36,11 +36,6 @@ inline constexpr Text catalogLoadingMessage{u"Your products appear here as soon 
                                             u"Tus productos aparecen aquí en cuanto se guarden en este dispositivo."};
 inline constexpr Text catalogUpdating{u"Updating the catalog…", u"Actualizando el catálogo…"};
 
-// Tiles
-inline constexpr Text left = common_texts::leftCount;
-inline constexpr Text over{u"%1 over", u"%1 de más"};
-inline constexpr Text soldOut = common_texts::soldOut;
-
 // Ticket bar
 inline constexpr PluralText items{{u"%1 item", u"%1 artículo"}, {u"%1 items", u"%1 artículos"}};
 inline constexpr Text barCharge{u" · Charge ", u" · Cobrar "};
@@ -81,13 +76,6 @@ inline constexpr Text conceptField{u"Concept (optional)", u"Concepto (opcional)"
 inline constexpr Text exempt{u"Exempt from ITBIS", u"Exento de ITBIS"};
 inline constexpr Text addAmount = common_texts::addNamed;
 inline constexpr Text freeSale{u"Free sale", u"Venta libre"};
-
-// Unit labels
-inline constexpr Text unitDozen{u"doz", u"doc"};
-inline constexpr Text unitBox{u"box", u"caja"};
-inline constexpr Text unitBag{u"bag", u"bolsa"};
-inline constexpr Text unitCarton{u"carton", u"cartón"};
-inline constexpr Text unitTray{u"tray", u"band."};
 
 // Stand-in ticket column
 inline constexpr Text ticketTitle{u"Ticket", u"Ticket"};

@@ -1,6 +1,6 @@
 #include "features/settings/display_seam.h"
 
-#include "features/customer_display/customer_display_controller.h"
+#include "core/customer_display/customer_display_controller.h"
 
 namespace ovra {
 

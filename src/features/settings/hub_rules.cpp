@@ -1,7 +1,7 @@
 #include "features/settings/hub_rules.h"
 
+#include "core/ui_rules/tax_logic.h"
 #include "features/settings/settings_texts.h"
-#include "features/settings/tax_logic.h"
 
 namespace ovra {
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "core/hardware/printer/receipt_layout.h"
 #include "core/state/settings/pos_settings.h"
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 #include "features/settings_business/business_form_kit.h"
 
 namespace ovra {

@@ -1,7 +1,7 @@
 #include "features/settings_business/register_flow.h"
 
 #include "core/state/settings/pos_settings.h"
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 
 namespace ovra {
 

@@ -3,13 +3,12 @@
 // Every sentence of the business settings pages (taxes, tax receipts, register, business, receipt, bills and
 // coins), English and Spanish side by side.
 
-#include "features/settings/settings_texts.h"
 #include "l10n/common_texts.h"
 #include "l10n/text.h"
 
 namespace ovra::settings_business_texts {
 
-inline constexpr Text keepEditing = settings_texts::keepEditing;
+inline constexpr Text keepEditing = common_texts::keepEditing;
 inline constexpr Text changesSaved = common_texts::changesSaved;
 inline constexpr Text sampleProduct{u"Sample product", u"Producto de ejemplo"};
 inline constexpr Text subtotal = common_texts::subtotal;

@@ -3,7 +3,7 @@
 #include "core/async/detach.h"
 #include "core/state/preferences.h"
 #include "core/state/settings/pos_settings.h"
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 
 namespace ovra {
 

@@ -7,7 +7,7 @@
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
 #include "core/ticket/ticket_controller.h"
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 #include "features/settings/settings_form.h"
 #include "features/settings_business/business_form_kit.h"
 #include "features/settings_business/settings_business_texts.h"

@@ -4,7 +4,7 @@
 #include "core/money/money.h"
 #include "core/text/normalize_text.h"
 #include "core/ticket/tips.h"
-#include "features/reports/reports_rules.h"
+#include "core/ui_rules/pay_plan_rules.h"
 #include "features/settings_staff/settings_staff_texts.h"
 
 #include <QRegularExpression>
@@ -66,7 +66,7 @@ QString percentProblemText(const AppLocalizations &l10n, PercentProblem problem)
 
 // ---- pay plans ----
 
-// The reports area names pay periods and pay plans the same way, so both read from its rules.
+// The reports and staff settings name pay periods and pay plans the same way, from the rules layer.
 QString periodText(const AppLocalizations &l10n, FixedPeriod period) {
     return periodLabel(l10n, period);
 }

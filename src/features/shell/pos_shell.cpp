@@ -6,6 +6,7 @@
 #include "core/state/services_state.h"
 #include "core/theme/spacing.h"
 #include "core/ticket/ticket_controller.h"
+#include "core/ui_rules/kit_geometry.h"
 #include "features/scan/hid_scanner_listener.h"
 #include "features/scan/scan_handling.h"
 #include "features/shell/connection_banner.h"

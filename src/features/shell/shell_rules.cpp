@@ -52,14 +52,6 @@ QString destinationLabel(PosDestination destination, const AppLocalizations &l10
     return {};
 }
 
-bool isWideLayout(QSize size) {
-    return size.width() >= 900 && size.width() > size.height();
-}
-
-bool isTablet(QSize size) {
-    return std::min(size.width(), size.height()) >= 600;
-}
-
 std::vector<PosDestination> visibleDestinations(const std::function<bool(const QString &)> &can, bool tablet,
                                                 bool wide) {
     std::vector<PosDestination> out;

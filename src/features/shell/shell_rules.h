@@ -26,11 +26,6 @@ struct DestinationInfo {
 [[nodiscard]] const DestinationInfo &destinationInfo(PosDestination destination);
 [[nodiscard]] QString destinationLabel(PosDestination destination, const AppLocalizations &l10n);
 
-// At least 900 wide and wider than tall.
-[[nodiscard]] bool isWideLayout(QSize size);
-// The shorter side at least 600.
-[[nodiscard]] bool isTablet(QSize size);
-
 // The sections to show, in their fixed order: a section with a permission key only when `can(key)`; stock
 // and reports only on wide or tablet windows.
 [[nodiscard]] std::vector<PosDestination> visibleDestinations(const std::function<bool(const QString &)> &can,

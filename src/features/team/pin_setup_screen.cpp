@@ -2,7 +2,6 @@
 
 #include "core/async/clock.h"
 #include "core/theme/spacing.h"
-#include "features/pin/pin_pad.h"
 #include "features/team/pin_setup_flow.h"
 #include "features/team/team_texts.h"
 #include "l10n/app_localizations.h"
@@ -11,6 +10,7 @@
 #include "widgets/base/layout_tools.h"
 #include "widgets/base/typing_target.h"
 #include "widgets/cards/cards.h"
+#include "widgets/kit/pin_pad.h"
 #include "widgets/navigation/screen_watcher.h"
 #include "widgets/overlay/app_sheet.h"
 

@@ -8,7 +8,6 @@
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/ticket/parked_list.h"
 #include "features/ticket/ticket_texts.h"
 #include "l10n/app_localizations.h"

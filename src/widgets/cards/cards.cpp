@@ -2,6 +2,8 @@
 #include "widgets/cards/cards_texts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
 #include "widgets/navigation/root_navigator.h"
@@ -101,7 +103,7 @@ void AppCard::mouseReleaseEvent(QMouseEvent *event) {
 SectionLabel::SectionLabel(const QString &text, QWidget *trailing, QWidget *parent) : QWidget(parent) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
-    layout->setSpacing(8);
+    layout->setSpacing(Space::s);
     auto *label = new AppText(text.toUpper(), TextRole::caps, this);
     label->setObjectName(QStringLiteral("section-label-text"));
     layout->addWidget(label, 1);
@@ -117,7 +119,7 @@ QString SectionLabel::shownText() const {
 
 namespace {
 TextStyle pillLabelStyle() {
-    return PosType::text(12, TextOptions{.weight = 600, .letterSpacing = 0.8});
+    return PosType::text(TypeSize::caps, TextOptions{.weight = 600, .letterSpacing = 0.8});
 }
 constexpr double kPillIcon = 14;
 }  // namespace
@@ -274,7 +276,7 @@ PremiumHeader::PremiumHeader(const QString &title, PremiumHeaderOptions o, QWidg
     titleText->setObjectName(QStringLiteral("premium-header-title"));
     column->addWidget(titleText);
     if (!o.subtitle.isEmpty()) {
-        column->addSpacing(8);
+        column->addSpacing(Space::s);
         auto *subtitle = new AppText(o.subtitle, AppTextTheme::bodyMedium(), &AppColors::muted, this);
         subtitle->setMaxLines(0);
         column->addWidget(subtitle);
@@ -285,7 +287,7 @@ PremiumHeader::PremiumHeader(const QString &title, PremiumHeaderOptions o, QWidg
     }
     row->addLayout(column, 1);
     for (QWidget *action : o.actions) {
-        row->addSpacing(8);
+        row->addSpacing(Space::s);
         row->addWidget(action, 0, Qt::AlignTop);
     }
 }

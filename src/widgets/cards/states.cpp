@@ -3,6 +3,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/spacing.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/cards_texts.h"
@@ -64,7 +65,7 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     auto *body = new QWidget;
     body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 16, 32, 16);
+    column->setContentsMargins(Space::x3, Space::l, Space::x3, Space::l);
     column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(new IconCircle(icon, body), 0, Qt::AlignHCenter);
@@ -73,13 +74,13 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     title_->setObjectName(QStringLiteral("empty-state-title"));
     title_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     column->addWidget(title_);
-    column->addSpacing(8);
+    column->addSpacing(Space::s);
     message_ = new AppText(message, AppTextTheme::bodyMedium(), &AppColors::muted, body);
     message_->setObjectName(QStringLiteral("empty-state-message"));
     message_->setLayoutOptions({.maxLines = 0, .alignment = Qt::AlignHCenter | Qt::AlignTop});
     column->addWidget(message_);
     if (action) {
-        column->addSpacing(24);
+        column->addSpacing(Space::xxl);
         column->addWidget(action, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

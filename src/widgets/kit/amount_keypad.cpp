@@ -2,6 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/interaction.h"
 #include "widgets/navigation/root_navigator.h"
 
@@ -147,7 +149,7 @@ void AmountKeypadKey::paintEvent(QPaintEvent *) {
     if (key_ == kKeyBack) {
         paintIcon(p, box, QStringLiteral("backspace"), AppColors::ink(), 28);
     } else {
-        paintText(p, box, key_, PosType::money(28, 600), AppColors::ink(),
+        paintText(p, box, key_, PosType::money(TypeSize::total, 600), AppColors::ink(),
                   {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 }
@@ -293,10 +295,10 @@ AmountPadField::AmountPadField(QWidget *parent)
     trackInteraction(this);
     caption_->setStyle(PosType::caps(), &AppColors::muted);
     value_->setObjectName(QStringLiteral("amount-pad-value"));
-    value_->setStyle(PosType::money(20, 600), &AppColors::ink);
+    value_->setStyle(PosType::money(TypeSize::section, 600), &AppColors::ink);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kFieldPadX, 8, kFieldPadX + 32, 8);
-    column->setSpacing(2);
+    column->setContentsMargins(kFieldPadX, Space::s, kFieldPadX + Space::x3, Space::s);
+    column->setSpacing(Space::xxs);
     column->addWidget(caption_);
     column->addWidget(value_);
     connect(this, &QAbstractButton::clicked, this, [this] { emit sheetRequested(request()); });

@@ -5,6 +5,8 @@
 #include "core/money/pos_totals.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/cash_rules.h"
 #include "core/ui_rules/kit_geometry.h"
 #include "widgets/base/app_text.h"
@@ -64,7 +66,7 @@ QString BillChip::countText() const {
 
 QSizeF BillChip::chipSize(std::int64_t valueMinor, std::optional<int> count) {
     QSizeF shape = isBillValue(valueMinor) ? kBillChip : kCoinChip;
-    if (count) shape.rwidth() += kCountGap + textWidth(countLabel(*count), PosType::money(15, 600)) + 1;
+    if (count) shape.rwidth() += kCountGap + textWidth(countLabel(*count), PosType::money(TypeSize::label, 600)) + 1;
     return shape;
 }
 
@@ -89,7 +91,7 @@ void BillChip::paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, 
               {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
     if (count) {
         const QRectF text(shape.right() + kCountGap, shape.top(), 200, shape.height());
-        paintText(p, text, countLabel(*count), PosType::money(15, 600), AppColors::ink(),
+        paintText(p, text, countLabel(*count), PosType::money(TypeSize::label, 600), AppColors::ink(),
                   {.fit = TextFit::clip, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
     }
     p.restore();
@@ -284,18 +286,18 @@ void BillNote::paintEvent(QPaintEvent *) {
 
     const QString label = billLabel(valueMinor_);
     if (bill) {
-        paintText(p, QRectF(12, 8, width() - 24, 34), label, PosType::money(28, 800), note,
+        paintText(p, QRectF(12, 8, width() - 24, 34), label, PosType::money(TypeSize::total, 800), note,
                   {.fit = TextFit::shrink, .alignment = Qt::AlignLeft | Qt::AlignTop});
-        paintText(p, QRectF(12, height() - 10 - 20, width() - 60, 20), caption_, PosType::text(14), AppColors::muted(),
-                  {.alignment = Qt::AlignLeft | Qt::AlignBottom});
+        paintText(p, QRectF(12, height() - 10 - 20, width() - 60, 20), caption_, PosType::text(TypeSize::caption),
+                  AppColors::muted(), {.alignment = Qt::AlignLeft | Qt::AlignBottom});
     } else {
         paintText(p, QRectF(shape.left() + 8, 0, shape.width() - 16, height()), label, PosType::money(24, 800), note,
                   {.fit = TextFit::shrink, .alignment = Qt::AlignCenter});
-        paintText(p, QRectF(shape.left() + 8, height() - 6 - 17, shape.width() - 16, 17), caption_, PosType::text(12),
-                  AppColors::muted(), {.alignment = Qt::AlignHCenter | Qt::AlignBottom});
+        paintText(p, QRectF(shape.left() + 8, height() - 6 - 17, shape.width() - 16, 17), caption_,
+                  PosType::text(TypeSize::caps), AppColors::muted(), {.alignment = Qt::AlignHCenter | Qt::AlignBottom});
     }
     if (count_ > 0) {
-        const TextStyle badgeText = PosType::money(15, 700);
+        const TextStyle badgeText = PosType::money(TypeSize::label, 700);
         const QString text = countLabel(count_);
         const double bw = textWidth(text, badgeText) + 16;
         const double bh = lineHeight(badgeText) + 6;
@@ -330,7 +332,7 @@ ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
     word_->setStyle(PosType::caps(), &AppColors::money);
     word_->setText(l10n.tr(kit_texts::change).toUpper());
     amount_->setObjectName(QStringLiteral("change-amount"));
-    amount_->setStyle(PosType::money(56, 800), &AppColors::money);
+    amount_->setStyle(PosType::money(TypeSize::moneyLarge, 800), &AppColors::money);
     amount_->setFit(TextFit::shrink);
     amount_->setText(formatMoney(changeMinor, currency));
     for (const BreakdownPart &part : breakdown(changeMinor, denominations)) {
@@ -339,7 +341,7 @@ ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(static_cast<int>(kPanelPadX), static_cast<int>(kPanelPadY), static_cast<int>(kPanelPadX),
                                static_cast<int>(kPanelPadY));
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
     column->addWidget(word_);
     column->addWidget(amount_);
     column->addStretch(1);

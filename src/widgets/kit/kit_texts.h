@@ -17,6 +17,10 @@ inline constexpr Text pickDatesHint{u"Tap the first day, then the last one.", u"
 inline constexpr Text phone = common_texts::phone;
 inline constexpr Text phonePrefixWarning{u"Dominican numbers start with 809, 829 or 849.",
                                          u"Los números de RD empiezan por 809, 829 o 849."};
+inline constexpr Text digitsTyped{u"%1 digits typed", u"%1 dígitos escritos"};
+inline constexpr Text stockLeft = common_texts::leftCount;
+inline constexpr Text stockOver{u"%1 over", u"%1 de más"};
+inline constexpr Text soldOut = common_texts::soldOut;
 inline constexpr Text taxIdHint{u"Tax ID or national ID", u"RNC o cédula"};
 inline constexpr Text previousMonth{u"Previous month", u"Mes anterior"};
 inline constexpr Text nextMonth{u"Next month", u"Mes siguiente"};

@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
 #include "widgets/base/interaction.h"
 
 #include <QPainter>
@@ -111,13 +112,13 @@ SideRail::SideRail(std::vector<CapsuleDestination> destinations, QWidget *brandM
     : QWidget(parent), destinations_(std::move(destinations)), items_(new QWidget) {
     setFixedWidth(kRailWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 16, 1, 12);
+    column->setContentsMargins(0, Space::l, 1, Space::m);
     column->setSpacing(0);
     if (brandMark) {
         brandMark->setParent(this);
         column->addWidget(brandMark, 0, Qt::AlignHCenter);
     }
-    column->addSpacing(16);
+    column->addSpacing(Space::l);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

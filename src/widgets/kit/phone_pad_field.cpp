@@ -3,7 +3,9 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
 #include "core/theme/theme_state.h"
+#include "core/theme/type_scale.h"
 #include "core/ui_rules/phone_keys.h"
 
 #include <QHBoxLayout>
@@ -89,8 +91,8 @@ protected:
         if (ThemeState::instance().reducedMotion()) blink_->stop();  // the caret stays hidden
         const double caretOpacity = blink_->isActive() && caretShown_ ? 1.0 : 0.0;
 
-        const TextStyle chipStyle = PosType::money(16, 700);
-        const TextStyle textStyle = PosType::money(28, 600);
+        const TextStyle chipStyle = PosType::money(TypeSize::body, 700);
+        const TextStyle textStyle = PosType::money(TypeSize::total, 600);
         const QString chip = QStringLiteral("+1");
         const double chipW = phone_ ? textWidth(chip, chipStyle) + 2 * kPhoneChipPadX : 0;
         const double chipH = lineHeight(chipStyle) + 8;
@@ -155,7 +157,7 @@ PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions
     infoIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     warning_->setParent(warningRow_);
     warning_->setObjectName(QStringLiteral("phone-warning"));
-    warning_->setStyle(PosType::text(13), &AppColors::warning);
+    warning_->setStyle(PosType::text(TypeSize::small), &AppColors::warning);
     warning_->setText(l10n.tr(kit_texts::phonePrefixWarning));
     warnLayout->addWidget(infoIcon);
     warnLayout->addWidget(warning_, 1);
@@ -164,16 +166,16 @@ PhonePadField::PhonePadField(const AppLocalizations &l10n, const PhonePadOptions
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(box_);
-    column->addSpacing(8);
+    column->addSpacing(Space::s);
     column->addWidget(warningRow_);
     if (options.accessory) {
-        column->addSpacing(8);
+        column->addSpacing(Space::s);
         options.accessory->setParent(this);
         column->addWidget(options.accessory, 1);
     } else {
         column->addStretch(1);
     }
-    column->addSpacing(12);
+    column->addSpacing(Space::m);
     column->addWidget(keypad_);
     connect(keypad_, &AmountKeypad::keyPressed, this, &PhonePadField::pressKey);
     keypad_->takeKeyboard(options.onEnter);

@@ -2,6 +2,8 @@
 #include "widgets/kit/kit_texts.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/interaction.h"
 
 #include <QGridLayout>
@@ -41,7 +43,7 @@ protected:
         p.setBrush(isEnabled() ? AppColors::accent() : AppColors::sunken());
         p.drawRoundedRect(rect(), 14, 14);
         paintInteraction(p, QRectF(rect()), 14, this, isDown(), InteractionLook{.wash = &AppColors::onAccent});
-        paintText(p, rect().adjusted(16, 0, -16, 0), text(), PosType::text(17, 600),
+        paintText(p, rect().adjusted(16, 0, -16, 0), text(), PosType::text(TypeSize::item, 600),
                   isEnabled() ? AppColors::onAccent() : AppColors::muted(), {.alignment = Qt::AlignCenter});
     }
 };
@@ -96,7 +98,7 @@ protected:
         QPainterPath round;
         round.addEllipse(circle);
         paintInteraction(p, round, this, isDown());
-        paintText(p, circle, text(), PosType::money(16, weight), ink,
+        paintText(p, circle, text(), PosType::money(TypeSize::body, weight), ink,
                   {.fit = TextFit::clip, .alignment = Qt::AlignCenter});
     }
 
@@ -120,7 +122,7 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
     prev_->setRoles(&AppColors::ink, &AppColors::line);
     next_->setRoles(&AppColors::ink, &AppColors::line);
     title_->setObjectName(QStringLiteral("range-month"));
-    title_->setStyle(PosType::title(20), &AppColors::ink);
+    title_->setStyle(PosType::title(TypeSize::section), &AppColors::ink);
     title_->setAlignment(Qt::AlignCenter);
 
     auto *header = new QHBoxLayout;
@@ -130,9 +132,9 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
     header->addWidget(next_);
 
     auto *weekdays = new QHBoxLayout;
-    weekdays->setContentsMargins(0, 8, 0, 4);
+    weekdays->setContentsMargins(0, Space::s, 0, Space::xs);
     weekdays->setSpacing(0);
-    TextStyle weekdayStyle = PosType::text(12, 600);
+    TextStyle weekdayStyle = PosType::text(TypeSize::caps, 600);
     weekdayStyle.letterSpacing = 1.4;
     for (const QString &name : narrowWeekdayHeaders(l10n)) {
         auto *label = new AppText(this);
@@ -167,7 +169,7 @@ RangeCalendar::RangeCalendar(const AppLocalizations &l10n, const RangeCalendarOp
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *text = new AppText(warning_);
     text->setObjectName(QStringLiteral("range-too-long"));
-    text->setStyle(PosType::text(14, 600), &AppColors::warning);
+    text->setStyle(PosType::text(TypeSize::caption, 600), &AppColors::warning);
     text->setText(l10n.tr(kit_texts::rangeTooLong));
     warnRow->addWidget(icon);
     warnRow->addWidget(text, 1);

@@ -3,6 +3,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/kit_scroll_bar.h"
@@ -157,7 +159,7 @@ public:
     SheetFooter(const QList<QWidget *> &actions, QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("app-sheet-footer"));
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kSidePadding, 16, kSidePadding, 20);
+        column->setContentsMargins(kSidePadding, Space::l, kSidePadding, Space::xl);
         column->setSpacing(10);
         for (QWidget *action : actions) {
             if (auto *button = qobject_cast<AppButton *>(action)) button->setExpand(true);
@@ -375,8 +377,8 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
     };
     if (options_.compactHeader) {
         auto *row = new QHBoxLayout(header_);
-        row->setContentsMargins(kSidePadding, 0, 20, 16);
-        row->setSpacing(12);
+        row->setContentsMargins(kSidePadding, 0, Space::xl, Space::l);
+        row->setSpacing(Space::m);
         badge_ = new SheetBadge(options_.icon, 40, options_.iconColor, options_.iconBackground, header_);
         row->addWidget(badge_);
         title_ = new AppText(options_.title, PosType::title(22, 700), &AppColors::ink, header_);
@@ -388,7 +390,7 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         row->addWidget(close);
     } else {
         auto *col = new QVBoxLayout(header_);
-        col->setContentsMargins(kSidePadding, 0, 20, 20);
+        col->setContentsMargins(kSidePadding, 0, Space::xl, Space::xl);
         col->setSpacing(0);
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
@@ -399,15 +401,15 @@ AppSheet::AppSheet(AppSheetOptions options, QWidget *parent) : QWidget(parent), 
         close->setShortcutHint(QStringLiteral("Esc"));
         row->addWidget(close, 0, Qt::AlignTop);
         col->addLayout(row);
-        col->addSpacing(16);
-        title_ = new AppText(options_.title, PosType::title(28, 700), &AppColors::ink, header_);
+        col->addSpacing(Space::l);
+        title_ = new AppText(options_.title, PosType::title(TypeSize::total, 700), &AppColors::ink, header_);
         title_->setMaxLines(0);
         col->addWidget(title_);
         // Always made, hidden while empty, so a sheet can say something else later (setSubtitle).
         subtitleBox_ = new QWidget(header_);
         auto *box = new QVBoxLayout(subtitleBox_);
-        box->setContentsMargins(0, 8, 0, 0);
-        subtitle_ = new AppText(options_.subtitle, PosType::text(16), &AppColors::muted, subtitleBox_);
+        box->setContentsMargins(0, Space::s, 0, 0);
+        subtitle_ = new AppText(options_.subtitle, PosType::text(TypeSize::body), &AppColors::muted, subtitleBox_);
         subtitle_->setMaxLines(0);
         subtitle_->setObjectName(QStringLiteral("app-sheet-subtitle"));
         box->addWidget(subtitle_);
@@ -496,13 +498,13 @@ QCoro::Task<bool> confirmSheet(QWidget *context, QString confirmLabel, QString c
         if (!options.points.isEmpty()) {
             content = new QWidget;
             auto *column = new QVBoxLayout(content);
-            column->setContentsMargins(kSidePadding, 16, kSidePadding, 16);
-            column->setSpacing(12);
+            column->setContentsMargins(kSidePadding, Space::l, kSidePadding, Space::l);
+            column->setSpacing(Space::m);
             for (const ConfirmPoint &point : options.points) {
                 auto *row = new QHBoxLayout;
-                row->setSpacing(12);
+                row->setSpacing(Space::m);
                 row->addWidget(new PointIcon(point.icon, destructive, content), 0, Qt::AlignTop);
-                auto *text = new AppText(point.text, PosType::text(16), &AppColors::ink, content);
+                auto *text = new AppText(point.text, PosType::text(TypeSize::body), &AppColors::ink, content);
                 text->setMaxLines(0);
                 row->addWidget(text, 1);
                 column->addLayout(row);

@@ -3,7 +3,9 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/box_shadow.h"
 #include "core/theme/motion.h"
+#include "core/theme/spacing.h"
 #include "core/theme/theme_state.h"
+#include "core/theme/type_scale.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
 #include "widgets/base/interaction.h"
@@ -84,7 +86,7 @@ PairScaffold::PairScaffold(PairScaffoldOptions options, QWidget *parent)
     column_ = new QWidget(this);
     auto *v = new QVBoxLayout(column_);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    v->setSpacing(Space::s);
 
     topBar_ = new QWidget;
     auto *top = new QHBoxLayout(topBar_);
@@ -110,7 +112,7 @@ PairScaffold::PairScaffold(PairScaffoldOptions options, QWidget *parent)
     body_ = new ScaffoldBody;
     body_->setAutoFillBackground(false);
     auto *bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 8, 0, 8);
+    bodyLayout->setContentsMargins(0, Space::s, 0, Space::s);
     bodyLayout->setSpacing(0);
     scroll_->setWidget(body_);
     v->addWidget(scroll_, 1);
@@ -219,15 +221,15 @@ PairHeading::PairHeading(const QString &title, const std::optional<QString> &sub
     setObjectName(u"pair-heading"_s);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
-    title_ = new AppText(title, PosType::title(34), &AppColors::ink);
+    v->setSpacing(Space::s);
+    title_ = new AppText(title, PosType::title(TypeSize::pageTitle), &AppColors::ink);
     title_->setMaxLines(0);
     title_->setObjectName(u"pair-heading-title"_s);
     v->addWidget(title_);
     if (subtitleView) {
         v->addWidget(subtitleView);
     } else if (subtitle) {
-        subtitle_ = new AppText(*subtitle, PosType::text(16), &AppColors::muted);
+        subtitle_ = new AppText(*subtitle, PosType::text(TypeSize::body), &AppColors::muted);
         subtitle_->setMaxLines(0);
         subtitle_->setObjectName(u"pair-heading-subtitle"_s);
         v->addWidget(subtitle_);
@@ -257,10 +259,10 @@ PairNotice::PairNotice(const QString &message, StatusTone tone, const QString &i
     : QWidget(parent), tone_(tone) {
     setObjectName(u"pair-notice"_s);
     auto *h = new QHBoxLayout(this);
-    h->setContentsMargins(14, 12, 14, 12);
+    h->setContentsMargins(14, Space::m, 14, Space::m);
     h->setSpacing(10);
     h->addWidget(new AppIcon(icon, 20, StatusToneColors::role(tone)), 0, Qt::AlignTop);
-    text_ = new AppText(message, PosType::text(15, 500), StatusToneColors::role(tone));
+    text_ = new AppText(message, PosType::text(TypeSize::label, 500), StatusToneColors::role(tone));
     text_->setMaxLines(0);
     text_->setObjectName(u"pair-notice-text"_s);
     h->addWidget(text_, 1);
@@ -467,7 +469,7 @@ void CodeBoxes::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QList<QRectF> rects = boxRects();
-    const TextStyle glyph = PosType::money(28, 700);
+    const TextStyle glyph = PosType::money(TypeSize::total, 700);
     for (int i = 0; i < o_.length; ++i) {
         const BoxLook target = look(i);  // colours follow the theme in force
         QColor border = target.border;
@@ -566,8 +568,8 @@ void PairOptionRow::paintEvent(QPaintEvent *) {
     const double textLeft = lead.right() + 16;
     const double chevron = 24;
     const QRectF texts(textLeft, 0, std::max(0.0, width() - textLeft - chevron - 18 - 8), height());
-    const TextStyle titleStyle = PosType::text(17, 700);
-    const TextStyle subStyle = PosType::text(14, 400);
+    const TextStyle titleStyle = PosType::text(TypeSize::item, 700);
+    const TextStyle subStyle = PosType::text(TypeSize::caption, 400);
     const double titleH = lineHeight(titleStyle);
     const double subH = lineHeight(subStyle);
     const double top = (height() - titleH - subH - 2) / 2;
@@ -680,7 +682,7 @@ PairStepsReceipt::PairStepsReceipt(const QString &title, const QStringList &step
     auto *inner = new QWidget;
     layout_ = new QVBoxLayout(inner);
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(12);
+    layout_->setSpacing(Space::m);
     outer->addWidget(new ReceiptPaper(inner));
     rebuild_();
 }
@@ -709,7 +711,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::accentSoft());
         p.drawEllipse(QRectF(rect()));
-        paintText(p, rect(), QString::number(number_), PosType::text(14, 700), AppColors::accent(),
+        paintText(p, rect(), QString::number(number_), PosType::text(TypeSize::caption, 700), AppColors::accent(),
                   {.alignment = Qt::AlignCenter});
     }
 
@@ -737,9 +739,9 @@ void PairStepsReceipt::rebuild_() {
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(12);
+        h->setSpacing(Space::m);
         h->addWidget(new StepNumber(i + 1), 0, Qt::AlignVCenter);
-        auto *text = new AppText(steps_[i], PosType::text(15, 500), &AppColors::ink);
+        auto *text = new AppText(steps_[i], PosType::text(TypeSize::label, 500), &AppColors::ink);
         text->setMaxLines(0);
         text->setObjectName(u"pair-step-text"_s);
         h->addWidget(text, 1);

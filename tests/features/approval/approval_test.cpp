@@ -2,7 +2,6 @@
 // the details of each case, and the sheet driven over the fake server.
 
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/approval/approval_elements.h"
 #include "features/approval/approval_flow.h"
 #include "features/approval/supervisor_approval_sheet.h"
@@ -11,6 +10,7 @@
 #include "core/api/api_error.h"
 #include "core/async/detach.h"
 #include "core/auth/auth_controller.h"
+#include "core/money/pos_totals.h"
 #include "core/prefs/shared_preferences.h"
 #include "core/state/admin/admin_cells.h"
 #include "core/state/preferences.h"

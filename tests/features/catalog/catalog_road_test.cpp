@@ -8,7 +8,7 @@
 #include "widgets/overlay/app_toast.h"
 #include "core/state/session_context.h"
 #include "features/scan/scan_handling.h"
-#include "features/sell/product_grid.h"
+#include "widgets/kit/product_grid.h"
 #include "features/sell/sell_page.h"
 #include "widgets/base/app_text.h"
 #include "widgets/cards/pos_text_field.h"

@@ -10,7 +10,7 @@
 #include "features/charge/charge_page.h"
 #include "features/checkout/go_to_charge.h"
 #include "features/charge/sale_done_page.h"
-#include "features/sell/product_grid.h"
+#include "widgets/kit/product_grid.h"
 #include "widgets/lists/virtual_view.h"
 #include "features/shell/pos_shell.h"
 #include "widgets/base/app_button.h"

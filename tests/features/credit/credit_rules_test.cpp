@@ -2,6 +2,7 @@
 // the payment service to record, the keypad text of an amount, the account sheet's request body and days, the QR
 // wait's reading of a status, and the small display rules (pills, "days ago", method labels).
 
+#include "core/ui_rules/calendar_rules.h"
 #include "features/credit/account/credit_display.h"
 #include "features/credit/account/credit_edit_flow.h"
 #include "features/credit/credit_blocks.h"

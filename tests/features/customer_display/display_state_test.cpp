@@ -1,9 +1,9 @@
 // The customer display below its screens: the snapshot's JSON form and lenient reading, the mapper and its
 // highlight rule, the display flow, the controller's debounce and text compare, and the window link's handshake.
-#include "features/customer_display/customer_display_controller.h"
-#include "features/customer_display/customer_display_flow.h"
-#include "features/customer_display/customer_display_host.h"
-#include "features/customer_display/customer_display_mapper.h"
+#include "core/customer_display/customer_display_controller.h"
+#include "core/customer_display/customer_display_flow.h"
+#include "core/customer_display/customer_display_host.h"
+#include "core/customer_display/customer_display_mapper.h"
 
 #include "core/models/json.h"
 #include "core/state/session_context.h"

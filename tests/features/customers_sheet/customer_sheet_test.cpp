@@ -1,10 +1,10 @@
 // The customer sheet: the search as the cashier types, the new-customer form, putting the customer on the ticket,
 // and the sheet driven over the fake server.
 
-#include "features/customers_sheet/customer_flash.h"
+#include "core/router/route_args.h"
 #include "features/customers_sheet/customer_sheet.h"
 #include "features/customers_sheet/customer_sheet_flow.h"
-#include "features/scan/camera_scanner_page.h"
+#include "widgets/kit/customer_flash.h"
 
 #include "core/api/api_error.h"
 #include "core/async/detach.h"

@@ -4,6 +4,7 @@
 #include "features/reports/reports_rules.h"
 
 #include "core/ui_rules/calendar_rules.h"
+#include "core/ui_rules/pay_plan_rules.h"
 #include "l10n/app_localizations.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 #include "core/state/scan_cells.h"
 #include "core/ticket/ticket_controller.h"
 #include "features/approval/approval.h"
-#include "features/approval/approval_details.h"
 #include "features/shell/pos_shell.h"
 #include "support/screen_rig/signed_in_rig.h"
 #include "widgets/base/app_text.h"

@@ -2,6 +2,7 @@
 // characters, the tile's price and stock marks, the weighed price, the product sheet's default variant and
 // override, and what a typed quantity and Enter in the search do.
 
+#include "core/ui_rules/initials.h"
 #include "features/sell/sell_rules.h"
 
 #include "core/theme/app_theme.h"

@@ -8,7 +8,7 @@
 #include "core/state/settings/pos_settings.h"
 #include "core/ticket/ticket_controller.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 #include "core/hardware/printer/printer_config.h"
 #include "core/hardware/printer/printer_service.h"
 #include "core/hardware/printer/receipt_logo.h"

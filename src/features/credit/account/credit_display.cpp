@@ -63,13 +63,6 @@ QColor usageColor(CreditUsageTone tone) {
     return AppColors::success();
 }
 
-QString creditAgoText(const AppLocalizations &l10n, const QDateTime &from, const QDateTime &now) {
-    const std::int64_t days = daysSince(from, now);
-    if (days == 0) return l10n.tr(texts::today);
-    if (days == 1) return l10n.tr(texts::yesterday);
-    return l10n.tr(texts::daysAgo).arg(days);
-}
-
 CreditPillSpec creditOverduePill(const CreditAccountRow &row, const AppLocalizations &l10n) {
     return {u"overdue"_s, l10n.tr(texts::overduePill).arg(row.oldestOverdueDays), u"schedule"_s};
 }

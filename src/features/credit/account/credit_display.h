@@ -1,7 +1,7 @@
 #pragma once
 
 // The small pieces that show a credit account wherever one is shown: the label and icon of a payment method, the
-// colour of a usage tone, "2 days ago", the flat card of the pay page's head, the overdue and blocked pills. They
+// colour of a usage tone, the flat card of the pay page's head, the overdue and blocked pills. They
 // hold no state; the account rows they read are given.
 //
 // The usage bar and the initials disc are drawn by the charge page's credit panel (features/checkout/credit_entry.h),
@@ -27,8 +27,6 @@ class AppLocalizations;
 [[nodiscard]] QString creditMethodIcon(CreditPayMethod method);
 // Success, warning or danger.
 [[nodiscard]] QColor usageColor(CreditUsageTone tone);
-// "today", "yesterday", "3 days ago" by calendar days; a time after `now` is today.
-[[nodiscard]] QString creditAgoText(const AppLocalizations &l10n, const QDateTime &from, const QDateTime &now);
 
 // One status pill as the credit views show it.
 struct CreditPillSpec {

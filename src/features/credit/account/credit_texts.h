@@ -20,9 +20,6 @@ inline constexpr Text returned = common_texts::saleReturn;
 // ---- Display elements ----
 inline constexpr Text overduePill = common_texts::overdueDays;
 inline constexpr Text blockedPill = common_texts::blocked;
-inline constexpr Text today{u"today", u"hoy"};
-inline constexpr Text yesterday{u"yesterday", u"ayer"};
-inline constexpr Text daysAgo{u"%1 days ago", u"hace %1 días"};
 
 // ---- Pay page ----
 inline constexpr Text collectTitle{u"Collect payment", u"Abonar"};

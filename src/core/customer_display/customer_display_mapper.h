@@ -3,11 +3,11 @@
 // Builds the customer display's snapshot from the register's state, and the pieces the checkout screens hand to
 // the display flow: the QR payment of a sale that waits for it, and the summary of a finished sale.
 
+#include "core/customer_display/customer_display_snapshot.h"
 #include "core/models/bootstrap.h"
 #include "core/money/pos_totals.h"
 #include "core/state/sales/sale_service.h"
 #include "core/ticket/ticket_state.h"
-#include "features/customer_display/customer_display_snapshot.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "features/customer_display/customer_display_mapper.h"
+#include "core/customer_display/customer_display_mapper.h"
 
 #include "core/models/json.h"
 

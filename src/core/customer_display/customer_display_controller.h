@@ -11,11 +11,11 @@
 //   checkout  drives displayFlowProvider (customer_display_flow.h).
 
 #include "core/async/clock.h"
+#include "core/customer_display/customer_display_flow.h"
+#include "core/customer_display/customer_display_host.h"
+#include "core/customer_display/customer_display_snapshot.h"
 #include "core/state/cells/cells.h"
 #include "core/state/preferences.h"
-#include "features/customer_display/customer_display_flow.h"
-#include "features/customer_display/customer_display_host.h"
-#include "features/customer_display/customer_display_snapshot.h"
 
 #include <QLocale>
 #include <QObject>

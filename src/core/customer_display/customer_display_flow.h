@@ -12,8 +12,8 @@
 // Paid shows for 8 seconds, then thanks for 5, then the display rests; a new ticket line ends both at once.
 
 #include "core/async/clock.h"
+#include "core/customer_display/customer_display_snapshot.h"
 #include "core/state/cells/cells.h"
-#include "features/customer_display/customer_display_snapshot.h"
 
 #include <chrono>
 

@@ -1,14 +1,14 @@
-#include "features/pin/pin_rules.h"
+#include "core/ui_rules/pin_rules.h"
 
 #include "core/api/api_error.h"
 #include "core/async/failure_as.h"
-#include "features/pin/pin_texts.h"
+#include "core/ui_rules/ui_rules_texts.h"
 
 #include <algorithm>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
-namespace texts = pin_texts;
+namespace texts = ui_rules_texts;
 
 int pinLengthFor(const std::optional<RosterEntry> &entry) {
     if (!entry || !entry->pinLength) return 6;
@@ -48,7 +48,7 @@ bool pinInputBlocked(const std::optional<PinProblem> &problem) {
 }
 
 QString pinStatusText(const std::optional<PinProblem> &problem, bool busy, const AppLocalizations &l10n) {
-    if (!problem) return l10n.tr(busy ? texts::checking : texts::typeYourPin);
+    if (!problem) return l10n.tr(busy ? texts::pinChecking : texts::typeYourPin);
     if (const auto *wrong = std::get_if<PinWrong>(&*problem)) {
         if (!wrong->attemptsLeft) return l10n.tr(texts::wrongPin);
         return l10n.tr(texts::wrongPinLeft, *wrong->attemptsLeft);

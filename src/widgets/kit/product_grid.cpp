@@ -1,16 +1,18 @@
-#include "features/sell/product_grid.h"
+#include "widgets/kit/product_grid.h"
 
 #include "core/money/money.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/motion.h"
 #include "core/theme/spacing.h"
 #include "core/theme/type_scale.h"
-#include "features/sell/sell_rules.h"
-#include "features/sell/sell_texts.h"
+#include "core/ui_rules/initials.h"
+#include "core/ui_rules/product_tile_rules.h"
+#include "core/ui_rules/initials.h"
 #include "l10n/app_localizations.h"
 #include "widgets/base/layout_tools.h"
 #include "widgets/base/text_paint.h"
 #include "widgets/kit/image_cache.h"
+#include "widgets/kit/kit_texts.h"
 #include "widgets/lists/virtual_view.h"
 
 #include <QBoxLayout>
@@ -26,7 +28,7 @@
 
 namespace ovra {
 using namespace Qt::StringLiterals;
-namespace texts = sell_texts;
+namespace texts = kit_texts;
 
 namespace {
 
@@ -229,7 +231,7 @@ QString ProductGrid::productLabel(int index) const {
     QString label = product.name().toString() + u", "_s + priceText_(product);
     const TileStock stock = tileStock(product, quantityOf_(product));
     if (stock.mark == TileStock::Mark::soldOut) label += u", "_s + l10n.tr(texts::soldOut);
-    if (stock.mark == TileStock::Mark::over) label += u", "_s + l10n.tr(texts::over).arg(stock.count);
+    if (stock.mark == TileStock::Mark::over) label += u", "_s + l10n.tr(texts::stockOver).arg(stock.count);
     return label;
 }
 
@@ -437,7 +439,7 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
     switch (stock.mark) {
         case TileStock::Mark::low: {
             const TextStyle style = PosType::text(TypeSize::caps, 600).withHeight(1.2);
-            const QString text = l10n.tr(texts::left).arg(stock.count);
+            const QString text = l10n.tr(texts::stockLeft).arg(stock.count);
             const double w = 8 + 9 + 5 + textWidth(text, style) + 8;
             const double h = 4 + lineHeight(style) + 4;
             p.setPen(Qt::NoPen);
@@ -449,7 +451,7 @@ void ProductGrid::paintProductBody_(QPainter &p, const ProductRecord &product, c
             break;
         }
         case TileStock::Mark::over:
-            paintPill(p, badgeAt, l10n.tr(texts::over).arg(stock.count), AppColors::warningSoft(),
+            paintPill(p, badgeAt, l10n.tr(texts::stockOver).arg(stock.count), AppColors::warningSoft(),
                       AppColors::warning());
             break;
         case TileStock::Mark::soldOut:

@@ -1,4 +1,4 @@
-#include "features/customers_sheet/customer_flash.h"
+#include "widgets/kit/customer_flash.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"

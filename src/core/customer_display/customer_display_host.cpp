@@ -1,4 +1,4 @@
-#include "features/customer_display/customer_display_host.h"
+#include "core/customer_display/customer_display_host.h"
 
 #include "core/async/detach.h"
 

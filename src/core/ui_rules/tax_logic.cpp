@@ -1,4 +1,4 @@
-#include "features/settings/tax_logic.h"
+#include "core/ui_rules/tax_logic.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "features/pin/pin_pad.h"
+#include "widgets/kit/pin_pad.h"
 
-#include "features/pin/pin_texts.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "widgets/kit/kit_paint.h"
+#include "widgets/kit/kit_texts.h"
 #include "widgets/navigation/root_navigator.h"
 
 #include <QMouseEvent>
@@ -172,7 +172,7 @@ void PinDots::setState(int typed, bool error, std::optional<int> length) {
     setFixedSize(sizeHint());
     // One label for the row; the dots themselves say nothing.
     if (const RootNavigator *nav = RootNavigator::of(this)) {
-        setAccessibleName(nav->localizations().tr(pin_texts::digitsTyped).arg(typed));
+        setAccessibleName(nav->localizations().tr(kit_texts::digitsTyped).arg(typed));
     }
     update();
 }

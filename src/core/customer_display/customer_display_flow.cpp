@@ -1,4 +1,4 @@
-#include "features/customer_display/customer_display_flow.h"
+#include "core/customer_display/customer_display_flow.h"
 
 #include "core/state/sync_links.h"
 

@@ -1,4 +1,4 @@
-#include "features/customer_display/customer_display_snapshot.h"
+#include "core/customer_display/customer_display_snapshot.h"
 
 #include "core/models/json.h"
 

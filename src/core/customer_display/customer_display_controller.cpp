@@ -1,10 +1,10 @@
-#include "features/customer_display/customer_display_controller.h"
+#include "core/customer_display/customer_display_controller.h"
 
 #include "core/async/detach.h"
+#include "core/customer_display/customer_display_mapper.h"
 #include "core/state/session_context.h"
 #include "core/state/sync_links.h"
 #include "core/ticket/ticket_totals.h"
-#include "features/customer_display/customer_display_mapper.h"
 
 #include <QDebug>
 #include <QTimer>
