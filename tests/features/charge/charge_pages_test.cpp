@@ -947,12 +947,15 @@ TEST(SaleDonePage, EachStepOfTheCountdownRepaintsTheRingAloneOverTheButtonAsItLo
     PaintCount pagePaints(page);
     PaintCount buttonPaints(button);
     PaintCount ringPaints(ring);
-    for (int step = 0; step < 5; ++step) {
+    // A step moves the arc's end by less than a pixel: the ring is drawn again about every other step.
+    constexpr int kSteps = 10;
+    for (int step = 0; step < kSteps; ++step) {
         rig.clock.advance(std::chrono::milliseconds(100));
         rig.settle();
         QCoreApplication::processEvents();
     }
-    EXPECT_GT(ringPaints.paints, 0);
+    EXPECT_GE(ringPaints.paints, kSteps / 4);
+    EXPECT_LE(ringPaints.paints, kSteps / 2 + 1);
     EXPECT_EQ(buttonPaints.paints, 0);
     EXPECT_EQ(pagePaints.paints, 0);
     // Under the ring is the button's own fill: the ring's corner, outside its stroke, is the colour beside the ring.
@@ -1082,6 +1085,46 @@ TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
     EXPECT_EQ(rig.find(u"charge-change"_s)->graphicsEffect(), nullptr);
     EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
     EXPECT_TRUE(page->primaryButton()->isEnabled());
+}
+
+// The "Missing" line comes into the bottom bar with the first key of the cash and goes when the cash is enough: the bar
+// grows and shrinks under the scrolled columns, and only the strip that changed is painted again, not the receipt
+// column beside the cash.
+TEST(ChargePage, TypingTheCashPaintsNothingOfTheReceiptColumn) {
+    PosContext context = contextWith();
+    ScreenRig rig({.paired = true, .overrides = {overrideWith(posContextProvider, [context](Ref &) {
+                                       auto controller = std::make_shared<PosContextController>();
+                                       controller->setState(PosContextValue::data(context));
+                                       return controller;
+                                   })}});
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Corte"_s, 12500, false);
+    auto *page = rig.show(new ChargePage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"charge-cash-hint"_s) != nullptr; }));
+    rig.finishAnimations();
+    rig.settle();
+    QCoreApplication::processEvents();
+    QWidget *bar = rig.find(u"charge-bottom"_s);
+    ASSERT_NE(bar, nullptr);
+    const int barHeight = bar->height();
+    QWidget *total = rig.find(u"charge-total"_s);
+    QWidget *customerRow = rig.find(u"charge-customer"_s);
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(customerRow, nullptr);
+    PaintCount receipt(total);
+    PaintCount customer(customerRow);
+
+    rig.type(page, u"1"_s);
+    rig.settle();
+    QCoreApplication::processEvents();
+    ASSERT_NE(rig.find(u"charge-missing"_s), nullptr);
+    EXPECT_GT(bar->height(), barHeight);
+    rig.press(page, Qt::Key_Backspace);
+    rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(receipt.paints, 0);
+    EXPECT_EQ(customer.paints, 0);
 }
 
 }  // namespace
