@@ -40,6 +40,9 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <cmath>
+#include <numbers>
+
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = charge_texts;
@@ -71,6 +74,11 @@ public:
         left = std::clamp(left, 0.0, 1.0);
         if (left == left_) return;  // the count waiting at its start draws nothing new
         left_ = left;
+        // A step of the count moves the arc's end by less than a pixel (a hundred steps round a ring about 72 pixels
+        // long): the ring is drawn again once the end has moved by a whole device pixel, and at either end of the
+        // count.
+        const double length = std::numbers::pi * (kRingSide - 3) * devicePixelRatioF();
+        if (std::abs(left_ - drawnLeft_) * length < 1.0 && left_ != 0 && left_ != 1) return;
         update();
     }
 
