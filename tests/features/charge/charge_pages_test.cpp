@@ -931,6 +931,28 @@ public:
     int paints = 0;
 };
 
+// The change's bills wrap in a row that learns its width only as the page is first laid out: the page is shown with
+// the heights it keeps, so its first frame is not laid out and painted again on the next turn.
+TEST(SaleDonePage, IsShownLaidOutAsItStays) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S8"_s;
+    sale.totalMinor = 55900;
+    auto *page = new SaleDonePage(rig.context(), SaleOutcome{.sale = sale, .changeMinor = 4100});
+    rig.navigator->push(page);  // shown as the navigator shows a page, before the loop turns
+    QWidget *bills = rig.find(u"done-bills"_s);
+    ASSERT_NE(bills, nullptr);
+    ASSERT_GE(bills->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+    QWidget *column = bills->parentWidget();
+    const QRect shownColumn = column->geometry();
+    const QRect shownBills = bills->geometry();
+    rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bills->geometry(), shownBills);
+    EXPECT_EQ(column->geometry(), shownColumn);
+    EXPECT_EQ(bills->height(), bills->heightForWidth(bills->width()));  // the bills on one row, as wide as it is
+}
+
 TEST(SaleDonePage, EachStepOfTheCountdownRepaintsTheRingAloneOverTheButtonAsItLooks) {
     ScreenRig rig({.paired = true});
     Sale sale;

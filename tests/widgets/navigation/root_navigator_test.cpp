@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScrollArea>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace ovra {
@@ -155,52 +154,6 @@ TEST_F(Navigator, APushedPageIsPaintedOnceWhereItsLayoutPutsIt) {
     EXPECT_EQ(late->paints.front(), late->geometry());
     EXPECT_EQ(late->geometry().top(), top->geometry().bottom() + 1 + column->spacing());
     EXPECT_EQ(content->width(), scroll->viewport()->width());
-}
-
-// Takes its height from the width it is given, as a row of wrapping chips does: laid out before it had its width, it
-// holds the height of its parts stacked; given its width, it asks for a layout pass with less.
-struct Wrapping : Counted {
-    Wrapping() { setMinimumHeight(120); }
-    void resizeEvent(QResizeEvent *) override {
-        if (width() > 0) setMinimumHeight(width() >= 200 ? 30 : 120);
-    }
-};
-
-// A part that learns its width only in the page's first layout pass asks for another: the page is still painted once,
-// where the passes it asked for put it.
-TEST_F(Navigator, APartThatLearnsItsWidthIsPaintedOnceAtTheHeightItKeeps) {
-    flush();
-    // A centred column in a scrolling area over a bar, as the sale's receipt page is built.
-    auto *next = new QWidget;
-    auto *outer = new QVBoxLayout(next);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    auto *wrapping = new Wrapping;
-    auto *below = new Counted;
-    below->setMinimumSize(300, 40);
-    column->addWidget(wrapping);
-    column->addWidget(below);
-    column->addStretch(1);
-    content->setMaximumWidth(520);
-    centre->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll, 1);
-    auto *bar = new Counted;
-    bar->setFixedHeight(60);
-    outer->addWidget(bar);
-    page->update();  // the window waits to be painted
-    QMetaObject::invokeMethod(
-        navigator.get(), [&] { navigator->push(next); }, Qt::QueuedConnection);
-    flush();
-    ASSERT_EQ(navigator->currentPage(), next);
-    EXPECT_EQ(wrapping->height(), 30);
-    ASSERT_EQ(below->paints.size(), 1U);
-    EXPECT_EQ(below->paints.front(), below->geometry());
-    EXPECT_EQ(bar->paints.size(), 1U);
 }
 
 // The same for a sheet or a toast put above the pages.
