@@ -1103,6 +1103,10 @@ bool ChargePage::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ChargePage::focusInEvent(QFocusEvent *) {}
+
+void ChargePage::focusOutEvent(QFocusEvent *) {}
+
 void ChargePage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());

@@ -672,6 +672,10 @@ bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void SaleDonePage::focusInEvent(QFocusEvent *) {}
+
+void SaleDonePage::focusOutEvent(QFocusEvent *) {}
+
 void SaleDonePage::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), AppColors::paper());

@@ -35,6 +35,7 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QSet>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QImage>
@@ -930,6 +931,45 @@ public:
     }
     int paints = 0;
 };
+
+// Gathers what a widget is asked to paint.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+// The page has the keyboard until a tap on one of its buttons takes it: the button is painted pressed, the page
+// around it is not painted again.
+TEST(SaleDonePage, ATapOnAButtonPaintsTheButtonNotThePage) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S6"_s;
+    sale.totalMinor = 55900;
+    auto *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale, .changeMinor = 4100}));
+    rig.finishAnimations();
+    page->setFocus();
+    rig.settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->hasFocus());
+    QWidget *print = rig.find(u"done-print"_s);
+    QWidget *receipt = rig.find(u"done-receipt"_s);
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(receipt, nullptr);
+    PaintedRegion painted(page);
+    QTest::mousePress(print, Qt::LeftButton, {}, print->rect().center());
+    rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->hasFocus());
+    EXPECT_FALSE(painted.region.intersects(QRect(receipt->mapTo(page, QPoint()), receipt->size())));
+    EXPECT_FALSE(painted.region.contains(page->rect().center()));
+    QTest::mouseRelease(print, Qt::LeftButton, {}, QPoint(-8, -8));  // let go away from it: nothing is pressed
+    rig.settle();
+}
 
 // The change's bills wrap in a row that learns its width only as the page is first laid out: the page is shown with
 // the heights it keeps, so its first frame is not laid out and painted again on the next turn.
