@@ -203,15 +203,35 @@ public:
                         r.height());
         };
         if (event->type() == QEvent::Paint) {
-            const QRect painted = static_cast<QPaintEvent *>(event)->rect();
+            const QRegion &region = static_cast<QPaintEvent *>(event)->region();
+            double pixels = 0;  // of the region itself: its bounding box may hold far more than was painted
+            for (const QRect &r : region) pixels += static_cast<double>(r.width()) * r.height();
             QString name = QString::fromLatin1(widget->metaObject()->className());
             if (!widget->objectName().isEmpty()) name += u' ' + widget->objectName();
             ++counts_[name];
-            area_[name] += static_cast<double>(painted.width()) * painted.height();
-            if (timeline_ && widget->objectName().endsWith(u"-page"_s)) at("paint", painted);
-        } else if (timeline_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
-                   widget->width() * widget->height() > 100000) {
-            at(event->type() == QEvent::Resize ? "resize" : "move", widget->geometry());
+            area_[name] += pixels;
+            if (timeline_ && widget->objectName().endsWith(u"-page"_s)) {
+                at("paint", region.boundingRect());
+                std::printf("                 %.1f kpx in %d rectangles\n", pixels / 1000.0,
+                            static_cast<int>(region.rectCount()));
+            }
+        } else if (timeline_ && widget->width() * widget->height() > 100000) {
+            switch (event->type()) {
+                case QEvent::Resize:
+                    at("resize", widget->geometry());
+                    break;
+                case QEvent::Move:
+                    at("move", widget->geometry());
+                    break;
+                case QEvent::Show:
+                    at("show", widget->geometry());
+                    break;
+                case QEvent::Hide:
+                    at("hide", widget->geometry());
+                    break;
+                default:
+                    break;
+            }
         }
         return false;
     }
@@ -219,6 +239,10 @@ public:
         std::vector<std::pair<int, QString>> sorted;
         for (const auto &[name, n] : counts_) sorted.emplace_back(n, name);
         std::sort(sorted.rbegin(), sorted.rend());
+        double pages = 0;  // every paint reaches the page it falls on
+        for (const auto &[name, pixels] : area_)
+            if (name.endsWith(u"-page"_s)) pages += pixels;
+        std::printf("\nPainted per sale, over the pages: %.0f kilopixels\n", pages / sales / 1000.0);
         std::printf("\nPaint events per sale (receiver: paints, mean painted area in kilopixels)\n");
         for (std::size_t i = 0; i < sorted.size() && i < 40; ++i)
             std::printf("  %7.2f  %8.1f kpx  %s\n", sorted[i].first / double(sales),

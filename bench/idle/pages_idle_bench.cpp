@@ -5,7 +5,8 @@
 // Each page is opened through the router (or the person's own road: the roster tile, the PIN, the charge), left
 // 1.5 s to settle (loading, entrance animations), then idles:
 //   - the unpaired first page and the sell page for the whole [seconds] (default 60);
-//   - every other page for [seconds] / 30 (2 s by default, at least 1 s);
+//   - every other page for [seconds] / 30 (2 s by default, at least 1 s), and the sale done page 5 s more while its
+//     count back to a new sale (10 s from its opening) still runs, its ring drawing the time left;
 // its CPU time (user and system, getrusage) is given per minute of idling, so every row reads against the 10 ms
 // tick over 60 s, with the growth of the resident set over its span. The bare window idles both spans after its
 // first paint, and each page is judged against the bare window over the same span (the event loop's own cost over
@@ -260,6 +261,14 @@ int main(int argc, char **argv) {
     }
     const QString saleId = frame.location().mid(6);
     at("/done/:saleId", Routes::doneFor(saleId), shortSpan);
+    {
+        // The count back to a new sale runs 10 s from the page's opening: what its ring costs while it runs, over
+        // 5 s more of it (a short span alone holds too much of opening the page).
+        constexpr double kCountdownSpan = 5.0;
+        Idle idle = measureIdle("/done/:saleId, 5 s more of the count", kCountdownSpan, census, frame.app.get());
+        if (frame.location() != Routes::doneFor(saleId)) idle.note = "shows " + frame.location().toStdString();
+        rows.push_back(std::move(idle));
+    }
 
     // Every other page of the route table, by its location.
     const std::map<RouteId, QString> locations{

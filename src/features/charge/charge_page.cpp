@@ -160,6 +160,11 @@ ChargePage::ChargePage(ScreenContext context, QWidget *parent) : QWidget(parent)
                          {.margins = QMargins(Space::xl, Space::xs, Space::xl, Space::xl)});
     scroll_->setWidget(columns_);
     columns_->setAutoFillBackground(false);  // the scroll area fills what it holds; the page's paper is under it
+    // The scrolled body draws nothing of its own (the page's paper is under it) and its parts hang from its top: when
+    // the bottom bar grows or shrinks (the "Missing" line comes with the first key of the cash and goes when it is
+    // enough) or the body grows for the change, only the strip that changed is painted, not the whole body again.
+    for (QWidget *w : {static_cast<QWidget *>(scroll_), scroll_->viewport(), columns_})
+        w->setAttribute(Qt::WA_StaticContents);
 
     // Receipt card.
     receiptCaption_ = text(PosType::caps(), &AppColors::muted);
@@ -1096,6 +1101,10 @@ bool ChargePage::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void ChargePage::focusInEvent(QFocusEvent *) {}
+
+void ChargePage::focusOutEvent(QFocusEvent *) {}
 
 void ChargePage::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -39,6 +39,9 @@
 #include <QPixmap>
 #include <QScrollArea>
 
+#include <cmath>
+#include <numbers>
+
 namespace ovra {
 using namespace Qt::StringLiterals;
 namespace texts = charge_texts;
@@ -70,6 +73,11 @@ public:
         left = std::clamp(left, 0.0, 1.0);
         if (left == left_) return;  // the count waiting at its start draws nothing new
         left_ = left;
+        // A step of the count moves the arc's end by less than a pixel (a hundred steps round a ring about 72 pixels
+        // long): the ring is drawn again once the end has moved by a whole device pixel, and at either end of the
+        // count.
+        const double length = std::numbers::pi * (kRingSide - 3) * devicePixelRatioF();
+        if (std::abs(left_ - drawnLeft_) * length < 1.0 && left_ != 0 && left_ != 1) return;
         update();
     }
 
@@ -678,6 +686,10 @@ bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void SaleDonePage::focusInEvent(QFocusEvent *) {}
+
+void SaleDonePage::focusOutEvent(QFocusEvent *) {}
 
 void SaleDonePage::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -135,8 +135,11 @@ void RootNavigator::showTop_() {
 void RootNavigator::settleShown_() {
     // A page or entry built hidden has layout requests waiting (texts set, parts shown or hidden by its first
     // render), and each of its widgets asked to be drawn once shown: settling both now gives its first frame the
-    // geometry it keeps and draws it once, instead of painting it again on the next turn.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // geometry it keeps and draws it once, instead of painting it again on the next turn. A part that learns its
+    // width in one layout pass may ask for another (a wrapping row of the change's bills, first laid out before the
+    // page had its width, gives back the height of its stacked bills): a few passes, each taking what the one before
+    // asked for.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 

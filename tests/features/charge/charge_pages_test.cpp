@@ -38,6 +38,7 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QSet>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QImage>
@@ -968,6 +969,67 @@ public:
     int paints = 0;
 };
 
+// Gathers what a widget is asked to paint.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+// The page has the keyboard until a tap on one of its buttons takes it: the button is painted pressed, the page
+// around it is not painted again.
+TEST(SaleDonePage, ATapOnAButtonPaintsTheButtonNotThePage) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S6"_s;
+    sale.totalMinor = 55900;
+    auto *page = rig.show(new SaleDonePage(rig.context(), SaleOutcome{.sale = sale, .changeMinor = 4100}));
+    rig.finishAnimations();
+    page->setFocus();
+    rig.settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->hasFocus());
+    QWidget *print = rig.find(u"done-print"_s);
+    QWidget *receipt = rig.find(u"done-receipt"_s);
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(receipt, nullptr);
+    PaintedRegion painted(page);
+    QTest::mousePress(print, Qt::LeftButton, {}, print->rect().center());
+    rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->hasFocus());
+    EXPECT_FALSE(painted.region.intersects(QRect(receipt->mapTo(page, QPoint()), receipt->size())));
+    EXPECT_FALSE(painted.region.contains(page->rect().center()));
+    QTest::mouseRelease(print, Qt::LeftButton, {}, QPoint(-8, -8));  // let go away from it: nothing is pressed
+    rig.settle();
+}
+
+// The change's bills wrap in a row that learns its width only as the page is first laid out: the page is shown with
+// the heights it keeps, so its first frame is not laid out and painted again on the next turn.
+TEST(SaleDonePage, IsShownLaidOutAsItStays) {
+    ScreenRig rig({.paired = true});
+    Sale sale;
+    sale.id = u"S8"_s;
+    sale.totalMinor = 55900;
+    auto *page = new SaleDonePage(rig.context(), SaleOutcome{.sale = sale, .changeMinor = 4100});
+    rig.navigator->push(page);  // shown as the navigator shows a page, before the loop turns
+    QWidget *bills = rig.find(u"done-bills"_s);
+    ASSERT_NE(bills, nullptr);
+    ASSERT_GE(bills->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+    QWidget *column = bills->parentWidget();
+    const QRect shownColumn = column->geometry();
+    const QRect shownBills = bills->geometry();
+    rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bills->geometry(), shownBills);
+    EXPECT_EQ(column->geometry(), shownColumn);
+    EXPECT_EQ(bills->height(), bills->heightForWidth(bills->width()));  // the bills on one row, as wide as it is
+}
+
 TEST(SaleDonePage, EachStepOfTheCountdownRepaintsTheRingAloneOverTheButtonAsItLooks) {
     ScreenRig rig({.paired = true});
     Sale sale;
@@ -984,12 +1046,15 @@ TEST(SaleDonePage, EachStepOfTheCountdownRepaintsTheRingAloneOverTheButtonAsItLo
     PaintCount pagePaints(page);
     PaintCount buttonPaints(button);
     PaintCount ringPaints(ring);
-    for (int step = 0; step < 5; ++step) {
+    // A step moves the arc's end by less than a pixel: the ring is drawn again about every other step.
+    constexpr int kSteps = 10;
+    for (int step = 0; step < kSteps; ++step) {
         rig.clock.advance(std::chrono::milliseconds(100));
         rig.settle();
         QCoreApplication::processEvents();
     }
-    EXPECT_GT(ringPaints.paints, 0);
+    EXPECT_GE(ringPaints.paints, kSteps / 4);
+    EXPECT_LE(ringPaints.paints, kSteps / 2 + 1);
     EXPECT_EQ(buttonPaints.paints, 0);
     EXPECT_EQ(pagePaints.paints, 0);
     // Under the ring is the button's own fill: the ring's corner, outside its stroke, is the colour beside the ring.
@@ -1119,6 +1184,46 @@ TEST(ChargePage, TheChangePanelShowsOnceTheCashReceivedReachesTheAmount) {
     EXPECT_EQ(rig.find(u"charge-change"_s)->graphicsEffect(), nullptr);
     EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
     EXPECT_TRUE(page->primaryButton()->isEnabled());
+}
+
+// The "Missing" line comes into the bottom bar with the first key of the cash and goes when the cash is enough: the bar
+// grows and shrinks under the scrolled columns, and only the strip that changed is painted again, not the receipt
+// column beside the cash.
+TEST(ChargePage, TypingTheCashPaintsNothingOfTheReceiptColumn) {
+    PosContext context = contextWith();
+    ScreenRig rig({.paired = true, .overrides = {overrideWith(posContextProvider, [context](Ref &) {
+                                       auto controller = std::make_shared<PosContextController>();
+                                       controller->setState(PosContextValue::data(context));
+                                       return controller;
+                                   })}});
+    rig.scope->read(ticketProvider.notifier())->addFree(u"Corte"_s, 12500, false);
+    auto *page = rig.show(new ChargePage(rig.context()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.find(u"charge-cash-hint"_s) != nullptr; }));
+    rig.finishAnimations();
+    rig.settle();
+    QCoreApplication::processEvents();
+    QWidget *bar = rig.find(u"charge-bottom"_s);
+    ASSERT_NE(bar, nullptr);
+    const int barHeight = bar->height();
+    QWidget *total = rig.find(u"charge-total"_s);
+    QWidget *customerRow = rig.find(u"charge-customer"_s);
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(customerRow, nullptr);
+    PaintCount receipt(total);
+    PaintCount customer(customerRow);
+
+    rig.type(page, u"1"_s);
+    rig.settle();
+    QCoreApplication::processEvents();
+    ASSERT_NE(rig.find(u"charge-missing"_s), nullptr);
+    EXPECT_GT(bar->height(), barHeight);
+    rig.press(page, Qt::Key_Backspace);
+    rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.find(u"charge-missing"_s), nullptr);
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(receipt.paints, 0);
+    EXPECT_EQ(customer.paints, 0);
 }
 
 }  // namespace
