@@ -10,10 +10,12 @@
 #include "app/root_scope.h"
 #include "core/async/detach.h"
 #include "core/customer_display/customer_display_controller.h"
+#include "core/platform/first_paint.h"
 #include "core/state/providers.h"
 #include "widgets/base/app_theme_binding.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QUrl>
 
 #ifndef OVRA_VERSION
@@ -22,6 +24,36 @@
 
 namespace ovra::app {
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Releases the work held for the first paint (first_paint.h) once `window` has painted: in the turn after the one
+// that follows the paint, so that what waited for the paint itself (its flush to the screen) comes first.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget *window) : QObject(window), window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint) return false;
+        // The first widget of the window painted (a window whose background is its children's gets no paint).
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != window_) return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [] { first_paint::release(); }, Qt::QueuedConnection);
+        });
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+}  // namespace
 
 std::optional<QString> pairingLinkLocation(const QStringList &arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -67,6 +99,8 @@ extern "C" int ovra_app_main(int argc, char **argv) {
 
     // Further windows (the customer display) must not keep the process alive: it ends with the main window.
     app->setQuitOnLastWindowClosed(false);
+    // The keychain and the system's network monitor are asked once the first window has painted.
+    ovra::first_paint::hold();
 
     auto preferences = std::make_shared<ovra::SharedPreferences>(
         ovra::SharedPreferences::load(ovra::SharedPreferences::defaultFilePath()));
@@ -87,6 +121,7 @@ extern "C" int ovra_app_main(int argc, char **argv) {
     ovra::Scope scope(std::move(overrides));
 
     ovra::app::MainWindow window;
+    new ovra::app::FirstPaintWatch(&window);
     QObject::connect(&window, &ovra::app::MainWindow::closed, app, &QCoreApplication::quit);
     ovra::app::startApp(window, scope, arguments);
     return app->exec();

@@ -1,10 +1,8 @@
 #include "core/audio/pos_sounds.h"
 
-#include <QAudioDevice>
+#include "core/platform/media_module.h"
+
 #include <QDebug>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QSoundEffect>
 #include <QUrl>
 
 #include <exception>
@@ -29,37 +27,20 @@ std::shared_ptr<SoundBackend> &currentBackend() {
     return backend;
 }
 
-class QtSoundBackend final : public SoundBackend {
+// Qt Multimedia, in the media module: one player per sound, made the first time the sound plays.
+class ModuleSoundBackend final : public SoundBackend {
 public:
-    ~QtSoundBackend() override {
-        for (auto &[sound, player] : players_) delete player.data();
-    }
+    explicit ModuleSoundBackend(platform::MediaModule &media) : media_(media) {}
 
     void play(PosSound sound) override {
-        QSoundEffect *player = playerFor_(sound);
-        if (player->status() == QSoundEffect::Error)
-            throw std::runtime_error("could not load " + soundResource(sound).toStdString());
-        player->stop();
-        player->play();
+        auto &player = players_[sound];
+        if (!player) player = media_.makeSound(QUrl(QStringLiteral("qrc") + soundResource(sound)));
+        if (!player->play().isEmpty()) throw std::runtime_error("could not load " + soundResource(sound).toStdString());
     }
 
 private:
-    QSoundEffect *playerFor_(PosSound sound) {
-        auto it = players_.find(sound);
-        if (it != players_.end() && it->second) return it->second;
-        auto *player = new QSoundEffect;
-        player->setLoopCount(1);
-        player->setSource(QUrl(QStringLiteral("qrc") + soundResource(sound)));
-        QObject::connect(player, &QSoundEffect::statusChanged, player, [player] {
-            if (player->status() == QSoundEffect::Error)
-                qWarning().noquote() << "Sound failed:"
-                                     << "could not load" << player->source().toString();
-        });
-        players_[sound] = player;
-        return player;
-    }
-
-    std::map<PosSound, QPointer<QSoundEffect>> players_;
+    platform::MediaModule &media_;
+    std::map<PosSound, std::unique_ptr<platform::ModuleSound>> players_;
 };
 
 class SilentSoundBackend final : public SoundBackend {
@@ -91,7 +72,10 @@ QString soundResource(PosSound sound) {
 }
 
 std::shared_ptr<SoundBackend> makeQtSoundBackend() {
-    return std::make_shared<QtSoundBackend>();
+    QString why;
+    auto *media = platform::module<platform::MediaModule>(platform::kMediaModule, &why);
+    if (!media) return makeSilentSoundBackend(why);
+    return std::make_shared<ModuleSoundBackend>(*media);
 }
 
 std::shared_ptr<SoundBackend> makeSilentSoundBackend(QString reason) {
@@ -99,8 +83,10 @@ std::shared_ptr<SoundBackend> makeSilentSoundBackend(QString reason) {
 }
 
 std::shared_ptr<SoundBackend> makeDefaultSoundBackend() {
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        return makeSilentSoundBackend(QStringLiteral("this system has no audio output"));
+    QString why;
+    auto *media = platform::module<platform::MediaModule>(platform::kMediaModule, &why);
+    if (!media) return makeSilentSoundBackend(why);
+    if (!media->hasAudioOutput()) return makeSilentSoundBackend(QStringLiteral("this system has no audio output"));
     return makeQtSoundBackend();
 }
 

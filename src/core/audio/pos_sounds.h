@@ -38,11 +38,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Qt Multimedia: one player per sound, made the first time the sound plays and kept for the life of the backend.
+// Qt Multimedia (the media module, opened on the first call): one player per sound, made the first time the sound
+// plays and kept for the life of the backend. The silent backend when the module is missing.
 [[nodiscard]] std::shared_ptr<SoundBackend> makeQtSoundBackend();
 // Plays nothing; the first play writes "Sound unavailable: " and the reason, later ones stay silent.
 [[nodiscard]] std::shared_ptr<SoundBackend> makeSilentSoundBackend(QString reason);
-// Qt Multimedia when the system has an audio output, else the silent backend.
+// Qt Multimedia when the media module is there and the system has an audio output, else the silent backend.
 [[nodiscard]] std::shared_ptr<SoundBackend> makeDefaultSoundBackend();
 
 class PosSounds final {

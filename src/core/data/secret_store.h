@@ -31,8 +31,9 @@ public:
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 
-// The system keychain (Secret Service on Linux): one item per key under one service name. There is no
-// fallback: when the keychain cannot be reached, every operation raises SecretStoreError.
+// The system keychain (Secret Service on Linux, through the keychain module): one item per key under one service
+// name. There is no fallback: when the keychain (or the module) cannot be reached, every operation raises
+// SecretStoreError. While the app holds work for its first paint (first_paint.h), an operation waits for that.
 class SecureSecretStore final : public SecretStore {
 public:
     static constexpr const char *kServiceName = "Ovra POS";

@@ -1,6 +1,9 @@
 #include "core/platform/connectivity.h"
 
+#include "core/platform/first_paint.h"
+
 #include <QNetworkInformation>
+#include <QPointer>
 
 namespace ovra {
 
@@ -24,6 +27,11 @@ ConnectionType typeOf(QNetworkInformation::TransportMedium medium) {
 }  // namespace
 
 SystemConnectivityMonitor::SystemConnectivityMonitor(QObject *parent) : ConnectivityMonitor(parent) {
+    // Loading the backend loads its plug-ins and asks the system bus: after the first window has painted.
+    first_paint::after(this, [this] { loadBackend_(); });
+}
+
+void SystemConnectivityMonitor::loadBackend_() {
     // The instance is process-wide; loading it twice is harmless.
     hasBackend_ = QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend();
     auto *info = QNetworkInformation::instance();
@@ -50,6 +58,11 @@ QList<ConnectionType> SystemConnectivityMonitor::current_() const {
 }
 
 QCoro::Task<QList<ConnectionType>> SystemConnectivityMonitor::checkConnectivity() {
+    if (first_paint::held()) {
+        const QPointer<SystemConnectivityMonitor> self(this);
+        co_await first_paint::done();
+        if (!self) co_return QList<ConnectionType>{ConnectionType::other};
+    }
     co_return current_();
 }
 

@@ -34,6 +34,7 @@ Q_SIGNALS:
 
 // The Linux monitor over Qt's network information (NetworkManager). On a machine without a backend it reports one
 // link of type `other` and never changes: the app then counts as online and follows what its own requests learn.
+// The backend is loaded once the first window has painted (first_paint.h); a check asked before waits for it.
 class SystemConnectivityMonitor final : public ConnectivityMonitor {
     Q_OBJECT
 
@@ -43,6 +44,7 @@ public:
     [[nodiscard]] bool hasBackend() const { return hasBackend_; }
 
 private:
+    void loadBackend_();
     [[nodiscard]] QList<ConnectionType> current_() const;
     bool hasBackend_ = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reads barcodes and QR codes from one picture (ZXing-C++).
+// Reads barcodes and QR codes from one picture (ZXing-C++, in the media module, opened on the first picture).
 
 #include <QImage>
 #include <QString>
@@ -18,7 +18,8 @@ struct DetectedCode {
     bool operator==(const DetectedCode &) const = default;
 };
 
-// Every code of the given kinds found in the picture, in reading order; none for an empty picture.
+// Every code of the given kinds found in the picture, in reading order; none for an empty picture (and none, said
+// once on the console, without the media module). Safe from any thread.
 [[nodiscard]] std::vector<DetectedCode> decodeBarcodes(const QImage &image, const std::vector<BarcodeKind> &kinds);
 
 }  // namespace ovra

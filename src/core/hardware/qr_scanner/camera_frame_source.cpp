@@ -1,11 +1,8 @@
 #include "core/hardware/qr_scanner/camera_frame_source.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "core/platform/media_module.h"
+
+#include <QDebug>
 
 namespace ovra {
 
@@ -17,27 +14,22 @@ CameraFrameSource::~CameraFrameSource() {
 
 void CameraFrameSource::start() {
     if (failed_) return;
-    if (camera_) {
-        camera_->start();
-        return;
+    if (!camera_) {
+        QString why;
+        auto *media = platform::module<platform::MediaModule>(platform::kMediaModule, &why);
+        if (!media) {
+            qWarning().noquote() << "Camera unavailable:" << why;
+            fail_(ScannerFailure::unavailable);
+            return;
+        }
+        camera_ = media->makeCamera({
+            .frame = [this](const QImage &frame) { emit frameReady(frame); },
+            .failed =
+                [this](bool refused) {
+                    fail_(refused ? ScannerFailure::permissionDenied : ScannerFailure::unavailable);
+                },
+        });
     }
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) {
-        fail_(ScannerFailure::unavailable);
-        return;
-    }
-    camera_ = new QCamera(device, this);
-    session_ = new QMediaCaptureSession(this);
-    sink_ = new QVideoSink(this);
-    session_->setCamera(camera_);
-    session_->setVideoSink(sink_);
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) { onFrame_(frame); });
-    connect(camera_, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &text) {
-        if (error == QCamera::NoError) return;
-        // Qt 6.4 has no permission API: the system's own refusal shows only in the error's text.
-        const bool refused = text.contains(QLatin1String("ermission")) || text.contains(QLatin1String("denied"));
-        fail_(refused ? ScannerFailure::permissionDenied : ScannerFailure::unavailable);
-    });
     camera_->start();
 }
 
@@ -46,12 +38,11 @@ void CameraFrameSource::stop() {
 }
 
 bool CameraFrameSource::torchAvailable() const {
-    return camera_ && camera_->isTorchModeSupported(QCamera::TorchOn);
+    return camera_ && camera_->torchAvailable();
 }
 
 void CameraFrameSource::setTorch(bool on) {
-    if (!torchAvailable()) return;
-    camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+    if (camera_) camera_->setTorch(on);
 }
 
 void CameraFrameSource::fail_(ScannerFailure failure) {
@@ -61,12 +52,6 @@ void CameraFrameSource::fail_(ScannerFailure failure) {
     // Reported from the event loop, so a caller that starts the source before it listens still hears it.
     QMetaObject::invokeMethod(
         this, [this, failure] { emit failed(failure); }, Qt::QueuedConnection);
-}
-
-void CameraFrameSource::onFrame_(const QVideoFrame &frame) {
-    if (!frame.isValid()) return;
-    const QImage image = frame.toImage();
-    if (!image.isNull()) emit frameReady(image);
 }
 
 const Cell<FrameSourceFactory> frameSourceFactoryProvider{

@@ -1,19 +1,18 @@
 #pragma once
 
-// The system's default camera through Qt Multimedia: QCamera into a QMediaCaptureSession whose QVideoSink hands
-// over every frame as a picture. Without a camera (a headless machine, a desktop without one) the source fails
-// with `unavailable` right after start.
+// The system's default camera through Qt Multimedia (in the media module, opened on the first start): QCamera into a
+// QMediaCaptureSession whose QVideoSink hands over every frame as a picture. Without a camera (a headless machine, a
+// desktop without one) or without the module the source fails with `unavailable` right after start.
 
 #include "core/hardware/qr_scanner/frame_source.h"
 
-#include <QPointer>
-
-class QCamera;
-class QMediaCaptureSession;
-class QVideoSink;
-class QVideoFrame;
+#include <memory>
 
 namespace ovra {
+
+namespace platform {
+class ModuleCamera;
+}
 
 class CameraFrameSource final : public FrameSource {
     Q_OBJECT
@@ -28,11 +27,8 @@ public:
 
 private:
     void fail_(ScannerFailure failure);
-    void onFrame_(const QVideoFrame &frame);
 
-    QCamera *camera_ = nullptr;
-    QMediaCaptureSession *session_ = nullptr;
-    QVideoSink *sink_ = nullptr;
+    std::unique_ptr<platform::ModuleCamera> camera_;
     bool failed_ = false;
 };
 
