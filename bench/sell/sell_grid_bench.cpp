@@ -309,6 +309,8 @@ int main(int argc, char **argv) {
     // One keystroke: from the key event to the field and the grid painted with what it asked for.
     std::vector<double> road;
     std::array<std::vector<double>, 4> byPlace;  // by KeyPlace
+    // Where the time of a first or second letter goes: to the field's paint, to the settled list, to the tiles' paint.
+    std::vector<double> toField, toList, toTiles;
     std::size_t shown = 0, lost = 0, unchanged = 0;
     QLineEdit *field = page->searchLine();
     const auto keystroke = [&](const SellBenchKey &key, KeyPlace place) {
@@ -328,16 +330,26 @@ int main(int argc, char **argv) {
         timer.start();
         sendKey(&navigator, key);
         bool ok = field->text() == textBefore || spinUntil([&] { return fieldSeen.paints > fieldPaints; });
+        const double fieldMs = msSince(timer);
+        double listMs = fieldMs;
+        bool painted = false;
         if (scope.read(searchQueryProvider) != queryBefore) {
             ok = ok && spinUntil([&] { return settles > settlesBefore; });
+            listMs = msSince(timer);
             const bool searching = !scope.read(searchQueryProvider).isEmpty();
             if (settled == productsBefore && fixedBefore == !searching) {
                 ++unchanged;  // the same list and tiles as before the key: nothing new to paint
             } else {
                 ok = ok && spinUntil([&] { return gridSeen.wantedPainted; });
+                painted = true;
             }
         }
         road.push_back(msSince(timer));
+        if (painted && (place == KeyPlace::first || place == KeyPlace::second)) {
+            toField.push_back(fieldMs);
+            toList.push_back(listMs - fieldMs);
+            toTiles.push_back(road.back() - listMs);
+        }
         byPlace[static_cast<std::size_t>(place)].push_back(road.back());
         gridSeen.wanted = nullptr;
         if (!ok) ++lost;
@@ -378,6 +390,9 @@ int main(int argc, char **argv) {
         if (warmUp) {
             road.clear();
             for (auto &times : byPlace) times.clear();
+            toField.clear();
+            toList.clear();
+            toTiles.clear();
             stockRefreshes = 0;
             stockChanges = 0;
             shown = 0;
@@ -424,6 +439,9 @@ int main(int argc, char **argv) {
     printPercentileRow("  of them, its second letter", byPlace[1], "p99 < 16");
     printPercentileRow("  of them, its third letter and later", byPlace[2], "p99 < 16");
     printPercentileRow("  of them, Escape (the search cleared)", byPlace[3], "p99 < 16");
+    printPercentileRow("  first and second letters: to the field", toField, "");
+    printPercentileRow("    then to the settled list", toList, "");
+    printPercentileRow("    then to the new tiles painted", toTiles, "");
     printPercentileRow("repaint of the tiles on screen alone", repaints, "");
     printPercentileRow("baseline: the store's search alone", store, "");
     std::printf("\nratio of the p99s, page road / store search: %.2f\n",
