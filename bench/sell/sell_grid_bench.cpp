@@ -69,6 +69,9 @@
 #include <array>
 #include <cstdio>
 #include <random>
+
+#include <sys/resource.h>
+#include <time.h>
 #include <string>
 
 using namespace ovra;
@@ -375,6 +378,22 @@ int main(int argc, char **argv) {
     stockOn = !qEnvironmentVariableIsSet("OVRA_BENCH_NO_STOCK");  // without it: the keys alone, to compare
     if (stockOn) stockNext.start(0);
     const auto typed = keystrokes();
+    // The CPU the register spent while the timed keys were typed (the server child's apart): all its threads, and the
+    // UI thread alone. Unlike the times, it hardly moves with what else the machine runs.
+    struct CpuTimes {
+        double process = 0, ui = 0;  // ms
+        CpuTimes operator-(const CpuTimes &o) const { return {process - o.process, ui - o.ui}; }
+    };
+    const auto cpuNow = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        timespec thread{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+        const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+        return CpuTimes{ms(usage.ru_utime) + ms(usage.ru_stime),
+                        static_cast<double>(thread.tv_sec) * 1e3 + thread.tv_nsec / 1e6};
+    };
+    CpuTimes cpuFrom = cpuNow();
     std::vector<QString> searched;  // what the keystrokes of a round asked the cells for, in order
     for (int round = 0; round < 4; ++round) {
         const bool warmUp = round == 0;
@@ -398,8 +417,10 @@ int main(int argc, char **argv) {
             shown = 0;
             lost = 0;
             unchanged = 0;
+            cpuFrom = cpuNow();
         }
     }
+    const CpuTimes cpuKeys = cpuNow() - cpuFrom;
     escape();
     stockOn = false;
     stockNext.stop();
@@ -454,6 +475,11 @@ int main(int argc, char **argv) {
                 mostShare * 100);
     std::printf("beside them %d stock refreshes of every level, %d of which moved the catalog revision\n",
                 refreshesTimed, changesTimed);
+    std::printf(
+        "CPU while the timed keys were typed: the register %.0f ms (%.2f ms a key), its UI thread %.0f ms (%.2f "
+        "ms a key)\n",
+        cpuKeys.process, cpuKeys.process / static_cast<double>(road.size()), cpuKeys.ui,
+        cpuKeys.ui / static_cast<double>(road.size()));
     if (lost > 0) std::printf("FAILED: %zu keystrokes never reached the screen within 5 s\n", lost);
     return lost > 0 ? 1 : 0;
 }
