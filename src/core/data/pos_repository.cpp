@@ -1,6 +1,5 @@
 #include "core/data/pos_repository.h"
 
-#include "core/async/background_threads.h"
 #include "core/data/catalog_answer.h"
 #include "core/money/denominations.h"
 
@@ -412,9 +411,9 @@ QCoro::Task<TodayReport> PosRepository::reportRange(QString from, QString to) {
 
 namespace {
 
-// Reads a large answer on a background thread with `reader` (readCatalogAnswer, readStockAnswer): reading it on the UI
-// thread would hold it for up to seconds, and a key typed meanwhile goes first. The body is moved there and back, never
-// copied. Nothing when `reader` gives nothing; the body is then handed back in `answer`.
+// Reads a large answer on a thread of its own with `reader` (readCatalogAnswer, readStockAnswer): reading it on the UI
+// thread would hold it for up to seconds. The body is moved there and back, never copied. Nothing when `reader` gives
+// nothing; the body is then handed back in `answer`.
 template <typename Reader>
 auto readAway(HttpResult &answer, Reader reader) -> QCoro::Task<std::invoke_result_t<Reader &, int, QByteArray &>> {
     using Read = std::invoke_result_t<Reader &, int, QByteArray &>;
@@ -427,8 +426,7 @@ auto readAway(HttpResult &answer, Reader reader) -> QCoro::Task<std::invoke_resu
     auto reading = std::make_shared<Reading>();
     reading->status = answer.status;
     reading->body = std::move(answer.body);
-    QFuture<void> done = QtConcurrent::run(&backgroundThreads(), [reading, reader] {
-        lowerThisThread();
+    QFuture<void> done = QtConcurrent::run([reading, reader] {
         try {
             reading->read = reader(reading->status, reading->body);
         } catch (...) {

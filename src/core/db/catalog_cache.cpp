@@ -4,13 +4,13 @@
 // Every apply is one transaction, so a reader never sees half of it; stock levels alone are written in slices of
 // products, each its own transaction (a level stands alone, and a search never waits for a whole answer).
 
-#include "core/async/background_threads.h"
 #include "core/db/catalog_memo.h"
 #include "core/db/pos_database.h"
 #include "core/db/store_ops.h"
 #include "core/text/normalize_text.h"
 
 #include <QDebug>
+#include <QThreadPool>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -309,15 +309,14 @@ QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) 
     }
     // A whole answer (every tracked product) gives back what reading and applying it took once it is done, as a large
     // catalog write does: otherwise the allocator keeps it for the life of the process. Its many small texts are freed,
-    // and the heap given back, on a background thread: that takes tens of milliseconds, which neither this thread nor
-    // the worker (a search typed meanwhile) should wait for, nor share the CPU with.
+    // and the heap given back, on a thread of their own: that takes tens of milliseconds, which neither this thread nor
+    // the worker (a search typed meanwhile) should wait for.
     if (large) {
         worker_->post([](SqlConnection *c, const std::exception_ptr &) -> std::function<void()> {
             if (c) releaseConnectionAfterLargeWrite(*c);
             return {};
         });
-        backgroundThreads().start([answer = std::move(answer), groups = std::move(groups)]() mutable {
-            lowerThisThread();
+        QThreadPool::globalInstance()->start([answer = std::move(answer), groups = std::move(groups)]() mutable {
             answer.reset();
             groups.reset();
             giveBackFreedHeap();
