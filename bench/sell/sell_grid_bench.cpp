@@ -69,6 +69,9 @@
 #include <array>
 #include <cstdio>
 #include <random>
+
+#include <sys/resource.h>
+#include <time.h>
 #include <string>
 
 using namespace ovra;
@@ -309,6 +312,8 @@ int main(int argc, char **argv) {
     // One keystroke: from the key event to the field and the grid painted with what it asked for.
     std::vector<double> road;
     std::array<std::vector<double>, 4> byPlace;  // by KeyPlace
+    // Where the time of a first or second letter goes: to the field's paint, to the settled list, to the tiles' paint.
+    std::vector<double> toField, toList, toTiles;
     std::size_t shown = 0, lost = 0, unchanged = 0;
     QLineEdit *field = page->searchLine();
     const auto keystroke = [&](const SellBenchKey &key, KeyPlace place) {
@@ -328,16 +333,26 @@ int main(int argc, char **argv) {
         timer.start();
         sendKey(&navigator, key);
         bool ok = field->text() == textBefore || spinUntil([&] { return fieldSeen.paints > fieldPaints; });
+        const double fieldMs = msSince(timer);
+        double listMs = fieldMs;
+        bool painted = false;
         if (scope.read(searchQueryProvider) != queryBefore) {
             ok = ok && spinUntil([&] { return settles > settlesBefore; });
+            listMs = msSince(timer);
             const bool searching = !scope.read(searchQueryProvider).isEmpty();
             if (settled == productsBefore && fixedBefore == !searching) {
                 ++unchanged;  // the same list and tiles as before the key: nothing new to paint
             } else {
                 ok = ok && spinUntil([&] { return gridSeen.wantedPainted; });
+                painted = true;
             }
         }
         road.push_back(msSince(timer));
+        if (painted && (place == KeyPlace::first || place == KeyPlace::second)) {
+            toField.push_back(fieldMs);
+            toList.push_back(listMs - fieldMs);
+            toTiles.push_back(road.back() - listMs);
+        }
         byPlace[static_cast<std::size_t>(place)].push_back(road.back());
         gridSeen.wanted = nullptr;
         if (!ok) ++lost;
@@ -363,6 +378,22 @@ int main(int argc, char **argv) {
     stockOn = !qEnvironmentVariableIsSet("OVRA_BENCH_NO_STOCK");  // without it: the keys alone, to compare
     if (stockOn) stockNext.start(0);
     const auto typed = keystrokes();
+    // The CPU the register spent while the timed keys were typed (the server child's apart): all its threads, and the
+    // UI thread alone. Unlike the times, it hardly moves with what else the machine runs.
+    struct CpuTimes {
+        double process = 0, ui = 0;  // ms
+        CpuTimes operator-(const CpuTimes &o) const { return {process - o.process, ui - o.ui}; }
+    };
+    const auto cpuNow = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        timespec thread{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+        const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+        return CpuTimes{ms(usage.ru_utime) + ms(usage.ru_stime),
+                        static_cast<double>(thread.tv_sec) * 1e3 + thread.tv_nsec / 1e6};
+    };
+    CpuTimes cpuFrom = cpuNow();
     std::vector<QString> searched;  // what the keystrokes of a round asked the cells for, in order
     for (int round = 0; round < 4; ++round) {
         const bool warmUp = round == 0;
@@ -378,13 +409,18 @@ int main(int argc, char **argv) {
         if (warmUp) {
             road.clear();
             for (auto &times : byPlace) times.clear();
+            toField.clear();
+            toList.clear();
+            toTiles.clear();
             stockRefreshes = 0;
             stockChanges = 0;
             shown = 0;
             lost = 0;
             unchanged = 0;
+            cpuFrom = cpuNow();
         }
     }
+    const CpuTimes cpuKeys = cpuNow() - cpuFrom;
     escape();
     stockOn = false;
     stockNext.stop();
@@ -424,6 +460,9 @@ int main(int argc, char **argv) {
     printPercentileRow("  of them, its second letter", byPlace[1], "p99 < 16");
     printPercentileRow("  of them, its third letter and later", byPlace[2], "p99 < 16");
     printPercentileRow("  of them, Escape (the search cleared)", byPlace[3], "p99 < 16");
+    printPercentileRow("  first and second letters: to the field", toField, "");
+    printPercentileRow("    then to the settled list", toList, "");
+    printPercentileRow("    then to the new tiles painted", toTiles, "");
     printPercentileRow("repaint of the tiles on screen alone", repaints, "");
     printPercentileRow("baseline: the store's search alone", store, "");
     std::printf("\nratio of the p99s, page road / store search: %.2f\n",
@@ -436,6 +475,11 @@ int main(int argc, char **argv) {
                 mostShare * 100);
     std::printf("beside them %d stock refreshes of every level, %d of which moved the catalog revision\n",
                 refreshesTimed, changesTimed);
+    std::printf(
+        "CPU while the timed keys were typed: the register %.0f ms (%.2f ms a key), its UI thread %.0f ms (%.2f "
+        "ms a key)\n",
+        cpuKeys.process, cpuKeys.process / static_cast<double>(road.size()), cpuKeys.ui,
+        cpuKeys.ui / static_cast<double>(road.size()));
     if (lost > 0) std::printf("FAILED: %zu keystrokes never reached the screen within 5 s\n", lost);
     return lost > 0 ? 1 : 0;
 }

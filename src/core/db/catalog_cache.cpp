@@ -212,8 +212,8 @@ bool writeLevels(SqlConnection &c, ProductMemo &memo, const std::vector<StockIte
 
 // A stock answer is compared and written in slices, each a job of its own on the worker, so that a search typed
 // meanwhile waits for one slice at most, never for the whole answer (a full one holds every tracked product).
-constexpr std::size_t kStockCompareSlice = 2048;
-constexpr std::size_t kStockWriteSlice = 256;
+constexpr std::size_t kStockCompareSlice = 1024;
+constexpr std::size_t kStockWriteSlice = 32;
 
 }  // namespace
 

@@ -361,6 +361,11 @@ std::vector<std::uint8_t> ProductMemo::holding_(QStringView needle) const {
 ProductList ProductMemo::search(const QString &folded) {
     if (folded.isEmpty()) return all();
     settle_();
+    // The same query again after new stock levels: the same rows, with the records that now hold those levels.
+    if (lastQuery_ && folded == *lastQuery_) {
+        if (!lastList_) lastList_ = listOf_(lastRows_);
+        return *lastList_;
+    }
     const bool narrowing = lastQuery_ && folded.contains(*lastQuery_);
     // One more keystroke: whatever matches now matched the last query too, so only its rows are checked.
     const std::vector<Slot> &candidates = narrowing ? lastRows_ : order_;

@@ -433,6 +433,21 @@ TEST_P(StockLevels, GoIntoTheProductJson) {
     EXPECT_EQ(rowCount(*db, "catalog_products"), 5);
 }
 
+// The list a search gave stays what it was; the same search asked again after new levels gives the same products,
+// in the same order, holding those levels (the sell grid asks again after every stock refresh).
+TEST_F(CatalogTest, TheSameSearchAfterNewLevelsHoldsThem) {
+    const ProductList before = await(db->searchProductList("caf"));
+    ASSERT_EQ(ids(before), (std::vector<QString>{"p1", "p2"}));
+    EXPECT_EQ(await(db->applyStock({StockItem{"p1", std::nullopt, 4}, StockItem{"p2", QString("v2"), 6}})), 2);
+    const ProductList after = await(db->searchProductList("caf"));
+    ASSERT_EQ(ids(after), ids(before));
+    EXPECT_EQ(after[0].stock(), 4);
+    EXPECT_EQ(after[1].variants()[1].stock(), 6);
+    EXPECT_EQ(before[0].stock(), std::nullopt);
+    EXPECT_EQ(await(db->searchProductList("caf")), after);  // nothing changed since: the very same list
+    EXPECT_EQ(ids(await(db->searchProductList("cafe"))), (std::vector<QString>{"p1", "p2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(CatalogTest, StockLevels, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "ReadBack" : "Decoded"; });
 

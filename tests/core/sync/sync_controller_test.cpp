@@ -64,7 +64,11 @@ TEST_F(SyncControllerTest, NothingIsSentBeforeSignInAndSignInRefreshesThenFlushe
     EXPECT_TRUE(seen("GET /pos/stock").isEmpty());
 
     signIn();
-    ASSERT_TRUE(settleUntil([&] { return syncState().pending == 0 && !syncState().syncing; }));
+    // The catalog is read on a background thread of its own: its refresh may land after the flush.
+    ASSERT_TRUE(settleUntil([&] {
+        return syncState().pending == 0 && !syncState().syncing && syncState().catalogReady &&
+               !seen("GET /pos/stock").isEmpty();
+    }));
     EXPECT_EQ(seen("POST /pos/sales"), QStringList({"POST /pos/sales"}));
     EXPECT_FALSE(seen("GET /pos/catalog").isEmpty());
     EXPECT_FALSE(seen("GET /pos/stock").isEmpty());
