@@ -14,6 +14,21 @@ RequestOptions withBody(Json body) {
     return options;
 }
 
+// A create sent under an idempotency key: when an earlier send under the same key already made it, the refusal
+// names what it made under `made`, and that is the answer.
+QCoro::Task<Json> postKeyed(ApiClient &client, QString path, Json body, std::optional<QString> idempotencyKey,
+                            const char *made) {
+    RequestOptions options = withBody(std::move(body));
+    const bool keyed = idempotencyKey.has_value();
+    options.idempotencyKey = std::move(idempotencyKey);
+    try {
+        co_return co_await client.postMap(path, std::move(options));
+    } catch (const ApiException &e) {
+        if (!keyed || e.code() != QLatin1String("ALREADY_EXISTS") || !e.detail(made).is_object()) throw;
+        co_return e.details();
+    }
+}
+
 }  // namespace
 
 QCoro::Task<TeamData> TeamRepository::team() {
@@ -21,17 +36,8 @@ QCoro::Task<TeamData> TeamRepository::team() {
 }
 
 QCoro::Task<TeamMember> TeamRepository::createMember(NewTeamMember member, std::optional<QString> idempotencyKey) {
-    RequestOptions options = withBody(member.toJson());
-    const bool keyed = idempotencyKey.has_value();
-    options.idempotencyKey = std::move(idempotencyKey);
-    Json data;
-    try {
-        data = co_await client_.postMap(QStringLiteral("/pos/team"), std::move(options));
-    } catch (const ApiException &e) {
-        // Made by an earlier send under this key: the member the refusal names.
-        if (!keyed || e.code() != QLatin1String("ALREADY_EXISTS") || !e.detail("member").is_object()) throw;
-        data = e.details();
-    }
+    const Json data =
+        co_await postKeyed(client_, QStringLiteral("/pos/team"), member.toJson(), std::move(idempotencyKey), "member");
     co_return TeamMember::fromJson(rules::objectOrEmpty(data, "member"));
 }
 
@@ -65,17 +71,8 @@ QCoro::Task<std::vector<RegisterEntry>> TeamRepository::registers() {
 QCoro::Task<RegisterEntry> TeamRepository::createRegister(QString name, std::optional<QString> idempotencyKey) {
     Json body = Json::object();
     body["name"] = toJson(name);
-    RequestOptions options = withBody(std::move(body));
-    const bool keyed = idempotencyKey.has_value();
-    options.idempotencyKey = std::move(idempotencyKey);
-    Json data;
-    try {
-        data = co_await client_.postMap(QStringLiteral("/pos/registers"), std::move(options));
-    } catch (const ApiException &e) {
-        // Made by an earlier send under this key: the register the refusal names.
-        if (!keyed || e.code() != QLatin1String("ALREADY_EXISTS") || !e.detail("register").is_object()) throw;
-        data = e.details();
-    }
+    const Json data = co_await postKeyed(client_, QStringLiteral("/pos/registers"), std::move(body),
+                                         std::move(idempotencyKey), "register");
     co_return RegisterEntry::fromJson(rules::objectOrEmpty(data, "register"));
 }
 

@@ -9,7 +9,6 @@
 #include "widgets/navigation/screen_context.h"
 #include "widgets/overlay/app_sheet.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "features/approval/approval_flow.h"
 #include "widgets/navigation/screen_context.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>

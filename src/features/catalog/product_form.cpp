@@ -37,7 +37,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 
 namespace ovra {

@@ -989,14 +989,6 @@ void ChargePage::charge_(ChargePlan plan) {
     screen_->renderNow();  // busy at once, in the turn of the press
 }
 
-namespace {
-
-QCoro::Task<std::optional<QString>> answerOf(OverlayResult<QString> result) {
-    co_return co_await result;
-}
-
-}  // namespace
-
 bool ChargePage::followStep_() {
     const ChargeEntry entry = flow()->state();
     if (entry.stepNumber == stepFollowed_) return false;

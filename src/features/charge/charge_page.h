@@ -22,7 +22,6 @@
 #include "widgets/kit/selection_controls.h"
 #include "widgets/navigation/screen_context.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

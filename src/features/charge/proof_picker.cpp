@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
-#include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 

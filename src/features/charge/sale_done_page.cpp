@@ -18,7 +18,6 @@
 #include "features/sale_actions/reprint.h"
 #include "features/sale_actions/whatsapp.h"
 #include "l10n/app_localizations.h"
-#include "widgets/overlay/run_action.h"
 #include "widgets/base/app_button.h"
 #include "widgets/base/app_icon.h"
 #include "widgets/base/app_text.h"
@@ -232,7 +231,19 @@ private:
 
 SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chrono::milliseconds newSaleAfter,
                            QWidget *parent)
-    : QWidget(parent), context_(context), outcome_(std::move(outcome)), newSaleAfter_(newSaleAfter) {
+    : QWidget(parent),
+      context_(context),
+      outcome_(std::move(outcome)),
+      newSaleAfter_(newSaleAfter),
+      receiptPrint_(
+          this, context_,
+          [this] {
+              // The paper says the change this page shows: a server's record that leaves it out does not take it off.
+              Sale sale = outcome_.sale;
+              if (sale.changeMinor < 1) sale.changeMinor = changeToShow(outcome_);
+              return reprintReceipt(context_, sale);
+          },
+          [this] { render_(); }) {
     setObjectName(u"done-page"_s);
     setAttribute(Qt::WA_OpaquePaintEvent);  // paper over the whole page: nothing under it is drawn again
     const AppLocalizations &l10n = context_.texts();
@@ -452,7 +463,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
 
     retry_ = new AppButton(l10n.tr(texts::tryAgain), kTextButton);
     retry_->setObjectName(u"done-print-retry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { printReceipt_(); });
+    connect(retry_, &QAbstractButton::clicked, this, [this] { receiptPrint_.print(); });
     auto *failedInner = rowWidget(
         Space::s,
         {new AppIcon(u"print_disabled"_s, kDoneCreditIcon, &AppColors::danger),
@@ -471,7 +482,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     connect(newSaleButton_, &QAbstractButton::clicked, this, [this] { goNewSale_(); });
     printButton_ = new AppButton(u"print"_s, l10n.tr(texts::print), kSecondaryButton);
     printButton_->setObjectName(u"done-print"_s);
-    connect(printButton_, &QAbstractButton::clicked, this, [this] { printPressed_(); });
+    connect(printButton_, &QAbstractButton::clicked, this, [this] { receiptPrint_.printPressed(); });
     whatsapp_ = new AppButton(u"send"_s, l10n.tr(texts::sendByWhatsApp), kSecondaryButton);
     whatsapp_->setObjectName(u"done-whatsapp"_s);
     connect(whatsapp_, &QAbstractButton::clicked, this, [this] {
@@ -492,7 +503,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     QMetaObject::invokeMethod(
         this,
         [this] {
-            autoActions_();
+            receiptPrint_.arrived(outcome_.sale.hasCash(), u"Receipt"_s);
             context_.read(chargeDisplayProvider).paid(outcome_);
         },
         Qt::QueuedConnection);
@@ -573,64 +584,10 @@ void SaleDonePage::goNewSale_() {
     context_.nav().go(u"/sell"_s);
 }
 
-// The receipt prints by itself when the register says so; the drawer opens for a cash sale after the print, while
-// the page is still there.
-void SaleDonePage::autoActions_() {
-    const auto session = context_.read(posContextProvider.notifier())->current();
-    auto printer = context_.read(printerServiceProvider);
-    if (!session || !printer->configured()) return;
-    std::function<void()> drawer;
-    if (session->bootstrap.settings.openDrawerOnCash && outcome_.sale.hasCash())
-        drawer = [printer] { detach(printer->openDrawer(), u"Receipt"_s); };
-    if (!session->bootstrap.settings.autoPrint) {
-        if (drawer) drawer();
-        return;
-    }
-    printReceipt_(std::move(drawer));
-}
-
-void SaleDonePage::printReceipt_(std::function<void()> then) {
-    if (printing_) {
-        if (then) then();
-        return;
-    }
-    const ScreenContext context = context_;
-    // The paper says the change this page shows: a server's record that leaves it out does not take it off.
-    Sale sale = outcome_.sale;
-    if (sale.changeMinor < 1) sale.changeMinor = changeToShow(outcome_);
-    // The outcome comes back only while the page is still there.
-    startAction(
-        this, [context, sale] { return reprintReceipt(context, sale); },
-        {.busy =
-             [this](bool on) {
-                 printing_ = on;
-                 render_();
-             },
-         .onFailure =
-             [this, then](const ActionFailure &failure) {
-                 detail::showActionFailure(this, failure.message);
-                 if (then) then();
-             }},
-        [this, then](PrintOutcome printed) {
-            printOutcome_ = printed;
-            render_();
-            if (then) then();
-        });
-}
-
-void SaleDonePage::printPressed_() {
-    if (printing_) return;
-    if (receiptPrinterReady(context_)) {
-        printReceipt_();
-    } else {
-        openPrinterSetup(context_);
-    }
-}
-
 void SaleDonePage::render_() {
-    printButton_->setEnabled(!printing_);
-    retry_->setEnabled(!printing_);
-    printFailed_->setVisible(printOutcome_ == PrintOutcome::failed);
+    printButton_->setEnabled(!receiptPrint_.printing());
+    retry_->setEnabled(!receiptPrint_.printing());
+    printFailed_->setVisible(receiptPrint_.outcome() == PrintOutcome::failed);
 }
 
 bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {

@@ -9,6 +9,7 @@
 #include "core/async/clock.h"
 #include "core/hardware/printer/printer_service.h"
 #include "core/state/sales/sale_service.h"
+#include "features/sale_actions/receipt_printing.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
@@ -60,10 +61,6 @@ private:
     void restartCountdown_();
     void tick_();
     void goNewSale_();
-    void autoActions_();
-    // Prints the receipt; `then` follows the print, printed or not, while the page is still there.
-    void printReceipt_(std::function<void()> then = {});
-    void printPressed_();
     void render_();
     void showEntrance_(double t);
 
@@ -74,8 +71,7 @@ private:
     bool countdownOver_ = false;
     bool pointerDown_ = false;
     TimerHandle ringTick_;  // the countdown's tick
-    bool printing_ = false;
-    std::optional<PrintOutcome> printOutcome_;
+    ReceiptPrinting receiptPrint_;
 
     AppButton *newSaleButton_;
     CountdownButtonRing *ring_;

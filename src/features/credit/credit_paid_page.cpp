@@ -20,7 +20,6 @@
 #include "widgets/base/page_frame.h"
 #include "widgets/cards/cards.h"
 #include "widgets/kit/receipt_paper.h"
-#include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
 #include <QLocale>
@@ -32,6 +31,12 @@ using namespace Qt::StringLiterals;
 namespace texts = credit_texts;
 
 namespace {
+// The printer is held until the print has answered.
+QCoro::Task<PrintOutcome> printPayment(std::shared_ptr<PrinterService> printer,
+                                       std::shared_ptr<const CreditPaymentReceipt> receipt) {
+    co_return co_await printer->printCreditPayment(std::move(receipt));
+}
+
 constexpr int kPaidColumn = 560;    // the receipt and the buttons, centred
 constexpr int kPaidLineIcon = 18;   // before a receipt line
 constexpr int kPaidStampRoom = 92;  // kept free at the receipt's top right for the stamp
@@ -98,7 +103,16 @@ QString creditThanksMessage(const CreditPaymentOutcome &outcome, const QString &
 }
 
 CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outcome, QWidget *parent)
-    : QWidget(parent), context_(context), outcome_(std::move(outcome)) {
+    : QWidget(parent),
+      context_(context),
+      outcome_(std::move(outcome)),
+      receiptPrint_(
+          this, context_,
+          [this] {
+              return printPayment(context_.read(printerServiceProvider),
+                                  std::make_shared<const CreditPaymentReceipt>(creditPaymentReceipt(outcome_)));
+          },
+          [this] { render_(); }) {
     setObjectName(u"credit-paid-page"_s);
     const AppLocalizations &l10n = context_.texts();
     setAccessibleName(l10n.tr(texts::paymentRecorded));
@@ -192,7 +206,7 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
 
     retry_ = new AppButton(QString(), kTextButton);
     retry_->setObjectName(u"credit-paid-print-retry"_s);
-    connect(retry_, &QAbstractButton::clicked, this, [this] { printReceipt_(); });
+    connect(retry_, &QAbstractButton::clicked, this, [this] { receiptPrint_.print(); });
     printFailed_ = rowWidget(
         Space::s,
         {new AppIcon(u"print_disabled"_s, kPaidFailedIcon, &AppColors::danger),
@@ -207,7 +221,7 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
     connect(done_, &QAbstractButton::clicked, this, [this] { context_.nav().pop(); });
     print_ = new AppButton(u"print"_s, l10n.tr(texts::print), kSecondaryButton);
     print_->setObjectName(u"credit-paid-print"_s);
-    connect(print_, &QAbstractButton::clicked, this, [this] { printPressed_(); });
+    connect(print_, &QAbstractButton::clicked, this, [this] { receiptPrint_.printPressed(); });
     share_ = new AppButton(u"send"_s, l10n.tr(texts::sendByWhatsApp), kSecondaryButton);
     share_->setObjectName(u"credit-paid-whatsapp"_s);
     connect(share_, &QAbstractButton::clicked, this, [this] { whatsapp_(); });
@@ -218,59 +232,12 @@ CreditPaidPage::CreditPaidPage(ScreenContext context, CreditPaymentOutcome outco
 
     // Queued on the page: a page gone before the next turn drops the call with it.
     QMetaObject::invokeMethod(
-        this, [this] { autoActions_(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            receiptPrint_.arrived(outcome_.payment.method == CreditPayMethod::cash, u"Credit payment receipt"_s);
+        },
+        Qt::QueuedConnection);
     render_();
-}
-
-// The receipt prints by itself when the register says so; the drawer opens for a payment in cash after the print,
-// while the page is still there.
-void CreditPaidPage::autoActions_() {
-    const std::optional<PosContext> session = context_.read(posContextProvider.notifier())->current();
-    auto printer = context_.read(printerServiceProvider);
-    if (!session || !printer->configured()) return;
-    std::function<void()> drawer;
-    if (session->bootstrap.settings.openDrawerOnCash && outcome_.payment.method == CreditPayMethod::cash)
-        drawer = [printer] { detach(printer->openDrawer(), u"Credit payment receipt"_s); };
-    if (!session->bootstrap.settings.autoPrint) {
-        if (drawer) drawer();
-        return;
-    }
-    printReceipt_(std::move(drawer));
-}
-
-void CreditPaidPage::printReceipt_(std::function<void()> then) {
-    if (printing_) {
-        if (then) then();
-        return;
-    }
-    auto printer = context_.read(printerServiceProvider);
-    auto receipt = std::make_shared<const CreditPaymentReceipt>(creditPaymentReceipt(outcome_));
-    auto print = [printer, receipt] { return printer->printCreditPayment(receipt); };
-    startAction(this, print,
-                {.busy =
-                     [this](bool on) {
-                         printing_ = on;
-                         render_();
-                     },
-                 .onFailure =
-                     [this, then](const ActionFailure &failure) {
-                         detail::showActionFailure(this, failure.message);
-                         if (then) then();
-                     }},
-                [this, then](PrintOutcome printed) {
-                    printOutcome_ = printed;
-                    render_();
-                    if (then) then();
-                });
-}
-
-void CreditPaidPage::printPressed_() {
-    if (printing_) return;
-    if (receiptPrinterReady(context_)) {
-        printReceipt_();
-    } else {
-        openPrinterSetup(context_);
-    }
 }
 
 void CreditPaidPage::whatsapp_() {
@@ -287,10 +254,10 @@ void CreditPaidPage::whatsapp_() {
 
 void CreditPaidPage::render_() {
     const AppLocalizations &l10n = context_.texts();
-    print_->setEnabled(!printing_);
-    retry_->setEnabled(!printing_);
+    print_->setEnabled(!receiptPrint_.printing());
+    retry_->setEnabled(!receiptPrint_.printing());
     retry_->setText(l10n.tr(texts::tryAgain));
-    printFailed_->setVisible(printOutcome_ == PrintOutcome::failed);
+    printFailed_->setVisible(receiptPrint_.outcome() == PrintOutcome::failed);
 }
 
 double CreditPaidPage::entranceProgress() const {

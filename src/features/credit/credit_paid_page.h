@@ -8,6 +8,7 @@
 #include "core/hardware/printer/printer_service.h"
 #include "core/hardware/printer/receipt_data.h"
 #include "core/state/customers/credit.h"
+#include "features/sale_actions/receipt_printing.h"
 #include "widgets/navigation/screen_context.h"
 
 #include <QWidget>
@@ -36,8 +37,8 @@ class CreditPaidPage final : public QWidget {
 public:
     CreditPaidPage(ScreenContext context, CreditPaymentOutcome outcome, QWidget *parent = nullptr);
 
-    [[nodiscard]] std::optional<PrintOutcome> printOutcome() const { return printOutcome_; }
-    [[nodiscard]] bool printing() const { return printing_; }
+    [[nodiscard]] std::optional<PrintOutcome> printOutcome() const { return receiptPrint_.outcome(); }
+    [[nodiscard]] bool printing() const { return receiptPrint_.printing(); }
     // How far the entrance is (0 to 1): the receipt sliding out of the slot, then the stamp landing.
     [[nodiscard]] double entranceProgress() const;
 
@@ -48,17 +49,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void autoActions_();
-    // Prints the receipt; `then` follows the print, printed or not, while the page is still there.
-    void printReceipt_(std::function<void()> then = {});
-    void printPressed_();
     void whatsapp_();
     void render_();
 
     ScreenContext context_;
     CreditPaymentOutcome outcome_;
-    bool printing_ = false;
-    std::optional<PrintOutcome> printOutcome_;
+    ReceiptPrinting receiptPrint_;
     AppButton *done_;
     AppButton *print_;
     AppButton *share_;

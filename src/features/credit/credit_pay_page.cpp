@@ -68,10 +68,6 @@ constexpr ButtonStyle kPayChipSelected = kPayChip.withFill(&AppColors::accentSof
 QString payCurrencyOf(const std::optional<PosContext> &session) {
     return session ? session->bootstrap.business.currencyCode : u"DOP"_s;
 }
-
-QCoro::Task<std::optional<QString>> answerOf(OverlayResult<QString> result) {
-    co_return co_await result;
-}
 }  // namespace
 
 // One amount box: its caption over the amount; a tap makes it the box the keypad types into, and the active box

@@ -20,7 +20,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
 namespace ovra {

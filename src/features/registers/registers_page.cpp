@@ -19,7 +19,6 @@
 #include "widgets/navigation/screen_watcher.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;

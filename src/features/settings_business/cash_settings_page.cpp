@@ -19,7 +19,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 

@@ -24,7 +24,6 @@
 #include "widgets/overlay/run_action.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace ovra {
 using namespace Qt::StringLiterals;

@@ -136,9 +136,9 @@ StaffFormPage::StaffFormPage(ScreenContext context, StaffFormArgs args, QWidget 
     fixed_->setObjectName(u"staff-fixed"_s);
     period_ = new PosSegmented<FixedPeriod>;
     period_->setObjectName(u"staff-period"_s);
-    period_->setSegments({{FixedPeriod::weekly, periodText(l10n, FixedPeriod::weekly)},
-                          {FixedPeriod::biweekly, periodText(l10n, FixedPeriod::biweekly)},
-                          {FixedPeriod::monthly, periodText(l10n, FixedPeriod::monthly)}});
+    period_->setSegments({{FixedPeriod::weekly, periodLabel(l10n, FixedPeriod::weekly)},
+                          {FixedPeriod::biweekly, periodLabel(l10n, FixedPeriod::biweekly)},
+                          {FixedPeriod::monthly, periodLabel(l10n, FixedPeriod::monthly)}});
     period_->onChanged = [this](const FixedPeriod &period) {
         if (locked_()) return;
         flow_()->edit([period](StaffDraft &d) { d.plan.fixedPeriod = period; });
@@ -202,7 +202,7 @@ void StaffFormPage::render_() {
 
     header()->setTitle(l10n.tr(editing ? texts::editProfessional : texts::newProfessional));
     header()->setSubtitle(l10n.tr(texts::formSubtitle));
-    pill_->setLabel(staffPlanLine(l10n, currentPlan(draft)));
+    pill_->setLabel(planLabel(l10n, currentPlan(draft)));
     notice()->setNotice(locked ? std::optional<SettingsNoticeSpec>(
                                      SettingsNoticeSpec{.icon = u"lock"_s, .text = l10n.tr(texts::selfLocked)})
                                : std::nullopt);
@@ -327,7 +327,7 @@ QWidget *StaffFormPage::buildPreview_(const Preview &preview) {
         colWidget(Space::xxs, {new AppText(l10n.tr(texts::ifTheySell).arg(price), TextRole::secondary), product}));
     if (plan.payModel != PayModel::commission && plan.fixedAmountMinor > 0) {
         const QString amount = formatMoney(plan.fixedAmountMinor, preview.currency);
-        const QString period = periodText(l10n, plan.fixedPeriod);
+        const QString period = periodLabel(l10n, plan.fixedPeriod);
         auto *fixed = new AppText(plan.payModel == PayModel::chairRent ? l10n.tr(texts::paysRent).arg(amount, period)
                                                                        : l10n.tr(texts::getsSalary).arg(amount, period),
                                   TextRole::body);

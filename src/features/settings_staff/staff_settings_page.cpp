@@ -185,7 +185,7 @@ QWidget *StaffSettingsPage::buildRow_(const Row &shown) {
     const AppLocalizations &l10n = context_.texts();
     const StaffMember &member = shown.member;
     auto *name = new AppText(member.name, TextRole::itemTitle);
-    auto *plan = new AppText(staffPlanLine(l10n, member.plan), TextRole::secondary);
+    auto *plan = new AppText(planLabel(l10n, member.plan), TextRole::secondary);
     plan->setMaxLines(0);
     std::vector<LayoutItem> parts{
         new PersonAvatar(member.name, kMemberAvatar, std::nullopt, member.photoUrl.value_or(QString())),

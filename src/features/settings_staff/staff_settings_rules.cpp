@@ -66,15 +66,6 @@ QString percentProblemText(const AppLocalizations &l10n, PercentProblem problem)
 
 // ---- pay plans ----
 
-// The reports and staff settings name pay periods and pay plans the same way, from the rules layer.
-QString periodText(const AppLocalizations &l10n, FixedPeriod period) {
-    return periodLabel(l10n, period);
-}
-
-QString staffPlanLine(const AppLocalizations &l10n, const StaffPlan &plan) {
-    return planLabel(l10n, plan);
-}
-
 StaffPlan planOfTemplate(PlanTemplate value) {
     switch (value) {
         case PlanTemplate::barber:

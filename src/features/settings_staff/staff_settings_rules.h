@@ -12,6 +12,7 @@
 #include "core/models/services_catalog.h"
 #include "core/models/staff.h"
 #include "core/state/session_context.h"
+#include "core/ui_rules/pay_plan_rules.h"
 #include "l10n/app_localizations.h"
 
 #include <QColor>
@@ -40,11 +41,7 @@ struct PercentReading {
 [[nodiscard]] QString percentProblemText(const AppLocalizations &l10n, PercentProblem problem);
 
 // ---- pay plans ----
-
-[[nodiscard]] QString periodText(const AppLocalizations &l10n, FixedPeriod period);
-// "Commission · 50% services · 10% products", "Chair rent · RD$6,000.00 Weekly", "Salary RD$15,000.00 Biweekly + 20%
-// services".
-[[nodiscard]] QString staffPlanLine(const AppLocalizations &l10n, const StaffPlan &plan);
+// (their names and lines: periodLabel and planLabel of the rules layer)
 
 enum class PlanTemplate { barber, chairRent, salary, cashier };
 inline constexpr std::array<PlanTemplate, 4> kPlanTemplates{PlanTemplate::barber, PlanTemplate::chairRent,

@@ -9,7 +9,6 @@
 #include "widgets/navigation/screen_context.h"
 #include "widgets/overlay/form_lock.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>

@@ -22,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ovra {

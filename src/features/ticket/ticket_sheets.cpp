@@ -30,7 +30,6 @@
 
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ovra {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <qcoro/qcorotask.h>
+
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -47,5 +49,11 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+// The route's answer as a task, for what awaits tasks (afterSheet, runAction): none when it was dismissed.
+template <typename T>
+QCoro::Task<std::optional<T>> answerOf(OverlayResult<T> result) {
+    co_return co_await result;
+}
 
 }  // namespace ovra

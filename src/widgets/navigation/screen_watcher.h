@@ -16,7 +16,6 @@
 #include "widgets/navigation/screen_context.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 

@@ -248,8 +248,10 @@ const WriteCase kWrites[] = {
     {"staff_payout", "POST", "/pos/staff/pro_pedro/payouts", [](LostAnswers &) {},
      [](LostAnswers &f) {
          const ReportRange range{.preset = ReportPreset::custom, .from = QDate(2024, 3, 1), .to = QDate(2024, 3, 15)};
-         const StaffPayout payout =
-             test::waitFor(recordPayout(*f.scope, 2000, "PO1", PayoutMethod::cash, "", range, "pro_pedro"));
+         KeyedWrite<StaffPayout> write({}, "PO1");
+         const StaffPayout payout = recordOrThrow(test::waitFor(recordPayout(*f.scope, write, 2000, PayoutMethod::cash,
+                                                                             "", range, "pro_pedro")))
+                                        .value();
          return QStringLiteral("paid %1: %2").arg(payout.id).arg(payout.amountMinor);
      },
      [](LostAnswers &f, const QString &shown) {
@@ -259,7 +261,7 @@ const WriteCase kWrites[] = {
     {"bank_account", "POST", "/pos/bank-accounts", [](LostAnswers &) {},
      [](LostAnswers &f) {
          const Json body{{"bank", "Banco BHD"}, {"holder", "Colmado"}, {"number", "4455667788"}, {"type", "savings"}};
-         const auto accounts = test::waitFor(createBankAccount(*f.scope, body, "BK1"));
+         const auto accounts = test::waitFor(createBankAccount(*f.scope, body, newFormCreate<BankAccount>()));
          return QStringLiteral("%1 accounts").arg(accounts.size());
      },
      [](LostAnswers &f, const QString &shown) {

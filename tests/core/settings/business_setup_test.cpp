@@ -248,7 +248,7 @@ TEST_F(BusinessSetupTest, FailedSavesLeaveTheContextAsItWas) {
     EXPECT_TRUE(failureOf(saveDenominations(*scope, {100})).has_value());
     EXPECT_TRUE(failureOf(saveCreditSettings(*scope, CreditSettingsChanges{.creditEnabled = false})).has_value());
     EXPECT_TRUE(failureOf(saveNcf(*scope, NcfType::b01, false, std::nullopt, std::nullopt, 1, false)).has_value());
-    EXPECT_TRUE(failureOf(createBankAccount(*scope, newAccountBody(), QStringLiteral("key-1"))).has_value());
+    EXPECT_TRUE(failureOf(createBankAccount(*scope, newAccountBody(), newFormCreate<BankAccount>())).has_value());
     EXPECT_TRUE(failureOf(reorderBankAccounts(*scope, {"bank_off", "bank_main"})).has_value());
     settle(2);
     EXPECT_EQ(*current(), before);
@@ -263,7 +263,9 @@ TEST_F(BusinessSetupTest, CreatingAnAccountCarriesItsKeyAndRefreshesTheContext) 
     ASSERT_TRUE(settleUntil([&] { return !scope->read(adoptableBankAccountsProvider).isLoading(); }));
     ASSERT_EQ(count("GET", "/pos/bank-accounts/adoptable"), 1);
 
-    const auto list = test::waitFor(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-1")));
+    const auto list = test::waitFor(createBankAccount(
+        *scope, newAccountBody(),
+        std::make_shared<KeyedWrite<BankAccount>>(WriteRules<BankAccount>{}, QStringLiteral("form-key-1"))));
     const FakeRequest *post = last("POST", "/pos/bank-accounts");
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(post->header("Idempotency-Key"), "form-key-1");
@@ -285,7 +287,7 @@ TEST_F(BusinessSetupTest, AnAccountTheServerSavedIsNotReportedAsFailedWhenTheLis
     const auto shown = *scope->read(bankAccountsProvider).value();
 
     api.failNext(FakeFault::error("UNAVAILABLE", 503).on("GET", "/pos/bank-accounts"));
-    const auto created = test::waitFor(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-2")));
+    const auto created = test::waitFor(createBankAccount(*scope, newAccountBody(), newFormCreate<BankAccount>()));
     EXPECT_EQ(api.data().bankAccounts.size(), 3u);
     ASSERT_EQ(created.size(), 3u);
     EXPECT_EQ(QStringList(idsOf(created).mid(0, 2)), idsOf(shown.value));
@@ -306,18 +308,19 @@ TEST_F(BusinessSetupTest, RepeatingASaveWhoseAnswerWasLostCreatesOneAccount) {
     useContext(ownerContext());
     // The answer is lost twice: asked again at once under the form's key, and still nothing heard.
     api.failNext(FakeFault::dropAfterCommit().on("POST", "/pos/bank-accounts"), 2);
-    EXPECT_TRUE(failureOf(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-3"))).has_value());
+    const FormCreate<BankAccount> form = newFormCreate<BankAccount>();
+    EXPECT_TRUE(failureOf(createBankAccount(*scope, newAccountBody(), form)).has_value());
     ASSERT_EQ(api.data().bankAccounts.size(), 3u);  // the server has it, once
 
     // The user taps save again on the same form.
-    const auto list = test::waitFor(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-3")));
+    const auto list = test::waitFor(createBankAccount(*scope, newAccountBody(), form));
     EXPECT_EQ(api.data().bankAccounts.size(), 3u);
     EXPECT_EQ(list.size(), 3u);
     settle(2);
     EXPECT_EQ(current()->bootstrap.bankAccounts.size(), 2u);
 
     // Another form is another account.
-    (void)test::waitFor(createBankAccount(*scope, newAccountBody(), QStringLiteral("form-key-4")));
+    (void)test::waitFor(createBankAccount(*scope, newAccountBody(), newFormCreate<BankAccount>()));
     EXPECT_EQ(api.data().bankAccounts.size(), 4u);
 }
 

@@ -314,8 +314,10 @@ TEST_F(ServicesStateTest, PayoutsFollowTheReportPeriodAndRefreshTheReport) {
     EXPECT_EQ(last("GET", "/pos/reports/staff/pro_pedro")->queryValue("to"), QStringLiteral("2024-03-07"));
 
     const ReportRange range = scope->read(reportRangeProvider);
-    const auto payout = test::waitFor(
-        recordPayout(*scope, 80000, "pay-form-1", PayoutMethod::cash, " ", range, QStringLiteral("pro_pedro")));
+    KeyedWrite<StaffPayout> write({}, QStringLiteral("pay-form-1"));
+    const StaffPayout payout = recordOrThrow(test::waitFor(recordPayout(*scope, write, 80000, PayoutMethod::cash, " ",
+                                                                        range, QStringLiteral("pro_pedro"))))
+                                   .value();
     const FakeRequest *post = last("POST", "/pos/staff/pro_pedro/payouts");
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(post->header("Idempotency-Key"), "pay-form-1");

@@ -508,7 +508,7 @@ TEST_F(ChargeRoad, AnAccountAddedInTheSettingsShowsAmongTheTransferCardsAtOnce) 
     const Json body{{"bank_name", "BHD"},       {"kind", "savings"},        {"account_number", "2045567781"},
                     {"holder_name", "Colmado"}, {"holder_tax_id", nullptr}, {"show_to_customer", true},
                     {"is_default", false}};
-    const auto accounts = test::waitFor(createBankAccount(*rig.scope, body, u"charge-road-bank"_s));
+    const auto accounts = test::waitFor(createBankAccount(*rig.scope, body, newFormCreate<BankAccount>()));
     ASSERT_EQ(accounts.size(), 2u);
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"bank-choice-"_s + accounts[1].id) != nullptr; }));
 }

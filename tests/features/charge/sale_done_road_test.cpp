@@ -20,6 +20,7 @@
 
 #include <QWheelEvent>
 #include <QAbstractScrollArea>
+#include <QPointer>
 
 #include <cstdlib>
 

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Percentages, ReadsPercent,
 TEST(StaffPlanLine, SaysEachModelInBothLanguages) {
     const auto spanish = lookupAppLocalizations(u"es"_s);
     const AppLocalizations &es = *spanish;
-    EXPECT_EQ(staffPlanLine(english(), planOfTemplate(PlanTemplate::barber)),
+    EXPECT_EQ(planLabel(english(), planOfTemplate(PlanTemplate::barber)),
               u"Commission · 50% services · 10% products"_s);
-    EXPECT_EQ(staffPlanLine(es, planOfTemplate(PlanTemplate::barber)), u"Comisión · 50 % servicios · 10 % productos"_s);
-    EXPECT_EQ(staffPlanLine(english(), planOfTemplate(PlanTemplate::chairRent)), u"Chair rent · RD$6,000.00 Weekly"_s);
-    EXPECT_EQ(staffPlanLine(english(), planOfTemplate(PlanTemplate::salary)),
+    EXPECT_EQ(planLabel(es, planOfTemplate(PlanTemplate::barber)), u"Comisión · 50 % servicios · 10 % productos"_s);
+    EXPECT_EQ(planLabel(english(), planOfTemplate(PlanTemplate::chairRent)), u"Chair rent · RD$6,000.00 Weekly"_s);
+    EXPECT_EQ(planLabel(english(), planOfTemplate(PlanTemplate::salary)),
               u"Salary RD$15,000.00 Biweekly + 20% services"_s);
 }
 

@@ -170,13 +170,6 @@ QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body,
     co_return co_await afterBankChange_(scope, std::move(saved));
 }
 
-QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey) {
-    QCoro::Task<std::vector<BankAccount>> creating = createBankAccount(
-        scope, std::move(body),
-        std::make_shared<KeyedWrite<BankAccount>>(WriteRules<BankAccount>{}, std::move(idempotencyKey)));
-    co_return co_await std::move(creating);
-}
-
 QCoro::Task<std::vector<BankAccount>> saveBankAccount(Scope &scope, QString accountId, Json changes) {
     const auto api = scope.read(posApiProvider);
     BankAccount saved = co_await api->updateBankAccount(std::move(accountId), std::move(changes));

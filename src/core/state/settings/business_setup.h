@@ -58,8 +58,6 @@ extern const StateCell<std::optional<std::vector<BankAccount>>> bankAccountsLate
 // form opens, so a save repeated from that form (after a lost answer) creates no second account; a repeat the
 // server already carried out counts as done, and changed inputs after a refusal take a new key.
 QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, FormCreate<BankAccount> create);
-// The same under a key of the caller's.
-QCoro::Task<std::vector<BankAccount>> createBankAccount(Scope &scope, Json body, QString idempotencyKey);
 // Changes one account and gives the business's accounts afterwards.
 QCoro::Task<std::vector<BankAccount>> saveBankAccount(Scope &scope, QString accountId, Json changes);
 // Puts the accounts in the given order and gives them.

@@ -57,16 +57,6 @@ QCoro::Task<WriteOutcome<StaffPayout>> recordPayout(Scope &scope, KeyedWrite<Sta
     co_return std::move(*outcome);
 }
 
-QCoro::Task<StaffPayout> recordPayout(Scope &scope, std::int64_t amountMinor, QString id, PayoutMethod method,
-                                      QString note, ReportRange range, QString staffId) {
-    KeyedWrite<StaffPayout> write({}, std::move(id));
-    QCoro::Task<WriteOutcome<StaffPayout>> recording =
-        recordPayout(scope, write, amountMinor, method, std::move(note), std::move(range), std::move(staffId));
-    const WriteOutcome<StaffPayout> outcome = co_await std::move(recording);
-    if (std::optional<StaffPayout> payout = recordOrThrow(outcome)) co_return std::move(*payout);
-    throw ApiException(QStringLiteral("UNKNOWN"), QStringLiteral("The payout was recorded without a record."), 0);
-}
-
 QCoro::Task<std::vector<QString>> cancelPayout(Scope &scope, QString payoutId, QString staffId) {
     const auto api = scope.read(posApiProvider);
     // A payout is voided once: its void's key follows from the payout, so any press of any opening is the same void.

@@ -34,9 +34,6 @@ extern const Family<QString, AsyncCell<StaffReportDetail>> staffDetailProvider;
 QCoro::Task<WriteOutcome<StaffPayout>> recordPayout(Scope &scope, KeyedWrite<StaffPayout> &write,
                                                     std::int64_t amountMinor, PayoutMethod method, QString note,
                                                     ReportRange range, QString staffId);
-// The same under the payout id `id`: the payout, or the failure thrown (recordOrThrow).
-QCoro::Task<StaffPayout> recordPayout(Scope &scope, std::int64_t amountMinor, QString id, PayoutMethod method,
-                                      QString note, ReportRange range, QString staffId);
 // Voids a payout; gives the server's warnings (none when it sent none). The report and the detail fetch again.
 QCoro::Task<std::vector<QString>> cancelPayout(Scope &scope, QString payoutId, QString staffId);
 

@@ -51,18 +51,6 @@ QString creditMethodIcon(CreditPayMethod method) {
     return u"payments"_s;
 }
 
-QColor usageColor(CreditUsageTone tone) {
-    switch (tone) {
-        case CreditUsageTone::ok:
-            return AppColors::success();
-        case CreditUsageTone::warn:
-            return AppColors::warning();
-        case CreditUsageTone::danger:
-            return AppColors::danger();
-    }
-    return AppColors::success();
-}
-
 CreditPillSpec creditOverduePill(const CreditAccountRow &row, const AppLocalizations &l10n) {
     return {u"overdue"_s, l10n.tr(texts::overduePill).arg(row.oldestOverdueDays), u"schedule"_s};
 }

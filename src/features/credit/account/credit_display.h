@@ -25,8 +25,6 @@ class AppLocalizations;
 [[nodiscard]] QString creditMethodLabel(const AppLocalizations &l10n, CreditPayMethod method);
 // Banknotes, card, bank, QR code, undo arrow.
 [[nodiscard]] QString creditMethodIcon(CreditPayMethod method);
-// Success, warning or danger.
-[[nodiscard]] QColor usageColor(CreditUsageTone tone);
 
 // One status pill as the credit views show it.
 struct CreditPillSpec {
