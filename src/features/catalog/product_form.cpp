@@ -397,7 +397,10 @@ void ProductFormPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const bool wide = width() >= kFormWideWidth;
     cards_->setMaximumWidth(wide ? kFormColumnWideMax : kFormColumnMax);
+    const bool shown = !previewColumn_->isHidden();
     previewColumn_->setVisible(wide);
+    // The preview is drawn only while it shows: the first render came before the page had its width.
+    if (wide && (!shown || preview_->data().products.empty())) renderPreview_();
 }
 
 void ProductFormPage::keyPressEvent(QKeyEvent *event) {
@@ -519,7 +522,7 @@ void ProductFormPage::render_() {
 }
 
 void ProductFormPage::renderPreview_() {
-    if (!previewColumn_->isVisible()) return;
+    if (previewColumn_->isHidden()) return;
     const AppLocalizations &l10n = context_.texts();
     const ProductDraft draft = flow_()->productDraft();
     CatalogProduct shown{.id = u"preview"_s,

@@ -34,6 +34,7 @@
 #include <QVariantAnimation>
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
@@ -619,9 +620,18 @@ bool SaleDonePage::eventFilter(QObject *watched, QEvent *event) {
             if (inside()) restartCountdown_();
             break;
         case QEvent::KeyPress:
-            // Typing while this page is in front is using it.
-            if (!covered_() && watched->isWidgetType() && (inside() || static_cast<QWidget *>(watched) == window()))
+            // Typing while this page is in front is using it; Enter starts the new sale, as the button does.
+            if (!covered_() && watched->isWidgetType() && (inside() || static_cast<QWidget *>(watched) == window())) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                if (!countdownOver_ && !key->isAutoRepeat() &&
+                    (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                    (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                    countdownOver_ = true;
+                    goNewSale_();
+                    return true;
+                }
                 restartCountdown_();
+            }
             break;
         case QEvent::Resize:
             if (watched == sharePair_) {

@@ -21,6 +21,8 @@
 #include "widgets/cards/cards.h"
 #include "widgets/kit/receipt_paper.h"
 
+#include <QKeyEvent>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -266,6 +268,9 @@ double CreditPaidPage::entranceProgress() const {
 
 void CreditPaidPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // The page takes the keyboard unless something in it has it, so Enter is "Done" at once.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
     if (entered_) return;
     entered_ = true;
     // Reduced motion: the receipt and the stamp are in place at once (and a desktop has no haptic to give).
@@ -285,6 +290,16 @@ void CreditPaidPage::hideEvent(QHideEvent *event) {
         enter_->stop();
         showReceiptEntrance(1, receipt_, receiptEffect_, stamp_, stampEffect_);
     }
+}
+
+void CreditPaidPage::keyPressEvent(QKeyEvent *event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        done_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool CreditPaidPage::eventFilter(QObject *watched, QEvent *event) {

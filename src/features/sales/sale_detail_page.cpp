@@ -32,7 +32,9 @@
 #include "widgets/overlay/pos_menu.h"
 #include "widgets/overlay/run_action.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -120,6 +122,23 @@ SaleDetailPage::SaleDetailPage(ScreenContext context, QString saleId, QWidget *p
     screen_->watch(onlineProvider);
     screen_->watch(posContextProvider);
     screen_->start();
+}
+
+void SaleDetailPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The page takes the keyboard when it comes (and when a page over it closes) unless something in it has it, so
+    // Esc closes it as its close button says.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+}
+
+void SaleDetailPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        event->accept();
+        context_.back(u"/sales"_s);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SaleDetailPage::paintEvent(QPaintEvent *) {

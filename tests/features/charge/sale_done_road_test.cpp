@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QTest>
 #include <QWheelEvent>
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -185,6 +187,25 @@ TEST_F(SaleDoneRoad, NewSaleComesBackToTheSameSellScreenAndSigningOutFromTheDone
     ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/roster"_s; })) << rig.location().toStdString();
     deleteReplaced();
     EXPECT_TRUE(sell.isNull());
+}
+
+TEST_F(SaleDoneRoad, EnterStartsTheNewSaleAndOtherKeysOnlyRestartTheCount) {
+    sellWithTheTwoHundredBill();
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : rig.app.get();
+    // A held key's repeats and a modified Enter leave the page where it is.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(target, &repeat);
+    QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(atDone()) << rig.location().toStdString();
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.app.get(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.location() == u"/sell"_s && rig.find(u"sell-page"_s) != nullptr; }))
+        << rig.location().toStdString();
+    deleteReplaced();
+    EXPECT_EQ(rig.find(u"done-page"_s), nullptr);
+    EXPECT_TRUE(ticket()->state().isEmpty());
 }
 
 TEST_F(SaleDoneRoad, ThePrinterPageOverTheDonePageStopsTheCountAndAClickRightAfterTheReturnIsDropped) {

@@ -614,6 +614,11 @@ TEST_F(CreditPay, ThePaidPagePrintsTheReceiptAndOpensTheDrawerForCash) {
     EXPECT_EQ(page->printOutcome(), PrintOutcome::failed);
     s.rig.click(u"credit-paid-done"_s);
     EXPECT_EQ(s.rig.nav.log(), QStringList{u"pop"_s});
+    // Enter is "Done" as well, wherever the keyboard is on the page.
+    s.rig.nav.clear();
+    ASSERT_NE(s.rig.focused(), nullptr);
+    s.rig.press(Qt::Key_Return);
+    EXPECT_EQ(s.rig.nav.log(), QStringList{u"pop"_s});
 }
 
 // The drawer follows the print, printed or not, and only while the paid page is still there.

@@ -328,6 +328,16 @@ TEST(SaleDetailPage, SendWaitsForTheReceiptLinkAndTheMenuFollowsTheStatus) {
     EXPECT_TRUE(saleActionsFor(desk.serverSale(u"sale_demo_7"_s)).empty());
 }
 
+TEST(SaleDetailPage, EscClosesThePageAsItsCloseButtonSays) {
+    SalesDesk desk;
+    auto *page = new SaleDetailPage(desk.rig.context(), u"sale_demo_1"_s);
+    desk.rig.show(page);
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.find(u"sale-receipt"_s) != nullptr; }));
+    ASSERT_TRUE(desk.rig.waitUntil([&] { return desk.rig.focused() != nullptr; }));
+    desk.rig.press(Qt::Key_Escape);
+    EXPECT_EQ(desk.rig.nav.log(), QStringList{u"pop"_s});
+}
+
 TEST(SaleDetailPage, VoidFromTheMenuOpensTheSheetAtOnceForWhoHoldsTheRightAndTheDetailShowsItVoided) {
     SalesDesk desk;
     desk.rig.show(new SaleDetailPage(desk.rig.context(), u"sale_demo_1"_s));
