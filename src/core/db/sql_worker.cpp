@@ -4,7 +4,19 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+
+namespace ovra {
+namespace {
+std::atomic<int> unansweredJobs{0};
+}  // namespace
+}  // namespace ovra
+
+extern "C" int ovra_store_jobs_unanswered() {
+    return ovra::unansweredJobs.load();
+}
 
 namespace ovra {
 
@@ -22,6 +34,15 @@ void setTemporaryDirectoryOnce(const QString &directory) {
     });
 }
 
+// Held by a job from its posting until its answer has run on the owner's thread, or until the job or its answer is
+// dropped with the worker.
+struct JobTicket {
+    JobTicket() { ++unansweredJobs; }
+    ~JobTicket() { --unansweredJobs; }
+    JobTicket(const JobTicket &) = delete;
+    JobTicket &operator=(const JobTicket &) = delete;
+};
+
 }  // namespace
 
 SqlWorker::SqlWorker(Options options, QObject *parent) : QObject(parent), options_(std::move(options)) {
@@ -38,9 +59,15 @@ SqlWorker::~SqlWorker() {
 }
 
 void SqlWorker::post(Job job) {
+    auto ticket = std::make_shared<JobTicket>();
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(job));
+        queue_.push_back([job = std::move(job), ticket = std::move(ticket)](
+                             SqlConnection *connection, std::exception_ptr error) -> std::function<void()> {
+            std::function<void()> deliver = job(connection, std::move(error));
+            if (!deliver) return {};
+            return [deliver = std::move(deliver), ticket] { deliver(); };
+        });
     }
     wake_.notify_one();
 }

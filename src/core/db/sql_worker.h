@@ -27,6 +27,11 @@
 #include <type_traits>
 #include <variant>
 
+// How many jobs of all workers of the process have been posted and not yet carried out and answered (or dropped
+// with their worker). Lets a program that ends wait for what its last moments still asked the store; a plain C name,
+// so that it can be looked up where the store's library may not be loaded.
+extern "C" int ovra_store_jobs_unanswered();
+
 namespace ovra {
 
 class SqlWorker;

@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include "core/db/sql_worker.h"
 #include "core/db/store_ops.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -391,6 +393,29 @@ TEST_F(DbTest, WipeEmptiesEveryTable) {
     db.reset();
     RawDb raw(path);
     EXPECT_EQ(raw.tables(), kAllTables);
+}
+
+// What the store still owes an answer, over all its workers: a job counts from its posting until its answer has run
+// on the asking thread, and one whose answer is dropped with its worker stops counting too.
+TEST_F(DbTest, UnansweredJobsCountUntilTheAnswerRunsOrIsDropped) {
+    const int before = ovra_store_jobs_unanswered();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QCoro::Task<int> held = db->run([released](SqlConnection &) {
+        released.wait();
+        return 7;
+    });
+    EXPECT_EQ(ovra_store_jobs_unanswered(), before + 1);  // a task starts at once: the job is posted
+    release.set_value();
+    EXPECT_EQ(await(std::move(held)), 7);
+    EXPECT_EQ(ovra_store_jobs_unanswered(), before);
+
+    {
+        SqlWorker worker(SqlWorker::Options{.path = dir.filePath(QStringLiteral("other.sqlite"))});
+        worker.post([](SqlConnection *, std::exception_ptr) -> std::function<void()> { return [] {}; });
+        EXPECT_EQ(ovra_store_jobs_unanswered(), before + 1);
+    }  // the worker ends after the job ran; its answer, never delivered, goes with it
+    EXPECT_EQ(ovra_store_jobs_unanswered(), before);
 }
 
 }  // namespace

@@ -64,11 +64,9 @@ TEST_F(SyncControllerTest, NothingIsSentBeforeSignInAndSignInRefreshesThenFlushe
     EXPECT_TRUE(seen("GET /pos/stock").isEmpty());
 
     signIn();
-    // The catalog is read on a background thread of its own: its refresh may land after the flush.
-    ASSERT_TRUE(settleUntil([&] {
-        return syncState().pending == 0 && !syncState().syncing && syncState().catalogReady &&
-               !seen("GET /pos/stock").isEmpty();
-    }));
+    // The flush, the catalog and the stock run side by side: each one's end is waited for.
+    landSignInWork();
+    EXPECT_EQ(syncState().pending, 0);
     EXPECT_EQ(seen("POST /pos/sales"), QStringList({"POST /pos/sales"}));
     EXPECT_FALSE(seen("GET /pos/catalog").isEmpty());
     EXPECT_FALSE(seen("GET /pos/stock").isEmpty());
@@ -228,7 +226,7 @@ TEST_F(SyncControllerTest, ReconnectionFlushesAndTimersRefresh) {
 
 TEST_F(SyncControllerTest, RefreshFailuresAreConsoleLines) {
     signIn();
-    ASSERT_TRUE(settleUntil([&] { return !syncState().syncing && context()->current().has_value(); }));
+    landSignInWork();  // the sign-in's own refreshes must not meet the faults below
     static QStringList lines;
     lines.clear();
     const auto previous =

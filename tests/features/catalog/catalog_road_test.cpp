@@ -52,14 +52,19 @@ int indexOf(const ProductList &products, const QString &name) {
 TEST(CatalogRoad, EditProductOnATileOpensTheProductFormOnThatProduct) {
     FrameRig rig;
     signInAsOwner(rig);
+    // The tile is found among what the grid shows, which follows the product cells a pass later (a refresh landing
+    // meanwhile would otherwise put another product under the click).
     SellPage *page = nullptr;
-    ASSERT_TRUE(
-        spinUntil([&] { return (page = sellPage(rig)) && indexOf(page->gridProducts(), u"Queso de freír"_s) >= 0; }));
+    ProductGrid *grid = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (page = sellPage(rig)) && (grid = page->grid()) &&
+               indexOf(grid->data().products, u"Queso de freír"_s) >= 0;
+    }));
     settleAll(rig.app.get());
-    const int index = indexOf(page->gridProducts(), u"Queso de freír"_s);
-    ProductGrid *grid = page->grid();
-    grid->view()->scrollToItem(grid->firstProductItem() + index);
+    grid->view()->scrollToItem(grid->firstProductItem() + indexOf(grid->data().products, u"Queso de freír"_s));
     settleAll(rig.app.get());
+    const int index = indexOf(grid->data().products, u"Queso de freír"_s);
+    ASSERT_GE(index, 0);
     QTest::mouseClick(grid->view()->viewport(), Qt::RightButton, {}, grid->productRect(index).center().toPoint());
     ASSERT_TRUE(spinUntil([&] { return rig.find(u"product-sheet-edit"_s) != nullptr; }));
     settleAll(rig.app.get());

@@ -575,6 +575,9 @@ TEST_F(CreditQr, AnExpiredChargeOffersAnotherQrThatIsANewPayment) {
     ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"pop"_s); }));
     // The pay page sends a second payment under a new key at once; the first is cancelled.
     ASSERT_TRUE(s.rig.waitUntil([&] { return paymentsTo(s.rig.api) == 2; }));
+    // The server has it before the pay page has its answer: the page then asks for the second QR, which the
+    // fixture answers at the end.
+    ASSERT_TRUE(s.rig.waitUntil([&] { return wentTo(u"push /credit/cust_1/pay/qr"_s); }));
     const auto &payments = s.rig.api.data().creditPayments;
     ASSERT_EQ(payments.size(), 2u);
     EXPECT_EQ(payments[0]["id"], first["id"]);
