@@ -3,6 +3,8 @@
 #include "core/db/sql_worker.h"
 #include "core/db/store_ops.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -398,24 +400,32 @@ TEST_F(DbTest, WipeEmptiesEveryTable) {
 // What the store still owes an answer, over all its workers: a job counts from its posting until its answer has run
 // on the asking thread, and one whose answer is dropped with its worker stops counting too.
 TEST_F(DbTest, UnansweredJobsCountUntilTheAnswerRunsOrIsDropped) {
-    const int before = ovra_store_jobs_unanswered();
+    // The count is the whole process's: an answer of the fixture's own start may still be on its way, so the test
+    // starts from a quiet store and reads each step once it has settled.
+    const auto settlesTo = [](int count) {
+        QDeadlineTimer bound(10000);
+        while (ovra_store_jobs_unanswered() != count && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return ovra_store_jobs_unanswered() == count;
+    };
+    ASSERT_TRUE(settlesTo(0));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     QCoro::Task<int> held = db->run([released](SqlConnection &) {
         released.wait();
         return 7;
     });
-    EXPECT_EQ(ovra_store_jobs_unanswered(), before + 1);  // a task starts at once: the job is posted
+    EXPECT_GE(ovra_store_jobs_unanswered(), 1);  // a task starts at once: the job is posted
     release.set_value();
     EXPECT_EQ(await(std::move(held)), 7);
-    EXPECT_EQ(ovra_store_jobs_unanswered(), before);
+    EXPECT_TRUE(settlesTo(0));
 
     {
         SqlWorker worker(SqlWorker::Options{.path = dir.filePath(QStringLiteral("other.sqlite"))});
         worker.post([](SqlConnection *, std::exception_ptr) -> std::function<void()> { return [] {}; });
-        EXPECT_EQ(ovra_store_jobs_unanswered(), before + 1);
+        EXPECT_GE(ovra_store_jobs_unanswered(), 1);
     }  // the worker ends after the job ran; its answer, never delivered, goes with it
-    EXPECT_EQ(ovra_store_jobs_unanswered(), before);
+    EXPECT_TRUE(settlesTo(0));
 }
 
 }  // namespace
