@@ -30,7 +30,10 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -261,8 +264,8 @@ public:
           currency_(std::move(currency)),
           unitPrice_(unitPriceMinor(product)),
           unit_(unitLabel(l10n, product.saleUnit)) {
-        QVBoxLayout *v = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
-        setLayout(v);
+        box_ = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(box_);
         amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"weight-sheet-amount"_s);
         amount_->setFit(TextFit::shrink);
@@ -271,10 +274,11 @@ public:
         total_->setObjectName(u"weight-sheet-total"_s);
         total_->setFit(TextFit::shrink);
         total_->setAlignment(Qt::AlignCenter);
-        v->addWidget(displayBox(colWidget(Space::xs, {amount_, total_})));
+        box_->addWidget(displayBox(colWidget(Space::xs, {amount_, total_}, {.align = Qt::AlignVCenter})));
         auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, kSellSheetKey);
+        keypad->setObjectName(u"weight-sheet-keypad"_s);
         connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { press(key); });
-        v->addWidget(keypad);
+        box_->addWidget(keypad);
         // The keyboard types the amount too; Enter adds it.
         setFocusPolicy(Qt::StrongFocus);
         add_ = new AppButton(QString(), kFilledButton);
@@ -293,8 +297,18 @@ public:
 protected:
     void showEvent(QShowEvent *event) override {
         QWidget::showEvent(event);
+        // The window's height decides how the sheet stands: follow the route it opened in.
+        if (SheetRoute *route = SheetRoute::of(this); route && route != watched_) {
+            watched_ = route;
+            route->installEventFilter(this);
+        }
+        fit_();
         // After the sheet route took the focus for itself.
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == watched_ && event->type() == QEvent::Resize) fit_();
+        return QWidget::eventFilter(watched, event);
     }
     void keyPressEvent(QKeyEvent *event) override {
         if (isEnterKey(event->key())) {
@@ -309,6 +323,24 @@ protected:
     }
 
 private:
+    // The amount stands over the keypad; when the sheet would be taller than its share of the window (a laptop's
+    // screen), it stands beside the keypad so every key shows whole without scrolling.
+    void fit_() {
+        const AppSheet *sheet = nullptr;
+        for (QWidget *w = parentWidget(); w && !sheet; w = w->parentWidget()) sheet = qobject_cast<AppSheet *>(w);
+        if (!watched_ || !sheet) return;
+        const int width = sheet->width() > 0 ? sheet->width() : watched_->width();
+        const double factor = watched_->fullScreen() ? 1.0 : sheet->maxHeightFactor();
+        const int share = static_cast<int>(std::floor(watched_->height() * factor));
+        box_->setDirection(QBoxLayout::TopToBottom);
+        box_->setStretch(0, 0);
+        box_->setStretch(1, 0);
+        if (sheet->preferredHeight(width) <= share) return;
+        // Side by side the two share the width evenly and the amount's box is as tall as the keypad.
+        box_->setDirection(QBoxLayout::LeftToRight);
+        box_->setStretch(0, 1);
+        box_->setStretch(1, 1);
+    }
     void refresh_() {
         const double amount = typedAmount(typed_);
         // A price so large that the total leaves the range of amounts says so and cannot be added.
@@ -325,6 +357,8 @@ private:
     std::int64_t unitPrice_;
     QString unit_;
     QString typed_;
+    QBoxLayout *box_;
+    QPointer<SheetRoute> watched_;
     AppText *amount_;
     AppText *total_;
     AppButton *add_;

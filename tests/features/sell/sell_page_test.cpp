@@ -30,6 +30,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -295,6 +297,67 @@ TEST(SellPage, TilesAskForSoldOutWeightAndVariants) {
     EXPECT_EQ(linesOf(*f.rig), (QStringList{u"Queso de freír x1 weighed"_s, u"Camiseta Ovra x3 [M]"_s}));
     EXPECT_EQ(ticketOf(*f.rig).lines.back().note, u"sin etiqueta"_s);
 }
+
+// On a laptop's window every key of the weight sheet's keypad shows whole with nothing scrolled: the amount stands
+// over the keypad where the window is tall enough, and beside it where it is not (the smallest window). Typed digits
+// still make the weight.
+struct WeightSheetWindow {
+    QSize size;
+    bool besideTheKeypad;
+};
+
+class WeightSheetFits : public ::testing::TestWithParam<WeightSheetWindow> {};
+
+TEST_P(WeightSheetFits, EveryKeyShowsWholeWithNothingScrolled) {
+    SellFixture f;
+    f.rig->navigator->resize(GetParam().size);
+    f.showPage();
+    clickProduct(f, u"cheese"_s);
+    ASSERT_TRUE(f.rig->waitUntil([&] { return sheetOpen(*f.rig, u"weight-sheet"_s); }));
+    f.rig->finishAnimations();
+    f.rig->settle();
+
+    auto *sheet = f.rig->find<AppSheet>(u"weight-sheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    auto *scroll = sheet->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll";
+    QWidget *viewport = scroll->viewport();
+    const QRect onWindow(sheet->mapTo(f.rig->navigator.get(), QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(f.rig->navigator->rect().contains(onWindow));
+    auto *pad = f.rig->find<AmountKeypad>(u"weight-sheet-keypad"_s);
+    ASSERT_NE(pad, nullptr);
+    for (const QString &key : {u"1"_s, u"3"_s, u"."_s, u"back"_s}) {  // the first row and the last
+        QAbstractButton *button = pad->keyButton(key);
+        ASSERT_NE(button, nullptr) << key.toStdString();
+        const QRect inViewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(inViewport)) << key.toStdString();
+        EXPECT_EQ(button->height(), pad->keyHeight()) << key.toStdString();
+    }
+    auto *amount = f.rig->find<AppText>(u"weight-sheet-amount"_s);
+    const QRect amountBox(amount->mapTo(sheet, QPoint(0, 0)), amount->size());
+    const QRect padBox(pad->mapTo(sheet, QPoint(0, 0)), pad->size());
+    EXPECT_EQ(amountBox.right() < padBox.left(), GetParam().besideTheKeypad);
+    EXPECT_EQ(amountBox.bottom() < padBox.top(), !GetParam().besideTheKeypad);
+
+    f.rig->type(f.rig->focused(), u"1,2"_s);
+    f.rig->click(pad->keyButton(u"5"_s));
+    EXPECT_EQ(amount->text(), u"1.250 lb"_s);
+    f.rig->press(Qt::Key_Return);
+    f.rig->finishAnimations();
+    ASSERT_EQ(ticketOf(*f.rig).lines.size(), 1u);
+    EXPECT_EQ(ticketOf(*f.rig).lines[0].unitPriceMinor, 23125);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WeightSheetFits,
+                         ::testing::Values(WeightSheetWindow{QSize(1366, 768), false},
+                                           WeightSheetWindow{QSize(1024, 680), true},
+                                           WeightSheetWindow{QSize(1920, 1080), false}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.size.width()) + "x" +
+                                    std::to_string(info.param.size.height());
+                         });
 
 TEST(SellPage, AskingToChangeAPriceNamesTheProductAndItsPriceForTheSupervisor) {
     SellFixture f;
