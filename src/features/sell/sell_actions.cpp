@@ -256,6 +256,54 @@ private:
     QList<QWidget *> actions_;
 };
 
+// Stands a keypad sheet's two parts (what is typed, the keypad) over each other, or beside each other when the sheet
+// would be taller than its share of the window (a laptop's screen), so every key shows whole without scrolling.
+// It follows the window's size while the sheet is open.
+class KeypadSheetFit final : public QObject {
+public:
+    KeypadSheetFit(QWidget *body, QBoxLayout *box) : QObject(body), body_(body), box_(box) {
+        body->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == body_ && event->type() == QEvent::Show) {
+            if (SheetRoute *route = SheetRoute::of(body_); route && route != route_) {
+                route_ = route;
+                route->installEventFilter(this);
+            }
+            fit_();
+        } else if (watched == route_ && event->type() == QEvent::Resize) {
+            fit_();
+        }
+        return false;
+    }
+
+private:
+    void fit_() {
+        const SheetRoute *route = SheetRoute::of(body_);
+        const AppSheet *sheet = nullptr;
+        for (QWidget *w = body_->parentWidget(); w && !sheet; w = w->parentWidget())
+            sheet = qobject_cast<AppSheet *>(w);
+        if (!route || !sheet) return;
+        const int width = sheet->width() > 0 ? sheet->width() : route->width();
+        const double factor = route->fullScreen() ? 1.0 : sheet->maxHeightFactor();
+        const int share = static_cast<int>(std::floor(route->height() * factor));
+        box_->setDirection(QBoxLayout::TopToBottom);
+        box_->setStretch(0, 0);
+        box_->setStretch(1, 0);
+        if (sheet->preferredHeight(width) <= share) return;
+        // Side by side the two share the width evenly.
+        box_->setDirection(QBoxLayout::LeftToRight);
+        box_->setStretch(0, 1);
+        box_->setStretch(1, 1);
+    }
+
+    QWidget *body_;
+    QBoxLayout *box_;
+    QPointer<QObject> route_;  // compared only: it may be on its way out when it sends its last events
+};
+
 // The weight sheet's body: the amount with three decimals, its price, the keypad.
 class WeightSheetBody final : public QWidget {
 public:
@@ -264,8 +312,8 @@ public:
           currency_(std::move(currency)),
           unitPrice_(unitPriceMinor(product)),
           unit_(unitLabel(l10n, product.saleUnit)) {
-        box_ = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
-        setLayout(box_);
+        QBoxLayout *box = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(box);
         amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"weight-sheet-amount"_s);
         amount_->setFit(TextFit::shrink);
@@ -274,11 +322,12 @@ public:
         total_->setObjectName(u"weight-sheet-total"_s);
         total_->setFit(TextFit::shrink);
         total_->setAlignment(Qt::AlignCenter);
-        box_->addWidget(displayBox(colWidget(Space::xs, {amount_, total_}, {.align = Qt::AlignVCenter})));
+        box->addWidget(displayBox(colWidget(Space::xs, {amount_, total_}, {.align = Qt::AlignVCenter})));
         auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, kSellSheetKey);
         keypad->setObjectName(u"weight-sheet-keypad"_s);
         connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { press(key); });
-        box_->addWidget(keypad);
+        box->addWidget(keypad);
+        new KeypadSheetFit(this, box);
         // The keyboard types the amount too; Enter adds it.
         setFocusPolicy(Qt::StrongFocus);
         add_ = new AppButton(QString(), kFilledButton);
@@ -297,18 +346,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override {
         QWidget::showEvent(event);
-        // The window's height decides how the sheet stands: follow the route it opened in.
-        if (SheetRoute *route = SheetRoute::of(this); route && route != watched_) {
-            watched_ = route;
-            route->installEventFilter(this);
-        }
-        fit_();
         // After the sheet route took the focus for itself.
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == watched_ && event->type() == QEvent::Resize) fit_();
-        return QWidget::eventFilter(watched, event);
     }
     void keyPressEvent(QKeyEvent *event) override {
         if (isEnterKey(event->key())) {
@@ -323,24 +362,6 @@ protected:
     }
 
 private:
-    // The amount stands over the keypad; when the sheet would be taller than its share of the window (a laptop's
-    // screen), it stands beside the keypad so every key shows whole without scrolling.
-    void fit_() {
-        const AppSheet *sheet = nullptr;
-        for (QWidget *w = parentWidget(); w && !sheet; w = w->parentWidget()) sheet = qobject_cast<AppSheet *>(w);
-        if (!watched_ || !sheet) return;
-        const int width = sheet->width() > 0 ? sheet->width() : watched_->width();
-        const double factor = watched_->fullScreen() ? 1.0 : sheet->maxHeightFactor();
-        const int share = static_cast<int>(std::floor(watched_->height() * factor));
-        box_->setDirection(QBoxLayout::TopToBottom);
-        box_->setStretch(0, 0);
-        box_->setStretch(1, 0);
-        if (sheet->preferredHeight(width) <= share) return;
-        // Side by side the two share the width evenly and the amount's box is as tall as the keypad.
-        box_->setDirection(QBoxLayout::LeftToRight);
-        box_->setStretch(0, 1);
-        box_->setStretch(1, 1);
-    }
     void refresh_() {
         const double amount = typedAmount(typed_);
         // A price so large that the total leaves the range of amounts says so and cannot be added.
@@ -357,8 +378,6 @@ private:
     std::int64_t unitPrice_;
     QString unit_;
     QString typed_;
-    QBoxLayout *box_;
-    QPointer<SheetRoute> watched_;
     AppText *amount_;
     AppText *total_;
     AppButton *add_;
@@ -368,8 +387,10 @@ private:
 class FreeAmountBody final : public QWidget {
 public:
     FreeAmountBody(const AppLocalizations &l10n, QString currency) : l10n_(l10n), currency_(std::move(currency)) {
-        QVBoxLayout *v = col(Space::m, {}, {.margins = Space::hv(kSheetSide, Space::l)});
-        setLayout(v);
+        QBoxLayout *box = col(Space::m, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(box);
+        QVBoxLayout *v = col(Space::m, {}, {.align = Qt::AlignTop});
+        box->addLayout(v);
         amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"free-amount-display"_s);
         amount_->setFit(TextFit::shrink);
@@ -391,7 +412,9 @@ public:
         });
         // The keyboard types the amount (the concept field keeps its own typing); Enter adds it.
         keypad->takeKeyboard([this] { add_->click(); });
-        v->addWidget(keypad);
+        keypad->setObjectName(u"free-amount-keypad"_s);
+        box->addWidget(keypad);
+        new KeypadSheetFit(this, box);
         add_ = new AppButton(QString(), kFilledButton);
         add_->setObjectName(u"free-amount-add"_s);
         connect(add_, &QAbstractButton::clicked, this, [this] {

@@ -197,7 +197,7 @@ OVRA_SCREENSHOT(sell_weight_sheet_768, "sell-weight-sheet-768") {
     weightSheetShot(scene);
 }
 
-OVRA_SCREENSHOT(sell_free_amount_sheet, "sell-free-amount-sheet") {
+OVRA_PAGE_SCREENSHOT(sell_free_amount_sheet, "sell-free-amount-sheet") {
     auto *bits = new SellShot(&scene.navigator, scene.clock);
     const ScreenContext context = bits->context(scene.navigator);
     ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
@@ -212,7 +212,7 @@ OVRA_SCREENSHOT(sell_shortcuts_sheet, "sell-shortcuts-sheet") {
 
 TEST(SellScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 6u * 8 + 6u * 4);
+    EXPECT_EQ(files.size(), 7u * 8 + 5u * 4);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
