@@ -30,7 +30,10 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -253,6 +256,54 @@ private:
     QList<QWidget *> actions_;
 };
 
+// Stands a keypad sheet's two parts (what is typed, the keypad) over each other, or beside each other when the sheet
+// would be taller than its share of the window (a laptop's screen), so every key shows whole without scrolling.
+// It follows the window's size while the sheet is open.
+class KeypadSheetFit final : public QObject {
+public:
+    KeypadSheetFit(QWidget *body, QBoxLayout *box) : QObject(body), body_(body), box_(box) {
+        body->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == body_ && event->type() == QEvent::Show) {
+            if (SheetRoute *route = SheetRoute::of(body_); route && route != route_) {
+                route_ = route;
+                route->installEventFilter(this);
+            }
+            fit_();
+        } else if (watched == route_ && event->type() == QEvent::Resize) {
+            fit_();
+        }
+        return false;
+    }
+
+private:
+    void fit_() {
+        const SheetRoute *route = SheetRoute::of(body_);
+        const AppSheet *sheet = nullptr;
+        for (QWidget *w = body_->parentWidget(); w && !sheet; w = w->parentWidget())
+            sheet = qobject_cast<AppSheet *>(w);
+        if (!route || !sheet) return;
+        const int width = sheet->width() > 0 ? sheet->width() : route->width();
+        const double factor = route->fullScreen() ? 1.0 : sheet->maxHeightFactor();
+        const int share = static_cast<int>(std::floor(route->height() * factor));
+        box_->setDirection(QBoxLayout::TopToBottom);
+        box_->setStretch(0, 0);
+        box_->setStretch(1, 0);
+        if (sheet->preferredHeight(width) <= share) return;
+        // Side by side the two share the width evenly.
+        box_->setDirection(QBoxLayout::LeftToRight);
+        box_->setStretch(0, 1);
+        box_->setStretch(1, 1);
+    }
+
+    QWidget *body_;
+    QBoxLayout *box_;
+    QPointer<QObject> route_;  // compared only: it may be on its way out when it sends its last events
+};
+
 // The weight sheet's body: the amount with three decimals, its price, the keypad.
 class WeightSheetBody final : public QWidget {
 public:
@@ -261,8 +312,8 @@ public:
           currency_(std::move(currency)),
           unitPrice_(unitPriceMinor(product)),
           unit_(unitLabel(l10n, product.saleUnit)) {
-        QVBoxLayout *v = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
-        setLayout(v);
+        QBoxLayout *box = col(Space::l, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(box);
         amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"weight-sheet-amount"_s);
         amount_->setFit(TextFit::shrink);
@@ -271,10 +322,12 @@ public:
         total_->setObjectName(u"weight-sheet-total"_s);
         total_->setFit(TextFit::shrink);
         total_->setAlignment(Qt::AlignCenter);
-        v->addWidget(displayBox(colWidget(Space::xs, {amount_, total_})));
+        box->addWidget(displayBox(colWidget(Space::xs, {amount_, total_}, {.align = Qt::AlignVCenter})));
         auto *keypad = new AmountKeypad(AmountKeypadOptions{.allowDecimal = true}, kSellSheetKey);
+        keypad->setObjectName(u"weight-sheet-keypad"_s);
         connect(keypad, &AmountKeypad::keyPressed, this, [this](const QString &key) { press(key); });
-        v->addWidget(keypad);
+        box->addWidget(keypad);
+        new KeypadSheetFit(this, box);
         // The keyboard types the amount too; Enter adds it.
         setFocusPolicy(Qt::StrongFocus);
         add_ = new AppButton(QString(), kFilledButton);
@@ -334,8 +387,10 @@ private:
 class FreeAmountBody final : public QWidget {
 public:
     FreeAmountBody(const AppLocalizations &l10n, QString currency) : l10n_(l10n), currency_(std::move(currency)) {
-        QVBoxLayout *v = col(Space::m, {}, {.margins = Space::hv(kSheetSide, Space::l)});
-        setLayout(v);
+        QBoxLayout *box = col(Space::m, {}, {.margins = Space::hv(kSheetSide, Space::l)});
+        setLayout(box);
+        QVBoxLayout *v = col(Space::m, {}, {.align = Qt::AlignTop});
+        box->addLayout(v);
         amount_ = new AppText(QString(), PosType::money(TypeSize::pageTitle, 800), &AppColors::ink);
         amount_->setObjectName(u"free-amount-display"_s);
         amount_->setFit(TextFit::shrink);
@@ -357,7 +412,9 @@ public:
         });
         // The keyboard types the amount (the concept field keeps its own typing); Enter adds it.
         keypad->takeKeyboard([this] { add_->click(); });
-        v->addWidget(keypad);
+        keypad->setObjectName(u"free-amount-keypad"_s);
+        box->addWidget(keypad);
+        new KeypadSheetFit(this, box);
         add_ = new AppButton(QString(), kFilledButton);
         add_->setObjectName(u"free-amount-add"_s);
         connect(add_, &QAbstractButton::clicked, this, [this] {

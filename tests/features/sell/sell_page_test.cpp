@@ -30,6 +30,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -295,6 +297,88 @@ TEST(SellPage, TilesAskForSoldOutWeightAndVariants) {
     EXPECT_EQ(linesOf(*f.rig), (QStringList{u"Queso de freír x1 weighed"_s, u"Camiseta Ovra x3 [M]"_s}));
     EXPECT_EQ(ticketOf(*f.rig).lines.back().note, u"sin etiqueta"_s);
 }
+
+// On a laptop's window every key of a keypad sheet (the weight, the free amount) shows whole with nothing scrolled:
+// what is typed stands over the keypad where the window is tall enough, and beside it where it is not (the smallest
+// window). Typed digits still work the sheet.
+struct KeypadSheetWindow {
+    QSize size;
+    bool weightBeside;  // the weight stands beside its keypad
+    bool amountBeside;  // the free amount's parts stand beside its keypad
+};
+
+class KeypadSheetFits : public ::testing::TestWithParam<KeypadSheetWindow> {
+protected:
+    void SetUp() override {
+        f.rig->navigator->resize(GetParam().size);
+        f.showPage();
+    }
+    // The sheet shows every key whole and where its `typed` part stands as the window's size asks.
+    void expectWhole(const QString &sheetName, const QString &keypadName, const QString &typedName, bool beside) {
+        ASSERT_TRUE(f.rig->waitUntil([&] { return sheetOpen(*f.rig, sheetName); }));
+        f.rig->finishAnimations();
+        f.rig->settle();
+        auto *sheet = f.rig->find<AppSheet>(sheetName);
+        ASSERT_NE(sheet, nullptr);
+        auto *scroll = sheet->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll";
+        QWidget *viewport = scroll->viewport();
+        const QRect onWindow(sheet->mapTo(f.rig->navigator.get(), QPoint(0, 0)), sheet->size());
+        EXPECT_TRUE(f.rig->navigator->rect().contains(onWindow));
+        auto *pad = f.rig->find<AmountKeypad>(keypadName);
+        ASSERT_NE(pad, nullptr);
+        for (const QString &key : {u"1"_s, u"3"_s, u"."_s, u"back"_s}) {  // the first row and the last
+            QAbstractButton *button = pad->keyButton(key);
+            ASSERT_NE(button, nullptr) << key.toStdString();
+            const QRect inViewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(viewport->rect().contains(inViewport)) << key.toStdString();
+            EXPECT_EQ(button->height(), pad->keyHeight()) << key.toStdString();
+        }
+        QWidget *typed = f.rig->find(typedName);
+        const QRect typedBox(typed->mapTo(sheet, QPoint(0, 0)), typed->size());
+        const QRect padBox(pad->mapTo(sheet, QPoint(0, 0)), pad->size());
+        EXPECT_EQ(typedBox.right() < padBox.left(), beside);
+        EXPECT_EQ(typedBox.bottom() < padBox.top(), !beside);
+    }
+
+    SellFixture f;
+};
+
+TEST_P(KeypadSheetFits, TheWeightSheet) {
+    clickProduct(f, u"cheese"_s);
+    expectWhole(u"weight-sheet"_s, u"weight-sheet-keypad"_s, u"weight-sheet-amount"_s, GetParam().weightBeside);
+    f.rig->type(f.rig->focused(), u"1,2"_s);
+    f.rig->click(f.rig->find<AmountKeypad>(u"weight-sheet-keypad"_s)->keyButton(u"5"_s));
+    EXPECT_EQ(f.rig->find<AppText>(u"weight-sheet-amount"_s)->text(), u"1.250 lb"_s);
+    f.rig->press(Qt::Key_Return);
+    f.rig->finishAnimations();
+    ASSERT_EQ(ticketOf(*f.rig).lines.size(), 1u);
+    EXPECT_EQ(ticketOf(*f.rig).lines[0].unitPriceMinor, 23125);
+}
+
+TEST_P(KeypadSheetFits, TheFreeAmountSheet) {
+    const QRectF first = f.page->grid()->fixedRect(0);
+    QTest::mouseClick(f.page->grid()->view()->viewport(), Qt::LeftButton, {}, first.center().toPoint());
+    expectWhole(u"free-amount-sheet"_s, u"free-amount-keypad"_s, u"free-amount-concept"_s, GetParam().amountBeside);
+    QTest::keyClick(QApplication::focusWidget(), '4');
+    f.rig->click(f.rig->find<AmountKeypad>(u"free-amount-keypad"_s)->keyButton(u"0"_s));
+    EXPECT_EQ(f.rig->find<AppButton>(u"free-amount-add"_s)->text(), u"Add RD$40.00"_s);
+    f.rig->press(Qt::Key_Return);
+    f.rig->finishAnimations();
+    ASSERT_EQ(ticketOf(*f.rig).lines.size(), 1u);
+    EXPECT_EQ(ticketOf(*f.rig).lines[0].unitPriceMinor, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeypadSheetFits,
+                         ::testing::Values(KeypadSheetWindow{QSize(1366, 768), false, true},
+                                           KeypadSheetWindow{QSize(1024, 680), true, true},
+                                           KeypadSheetWindow{QSize(1920, 1080), false, false}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.size.width()) + "x" +
+                                    std::to_string(info.param.size.height());
+                         });
 
 TEST(SellPage, AskingToChangeAPriceNamesTheProductAndItsPriceForTheSupervisor) {
     SellFixture f;

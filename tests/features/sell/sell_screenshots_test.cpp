@@ -177,15 +177,27 @@ OVRA_SCREENSHOT(sell_product_sheet_photo, "sell-product-sheet-photo") {
     bits->settle();
 }
 
-OVRA_SCREENSHOT(sell_weight_sheet, "sell-weight-sheet") {
+void weightSheetShot(ovra::test::ScreenshotScene &scene) {
     auto *bits = new SellShot(&scene.navigator, scene.clock);
     const ScreenContext context = bits->context(scene.navigator);
     ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
                             [&] { return makeWeightSheet(context, u"DOP"_s, sellCatalog().products[3]); });
     bits->settle();
+    scene.expectVisible(u"keypad-key-back"_s);
 }
 
-OVRA_SCREENSHOT(sell_free_amount_sheet, "sell-free-amount-sheet") {
+// Also at the smallest window (1024 x 680), where the amount stands beside the keypad.
+OVRA_PAGE_SCREENSHOT(sell_weight_sheet, "sell-weight-sheet") {
+    weightSheetShot(scene);
+}
+
+// A laptop's common screen.
+OVRA_SCREENSHOT(sell_weight_sheet_768, "sell-weight-sheet-768") {
+    scene.navigator.resize(1366, 768);
+    weightSheetShot(scene);
+}
+
+OVRA_PAGE_SCREENSHOT(sell_free_amount_sheet, "sell-free-amount-sheet") {
     auto *bits = new SellShot(&scene.navigator, scene.clock);
     const ScreenContext context = bits->context(scene.navigator);
     ovra::detail::openSheet(&scene.page, SheetRoute::Mode::bottom,
@@ -200,7 +212,7 @@ OVRA_SCREENSHOT(sell_shortcuts_sheet, "sell-shortcuts-sheet") {
 
 TEST(SellScreenshots, RenderInBothThemesAndLanguages) {
     const auto files = renderRegisteredScreenshots();
-    EXPECT_EQ(files.size(), 5u * 8 + 6u * 4);
+    EXPECT_EQ(files.size(), 7u * 8 + 5u * 4);
     for (const QString &file : files) EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
 }
 
