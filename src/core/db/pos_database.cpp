@@ -180,6 +180,34 @@ QCoro::Task<> PosDatabase::discardLocalSale(const QString &id, const QString &re
     });
 }
 
+QCoro::Task<> PosDatabase::editSentSale(const QString &saleId, std::function<void(Json &)> edit) {
+    // Copies are kept under the register's own sale id; the server's id is read from each copy. Only the copies
+    // whose text holds that id as a JSON string are read.
+    const QString quoted = QString::fromStdString(dumpObject(Json(saleId.toStdString())));
+    return worker_->transaction([saleId, quoted, edit = std::move(edit)](SqlConnection &c) {
+        std::vector<std::pair<QString, Json>> found;
+        {
+            auto st = c.query(R"(SELECT "id", "json" FROM "sales_local" WHERE instr("json", ?1) > 0)", quoted);
+            while (st.step()) {
+                const QString id = st.text(0);
+                std::optional<Json> copy = store::readObject(st.bytes(1), "sales_local", id);
+                if (!copy) continue;
+                const auto own = copy->find("id");
+                if (own == copy->end() || !own->is_string() || toQString(*own) != saleId) continue;
+                const auto pending = copy->find("pending_sync");
+                const auto discarded = copy->find("discarded");
+                if (pending != copy->end() && *pending == Json(true)) continue;
+                if (discarded != copy->end() && *discarded == Json(true)) continue;
+                found.emplace_back(id, std::move(*copy));
+            }
+        }
+        for (auto &[id, copy] : found) {
+            edit(copy);
+            c.exec(R"(UPDATE "sales_local" SET "json" = ?2 WHERE "id" = ?1)", id, dumpObject(copy));
+        }
+    });
+}
+
 // ---- Local shift ----
 
 QCoro::Task<> PosDatabase::saveShift(const Shift &shift) {

@@ -148,6 +148,10 @@ public:
     // there is one) stops waiting ("pending_sync" false) and says why it was given up ("discarded" true,
     // "discard_reason", "discarded_at"), so that no list, detail or summary takes it for a sale.
     QCoro::Task<> discardLocalSale(const QString &id, const QString &reason);
+    // The copy of a sale the server has (its id `saleId`, the server's) after a change recorded there, such as a
+    // return or a void: `edit` is applied to it in one transaction. A copy still waiting to be sent, or given up,
+    // is left as it is; so is a store without a copy of that sale.
+    QCoro::Task<> editSentSale(const QString &saleId, std::function<void(Json &)> edit);
 
     // ---- Local shift ----
     // Stores the shift under its id, open when its status is open.

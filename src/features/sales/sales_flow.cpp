@@ -138,6 +138,7 @@ QCoro::Task<> VoidFlow::submit(Sale sale, std::optional<QString> approvalToken) 
     if (!state().reason.enough() || !reason) co_return;
     auto self = shared_from_this();
     auto api = ref().read(posApiProvider);
+    auto db = ref().read(databaseProvider);
     const SaleVoidRequest request{
         .reason = *reason, .refundMethod = voidRefundMethod(sale), .approvalToken = std::move(approvalToken)};
     Json inputs = request.toJson();
@@ -152,6 +153,10 @@ QCoro::Task<> VoidFlow::submit(Sale sale, std::optional<QString> approvalToken) 
     // The sheet asks for the approval before it sends: one the server asks for again is its refusal.
     QCoro::Task<std::optional<WriteOutcome<Sale>>> sending = write_.run(std::move(inputs), std::move(voiding));
     const WriteOutcome<Sale> outcome = *co_await std::move(sending);
+    if (const auto *done = std::get_if<WriteDone<Sale>>(&outcome); done && done->record) {
+        QCoro::Task<> following = followSaleOnCopy(db, *done->record);
+        co_await std::move(following);
+    }
     if (!mounted()) co_return;
     reloadSale(ref(), saleId);
     VoidState next = state();
@@ -286,6 +291,7 @@ QCoro::Task<std::optional<Sale>> ReturnFlow::submit(Sale sale, bool addTax, AskR
     auto self = shared_from_this();
     auto api = ref().read(posApiProvider);
     auto printer = ref().read(printerServiceProvider);
+    auto db = ref().read(databaseProvider);
     const QString saleId = sale.id;
     // After an unknown outcome the very return sent goes again: the sale on screen may already count it.
     if (!state().unknown() || !sent_) sent_ = request(sale);
@@ -323,6 +329,8 @@ QCoro::Task<std::optional<Sale>> ReturnFlow::submit(Sale sale, bool addTax, AskR
             updated = co_await std::move(reading);
         }
         if (printer) ::ovra::detach(printer->printRefund(*updated, refund), u"Refund receipt"_s);
+        QCoro::Task<> following = followSaleOnCopy(db, *updated);
+        co_await std::move(following);
         if (mounted()) {
             reloadSale(ref(), saleId);
             ReturnState next = state();

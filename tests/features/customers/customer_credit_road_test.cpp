@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 namespace ovra::test {
 namespace {
 
@@ -149,6 +152,12 @@ TEST(CustomerCreditRoad, CarmenPaysInCashFromHerPageAndDoneComesBackToHerNewBala
         << f.rig.location().toStdString();
     ASSERT_TRUE(spinUntil([&] { return f.text(u"credit-balance"_s) == u"RD$3,118.50"_s; }, 5000))
         << f.text(u"credit-balance"_s).toStdString();
+    // Her page has the keyboard again: Esc goes back to the customers.
+    settleAll(f.rig.app.get());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return f.rig.location() == u"/customers"_s; })) << f.rig.location().toStdString();
 }
 
 TEST(CustomerCreditRoad, ACashierBlocksAndUnblocksCarmenWithTheSupervisorsApproval) {

@@ -285,6 +285,70 @@ TEST(DemoRefusal, ASaleOfTheDemosRefusedProductWaitsInTheOutboxAndIsThenRefused)
     EXPECT_EQ(test::waitFor(desk.db->failed()).front().lastErrorCode, u"PRODUCT_NOT_FOUND"_s);
 }
 
+// A sale made here, then returned or voided: the list, asked again afterwards, says what the detail says, with a
+// shift open (the server's list) and without one (the register's own copies, which follow what it recorded).
+struct ListAfterRefundCase {
+    const char *name;
+    std::int64_t returned;  // units returned of two; 0 voids the sale
+    bool shiftOpen;
+    SaleStatus status;
+};
+
+TEST(SalesList, ASaleReturnedOrVoidedHereShowsItsNewStatusOnTheList) {
+    const std::vector<ListAfterRefundCase> cases = {
+        {"one of two returned in a shift", 1, true, SaleStatus::partiallyRefunded},
+        {"both returned without a shift", 2, false, SaleStatus::refunded},
+        {"one of two returned without a shift", 1, false, SaleStatus::partiallyRefunded},
+        {"voided without a shift", 0, false, SaleStatus::voided},
+    };
+    for (const ListAfterRefundCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesDesk desk;
+        if (c.shiftOpen) (void)test::waitFor(desk.rig.scope->read(shiftProvider.notifier())->open(0));
+        SaleSubmission sale;
+        sale.clientSaleId = u"returned-here"_s;
+        sale.receiptToken = u"tok-returned"_s;
+        sale.ticket =
+            TicketState::empty().copyWith({.lines = std::vector<TicketLine>{TicketLine{.key = u"l1"_s,
+                                                                                       .productId = u"p_platanitos"_s,
+                                                                                       .name = u"Platanitos"_s,
+                                                                                       .unitPriceMinor = 5000,
+                                                                                       .quantity = 2}}});
+        PosTotalsInput input;
+        input.taxRate = 18;
+        input.lines.push_back(PosLineInput{.key = u"l1"_s, .unitPriceMinor = 5000, .quantity = 2});
+        sale.totals = computePosTotals(input);
+        sale.plan =
+            ChargePlan{.dueMinor = 10000, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = 10000}}};
+        const SaleOutcome outcome = test::waitFor(desk.rig.scope->read(saleServiceProvider)->submit(sale));
+        ASSERT_FALSE(outcome.queued);
+        std::vector<Subscription> keep;
+        const std::vector<SaleRow> rows = desk.keepAndWait(salesListProvider, keep);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].status, SaleStatus::completed);
+
+        const Sale sold = desk.serverSale(rows[0].id);
+        if (c.returned > 0) {
+            auto flow = desk.flow(returnFlowProvider, u"t-list"_s);
+            flow->start(std::nullopt);
+            flow->setQuantity(sold.lines[0], 0, c.returned);
+            flow->pick(u"Defective product"_s);
+            const std::optional<Sale> done = test::waitFor(flow->submit(sold, false, {}));
+            ASSERT_TRUE(done.has_value());
+        } else {
+            auto flow = desk.flow(voidFlowProvider, u"t-list"_s);
+            flow->pick(u"Customer changed their mind"_s);
+            test::waitFor(flow->submit(sold, std::nullopt));
+        }
+        EXPECT_EQ(desk.serverSale(rows[0].id).status, c.status);
+        EXPECT_TRUE(desk.rig.waitUntil([&] {
+            const auto value = desk.rig.scope->read(salesListProvider);
+            return value.hasValue() && !value.isLoading() && value.value()->size() == 1 &&
+                   value.value()->front().status == c.status;
+        }));
+    }
+}
+
 TEST(SaleDetail, WaitingCopyFirstServerOtherwiseTheCopyWhenTheServerFailsAndOfflineWithoutACopyTheOfflineError) {
     SalesDesk desk;
     desk.keepLocalSale(u"L-0100"_s, u"shift-x"_s, 900);

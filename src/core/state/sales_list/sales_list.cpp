@@ -8,6 +8,8 @@
 #include "core/state/shift_controller.h"
 #include "core/state/sync_controller.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
@@ -108,6 +110,32 @@ SaleRow rowFromSummary(const SaleSummary &summary) {
                    .methods = summary.methods,
                    .pendingSync = false,
                    .syncError = std::nullopt};
+}
+
+void followSale(Json &copy, const Sale &sale) {
+    if (!copy.is_object()) return;
+    copy["status"] = wire(sale.status).toStdString();
+    Json &totals = copy["totals"];
+    if (!totals.is_object()) totals = Json::object();
+    totals["refunded_minor"] = sale.refundedMinor;
+    auto lines = copy.find("lines");
+    if (lines == copy.end() || !lines->is_array()) return;
+    for (Json &line : *lines) {
+        if (!line.is_object() || !line.contains("id") || !line["id"].is_string()) continue;
+        const QString id = toQString(line["id"]);
+        for (const SaleLine &now : sale.lines)
+            if (now.id == id) line["refunded_quantity"] = now.refundedQuantity;
+    }
+}
+
+QCoro::Task<> followSaleOnCopy(std::shared_ptr<PosDatabase> db, Sale sale) {
+    if (!db) co_return;
+    try {
+        QCoro::Task<> editing = db->editSentSale(sale.id, [sale](Json &copy) { followSale(copy, sale); });
+        co_await std::move(editing);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Could not bring the local copy of sale" << sale.id << "up to date:" << error.what();
+    }
 }
 
 std::vector<SaleRow> mergeSales(const std::map<QString, QString> &failed, const std::vector<SaleRow> &local,

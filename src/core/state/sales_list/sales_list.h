@@ -10,12 +10,17 @@
 #include <QDateTime>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace ovra {
+
+class PosDatabase;
 
 struct SaleRow {
     bool hasProof = false;    // a payment carries a transfer proof
@@ -47,6 +52,14 @@ struct SaleRow {
 // within each group.
 [[nodiscard]] std::vector<SaleRow> mergeSales(const std::map<QString, QString> &failed,
                                               const std::vector<SaleRow> &local, const std::vector<SaleRow> &server);
+
+// A sent sale's local copy after a return or a void recorded for it: it takes the sale's status, its refunded
+// amount and its lines' returned units, so that the list, which shows the copies when no shift is open, says what
+// the server holds.
+void followSale(Json &copy, const Sale &sale);
+// followSale on the store's copy of `sale`, when it keeps one. A store that cannot write is logged, not thrown:
+// the server has the change, and the list reads it from the server whenever it can.
+QCoro::Task<> followSaleOnCopy(std::shared_ptr<PosDatabase> db, Sale sale);
 
 // The search text of the sales page.
 extern const StateCell<QString> salesSearchProvider;
