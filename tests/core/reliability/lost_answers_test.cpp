@@ -372,8 +372,8 @@ TEST_F(ShiftKnowledge, AShiftUnderACloseIsNotLetGoWhileTheCloseAsksAgain) {
     ASSERT_TRUE(settleUntil([&] { return closeAsks() == 2; }));
     // The start-up data comes again meanwhile, and the server has no open shift for the register now.
     test::waitFor(context()->load());
+    ASSERT_TRUE(settleUntil([&] { return lastRequestTo("/pos/shifts/current").method == "GET"; }));
     settle();
-    ASSERT_EQ(lastRequestTo("/pos/shifts/current").method, "GET");
     EXPECT_TRUE(scope->read(shiftProvider).has_value());  // the close still owns it
     api.dropHungConnections();
     EXPECT_EQ(failureCode(std::move(closing)), "OFFLINE");
