@@ -13,7 +13,21 @@
 
 #include <dlfcn.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define OVRA_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifndef OVRA_TEST_LEAK_CHECK
+#define OVRA_TEST_LEAK_CHECK 0
+#endif
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
 
 namespace ovra::test {
 
@@ -45,10 +59,51 @@ inline void finishQueuedWork(int boundMs = 10000) {
     }
 }
 
-// RUN_ALL_TESTS, then finishQueuedWork.
+// Qt ends its threads detached (a network manager's, the thread pool's, the D-Bus and proxy threads that live to the
+// end): the owner sees a thread finished and deletes it while the thread itself is still unwinding and holds its
+// thread data until it is gone. When the process ends in that moment, QtCore's exit teardown removes that data's
+// key under the thread, and the leak check at exit reports the data (152 bytes inside QtCore), a few runs in a
+// hundred. So the leak check runs here instead, once the application is gone and the threads it stopped have ended
+// (only this one left, or none gone for a while): everything the tests made has been freed or is still held by
+// something alive, and the teardown after it is QtCore's own.
+inline int threadsOfThisProcess() {
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+inline void awaitOtherThreadsEnded(std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+    using namespace std::chrono;
+    constexpr milliseconds kSettled{50};
+    const auto start = steady_clock::now();
+    auto lastChange = start;
+    int last = threadsOfThisProcess();
+    while (last > 1 && steady_clock::now() - start < bound && steady_clock::now() - lastChange < kSettled) {
+        std::this_thread::sleep_for(milliseconds(1));
+        const int now = threadsOfThisProcess();
+        if (now != last) {
+            last = now;
+            lastChange = steady_clock::now();
+        }
+    }
+}
+
+// After the application object is gone: the threads it stopped end, then the leak check (in sanitized builds).
+inline void checkLeaksBeforeTeardown() {
+    awaitOtherThreadsEnded();
+#if OVRA_TEST_LEAK_CHECK
+    __lsan_do_leak_check();  // the check at exit then does nothing
+#endif
+}
+
+// RUN_ALL_TESTS, then finishQueuedWork, then the pool's idle threads ended while the application is there.
 inline int runAllTests() {
     const int failed = RUN_ALL_TESTS();
     finishQueuedWork();
+    QThreadPool::globalInstance()->waitForDone();
     return failed;
 }
 

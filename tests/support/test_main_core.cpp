@@ -4,7 +4,12 @@
 
 int main(int argc, char **argv) {
     ovra::test::prepareEnvironment();
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return ovra::test::runAllTests();
+    int failed = 0;
+    {
+        QCoreApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        failed = ovra::test::runAllTests();
+    }
+    ovra::test::checkLeaksBeforeTeardown();
+    return failed;
 }
