@@ -1,9 +1,10 @@
 // The catalog cache: products (with their variants inside their JSON), the variants' codes, categories, services
 // and professionals. Lists and searches are answered from the decoded catalog the worker keeps (catalog_memo.h),
-// which every write here brings up to date in its own transaction, on a reader thread of their own, so that a
-// keystroke never waits behind the worker's queue; lookups by code go through the code indexes. Every apply is one
-// transaction, so a reader never sees half of it; stock levels alone are written in slices of products, each its own
-// transaction (a level stands alone, and a search never waits for a whole answer).
+// which every write here brings up to date in its own transaction; they are answered on a reader thread of their own,
+// so that a keystroke never waits behind the worker's queue (a stock slice committing, say). Lookups by code go
+// through the code indexes. Every apply is one transaction, so a reader never sees half of it; stock levels alone are
+// written in slices of products, each its own transaction (a level stands alone), and reach the decoded catalog once
+// committed.
 
 #include "core/db/catalog_memo.h"
 #include "core/db/pos_database.h"
@@ -485,20 +486,22 @@ QCoro::Task<bool> PosDatabase::hasCatalog() {
 
 QCoro::Task<ProductList> PosDatabase::readProducts_(std::function<ProductList(ProductMemo &)> read) {
     const QPointer<PosDatabase> self(this);
-    std::optional<ProductList> answer =
-        co_await QtConcurrent::run(readers_.get(), [memo = memo_, read]() -> std::optional<ProductList> {
-            const auto held = memo->hold();
-            if (!memo->current()) return std::nullopt;
-            return read(*memo);
-        });
+    const auto fromMemo = [memo = memo_, read]() -> std::optional<ProductList> {
+        const auto held = memo->hold();
+        if (!memo->current()) return std::nullopt;
+        return read(*memo);
+    };
+    QFuture<std::optional<ProductList>> reading = QtConcurrent::run(readers_.get(), fromMemo);
+    std::optional<ProductList> answer = co_await reading;
     if (answer) co_return std::move(*answer);
     if (!self) throw DbError(0, "The store was closed before it could read the catalog");
-    co_return co_await worker_->run([memo = memo_, read = std::move(read)](SqlConnection &c) {
+    QCoro::Task<ProductList> loading = worker_->run([memo = memo_, read = std::move(read)](SqlConnection &c) {
         const auto held = memo->hold();
         memo->sync(c);
         memo->load(c);
         return read(*memo);
     });
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<std::vector<CatalogProduct>> PosDatabase::allProducts() {
