@@ -337,7 +337,17 @@ int main(int argc, char **argv) {
         double listMs = fieldMs;
         bool painted = false;
         if (scope.read(searchQueryProvider) != queryBefore) {
-            ok = ok && spinUntil([&] { return settles > settlesBefore; });
+            // The cell has settled for the new text. An answer the store has at hand at once settles the cell within
+            // the pass that rebuilt it, and when it is the list the cell already held its listeners hear nothing:
+            // then the cell, read once the pass has run, is settled with that list.
+            ok = ok && spinUntil([&] {
+                     if (settles > settlesBefore) return true;
+                     scope.flush();
+                     const AsyncValue<ProductList> visible = scope.read(visibleProductsProvider);
+                     if (visible.isLoading() || !visible.hasValue()) return false;
+                     settled = *visible.value();
+                     return true;
+                 });
             listMs = msSince(timer);
             const bool searching = !scope.read(searchQueryProvider).isEmpty();
             if (settled == productsBefore && fixedBefore == !searching) {

@@ -1,8 +1,10 @@
 // The catalog cache: products (with their variants inside their JSON), the variants' codes, categories, services
 // and professionals. Lists and searches are answered from the decoded catalog the worker keeps (catalog_memo.h),
-// which every write here brings up to date in its own transaction; lookups by code go through the code indexes.
-// Every apply is one transaction, so a reader never sees half of it; stock levels alone are written in slices of
-// products, each its own transaction (a level stands alone, and a search never waits for a whole answer).
+// which every write here brings up to date in its own transaction; they are answered on a reader thread of their own,
+// so that a keystroke never waits behind the worker's queue (a stock slice committing, say). Lookups by code go
+// through the code indexes. Every apply is one transaction, so a reader never sees half of it; stock levels alone are
+// written in slices of products, each its own transaction (a level stands alone), and reach the decoded catalog once
+// committed.
 
 #include "core/db/catalog_memo.h"
 #include "core/db/pos_database.h"
@@ -10,7 +12,11 @@
 #include "core/text/normalize_text.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -26,6 +32,22 @@ using detail::ProductMemo;
 
 void deleteVariantsOf(SqlConnection &c, const QString &productId) {
     c.exec(R"(DELETE FROM "catalog_variants" WHERE "product_id" = ?1)", productId);
+}
+
+// A write of products as one job: the memo held from its first statement to its commit, so that a reader sees the
+// catalog before the write or after it, never a part of it, nor products that a failed write then took back.
+template <typename F>
+auto heldTransaction(std::shared_ptr<ProductMemo> memo, F body) {
+    return [memo = std::move(memo), body = std::move(body)](SqlConnection &c) mutable {
+        const auto held = memo->hold();
+        memo->sync(c);
+        try {
+            return c.transaction([&] { return body(c, *memo); });
+        } catch (...) {
+            memo->sync(c);  // rolled back: it starts over, before anyone reads it
+            throw;
+        }
+    };
 }
 
 // Every write of a product first drops its variant rows, then stores the product and its current variants. Each
@@ -165,18 +187,25 @@ bool holdsLevel(const ProductRecord &record, const StockItem &item) {
     return true;
 }
 
-// Writes the levels of one product's items (`group`, indices into `items`) into its stored JSON and the memo; false
-// when the product is not stored or already held every one of them.
-bool writeLevels(SqlConnection &c, ProductMemo &memo, const std::vector<StockItem> &items,
-                 const std::vector<std::uint32_t> &group) {
+// New levels of one product, as the memo is told them: its own when `stock` is given, and its variants' by id.
+struct Restock {
+    QString productId;
+    std::optional<std::int64_t> stock;
+    std::vector<std::pair<QString, std::int64_t>> variantStock;
+};
+
+// Writes the levels of one product's items (`group`, indices into `items`) into its stored JSON and gives them, for
+// the memo once they are committed; nothing when the product is not stored or already held every one of them.
+std::optional<Restock> writeLevels(SqlConnection &c, const std::vector<StockItem> &items,
+                                   const std::vector<std::uint32_t> &group) {
     const QString &productId = items[group.front()].productId;
     std::optional<Json> json;
     {
         auto st = c.query(R"(SELECT "json" FROM "catalog_products" WHERE "id" = ?1)", productId);
-        if (!st.step()) return false;
+        if (!st.step()) return std::nullopt;
         json = store::readObject(st.bytes(0), "catalog_products", productId);
     }
-    if (!json) return false;
+    if (!json) return std::nullopt;
     std::optional<std::int64_t> stock;
     std::vector<std::pair<QString, std::int64_t>> variantStock;
     bool changed = false;
@@ -204,10 +233,9 @@ bool writeLevels(SqlConnection &c, ProductMemo &memo, const std::vector<StockIte
         }
     }
     // A level the store already holds writes nothing.
-    if (!changed) return false;
+    if (!changed) return std::nullopt;
     c.exec(R"(UPDATE "catalog_products" SET "json" = ?2 WHERE "id" = ?1)", productId, json->dump());
-    memo.restock(productId, stock, variantStock);
-    return true;
+    return Restock{productId, stock, std::move(variantStock)};
 }
 
 // A stock answer is compared and written in slices, each a job of its own on the worker, so that a search typed
@@ -221,26 +249,25 @@ constexpr std::size_t kStockWriteSlice = 32;
 
 QCoro::Task<> PosDatabase::applyCatalog(CatalogDelta delta) {
     const bool large = delta.full || delta.products.size() >= kLargeCatalogWrite;
-    QCoro::Task<> writing =
-        worker_->transaction([memo = memo_, delta = std::move(delta), large](SqlConnection &c) mutable {
+    QCoro::Task<> writing = worker_->run(
+        heldTransaction(memo_, [delta = std::move(delta), large](SqlConnection &c, ProductMemo &memo) mutable {
             if (large) narrowCacheForLargeWrite(c);
-            memo->sync(c);
             if (delta.full) {
                 c.exec(R"(DELETE FROM "catalog_products")");
                 c.exec(R"(DELETE FROM "catalog_variants")");
                 c.exec(R"(DELETE FROM "catalog_categories")");
-                memo->clear();
+                memo.clear();
             }
             for (const auto &category : delta.categories) upsertCategory(c, category);
             for (const auto &id : delta.removedProductIds) {
                 c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", id);
                 deleteVariantsOf(c, id);
-                memo->remove(id);
+                memo.remove(id);
             }
-            upsertProducts(c, *memo, delta.products);
+            upsertProducts(c, memo, delta.products);
             store::setKv(c, QStringLiteral("catalog_version"), QString::number(delta.version));
-            memo->written(c);
-        });
+            memo.written(c);
+        }));
     // Queued right behind the write, so it runs once the write has committed (the cache holds no dirty page then).
     if (large) {
         worker_->post([](SqlConnection *c, const std::exception_ptr &) -> std::function<void()> {
@@ -261,6 +288,7 @@ QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) 
         const std::size_t end = std::min(answer->size(), begin + kStockCompareSlice);
         QCoro::Task<std::vector<std::uint32_t>> comparing =
             worker_->run([memo = memo_, answer, begin, end](SqlConnection &c) {
+                const auto held = memo->hold();
                 memo->sync(c);
                 std::vector<std::uint32_t> out;
                 for (std::size_t i = begin; i < end; ++i) {
@@ -296,14 +324,25 @@ QCoro::Task<std::int64_t> PosDatabase::applyStock(std::vector<StockItem> items) 
     for (std::size_t begin = 0; begin < groupCount; begin += kStockWriteSlice) {
         const std::size_t end = std::min(groupCount, begin + kStockWriteSlice);
         QCoro::Task<std::int64_t> writing =
-            worker_->transaction([memo = memo_, answer, groups, begin, end](SqlConnection &c) -> std::int64_t {
-                memo->sync(c);
-                std::int64_t changed = 0;
-                for (std::size_t g = begin; g < end; ++g) {
-                    if (writeLevels(c, *memo, *answer, (*groups)[g])) ++changed;
+            worker_->run([memo = memo_, answer, groups, begin, end](SqlConnection &c) -> std::int64_t {
+                {
+                    const auto held = memo->hold();
+                    memo->sync(c);
                 }
+                // The memo is not held while the levels are written and committed: a search meanwhile answers with
+                // the levels committed before, and the new ones reach it once they are committed too.
+                const std::vector<Restock> written = c.transaction([&] {
+                    std::vector<Restock> out;
+                    for (std::size_t g = begin; g < end; ++g) {
+                        if (auto levels = writeLevels(c, *answer, (*groups)[g])) out.push_back(std::move(*levels));
+                    }
+                    return out;
+                });
+                const auto held = memo->hold();
+                for (const Restock &levels : written)
+                    memo->restock(levels.productId, levels.stock, levels.variantStock);
                 memo->written(c);
-                return changed;
+                return static_cast<std::int64_t>(written.size());
             });
         changedProducts += co_await std::move(writing);
     }
@@ -351,22 +390,20 @@ QCoro::Task<> PosDatabase::replaceCategories(std::vector<CatalogCategory> catego
 // ---- Mirroring edits made on the register ----
 
 QCoro::Task<> PosDatabase::saveProduct(CatalogProduct product) {
-    return worker_->transaction(
-        [memo = memo_, products = std::vector<CatalogProduct>{std::move(product)}](SqlConnection &c) mutable {
-            memo->sync(c);
-            upsertProducts(c, *memo, products);
-            memo->written(c);
-        });
+    return worker_->run(heldTransaction(memo_, [products = std::vector<CatalogProduct>{std::move(product)}](
+                                                   SqlConnection &c, ProductMemo &memo) mutable {
+        upsertProducts(c, memo, products);
+        memo.written(c);
+    }));
 }
 
 QCoro::Task<> PosDatabase::deleteProduct(const QString &productId) {
-    return worker_->transaction([memo = memo_, productId](SqlConnection &c) {
-        memo->sync(c);
+    return worker_->run(heldTransaction(memo_, [productId](SqlConnection &c, ProductMemo &memo) {
         c.exec(R"(DELETE FROM "catalog_products" WHERE "id" = ?1)", productId);
         deleteVariantsOf(c, productId);
-        memo->remove(productId);
-        memo->written(c);
-    });
+        memo.remove(productId);
+        memo.written(c);
+    }));
 }
 
 QCoro::Task<> PosDatabase::saveCategory(const CatalogCategory &category) {
@@ -374,8 +411,7 @@ QCoro::Task<> PosDatabase::saveCategory(const CatalogCategory &category) {
 }
 
 QCoro::Task<> PosDatabase::removeCategory(const QString &categoryId) {
-    return worker_->transaction([memo = memo_, categoryId](SqlConnection &c) {
-        memo->sync(c);
+    return worker_->run(heldTransaction(memo_, [categoryId](SqlConnection &c, ProductMemo &memo) {
         c.exec(R"(DELETE FROM "catalog_categories" WHERE "id" = ?1)", categoryId);
         std::vector<std::pair<std::int64_t, std::string>> rewritten;
         std::vector<QString> ids;
@@ -395,14 +431,14 @@ QCoro::Task<> PosDatabase::removeCategory(const QString &categoryId) {
         }
         c.exec(R"(UPDATE "catalog_products" SET "category_id" = NULL WHERE "category_id" = ?1)", categoryId);
         for (const QString &id : ids) {
-            const ProductRecord *record = memo->find(id);
+            const ProductRecord *record = memo.find(id);
             if (!record) continue;
             CatalogProduct product = record->toProduct();
             product.categoryId.reset();
-            memo->put(product, normalizeText(product.name));
+            memo.put(product, normalizeText(product.name));
         }
-        memo->written(c);
-    });
+        memo.written(c);
+    }));
 }
 
 QCoro::Task<> PosDatabase::saveService(const PosService &service) {
@@ -448,20 +484,41 @@ QCoro::Task<bool> PosDatabase::hasCatalog() {
     });
 }
 
-QCoro::Task<std::vector<CatalogProduct>> PosDatabase::allProducts() {
-    return worker_->run([memo = memo_](SqlConnection &c) {
+QCoro::Task<ProductList> PosDatabase::readProducts_(std::function<ProductList(ProductMemo &)> read) {
+    const QPointer<PosDatabase> self(this);
+    const auto fromMemo = [memo = memo_, read]() -> std::optional<ProductList> {
+        const auto held = memo->hold();
+        if (!memo->current()) return std::nullopt;
+        return read(*memo);
+    };
+    QFuture<std::optional<ProductList>> reading = QtConcurrent::run(readers_.get(), fromMemo);
+    std::optional<ProductList> answer = co_await reading;
+    if (answer) co_return std::move(*answer);
+    if (!self) throw DbError(0, "The store was closed before it could read the catalog");
+    QCoro::Task<ProductList> loading = worker_->run([memo = memo_, read = std::move(read)](SqlConnection &c) {
+        const auto held = memo->hold();
         memo->sync(c);
         memo->load(c);
-        return memo->all().toProducts();
+        return read(*memo);
+    });
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<std::vector<CatalogProduct>> PosDatabase::allProducts() {
+    return worker_->run([memo = memo_](SqlConnection &c) {
+        ProductList all;
+        {
+            const auto held = memo->hold();
+            memo->sync(c);
+            memo->load(c);
+            all = memo->all();
+        }
+        return all.toProducts();
     });
 }
 
 QCoro::Task<ProductList> PosDatabase::productList() {
-    return worker_->run([memo = memo_](SqlConnection &c) {
-        memo->sync(c);
-        memo->load(c);
-        return memo->all();
-    });
+    return readProducts_([](ProductMemo &memo) { return memo.all(); });
 }
 
 QCoro::Task<std::vector<CatalogCategory>> PosDatabase::categories() {
@@ -484,16 +541,13 @@ QCoro::Task<std::vector<CatalogCategory>> PosDatabase::categories() {
 }
 
 QCoro::Task<ProductList> PosDatabase::searchProductList(const QString &query) {
-    return worker_->run([memo = memo_, folded = normalizeText(query)](SqlConnection &c) {
-        memo->sync(c);
-        memo->load(c);
-        return memo->search(folded);
-    });
+    return readProducts_([folded = normalizeText(query)](ProductMemo &memo) { return memo.search(folded); });
 }
 
 QCoro::Task<std::optional<ProductMatch>> PosDatabase::productByCode(const QString &code) {
     return worker_->run([memo = memo_, code = code.trimmed()](SqlConnection &c) -> std::optional<ProductMatch> {
         if (code.isEmpty()) return std::nullopt;
+        const auto held = memo->hold();
         memo->sync(c);
         if (auto match = productWhere(c, *memo, "barcode", code)) {
             return match;

@@ -88,6 +88,7 @@ std::size_t ProductMemo::ViewHash::operator()(QStringView text) const noexcept {
 
 void ProductMemo::reset_() {
     complete_ = false;
+    stale_ = false;
     pool_ = std::make_shared<ProductPool>();  // lists handed out keep the old one alive
     entries_.clear();
     texts_.clear();
@@ -111,6 +112,13 @@ void ProductMemo::sync(SqlConnection &c) {
     if (epoch == epoch_) return;
     reset_();
     epoch_ = epoch;
+}
+
+void ProductMemo::afterJob(SqlConnection &c) {
+    // Only the worker changes these, so it reads them without holding the memo; it holds it to change one.
+    if (!complete_ || stale_ || c.writeEpoch(kProductTables) == epoch_) return;
+    const auto held = hold();
+    stale_ = true;
 }
 
 void ProductMemo::written(SqlConnection &c) {

@@ -8,6 +8,11 @@
 //
 // A search may hand back most of a large catalog on every keystroke, so the memo keeps what a search reads flat: each
 // product has a small slot, the searched texts sit in one buffer, and a result is a list of the packed records.
+//
+// Lists and searches are answered off the worker too (see PosDatabase), so that a keystroke never waits behind a
+// write's statements or its commit: every use of the memo holds it (`hold`). A write of products holds it from its
+// first statement to its commit, so a reader sees the catalog before or after it, never a part of it; new stock levels
+// reach it once committed.
 
 #include "core/db/pos_schema.h"
 #include "core/db/sql_connection.h"
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -27,12 +33,21 @@ namespace ovra::detail {
 
 class ProductMemo final {
 public:
+    // Held by every use of the memo, on the worker or off it.
+    [[nodiscard]] std::unique_lock<std::mutex> hold() { return std::unique_lock(mutex_); }
+
     // Call at the start of every job that uses the memo: it drops everything when the product tables were written
     // since it was last told.
     void sync(SqlConnection &c);
     // Reads every stored product, unless the memo already holds them all.
     void load(SqlConnection &c);
     [[nodiscard]] bool complete() const { return complete_; }
+    // Whether a reader off the worker may answer from it: it holds every product, and no write it was not told about
+    // has happened since (the worker's next use of it starts over then).
+    [[nodiscard]] bool current() const { return complete_ && !stale_; }
+    // Called by the worker after each of its jobs, holding nothing: notes a write of the product tables the memo was
+    // not told about (one made on the connection directly, or one rolled back), so that readers leave it alone.
+    void afterJob(SqlConnection &c);
 
     // The active products by folded name (equal names by barcode, SKU and id, as the store's name index orders
     // them); the same list until something changes.
@@ -87,8 +102,11 @@ private:
     [[nodiscard]] std::vector<std::uint8_t> holding_(QStringView needle) const;
     [[nodiscard]] ProductList listOf_(const std::vector<Slot> &rows) const;
 
+    std::mutex mutex_;
+    // Written by the worker only, holding the memo; read by readers holding it, and by the worker.
     std::uint64_t epoch_ = ~std::uint64_t{0};
     bool complete_ = false;
+    bool stale_ = false;
     std::shared_ptr<ProductPool> pool_ = std::make_shared<ProductPool>();
     std::vector<Entry> entries_;
     std::vector<char16_t> texts_;

@@ -4,18 +4,20 @@
 #include "core/db/store_ops.h"
 
 #include <QDebug>
+#include <QThreadPool>
 
 namespace ovra {
 
 namespace {
 
-SqlWorker::Options workerOptions(const PosDatabase::Options &options) {
+SqlWorker::Options workerOptions(const PosDatabase::Options &options, std::shared_ptr<detail::ProductMemo> memo) {
     return SqlWorker::Options{
         .path = options.path,
         .tempDirectory = options.tempDirectory,
         .trackedTables = PosSchema::tableNames(),
         .prepareSchema = [](SqlConnection &c) { PosSchema::migrate(c); },
         .busyTimeoutMs = options.busyTimeoutMs,
+        .afterEachJob = [memo = std::move(memo)](SqlConnection &c) { memo->afterJob(c); },
     };
 }
 
@@ -78,7 +80,11 @@ PosDatabase::PosDatabase(Options options, QObject *parent)
     : QObject(parent),
       options_(std::move(options)),
       memo_(std::make_shared<detail::ProductMemo>()),
-      worker_(std::make_unique<SqlWorker>(workerOptions(options_))) {
+      worker_(std::make_unique<SqlWorker>(workerOptions(options_, memo_))),
+      readers_(std::make_unique<QThreadPool>()) {
+    // One reader thread, kept for the life of the store: a keystroke's search never waits for a thread to start.
+    readers_->setMaxThreadCount(1);
+    readers_->setExpiryTimeout(-1);
     connect(worker_.get(), &SqlWorker::committed, this, [this](DbTables tables) {
         Q_EMIT tablesChanged(tables);
         if (tables & PosTables::catalog) {

@@ -28,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 namespace ovra {
 
 // ---- Records the store hands out ----
@@ -266,10 +268,15 @@ private:
     static QCoro::Task<> deliver_(QPointer<DbWatch> watch, std::function<QCoro::Task<T>()> query,
                                   std::function<void(const T &)> onValue);
 
+    // Answers `read` from the decoded catalog (held while it runs) on the reader thread, beside the worker and never
+    // behind its queue; through the worker, which reads the table first, while the memo does not hold every product.
+    QCoro::Task<ProductList> readProducts_(std::function<ProductList(detail::ProductMemo &)> read);
+
     Options options_;
-    // Decoded products, used and kept by the worker only.
+    // Decoded products, kept by the worker and read by it and the reader thread.
     std::shared_ptr<detail::ProductMemo> memo_;
     std::unique_ptr<SqlWorker> worker_;
+    std::unique_ptr<QThreadPool> readers_;
     std::int64_t catalogRevision_ = 0;
 };
 

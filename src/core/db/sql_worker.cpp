@@ -114,6 +114,7 @@ void SqlWorker::loop_() {
         std::exception_ptr error;
         SqlConnection *connection = connection_(error);
         std::function<void()> deliver = job(connection, error);
+        if (connection && options_.afterEachJob) options_.afterEachJob(*connection);
         const DbTables changed = connection ? connection->takeCommittedChanges() : 0;
         if (changed == 0 && !deliver) continue;
         // One event: watchers hear of the commit before the caller resumes, so nobody sees the new rows without the

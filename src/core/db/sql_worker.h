@@ -81,6 +81,9 @@ public:
         std::vector<std::string> trackedTables;  // bit i of DbTables is trackedTables[i]
         std::function<void(SqlConnection &)> prepareSchema;  // runs once, right after the file opens
         int busyTimeoutMs = 5000;  // how long a statement waits for another program's lock on the file
+        // Runs on the worker after each job that had the connection, before its answer goes out (e.g. a cache of rows
+        // kept beside the connection looks whether the job wrote behind its back).
+        std::function<void(SqlConnection &)> afterEachJob;
     };
 
     explicit SqlWorker(Options options, QObject *parent = nullptr);

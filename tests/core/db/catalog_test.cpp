@@ -4,8 +4,10 @@
 #include "core/text/normalize_text.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
+#include <future>
 
 namespace ovra::test {
 namespace {
@@ -59,6 +61,10 @@ std::int64_t rowCount(PosDatabase &db, const char *table) {
         st.step();
         return st.integer(0);
     }));
+}
+
+QCoro::Task<> keepList(QCoro::Task<ProductList> task, std::optional<ProductList> *out) {
+    *out = co_await std::move(task);
 }
 
 class CatalogTest : public DbTest {
@@ -446,6 +452,23 @@ TEST_F(CatalogTest, TheSameSearchAfterNewLevelsHoldsThem) {
     EXPECT_EQ(before[0].stock(), std::nullopt);
     EXPECT_EQ(await(db->searchProductList("caf")), after);  // nothing changed since: the very same list
     EXPECT_EQ(ids(await(db->searchProductList("cafe"))), (std::vector<QString>{"p1", "p2"}));
+}
+
+// Lists and searches are answered from the decoded catalog beside the worker: a search typed while the worker is busy
+// (a slice of stock levels committing, a long write) is not queued behind it.
+TEST_F(CatalogTest, SearchesAndListsDoNotWaitForTheWorker) {
+    ASSERT_EQ(ids(await(db->searchProductList("caf"))), (std::vector<QString>{"p1", "p2"}));  // decoded by now
+    std::promise<void> release;
+    QCoro::Task<> busy = db->run([released = release.get_future().share()](SqlConnection &) { released.wait(); });
+    std::optional<ProductList> found, all;
+    QCoro::Task<> searching = keepList(db->searchProductList("arroz"), &found);
+    QCoro::Task<> listing = keepList(db->productList(), &all);
+    const bool answered = QTest::qWaitFor([&] { return found && all; }, 5000);
+    release.set_value();
+    await(std::move(busy));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(ids(*found), (std::vector<QString>{"p3", "p5"}));
+    EXPECT_EQ(ids(*all), (std::vector<QString>{"p3", "p5", "p1", "p2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(CatalogTest, StockLevels, ::testing::Bool(),
