@@ -40,7 +40,9 @@
 #include <QScrollArea>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace ovra {
 using namespace Qt::StringLiterals;
@@ -59,26 +61,38 @@ std::int64_t creditPartOf(const Sale &sale) {
 }
 
 // The small ring on "New sale": the part of the countdown still to run.
+//
+//        start (12 o'clock)
+//          .-=-.            the arc runs counter-clockwise from the top for the part left, over the faint
+//       .-'     '-.         track of the whole ring; both are drawn over a picture of the button under the ring
+//      |  arc  track|       (the ring paints all of its square: a step repaints the ring alone)
+//       '-.     .-'
+//          '-=-'
 class CountdownButtonRing final : public QWidget {
 public:
     static constexpr int kRingSide = 26;  // fits the button's right padding
+    static constexpr double kStroke = 3;
+    // A step of the count moves the arc's end by one and a half device pixels: about five steps a second over ten
+    // seconds on a plain screen, and each is a wake of the register and a paint.
+    static constexpr double kStepPx = 1.5;
     CountdownButtonRing() {
         setObjectName(QStringLiteral("done-countdown-ring"));
         setFixedSize(kRingSide, kRingSide);
-        // The ring paints all of its square, over a picture of the button under it: a step of the count then repaints
-        // the ring alone, not the button and the page under it ten times a second.
         setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    // How many steps the ring takes over a whole count: its arc's end moves by kStepPx device pixels a step.
+    [[nodiscard]] double steps() const {
+        return std::numbers::pi * (kRingSide - kStroke) * devicePixelRatioF() / kStepPx;
     }
     void setLeft(double left) {
         left = std::clamp(left, 0.0, 1.0);
         if (left == left_) return;  // the count waiting at its start draws nothing new
         left_ = left;
-        // A step of the count moves the arc's end by less than a pixel (a hundred steps round a ring about 72 pixels
-        // long): the ring is drawn again once the end has moved by a whole device pixel, and at either end of the
-        // count.
-        const double length = std::numbers::pi * (kRingSide - 3) * devicePixelRatioF();
-        if (std::abs(left_ - drawnLeft_) * length < 1.0 && left_ != 0 && left_ != 1) return;
-        update();
+        // The ring is drawn again once the arc's end reaches its next step, and at either end of the count; at once,
+        // as the wake that moved it is the ring's alone (a later paint would take one more turn of the event loop).
+        if (stepOf_(left_) == stepOf_(shownLeft_) && left_ != 0 && left_ != 1) return;
+        shownLeft_ = left_;
+        repaint();
     }
 
 protected:
@@ -87,63 +101,135 @@ protected:
         if (event->type() == QEvent::ParentChange && parentWidget()) parentWidget()->installEventFilter(this);
         return QWidget::event(event);
     }
-    // The button painted itself anew (a hover, a press, a theme): the picture of what lies under the ring is taken
-    // again at the ring's next paint, which follows in the same pass.
+    // The button painted itself anew (a hover, a press, a theme): the picture under the ring is taken again at the
+    // ring's next paint, which follows in the same pass.
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Paint && !takingUnder_) under_ = QPixmap();
+        if (watched == parentWidget() && event->type() == QEvent::Paint && !takingUnder_) track_ = QImage();
         return QWidget::eventFilter(watched, event);
     }
-    // The ring is drawn once for each step of the count and kept: the button under it repaints on every hover and
-    // press, and stroking the antialiased ring is the dearest part of its paint.
+    // Stroking the antialiased ring is the dearest part of a paint by far (and a stroke that long is rasterised on
+    // the thread pool, with the UI thread waiting on it). So the ring is stroked only for a new theme or screen
+    // density, twice: the track alone and the whole arc over it, each on a clear layer. A step of the count takes
+    // the whole arc's pixels up to the arc's end, the track's beyond it, and draws the two round ends of the arc.
     void paintEvent(QPaintEvent *) override {
         const QColor colour = AppColors::onAccent();
         const qreal dpr = devicePixelRatioF();
-        if (under_.isNull() || under_.devicePixelRatio() != dpr) {
-            under_ = QPixmap(size() * dpr);
-            under_.setDevicePixelRatio(dpr);
-            under_.fill(AppColors::paper());  // the page's paper, under the button's fill
-            if (QWidget *button = parentWidget()) {
-                takingUnder_ = true;
-                button->render(&under_, QPoint(), QRegion(geometry()), QWidget::RenderFlags());
-                takingUnder_ = false;
-            }
-        }
-        if (drawn_.isNull() || drawnLeft_ != left_ || drawnColour_ != colour || drawn_.devicePixelRatio() != dpr) {
-            drawn_ = QPixmap(size() * dpr);
-            drawn_.setDevicePixelRatio(dpr);
-            drawn_.fill(Qt::transparent);
-            QPainter p(&drawn_);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-            QColor faint = colour;
-            faint.setAlphaF(0.3);
-            p.setPen(QPen(faint, 3));
-            p.drawEllipse(r);
-            p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(r, 90 * 16, static_cast<int>(left_ * 360 * 16));
-            drawnLeft_ = left_;
-            drawnColour_ = colour;
-        }
+        if (wholeLayer_.isNull() || wholeLayer_.devicePixelRatio() != dpr || colour_ != colour) stroke_(colour, dpr);
+        if (track_.isNull()) takeUnder_(dpr);
+        if (frameLeft_ != shownLeft_) compose_();
         QPainter p(this);
-        p.drawPixmap(0, 0, under_);
-        p.drawPixmap(0, 0, drawn_);
+        p.drawImage(0, 0, frame_);
     }
 
 private:
+    [[nodiscard]] int stepOf_(double left) const { return static_cast<int>(std::floor((1.0 - left) * steps() + 1e-9)); }
+    [[nodiscard]] QRectF ringRect_() const {
+        const double half = kStroke / 2;
+        return QRectF(rect()).adjusted(half, half, -half, -half);
+    }
+    [[nodiscard]] QImage picture_(qreal dpr) const {
+        QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        return image;
+    }
+    void stroke_(const QColor &colour, qreal dpr) {
+        colour_ = colour;
+        const QRectF r = ringRect_();
+        trackLayer_ = picture_(dpr);
+        trackLayer_.fill(Qt::transparent);
+        {
+            QPainter p(&trackLayer_);
+            p.setRenderHint(QPainter::Antialiasing);
+            QColor faint = colour;
+            faint.setAlphaF(0.3);
+            p.setPen(QPen(faint, kStroke));
+            p.drawEllipse(r);
+        }
+        wholeLayer_ = trackLayer_.copy();
+        {
+            QPainter p(&wholeLayer_);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(colour, kStroke, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(r, 90 * 16, 360 * 16);
+        }
+        // Where each pixel the arc covers lies along it, as a part of the turn counter-clockwise from the top:
+        // the pixel shows the arc while the part left reaches past it.
+        arcPixels_.clear();
+        const QPointF centre = r.center();
+        for (int y = 0; y < wholeLayer_.height(); ++y) {
+            const auto *t = reinterpret_cast<const QRgb *>(trackLayer_.constScanLine(y));
+            const auto *w = reinterpret_cast<const QRgb *>(wholeLayer_.constScanLine(y));
+            for (int x = 0; x < wholeLayer_.width(); ++x) {
+                if (t[x] == w[x]) continue;
+                const double angle = std::atan2(centre.y() - (y + 0.5) / dpr, (x + 0.5) / dpr - centre.x());
+                double along = (angle - std::numbers::pi / 2) / (2 * std::numbers::pi);
+                along -= std::floor(along);
+                arcPixels_.push_back({y * wholeLayer_.width() + x, along});
+            }
+        }
+        track_ = QImage();
+    }
+    // The ring's two layers laid over a picture of the button under the ring.
+    void takeUnder_(qreal dpr) {
+        QImage under = picture_(dpr);
+        under.fill(AppColors::paper());  // the page's paper, under the button's fill
+        if (QWidget *button = parentWidget()) {
+            takingUnder_ = true;
+            button->render(&under, QPoint(), QRegion(geometry()), QWidget::RenderFlags());
+            takingUnder_ = false;
+        }
+        track_ = under.copy();
+        QPainter(&track_).drawImage(0, 0, trackLayer_);
+        whole_ = std::move(under);
+        QPainter(&whole_).drawImage(0, 0, wholeLayer_);
+        frame_ = picture_(dpr);
+        frameLeft_ = -1;
+    }
+    void compose_() {
+        frameLeft_ = shownLeft_;
+        std::memcpy(frame_.bits(), track_.constBits(), static_cast<std::size_t>(frame_.sizeInBytes()));
+        if (frameLeft_ <= 0) return;
+        const auto *whole = reinterpret_cast<const QRgb *>(whole_.constBits());
+        auto *out = reinterpret_cast<QRgb *>(frame_.bits());
+        for (const ArcPixel &pixel : arcPixels_)
+            if (pixel.along < frameLeft_) out[pixel.index] = whole[pixel.index];
+        if (frameLeft_ >= 1) return;  // the whole ring: its two ends meet at the top
+        // The arc's round ends: half a stroke around its start at the top and around its end.
+        const QRectF r = ringRect_();
+        const double radius = r.width() / 2;
+        const double end = std::numbers::pi / 2 + frameLeft_ * 2 * std::numbers::pi;
+        QPainter p(&frame_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawEllipse(QPointF(r.center().x(), r.top()), kStroke / 2, kStroke / 2);
+        p.drawEllipse(r.center() + QPointF(radius * std::cos(end), -radius * std::sin(end)), kStroke / 2, kStroke / 2);
+    }
+
+    struct ArcPixel {
+        int index;     // in the picture, row by row
+        double along;  // the part of the turn from the top, counter-clockwise
+    };
     double left_ = 1;
-    QPixmap under_;
+    double shownLeft_ = 1;  // the part left the ring shows: the last one that reached a new step
     bool takingUnder_ = false;
-    QPixmap drawn_;
-    double drawnLeft_ = -1;
-    QColor drawnColour_;
+    QColor colour_;
+    QImage trackLayer_;  // the faint track alone, on a clear layer
+    QImage wholeLayer_;  // the track and the whole arc over it
+    std::vector<ArcPixel> arcPixels_;
+    QImage track_;  // the track over the button
+    QImage whole_;  // the whole arc over the button
+    QImage frame_;  // what the ring shows now
+    double frameLeft_ = -1;
 };
 
 namespace {
 
 // The print and WhatsApp buttons stand side by side from this width on; narrower, they are stacked.
 constexpr int kShareSideBySideWidth = 420;
-// How often the countdown looks at the time and at what stands above the page.
-constexpr std::chrono::milliseconds kCountdownTick{100};
+// How often the countdown looks whether the page is free again while it waits (a page or a sheet above it, a button
+// held).
+constexpr std::chrono::milliseconds kWaitingLook{100};
 // How long a click is dropped after the countdown took the register back to selling.
 constexpr std::chrono::milliseconds kClickShield{700};
 // Sizes that are not spacing.
@@ -498,7 +584,7 @@ SaleDonePage::SaleDonePage(ScreenContext context, SaleOutcome outcome, std::chro
     sharePair_ = pair;
     qApp->installEventFilter(this);
     countdownStartMs_ = context_.clock().monotonicMs();
-    ringTick_ = context_.clock().repeating(kCountdownTick, this, [this] { tick_(); });
+    wakeEvery_(kWaitingLook);
 
     // Queued on the page: a page gone before the next turn drops the call with it.
     QMetaObject::invokeMethod(
@@ -561,17 +647,37 @@ void SaleDonePage::restartCountdown_() {
     ring_->setLeft(1);
 }
 
+void SaleDonePage::wakeEvery_(std::chrono::milliseconds period) {
+    if (period == tickPeriod_ && ringTick_.active()) return;
+    tickPeriod_ = period;
+    ringTick_ = context_.clock().repeating(period, this, [this] { tick_(); });
+}
+
 void SaleDonePage::tick_() {
     if (countdownOver_) return;
     // Nothing counts while a page or a sheet stands above this one or a button is held on it: the count starts
     // over once the page is free again.
     if (!countdownRunning()) {
         restartCountdown_();
+        wakeEvery_(kWaitingLook);
         return;
     }
+    const qint64 total = newSaleAfter_.count();
     const qint64 elapsed = context_.clock().monotonicMs() - countdownStartMs_;
-    if (elapsed < newSaleAfter_.count()) {
-        ring_->setLeft(1.0 - static_cast<double>(elapsed) / static_cast<double>(newSaleAfter_.count()));
+    if (elapsed < total) {
+        ring_->setLeft(1.0 - static_cast<double>(elapsed) / static_cast<double>(total));
+        // Nothing else changes on the page while the count runs: it wakes once for each step of the ring (not
+        // rounded down, so a wake never comes before the step it draws), and at the count's very end. A count
+        // started over meanwhile does not move the wakes: the ring then shows each step at most one wake late.
+        const auto step = std::chrono::milliseconds(
+            std::max<qint64>(1, static_cast<qint64>(std::ceil(static_cast<double>(total) / ring_->steps()))));
+        if (total - elapsed > step.count()) {
+            wakeEvery_(step);
+        } else {
+            tickPeriod_ = std::chrono::milliseconds(0);
+            ringTick_ =
+                context_.clock().singleShot(std::chrono::milliseconds(total - elapsed), this, [this] { tick_(); });
+        }
         return;
     }
     countdownOver_ = true;

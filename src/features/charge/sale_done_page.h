@@ -59,6 +59,7 @@ protected:
 private:
     [[nodiscard]] bool covered_() const;
     void restartCountdown_();
+    void wakeEvery_(std::chrono::milliseconds period);
     void tick_();
     void goNewSale_();
     void render_();
@@ -70,7 +71,8 @@ private:
     qint64 countdownStartMs_ = 0;
     bool countdownOver_ = false;
     bool pointerDown_ = false;
-    TimerHandle ringTick_;  // the countdown's tick
+    TimerHandle ringTick_;                     // the countdown's look at the time and at what stands above the page
+    std::chrono::milliseconds tickPeriod_{0};  // ... when it repeats
     ReceiptPrinting receiptPrint_;
 
     AppButton *newSaleButton_;

@@ -1046,21 +1046,27 @@ TEST(SaleDonePage, EachStepOfTheCountdownRepaintsTheRingAloneOverTheButtonAsItLo
     PaintCount pagePaints(page);
     PaintCount buttonPaints(button);
     PaintCount ringPaints(ring);
-    // A step moves the arc's end by less than a pixel: the ring is drawn again about every other step.
-    constexpr int kSteps = 10;
-    for (int step = 0; step < kSteps; ++step) {
-        rig.clock.advance(std::chrono::milliseconds(100));
-        rig.settle();
-        QCoreApplication::processEvents();
-    }
-    EXPECT_GE(ringPaints.paints, kSteps / 4);
-    EXPECT_LE(ringPaints.paints, kSteps / 2 + 1);
+    // The ring takes about five steps a second, each painted as the clock reaches it, with no turn of the event
+    // loop in between.
+    for (int i = 0; i < 10; ++i) rig.clock.advance(std::chrono::milliseconds(100));
+    EXPECT_GE(ringPaints.paints, 4);
+    EXPECT_LE(ringPaints.paints, 6);
+    // Three seconds more: four tenths of the count gone, the arc runs from the top counter-clockwise past the bottom.
+    rig.clock.advance(std::chrono::seconds(3));
+    rig.settle();
+    QCoreApplication::processEvents();
     EXPECT_EQ(buttonPaints.paints, 0);
     EXPECT_EQ(pagePaints.paints, 0);
-    // Under the ring is the button's own fill: the ring's corner, outside its stroke, is the colour beside the ring.
     const QImage look = button->grab().toImage();
     const qreal dpr = look.devicePixelRatio();
     const QRect r = ring->geometry();
+    const auto at = [&](const QImage &image, QPoint p) { return image.pixelColor(p * dpr); };
+    const QPoint left(r.left() + 1, r.center().y()), right(r.right() - 1, r.center().y());
+    const QPoint bottom(r.center().x(), r.bottom() - 1);
+    EXPECT_EQ(at(look, left), at(before, left));      // still under the arc
+    EXPECT_EQ(at(look, bottom), at(before, bottom));  // ... as is the bottom
+    EXPECT_NE(at(look, right), at(before, right));    // the track alone
+    // Under the ring is the button's own fill: the ring's corner, outside its stroke, is the colour beside the ring.
     EXPECT_EQ(look.pixelColor(r.topLeft() * dpr), look.pixelColor(QPoint(r.left() - 4, r.center().y()) * dpr));
     EXPECT_EQ(look.pixelColor(r.topLeft() * dpr), before.pixelColor(r.topLeft() * dpr));
 }
