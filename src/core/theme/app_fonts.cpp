@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPair>
 #include <QRectF>
+#include <QResource>
 
 #include <cmath>
 
@@ -35,10 +36,19 @@ bool loadAppFonts() {
     gTried = true;
     initFontResources();
     const QDir dir(QStringLiteral(":/ovra/fonts"));
-    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    // Listed without a name filter (a pattern is compiled to a regular expression), hidden names included (no
+    // check of each): the folder is the library's own and holds the faces only.
+    QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeIf([](const QString &file) { return !file.endsWith(QLatin1String(".ttf")); });
     int added = 0;
     for (const QString &file : files) {
-        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        // The faces lie uncompressed in the library's read-only data: the font database reads them where they lie
+        // (the pages it needs, when it needs them) instead of a copy of every file read whole at start.
+        const QResource face(dir.filePath(file));
+        const QByteArray data = face.compressionAlgorithm() == QResource::NoCompression
+                                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), face.size())
+                                    : face.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) continue;
         ++added;
         if (QFontDatabase::applicationFontFamilies(id).contains(QLatin1String(kIconFamily))) gIconsLoaded = true;

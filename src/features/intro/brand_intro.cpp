@@ -65,6 +65,7 @@ class IntroScene final : public QWidget {
 public:
     explicit IntroScene(BrandIntro &intro) : QWidget(&intro), intro_(intro) {
         setObjectName(QStringLiteral("brand-intro"));
+        setAttribute(Qt::WA_OpaquePaintEvent);  // the paper covers the window until the tear
         setAccessibleName(intro.name_);
         QRandomGenerator random(19);
         for (auto &item : items_) {
@@ -315,7 +316,10 @@ void BrandIntro::start() {
     timeline_->setEasingCurve(QEasingCurve::Linear);
     connect(timeline_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         t_ = v.toDouble();
-        if (scene_) scene_->update();
+        if (!scene_) return;
+        // Until the tear (past the wait point) the scene paints every pixel, so nothing beneath it is painted.
+        scene_->setAttribute(Qt::WA_OpaquePaintEvent, t_ <= kWaitPoint);
+        scene_->update();
     });
     connect(timeline_, &QVariantAnimation::finished, this, [this] {
         if (t_ >= 1.0) finish_();

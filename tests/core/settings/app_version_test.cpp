@@ -2,6 +2,10 @@
 
 #include "setup_fixture.h"
 
+#include "core/platform/first_paint.h"
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace ovra {
@@ -101,6 +105,22 @@ TEST_F(UpdateRequiredTest, RetryingSeesANewMinimum) {
     EXPECT_FALSE(required());  // kept until checked again
     scope->invalidate(updateRequiredProvider);
     EXPECT_TRUE(required());
+}
+
+TEST_F(UpdateRequiredTest, AsksOnlyOnceTheFirstWindowHasPainted) {
+    answerMinimum("2.0.0");
+    const auto asked = [this] {
+        return std::count_if(api.requests().begin(), api.requests().end(),
+                             [](const test::FakeRequest &request) { return request.path == "/config"; });
+    };
+    first_paint::hold();
+    QCoro::Task<bool> answer = scope->future(updateRequiredProvider);
+    test::settleScope(*scope, 20);
+    const auto askedWhileHeld = asked();
+    first_paint::release();
+    EXPECT_EQ(askedWhileHeld, 0);
+    EXPECT_TRUE(test::waitFor(std::move(answer)));
+    EXPECT_EQ(asked(), 1);
 }
 
 TEST(AppVersionCell, FallsBackWhenTheApplicationNamesNoVersion) {

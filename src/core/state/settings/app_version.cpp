@@ -1,5 +1,6 @@
 #include "core/state/settings/app_version.h"
 
+#include "core/platform/first_paint.h"
 #include "core/state/providers.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ const Cell<QString> appVersionProvider{QStringLiteral("appVersionProvider"), [](
 const AsyncCell<bool> updateRequiredProvider{
     QStringLiteral("updateRequiredProvider"), [](Ref &ref) -> QCoro::Task<bool> {
         const QString installed = ref.watch(appVersionProvider);
+        // Asked once the first window has painted: the request, and the network stack it wakes, never delay it.
+        co_await first_paint::done();
+        if (!ref.mounted()) co_return false;  // rebuilt or disposed meanwhile: this answer is dropped
         const auto client = ref.read(apiClientProvider);
         std::optional<QString> minimum;
         try {
