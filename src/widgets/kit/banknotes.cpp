@@ -56,7 +56,10 @@ QString countLabel(int count) {
 // ---- chip ----
 
 BillChip::BillChip(std::int64_t valueMinor, std::optional<int> count, QWidget *parent)
-    : QWidget(parent), valueMinor_(valueMinor), count_(count) {
+    : QWidget(parent),
+      valueMinor_(valueMinor),
+      count_(count),
+      size_(chipSize(valueMinor, count).toSize() + QSize(1, 0)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -71,7 +74,7 @@ QSizeF BillChip::chipSize(std::int64_t valueMinor, std::optional<int> count) {
 }
 
 QSize BillChip::sizeHint() const {
-    return chipSize(valueMinor_, count_).toSize() + QSize(1, 0);
+    return size_;
 }
 
 void BillChip::paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, std::optional<int> count) {
@@ -141,10 +144,16 @@ void TenderBill::paintEvent(QPaintEvent *) {
     const QColor fill = kit::mix(blendOver(note, kTint, AppColors::surfaceRaised()), AppColors::accentSoft(), t);
     const QColor border = kit::mix(note, AppColors::accentBorder(), t);
     const double borderWidth = 1.5 + 0.5 * t;
-    p.setPen(QPen(border, borderWidth));
-    p.setBrush(fill);
     const double half = borderWidth / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kTenderRadius, kTenderRadius);
+    // The border is the tile's outline filled in its colour with the face filled over it, inset by the border's
+    // width: the shape a pen of that width draws along the rounded edge, without the stroker building the curve's
+    // outline again on every frame of the selection. Both colours are opaque, so the face hides the outline under it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(border);
+    p.drawRoundedRect(QRectF(rect()), kTenderRadius + half, kTenderRadius + half);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth),
+                      kTenderRadius - half, kTenderRadius - half);
     paintInteraction(p, QRectF(rect()), kTenderRadius, this, isDown());
 
     TextStyle caps = PosType::text(11, 600);
@@ -348,7 +357,7 @@ ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-double ChangePanel::layoutChips_(double width, QPainter *p, double top) const {
+double ChangePanel::layoutChips_(double width, QPainter *p, double top, double *widest) const {
     if (chips_.empty()) return 0;
     double x = 0;
     double y = 0;
@@ -361,6 +370,7 @@ double ChangePanel::layoutChips_(double width, QPainter *p, double top) const {
             rowH = 0;
         }
         if (p) BillChip::paintChip(*p, QPointF(kPanelPadX + x, top + y), value, count);
+        if (widest) *widest = std::max(*widest, x + s.width());
         x += s.width() + kChipSpacing;
         rowH = std::max(rowH, s.height());
     }
@@ -394,18 +404,49 @@ void ChangePanel::setOpacity(double opacity) {
     update();
 }
 
+double ChangePanel::chipsTop_() const {
+    return amount_->geometry().bottom() + 1 + 12;
+}
+
 void ChangePanel::paintPanel_(QPainter &p, bool withTexts) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::moneySoft());
     p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
-    const double top = amount_->geometry().bottom() + 1 + 12;
-    layoutChips_(width() - 2 * kPanelPadX, &p, top);
+    layoutChips_(width() - 2 * kPanelPadX, &p, chipsTop_());
     if (!withTexts) return;
     // The texts as they paint themselves at rest.
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const AppText *text : {word_, amount_})
         paintText(p, QRectF(text->geometry()), text->text(), text->style(), text->color(), text->layoutOptions());
+}
+
+QRegion ChangePanel::inked_() const {
+    // A few pixels around each part take in what its glyphs draw beyond their advance and their smoothed edges.
+    constexpr int kInkMargin = 3;
+    QRegion ink;
+    for (const AppText *text : {word_, amount_}) {
+        if (text->text().isEmpty()) continue;
+        const QRect box = text->geometry();
+        const TextLayoutOptions &options = text->layoutOptions();
+        const double natural = measureText(text->text(), text->style(), 0, options).width();
+        const int inkWidth = static_cast<int>(std::ceil(std::min(natural, static_cast<double>(box.width()))));
+        int left = box.left();
+        if (options.alignment & Qt::AlignHCenter)
+            left += (box.width() - inkWidth) / 2;
+        else if (options.alignment & Qt::AlignRight)
+            left = box.right() + 1 - inkWidth;
+        ink +=
+            QRect(left, box.top(), inkWidth, box.height()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    }
+    double widest = 0;
+    const double top = chipsTop_();
+    const double chipsHeight = layoutChips_(width() - 2 * kPanelPadX, nullptr, top, &widest) - 12;
+    if (widest > 0)
+        ink += QRectF(kPanelPadX, top, widest, chipsHeight)
+                   .toAlignedRect()
+                   .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    return ink & rect();
 }
 
 void ChangePanel::paintEvent(QPaintEvent *) {
@@ -425,9 +466,20 @@ void ChangePanel::paintEvent(QPaintEvent *) {
         QPainter q(&picture_);
         paintPanel_(q, true);
         pictureColour_ = colour;
+        pictureInk_ = inked_();
     }
     p.setOpacity(opacity_);
-    p.drawPixmap(0, 0, picture_);
+    // The plain colour where nothing inks it: the same rounded fill as at rest, at the opacity.
+    p.save();
+    p.setClipRegion(QRegion(rect()) - pictureInk_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
+    p.restore();
+    for (const QRect &part : pictureInk_)
+        p.drawPixmap(QPointF(part.topLeft()), picture_,
+                     QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
 }
 
 }  // namespace ovra
