@@ -357,7 +357,7 @@ ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-double ChangePanel::layoutChips_(double width, QPainter *p, double top, double *widest) const {
+double ChangePanel::layoutChips_(double width, QPainter *p, double top) const {
     if (chips_.empty()) return 0;
     double x = 0;
     double y = 0;
@@ -370,7 +370,6 @@ double ChangePanel::layoutChips_(double width, QPainter *p, double top, double *
             rowH = 0;
         }
         if (p) BillChip::paintChip(*p, QPointF(kPanelPadX + x, top + y), value, count);
-        if (widest) *widest = std::max(*widest, x + s.width());
         x += s.width() + kChipSpacing;
         rowH = std::max(rowH, s.height());
     }
@@ -404,49 +403,18 @@ void ChangePanel::setOpacity(double opacity) {
     update();
 }
 
-double ChangePanel::chipsTop_() const {
-    return amount_->geometry().bottom() + 1 + 12;
-}
-
 void ChangePanel::paintPanel_(QPainter &p, bool withTexts) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::moneySoft());
     p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
-    layoutChips_(width() - 2 * kPanelPadX, &p, chipsTop_());
+    const double top = amount_->geometry().bottom() + 1 + 12;
+    layoutChips_(width() - 2 * kPanelPadX, &p, top);
     if (!withTexts) return;
     // The texts as they paint themselves at rest.
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const AppText *text : {word_, amount_})
         paintText(p, QRectF(text->geometry()), text->text(), text->style(), text->color(), text->layoutOptions());
-}
-
-QRegion ChangePanel::inked_() const {
-    // A few pixels around each part take in what its glyphs draw beyond their advance and their smoothed edges.
-    constexpr int kInkMargin = 3;
-    QRegion ink;
-    for (const AppText *text : {word_, amount_}) {
-        if (text->text().isEmpty()) continue;
-        const QRect box = text->geometry();
-        const TextLayoutOptions &options = text->layoutOptions();
-        const double natural = measureText(text->text(), text->style(), 0, options).width();
-        const int inkWidth = static_cast<int>(std::ceil(std::min(natural, static_cast<double>(box.width()))));
-        int left = box.left();
-        if (options.alignment & Qt::AlignHCenter)
-            left += (box.width() - inkWidth) / 2;
-        else if (options.alignment & Qt::AlignRight)
-            left = box.right() + 1 - inkWidth;
-        ink +=
-            QRect(left, box.top(), inkWidth, box.height()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
-    }
-    double widest = 0;
-    const double top = chipsTop_();
-    const double chipsHeight = layoutChips_(width() - 2 * kPanelPadX, nullptr, top, &widest) - 12;
-    if (widest > 0)
-        ink += QRectF(kPanelPadX, top, widest, chipsHeight)
-                   .toAlignedRect()
-                   .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
-    return ink & rect();
 }
 
 void ChangePanel::paintEvent(QPaintEvent *) {
@@ -466,20 +434,9 @@ void ChangePanel::paintEvent(QPaintEvent *) {
         QPainter q(&picture_);
         paintPanel_(q, true);
         pictureColour_ = colour;
-        pictureInk_ = inked_();
     }
     p.setOpacity(opacity_);
-    // The plain colour where nothing inks it: the same rounded fill as at rest, at the opacity.
-    p.save();
-    p.setClipRegion(QRegion(rect()) - pictureInk_);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
-    p.restore();
-    for (const QRect &part : pictureInk_)
-        p.drawPixmap(QPointF(part.topLeft()), picture_,
-                     QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    p.drawPixmap(0, 0, picture_);
 }
 
 }  // namespace ovra

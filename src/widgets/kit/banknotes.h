@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QPixmap>
-#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -118,22 +117,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Lays the chips out in rows `width` wide from `top` (painting them when given a painter); returns the height
-    // they take below the amount and, in `widest`, the width of their longest row.
-    double layoutChips_(double width, QPainter *p, double top, double *widest = nullptr) const;
-    [[nodiscard]] double chipsTop_() const;  // where the chips' first row starts, below the amount
+    double layoutChips_(double width, QPainter *p, double top) const;
     void paintPanel_(QPainter &p, bool withTexts) const;
-    // Where the texts and the chips ink the panel; the rest of it is its plain colour.
-    [[nodiscard]] QRegion inked_() const;
 
     double opacity_ = 1;
-    // While the panel fades it is drawn once, its texts included, and that picture is drawn again at each opacity
-    // where the texts and the chips ink it (`pictureInk_`); the rest is the panel's plain colour at that opacity, one
-    // flat fill. A frame of the fade then shapes and blends no text again, and blends a picture only where it differs
-    // from a flat colour (blending a picture costs several times a flat fill of the same pixels).
+    // While the panel fades it is drawn once, its texts included, and that picture is drawn again at each opacity:
+    // a frame of the fade then costs one picture drawn, not the chips and the texts shaped and blended again.
     QPixmap picture_;
     QColor pictureColour_;
-    QRegion pictureInk_;
     AppText *word_;
     AppText *amount_;
     std::vector<std::pair<std::int64_t, int>> chips_;
