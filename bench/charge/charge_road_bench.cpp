@@ -17,7 +17,7 @@
 // UI thread alone. Both roads wait for what they need (a page, the server, the printer, the fade) in an event loop
 // that sleeps while nothing is due, so only the work the events do is counted.
 //
-// Usage: bench_charge_road [sales]   (default 500; OVRA_BENCH_CENSUS=1 or 2 adds a paint census, see PaintCensus)
+// Usage: bench_charge_road [sales]   (default 500; OVRA_BENCH_CENSUS=1, 2 or 3 adds a paint census, see PaintCensus)
 
 #include "app/app_router.h"
 #include "app/frame_services.h"
@@ -187,10 +187,13 @@ private:
 
 // With OVRA_BENCH_CENSUS=1: the paint events of the road per receiver (class and name) with the mean area each
 // painted, to see where the paint time goes. With OVRA_BENCH_CENSUS=2 also a timeline of the pages' paints and of
-// the large widgets moved or resized (a layout that changed after a page's first paint shows as a second one).
+// the large widgets moved or resized (a layout that changed after a page's first paint shows as a second one); with
+// =3 the timeline has every widget's paint (which parts a page's paint went to).
 class PaintCensus final : public QObject {
 public:
-    PaintCensus() : timeline_(qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 1) {
+    PaintCensus()
+        : timeline_(qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 1),
+          everyPaint_(qEnvironmentVariableIntValue("OVRA_BENCH_CENSUS") > 2) {
         qApp->installEventFilter(this);
         clock_.start();
     }
@@ -210,7 +213,7 @@ public:
             if (!widget->objectName().isEmpty()) name += u' ' + widget->objectName();
             ++counts_[name];
             area_[name] += pixels;
-            if (timeline_ && widget->objectName().endsWith(u"-page"_s)) {
+            if (timeline_ && (everyPaint_ || widget->objectName().endsWith(u"-page"_s))) {
                 at("paint", region.boundingRect());
                 std::printf("                 %.1f kpx in %d rectangles\n", pixels / 1000.0,
                             static_cast<int>(region.rectCount()));
@@ -251,6 +254,7 @@ public:
 
 private:
     bool timeline_;
+    bool everyPaint_;  // the timeline has the paints of every widget, not only of the pages
     QElapsedTimer clock_;
     std::map<QString, int> counts_;
     std::map<QString, double> area_;

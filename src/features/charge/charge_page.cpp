@@ -94,6 +94,9 @@ constexpr int kKeypadRows = 4;     // the amount keypads' rows of keys
 constexpr int kTenderStrip = 104;  // a bill tile and the strip's scroll bar under it
 constexpr int kTenderStripCompact = 92;
 
+// Posted to the page by a render: fit the cash keypad to what the renders of the turn left.
+const QEvent::Type kFitCashPadEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 AppText *text(const TextStyle &style, ColorRole role, const QString &key = {}) {
     auto *t = new AppText;
     t->setStyle(style, role);
@@ -382,6 +385,10 @@ void ChargePage::buildCashBlock_() {
         screen_->renderNow();
     });
     cashBlock_ = colWidget(Space::m, {tenderScroll, receivedBox, changeHolder_, cashHint_, cashPad_});
+    // Like the scrolled body, the block and the entry around it draw nothing of their own and hang their parts from
+    // their top: when the change comes in and the block grows, the parts that stay where they were (the bills, the
+    // received box) are not painted again for it.
+    for (QWidget *w : {cashBlock_, entry_}) w->setAttribute(Qt::WA_StaticContents);
     fitBlock_(cashBlock_);
     addEntryBlock_(cashBlock_, kCashBlockPlace);
 }
@@ -591,17 +598,20 @@ void ChargePage::render_() {
     customerRow_->setEnabled(!entry.unknown);
 
     // Bottom bar.
-    missing_->setVisible(view.shortfallMinor > 0);
+    barLines_ = {view.shortfallMinor > 0, entry.slow != SlowServer::none || entry.unknown};
+    // Shown on a page already on the screen, a line lays the bar and the columns out at once: the lines come with the
+    // fit at the end of the turn, where several keys typed in it (the "Missing" line comes with the first and goes
+    // with the last) lay the bar out once, as the last left it.
+    if (!isVisible()) showBarLines_();
     missing_->setText(l10n.tr(texts::missing).arg(formatMoney(view.shortfallMinor, view.currency)));
     primary_->setText(view.primaryLabel);
     primary_->setEnabled(view.primaryEnabled || entry.busy);
     primary_->setBusy(entry.busy);
-    slowNote_->setVisible(entry.slow != SlowServer::none || entry.unknown);
     slowNote_->setText(entry.unknown                            ? l10n.tr(texts::saleMayBeRecorded)
                        : entry.slow == SlowServer::qrWaits      ? l10n.tr(texts::serverSlowQr)
                        : entry.slow == SlowServer::saleKeptHere ? l10n.tr(texts::serverSlowKeptHere)
                                                                 : QString());
-    fitCashPad_();
+    scheduleFit_();
 
     // The customer sees the account while a transfer to one they may see is in effect.
     std::optional<DisplayTransferInfo> transfer;
@@ -1078,6 +1088,29 @@ bool ChargePage::onKey_(QKeyEvent *event) {
     if (!flow()->amountKey(last_, token)) return false;
     screen_->renderNow();
     return true;
+}
+
+void ChargePage::showBarLines_() {
+    missing_->setVisible(barLines_.missing);
+    slowNote_->setVisible(barLines_.slow);
+}
+
+void ChargePage::scheduleFit_() {
+    if (fitPosted_) return;
+    fitPosted_ = true;
+    // Ahead of the layout requests of the turn (normal priority) and of its paint (low): the keys' height is chosen
+    // once, for the bar and the column as the last render left them, before anything is laid out or painted with them.
+    QCoreApplication::postEvent(this, new QEvent(kFitCashPadEvent), Qt::HighEventPriority);
+}
+
+bool ChargePage::event(QEvent *event) {
+    if (event->type() == kFitCashPadEvent) {
+        fitPosted_ = false;
+        showBarLines_();
+        fitCashPad_();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool ChargePage::eventFilter(QObject *watched, QEvent *event) {

@@ -60,6 +60,7 @@ public:
     [[nodiscard]] AppButton *primaryButton() const { return primary_; }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // The page draws nothing that shows it has the keyboard: taking or giving it up (a tap on one of its buttons) does
@@ -112,6 +113,11 @@ private:
     // Sizes a block built after the page fitted its height the way fitHeight_ sized the others.
     void fitBlock_(QWidget *block);
     void fitCashPad_();
+    // Fits the cash keypad once the renders of this turn are done (several keys typed in one turn change the bottom
+    // bar and the cash column back and forth), ahead of the layout requests they posted.
+    void scheduleFit_();
+    // Shows the bottom bar's lines as the last render asked.
+    void showBarLines_();
     // Puts the focusable widgets of a part built late back where the page's reading order has them in the Tab
     // chain: after the last focusable widget before `container`, or in one of the `before` parts.
     void keepTabOrder_(QWidget *part, QWidget *container, std::initializer_list<QWidget *> before);
@@ -136,6 +142,12 @@ private:
     bool heightFitted_ = false;
     int cashKey_ = 0;  // the cash keypad's key height now
     bool fittingPad_ = false;
+    bool fitPosted_ = false;
+    struct BarLines {
+        bool missing = false;  // "Missing RD$…"
+        bool slow = false;     // the slow server's note
+    };
+    BarLines barLines_;
 
     // Sections, in the narrow order.
     QWidget *receiptCard_;

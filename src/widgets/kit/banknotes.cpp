@@ -56,7 +56,10 @@ QString countLabel(int count) {
 // ---- chip ----
 
 BillChip::BillChip(std::int64_t valueMinor, std::optional<int> count, QWidget *parent)
-    : QWidget(parent), valueMinor_(valueMinor), count_(count) {
+    : QWidget(parent),
+      valueMinor_(valueMinor),
+      count_(count),
+      size_(chipSize(valueMinor, count).toSize() + QSize(1, 0)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -71,7 +74,7 @@ QSizeF BillChip::chipSize(std::int64_t valueMinor, std::optional<int> count) {
 }
 
 QSize BillChip::sizeHint() const {
-    return chipSize(valueMinor_, count_).toSize() + QSize(1, 0);
+    return size_;
 }
 
 void BillChip::paintChip(QPainter &p, QPointF topLeft, std::int64_t valueMinor, std::optional<int> count) {
@@ -141,10 +144,16 @@ void TenderBill::paintEvent(QPaintEvent *) {
     const QColor fill = kit::mix(blendOver(note, kTint, AppColors::surfaceRaised()), AppColors::accentSoft(), t);
     const QColor border = kit::mix(note, AppColors::accentBorder(), t);
     const double borderWidth = 1.5 + 0.5 * t;
-    p.setPen(QPen(border, borderWidth));
-    p.setBrush(fill);
     const double half = borderWidth / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kTenderRadius, kTenderRadius);
+    // The border is the tile's outline filled in its colour with the face filled over it, inset by the border's
+    // width: the shape a pen of that width draws along the rounded edge, without the stroker building the curve's
+    // outline again on every frame of the selection. Both colours are opaque, so the face hides the outline under it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(border);
+    p.drawRoundedRect(QRectF(rect()), kTenderRadius + half, kTenderRadius + half);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth),
+                      kTenderRadius - half, kTenderRadius - half);
     paintInteraction(p, QRectF(rect()), kTenderRadius, this, isDown());
 
     TextStyle caps = PosType::text(11, 600);
@@ -348,7 +357,7 @@ ChangePanel::ChangePanel(const AppLocalizations &l10n, std::int64_t changeMinor,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-double ChangePanel::layoutChips_(double width, QPainter *p, double top) const {
+double ChangePanel::layoutChips_(double width, QPainter *p, double top, double *widest) const {
     if (chips_.empty()) return 0;
     double x = 0;
     double y = 0;
@@ -361,6 +370,7 @@ double ChangePanel::layoutChips_(double width, QPainter *p, double top) const {
             rowH = 0;
         }
         if (p) BillChip::paintChip(*p, QPointF(kPanelPadX + x, top + y), value, count);
+        if (widest) *widest = std::max(*widest, x + s.width());
         x += s.width() + kChipSpacing;
         rowH = std::max(rowH, s.height());
     }
@@ -390,8 +400,16 @@ void ChangePanel::setOpacity(double opacity) {
     const double texts = opacity_ >= 1 ? 1.0 : 0.0;
     word_->setOpacity(texts);
     amount_->setOpacity(texts);
-    if (opacity_ >= 1 || opacity_ <= 0) picture_ = QPixmap();
+    if (opacity_ >= 1 || opacity_ <= 0) {
+        inkPieces_.clear();
+        plainRects_.clear();
+        picturedSize_ = QSize();
+    }
     update();
+}
+
+double ChangePanel::chipsTop_() const {
+    return amount_->geometry().bottom() + 1 + 12;
 }
 
 void ChangePanel::paintPanel_(QPainter &p, bool withTexts) const {
@@ -399,14 +417,60 @@ void ChangePanel::paintPanel_(QPainter &p, bool withTexts) const {
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::moneySoft());
     p.drawRoundedRect(rect(), kPanelRadius, kPanelRadius);
-    const double top = amount_->geometry().bottom() + 1 + 12;
-    layoutChips_(width() - 2 * kPanelPadX, &p, top);
+    layoutChips_(width() - 2 * kPanelPadX, &p, chipsTop_());
     if (!withTexts) return;
     // The texts as they paint themselves at rest.
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const AppText *text : {word_, amount_})
         paintText(p, QRectF(text->geometry()), text->text(), text->style(), text->color(), text->layoutOptions());
 }
+
+QRegion ChangePanel::inked_() const {
+    // A few pixels around each part take in what its glyphs draw beyond their advance and their smoothed edges.
+    constexpr int kInkMargin = 3;
+    const int corner = static_cast<int>(std::ceil(kPanelRadius)) + 1;
+    QRegion ink;
+    for (const QPoint &at : {QPoint(0, 0), QPoint(width() - corner, 0), QPoint(0, height() - corner),
+                             QPoint(width() - corner, height() - corner)})
+        ink += QRect(at, QSize(corner, corner));
+    for (const AppText *text : {word_, amount_}) {
+        if (text->text().isEmpty()) continue;
+        const QRect box = text->geometry();
+        const TextLayoutOptions &options = text->layoutOptions();
+        const double natural = measureText(text->text(), text->style(), 0, options).width();
+        const int inkWidth = static_cast<int>(std::ceil(std::min(natural, static_cast<double>(box.width()))));
+        int left = box.left();
+        if (options.alignment & Qt::AlignHCenter)
+            left += (box.width() - inkWidth) / 2;
+        else if (options.alignment & Qt::AlignRight)
+            left = box.right() + 1 - inkWidth;
+        ink +=
+            QRect(left, box.top(), inkWidth, box.height()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    }
+    double widest = 0;
+    const double top = chipsTop_();
+    const double chipsHeight = layoutChips_(width() - 2 * kPanelPadX, nullptr, top, &widest) - 12;
+    if (widest > 0)
+        ink += QRectF(kPanelPadX, top, widest, chipsHeight)
+                   .toAlignedRect()
+                   .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    return ink & rect();
+}
+
+namespace {
+
+// The rows a piece of the fade or a fill of its plain colour may take (see ChangePanel::inkPieces_).
+constexpr int kFadeRows = 48;
+
+// `r` cut into bands of at most kFadeRows rows.
+std::vector<QRect> fadeBands(const QRect &r) {
+    std::vector<QRect> bands;
+    for (int y = r.top(); y <= r.bottom(); y += kFadeRows)
+        bands.emplace_back(r.left(), y, r.width(), std::min(kFadeRows, r.bottom() + 1 - y));
+    return bands;
+}
+
+}  // namespace
 
 void ChangePanel::paintEvent(QPaintEvent *) {
     if (opacity_ <= 0) return;
@@ -417,17 +481,32 @@ void ChangePanel::paintEvent(QPaintEvent *) {
     }
     const qreal ratio = devicePixelRatioF();
     const QColor colour = AppColors::moneySoft();
-    if (picture_.isNull() || picture_.size() != size() * ratio || picture_.devicePixelRatio() != ratio ||
-        pictureColour_ != colour) {
-        picture_ = QPixmap(size() * ratio);
-        picture_.setDevicePixelRatio(ratio);
-        picture_.fill(Qt::transparent);
-        QPainter q(&picture_);
+    if (picturedSize_ != size() || picturedRatio_ != ratio || pictureColour_ != colour) {
+        QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
         paintPanel_(q, true);
+        q.end();
+        picturedSize_ = size();
+        picturedRatio_ = ratio;
         pictureColour_ = colour;
+        const QRegion ink = inked_();
+        inkPieces_.clear();
+        for (const QRect &part : ink)
+            for (const QRect &band : fadeBands(part)) {
+                QImage piece =
+                    picture.copy(QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toAlignedRect());
+                piece.setDevicePixelRatio(ratio);
+                inkPieces_.push_back({band.topLeft(), std::move(piece)});
+            }
+        plainRects_.clear();
+        for (const QRect &part : QRegion(rect()) - ink)
+            for (const QRect &band : fadeBands(part)) plainRects_.push_back(band);
     }
     p.setOpacity(opacity_);
-    p.drawPixmap(0, 0, picture_);
+    for (const QRect &band : plainRects_) p.fillRect(band, colour);
+    for (const InkPiece &piece : inkPieces_) p.drawImage(QPointF(piece.at), piece.image);
 }
 
 }  // namespace ovra

@@ -4,7 +4,9 @@
 #include "widgets/kit/kit_paint.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -33,6 +35,8 @@ protected:
 private:
     std::int64_t valueMinor_;
     std::optional<int> count_;
+    // The chip's size never changes, and a row of chips asks for it at every pass of its layout.
+    QSize size_;
 };
 
 // A selectable tender tile: the amount the customer may hand over, tinted by its denomination.
@@ -115,13 +119,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    double layoutChips_(double width, QPainter *p, double top) const;
+    // Lays the chips out in rows `width` wide from `top` (painting them when given a painter); returns the height
+    // they take below the amount and, in `widest`, the width of their longest row.
+    double layoutChips_(double width, QPainter *p, double top, double *widest = nullptr) const;
+    [[nodiscard]] double chipsTop_() const;  // where the chips' first row starts, below the amount
     void paintPanel_(QPainter &p, bool withTexts) const;
+    // Where the panel is not its plain colour: its rounded corners, and where the texts and the chips ink it.
+    [[nodiscard]] QRegion inked_() const;
 
     double opacity_ = 1;
-    // While the panel fades it is drawn once, its texts included, and that picture is drawn again at each opacity:
-    // a frame of the fade then costs one picture drawn, not the chips and the texts shaped and blended again.
-    QPixmap picture_;
+    // While the panel fades it is drawn once, its texts included, into a picture. A frame of the fade then shapes no
+    // text again: it draws the picture's inked pieces at the opacity, and fills the rest, the panel's plain colour, at
+    // it (a flat fill costs a fraction of blending a picture over the same pixels). Pieces and fills stay under
+    // kFadeRows rows each: the paint engine hands larger blends to its thread pool, whose start costs more than they
+    // do.
+    struct InkPiece {
+        QPoint at;
+        QImage image;
+    };
+    std::vector<InkPiece> inkPieces_;
+    std::vector<QRect> plainRects_;  // the rest of the panel, in its plain colour
+    QSize picturedSize_;             // empty: no picture
+    qreal picturedRatio_ = 0;
     QColor pictureColour_;
     AppText *word_;
     AppText *amount_;

@@ -3,10 +3,15 @@
 #include "core/theme/app_fonts.h"
 #include "core/ui_rules/kit_geometry.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace ovra {
 
@@ -15,6 +20,44 @@ namespace {
 constexpr double kStampTilt = -8;  // degrees, counter-clockwise
 constexpr double kRingWidth = 2;
 constexpr double kInnerRingGap = 5;
+
+// The paper at one size, device pixel ratio and pair of colours: its fill and the outline of its torn edge.
+struct PaperKey {
+    QSize size;
+    qreal ratio = 1;
+    QRgb fill = 0;
+    QRgb line = 0;
+    bool operator==(const PaperKey &) const = default;
+};
+
+// The paper drawn once for each of the few sizes it was shown at lately. Filling and stroking the teeth's outline costs
+// over a million instructions a paint, and the pages that hold a receipt are built again for every sale at the sizes
+// they had (the charge page's total, the sale done page's receipt); a picture is drawn in a fraction of that. The
+// pictures are the paper drawn on nothing, so drawn over the page they give the pixels the paper itself would.
+const QImage &paperPicture(const PaperKey &key) {
+    constexpr std::size_t kKept = 4;
+    thread_local std::vector<std::pair<PaperKey, QImage>> recent;  // the newest first
+    const auto known =
+        std::find_if(recent.begin(), recent.end(), [&key](const auto &kept) { return kept.first == key; });
+    if (known != recent.end()) {
+        std::rotate(recent.begin(), known, known + 1);
+        return recent.front().second;
+    }
+    QImage picture(key.size * key.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(key.ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = ReceiptEdge::outline(QSizeF(key.size));
+    p.fillPath(outline, QColor::fromRgba(key.fill));
+    p.setPen(QPen(QColor::fromRgba(key.line), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+    p.end();
+    if (recent.size() == kKept) recent.pop_back();
+    recent.insert(recent.begin(), {key, std::move(picture)});
+    return recent.front().second;
+}
 
 }  // namespace
 
@@ -27,13 +70,12 @@ ReceiptPaper::ReceiptPaper(QWidget *content, QMargins insets, QWidget *parent) :
 }
 
 void ReceiptPaper::paintEvent(QPaintEvent *) {
+    if (width() <= 0 || height() <= 0) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = ReceiptEdge::outline(QSizeF(size()));
-    p.fillPath(outline, AppColors::surfaceRaised());
-    p.setPen(QPen(AppColors::line(), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(outline);
+    p.drawImage(QPointF(0, 0), paperPicture({.size = size(),
+                                             .ratio = devicePixelRatioF(),
+                                             .fill = AppColors::surfaceRaised().rgba(),
+                                             .line = AppColors::line().rgba()}));
 }
 
 DashedDivider::DashedDivider(QWidget *parent) : QWidget(parent) {
