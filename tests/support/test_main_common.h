@@ -107,4 +107,18 @@ inline int runAllTests() {
     return failed;
 }
 
+// The whole of a test program's main, with its kind of application.
+template <typename Application>
+int runTestMain(int &argc, char **argv) {
+    prepareEnvironment();
+    int failed = 0;
+    {
+        Application app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        failed = runAllTests();
+    }
+    checkLeaksBeforeTeardown();
+    return failed;
+}
+
 }  // namespace ovra::test
