@@ -59,6 +59,23 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // A paired register with its own database, signed in as the owner (every right) or as someone else.
+// A sale of one line of a product, paid in cash to the cent.
+SaleSubmission cashSaleOf(const QString &id, const QString &productId, const QString &name, std::int64_t quantity) {
+    SaleSubmission sale;
+    sale.clientSaleId = id;
+    sale.receiptToken = u"tok-"_s + id;
+    sale.ticket = TicketState::empty().copyWith(
+        {.lines = std::vector<TicketLine>{TicketLine{
+             .key = u"l1"_s, .productId = productId, .name = name, .unitPriceMinor = 5000, .quantity = quantity}}});
+    PosTotalsInput input;
+    input.taxRate = 18;
+    input.lines.push_back(PosLineInput{.key = u"l1"_s, .unitPriceMinor = 5000, .quantity = quantity});
+    sale.totals = computePosTotals(input);
+    const std::int64_t due = 5000 * quantity;
+    sale.plan = ChargePlan{.dueMinor = due, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = due}}};
+    return sale;
+}
+
 struct SalesDesk {
     explicit SalesDesk(const QString &employee = u"emp_owner"_s, const QString &pin = u"2580"_s,
                        std::vector<Override> more = {})
@@ -262,18 +279,7 @@ TEST(DemoRefusal, ASaleOfTheDemosRefusedProductWaitsInTheOutboxAndIsThenRefused)
     SalesDesk desk;
     auto shifts = desk.rig.scope->read(shiftProvider.notifier());
     (void)test::waitFor(shifts->open(0));
-    SaleSubmission sale;
-    sale.clientSaleId = u"demo-refused"_s;
-    sale.receiptToken = u"tok-refused"_s;
-    sale.ticket = TicketState::empty().copyWith(
-        {.lines = std::vector<TicketLine>{TicketLine{
-             .key = u"l1"_s, .productId = u"p_dulce"_s, .name = u"Dulce de leche"_s, .unitPriceMinor = 5000}}});
-    PosTotalsInput input;
-    input.taxRate = 18;
-    input.lines.push_back(PosLineInput{.key = u"l1"_s, .unitPriceMinor = 5000, .quantity = 1});
-    sale.totals = computePosTotals(input);
-    sale.plan =
-        ChargePlan{.dueMinor = 5000, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = 5000}}};
+    const SaleSubmission sale = cashSaleOf(u"demo-refused"_s, u"p_dulce"_s, u"Dulce de leche"_s, 1);
     const SaleOutcome outcome = test::waitFor(desk.rig.scope->read(saleServiceProvider)->submit(sale));
     EXPECT_TRUE(outcome.queued);
     auto sync = desk.rig.scope->read(syncControllerProvider.notifier());
@@ -305,21 +311,7 @@ TEST(SalesList, ASaleReturnedOrVoidedHereShowsItsNewStatusOnTheList) {
         SCOPED_TRACE(c.name);
         SalesDesk desk;
         if (c.shiftOpen) (void)test::waitFor(desk.rig.scope->read(shiftProvider.notifier())->open(0));
-        SaleSubmission sale;
-        sale.clientSaleId = u"returned-here"_s;
-        sale.receiptToken = u"tok-returned"_s;
-        sale.ticket =
-            TicketState::empty().copyWith({.lines = std::vector<TicketLine>{TicketLine{.key = u"l1"_s,
-                                                                                       .productId = u"p_platanitos"_s,
-                                                                                       .name = u"Platanitos"_s,
-                                                                                       .unitPriceMinor = 5000,
-                                                                                       .quantity = 2}}});
-        PosTotalsInput input;
-        input.taxRate = 18;
-        input.lines.push_back(PosLineInput{.key = u"l1"_s, .unitPriceMinor = 5000, .quantity = 2});
-        sale.totals = computePosTotals(input);
-        sale.plan =
-            ChargePlan{.dueMinor = 10000, .payments = {PaymentDraft{.method = PayMethod::cash, .amountMinor = 10000}}};
+        const SaleSubmission sale = cashSaleOf(u"returned-here"_s, u"p_platanitos"_s, u"Platanitos"_s, 2);
         const SaleOutcome outcome = test::waitFor(desk.rig.scope->read(saleServiceProvider)->submit(sale));
         ASSERT_FALSE(outcome.queued);
         std::vector<Subscription> keep;
