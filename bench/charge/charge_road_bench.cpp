@@ -11,7 +11,13 @@
 //              CPU beside the road's (the send and the local copy fall in it; the receipt may still be printing)
 //   baseline   the same sale without pages: SaleService::submit (the body, the send through the API client to the
 //              same server, the local copy) and PrinterService::printSale (the receipt's ESC/POS bytes to the same
-//              printer), awaited one after the other
+//              printer), awaited one after the other, run twice: back to back, and at the road's pace (each sale
+//              starting one road-sale's median wall time after the one before, the process asleep in between)
+//
+// Why the pace: the road sleeps while the change fades in (about 210 ms of every sale), and work that starts after
+// the process slept costs more CPU than the same work run back to back (caches and predictors cold, the core woken):
+// here the sale alone costs about twice its back-to-back CPU when it starts after the road's wait. The road and the
+// paced baseline meet the same conditions; the back-to-back one is the lower bound of the sale's own cost.
 //
 // CPU time is read with getrusage, for the process (the fake server and the store's worker included) and for the
 // UI thread alone. Both roads wait for what they need (a page, the server, the printer, the fade) in an event loop
@@ -61,6 +67,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -432,6 +439,26 @@ int main(int argc, char **argv) {
     }
     const CpuNow aloneEnd = cpuNow();
 
+    // The sale alone again, one sale every road-sale's median wall time, asleep in between (one timer wake a sale).
+    const int pace = std::max(1, static_cast<int>(std::lround(median(cycle))));
+    std::vector<double> paced;
+    CpuNow pacedCpu;
+    for (int i = 0; i < warmUp + sales; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const CpuNow start = cpuNow();
+        if (!saleAlone(frame, ticket, totals)) return 1;
+        const CpuNow end = cpuNow();
+        if (i >= warmUp) {
+            paced.push_back(msSince(timer));
+            pacedCpu.process += end.process - start.process;
+            pacedCpu.thread += end.thread - start.thread;
+        }
+        bool due = false;
+        QTimer::singleShot(std::max<qint64>(0, pace - timer.elapsed()), Qt::PreciseTimer, [&due] { due = true; });
+        if (!waitUntil([&] { return due; })) return fail("the pace timer did not fire", frame), 1;
+    }
+
     const double n = sales;
     const double roadProcessMs = (roadEnd.process - roadStart.process) * 1e3 / n;
     const double roadThreadMs = (roadEnd.thread - roadStart.thread) * 1e3 / n;
@@ -439,19 +466,26 @@ int main(int argc, char **argv) {
     const double aloneThreadMs = (aloneEnd.thread - aloneStart.thread) * 1e3 / n;
     const double f9ProcessMs = f9Cpu.process * 1e3 / n;
     const double f9ThreadMs = f9Cpu.thread * 1e3 / n;
+    const double pacedProcessMs = pacedCpu.process * 1e3 / n;
+    const double pacedThreadMs = pacedCpu.thread * 1e3 / n;
 
     printPercentileHeader();
     printPercentileRow("Enter -> sale done page painted", f9, "");
     printPercentileRow("whole sale (ticket to sell page again)", cycle, "");
     printPercentileRow("baseline: the sale alone (send+copy+print)", alone, "");
+    printPercentileRow("the sale alone at the road's pace", paced, "");
 
     std::printf("\n| CPU per sale             | process     | UI thread   |\n");
     std::printf("|--------------------------|-------------|-------------|\n");
     std::printf("| road                     | %8.2f ms | %8.2f ms |\n", roadProcessMs, roadThreadMs);
     std::printf("|   of it Enter -> done    | %8.2f ms | %8.2f ms |\n", f9ProcessMs, f9ThreadMs);
-    std::printf("| baseline: the sale alone | %8.2f ms | %8.2f ms |\n", aloneProcessMs, aloneThreadMs);
+    std::printf("| baseline: the sale alone | %8.2f ms | %8.2f ms |   back to back\n", aloneProcessMs, aloneThreadMs);
+    std::printf("|   at the road's pace     | %8.2f ms | %8.2f ms |   one sale every %d ms\n", pacedProcessMs,
+                pacedThreadMs, pace);
     std::printf("| road / baseline          | x%9.2f  | x%9.2f  |   goal: x10 or less\n",
                 roadProcessMs / aloneProcessMs, roadThreadMs / aloneThreadMs);
+    std::printf("| road / baseline at pace  | x%9.2f  | x%9.2f  |\n", roadProcessMs / pacedProcessMs,
+                roadThreadMs / pacedThreadMs);
     std::printf("| Enter part / baseline    | x%9.2f  | x%9.2f  |\n", f9ProcessMs / aloneProcessMs,
                 f9ThreadMs / aloneThreadMs);
     std::printf("\nroad: %.1f s wall for %d sales; %d receipts printed (%lld bytes); %zu sales on the server\n",
