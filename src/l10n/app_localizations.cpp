@@ -1,8 +1,8 @@
 #include "l10n/app_localizations.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ovra {
@@ -10,8 +10,8 @@ namespace {
 
 QString currentLanguageCode(QString code) {
     code = code.trimmed().toLower();
-    const int cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    if (cut >= 0) code.truncate(cut);
+    const auto cut = std::find_if(code.cbegin(), code.cend(), [](QChar c) { return c == u'-' || c == u'_'; });
+    code.truncate(cut - code.cbegin());
     // Deprecated ISO 639 codes and their current replacements.
     static const std::pair<const char *, const char *> kReplaced[] = {{"in", "id"}, {"iw", "he"}, {"ji", "yi"},
                                                                       {"jw", "jv"}, {"mo", "ro"}, {"tl", "fil"}};

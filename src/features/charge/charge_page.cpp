@@ -763,6 +763,7 @@ void ChargePage::renderEntry_(const ChargeView &view) {
                                           view.currency);
             panel->setObjectName(u"charge-change-panel"_s);
             panel->setOpacity(changeOpacity_);
+            panel->setFadeBackdrop(&AppColors::paper);  // the page's own ground (paintEvent)
             // Nested in the scrolled columns the panel's height-for-width is not asked: give it its height.
             panel->setMinimumHeight(panel->heightForWidth(std::max(kChangePanelMinWidth, entry_->width())));
             changeHolder_->layout()->addWidget(panel);

@@ -121,9 +121,14 @@ void paintFocusRing(QPainter &p, const QPainterPath &shape, const QWidget *widge
 
 void paintInteraction(QPainter &p, const QRectF &box, double radius, const QWidget *widget, bool pressed,
                       const InteractionLook &look) {
+    if (!widget || !widget->isEnabled()) return;
+    const bool hovered = isHovered(widget);
+    const bool focusRing = hasVisibleFocus(widget);
+    // Most paints show no state at all: the shape is only built for one that does.
+    if (!pressed && !hovered && !focusRing) return;
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
-    paintInteraction(p, shape, widget, pressed, look);
+    paintStateLayer(p, shape, hovered, pressed, focusRing, look);
 }
 
 QString actionTooltip(const QString &action, const QString &keys) {

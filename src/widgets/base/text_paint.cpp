@@ -3,6 +3,7 @@
 #include "core/theme/shaped_text.h"
 
 #include <QCache>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QHashFunctions>
 #include <QPainter>
@@ -164,8 +165,40 @@ double textWidth(const QString &text, const TextStyle &style) {
     return laidText(text, style, style.font(), 0, {}).widest;
 }
 
+namespace {
+
+// What a style makes its font of (TextStyle::font): the font's height depends on nothing else.
+struct FontKey {
+    QString family;
+    double size = 0;
+    int weight = 0;
+    double letterSpacing = 0;
+    bool tabularFigures = false;
+    bool wide = false;
+
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.family, key.size, key.weight, key.letterSpacing, key.tabularFigures, key.wide);
+}
+
+// The height of a style's font: tiles ask for it on every paint, and a font and its metrics cost more to build than
+// the text they measure. The app has a few dozen styles.
+double fontHeight(const TextStyle &style) {
+    thread_local QHash<FontKey, double> heights;
+    FontKey key{style.family, style.size, style.weight, style.letterSpacing, style.tabularFigures, style.wide};
+    if (const auto known = heights.constFind(key); known != heights.cend()) return *known;
+    if (heights.size() >= 1024) heights.clear();
+    const double height = QFontMetricsF(style.font()).height();
+    heights.insert(std::move(key), height);
+    return height;
+}
+
+}  // namespace
+
 double lineHeight(const TextStyle &style) {
-    return std::max(style.lineHeightPx(), QFontMetricsF(style.font()).height());
+    return std::max(style.lineHeightPx(), fontHeight(style));
 }
 
 QStringList layoutTextLines(const QString &text, const TextStyle &style, double maxWidth,

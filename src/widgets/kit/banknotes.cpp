@@ -405,6 +405,13 @@ void ChangePanel::setOpacity(double opacity) {
         plainRects_.clear();
         picturedSize_ = QSize();
     }
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop_ && opacity_ < 1);
+    update();
+}
+
+void ChangePanel::setFadeBackdrop(ColorRole backdrop) {
+    backdrop_ = backdrop;
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop_ && opacity_ < 1);
     update();
 }
 
@@ -473,10 +480,14 @@ std::vector<QRect> fadeBands(const QRect &r) {
 }  // namespace
 
 void ChangePanel::paintEvent(QPaintEvent *) {
-    if (opacity_ <= 0) return;
+    if (opacity_ <= 0 && !backdrop_) return;
     QPainter p(this);
     if (opacity_ >= 1) {
         paintPanel_(p, false);
+        return;
+    }
+    if (opacity_ <= 0) {
+        p.fillRect(rect(), backdrop_());
         return;
     }
     const qreal ratio = devicePixelRatioF();
@@ -498,15 +509,24 @@ void ChangePanel::paintEvent(QPaintEvent *) {
                 QImage piece =
                     picture.copy(QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio).toAlignedRect());
                 piece.setDevicePixelRatio(ratio);
-                inkPieces_.push_back({band.topLeft(), std::move(piece)});
+                inkPieces_.push_back({band, std::move(piece)});
             }
         plainRects_.clear();
         for (const QRect &part : QRegion(rect()) - ink)
             for (const QRect &band : fadeBands(part)) plainRects_.push_back(band);
     }
+    if (backdrop_) {
+        // Opaque fills: the plain colour already blended over the backdrop, and the backdrop under the inked pieces.
+        const QColor under = backdrop_();
+        const QColor plain = blendOver(colour, opacity_, under);
+        for (const QRect &band : plainRects_) p.fillRect(band, plain);
+        for (const InkPiece &piece : inkPieces_) p.fillRect(piece.band, under);
+    } else {
+        p.setOpacity(opacity_);
+        for (const QRect &band : plainRects_) p.fillRect(band, colour);
+    }
     p.setOpacity(opacity_);
-    for (const QRect &band : plainRects_) p.fillRect(band, colour);
-    for (const InkPiece &piece : inkPieces_) p.drawImage(QPointF(piece.at), piece.image);
+    for (const InkPiece &piece : inkPieces_) p.drawImage(QPointF(piece.band.topLeft()), piece.image);
 }
 
 }  // namespace ovra

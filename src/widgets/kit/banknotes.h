@@ -113,6 +113,10 @@ public:
     // The panel and its texts painted at that opacity (a fade paints itself, with no effect rendering it apart).
     void setOpacity(double opacity);
     [[nodiscard]] double opacity() const { return opacity_; }
+    // The plain colour its owner paints under the panel. While the panel fades it then paints every one of its pixels
+    // itself, over that colour, so that nothing under it is painted again on each frame (at rest its rounded corners
+    // show what is under it, as without).
+    void setFadeBackdrop(ColorRole backdrop);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -134,7 +138,7 @@ private:
     // kFadeRows rows each: the paint engine hands larger blends to its thread pool, whose start costs more than they
     // do.
     struct InkPiece {
-        QPoint at;
+        QRect band;  // where it goes, in the panel
         QImage image;
     };
     std::vector<InkPiece> inkPieces_;
@@ -142,6 +146,7 @@ private:
     QSize picturedSize_;             // empty: no picture
     qreal picturedRatio_ = 0;
     QColor pictureColour_;
+    ColorRole backdrop_ = nullptr;
     AppText *word_;
     AppText *amount_;
     std::vector<std::pair<std::int64_t, int>> chips_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +73,48 @@ TEST(ChangePanel, FadesAsOnePictureOfItselfWithItsTexts) {
     EXPECT_GT(amountInk, 100);
     panel.setOpacity(1);
     EXPECT_EQ(picture(), rest);
+}
+
+// Over a plain backdrop its owner names, a fade frame is the panel painting every pixel itself: the same picture as
+// the panel blended over the owner's paint, with nothing under it painted again.
+TEST(ChangePanel, FadesOverANamedBackdropAsOverTheOwnersPaint) {
+    class Ground final : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppColors::paper()); }
+    };
+    Ground ground;
+    auto *panel = new ChangePanel(kEs, 123456, defaultDenominations(), QStringLiteral("DOP"), &ground);
+    panel->setGeometry(10, 10, 600, panel->heightForWidth(600));
+    ground.resize(620, panel->height() + 20);
+    ground.show();
+    QCoreApplication::sendPostedEvents();
+    const auto frames = [&] {
+        std::vector<QImage> shots;
+        for (const double opacity : {0.0, 0.3, 0.7, 1.0}) {
+            panel->setOpacity(opacity);
+            shots.push_back(ground.grab().toImage());
+        }
+        return shots;
+    };
+    const std::vector<QImage> overOwner = frames();
+    panel->setFadeBackdrop(&AppColors::paper);
+    const std::vector<QImage> overBackdrop = frames();
+    for (std::size_t i = 0; i < overOwner.size(); ++i) {
+        const QImage &a = overOwner[i];
+        const QImage &b = overBackdrop[i];
+        ASSERT_EQ(a.size(), b.size());
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                ASSERT_NEAR(qRed(p), qRed(q), 2) << "frame " << i << " at " << x << "," << y;
+                ASSERT_NEAR(qGreen(p), qGreen(q), 2) << "frame " << i << " at " << x << "," << y;
+                ASSERT_NEAR(qBlue(p), qBlue(q), 2) << "frame " << i << " at " << x << "," << y;
+            }
+    }
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_OpaquePaintEvent));  // at rest its corners show the ground
+    panel->setOpacity(0.5);
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 TEST(BillChip, ShowsACountOnlyWhenGiven) {
