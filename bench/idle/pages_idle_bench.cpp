@@ -10,7 +10,8 @@
 // its CPU time (user and system, getrusage) is given per minute of idling, so every row reads against the 10 ms
 // tick over 60 s, with the growth of the resident set over its span. The bare window idles both spans after its
 // first paint, and each page is judged against the bare window over the same span (the event loop's own cost over
-// a short span weighs more per minute). Pages over the tick are listed after the table with what ran there: the
+// a short span weighs more per minute). The bare window idles once more with a 26 px square repainted at the pace
+// of the sale done page's ring: the floor under any ring that visibly moves, beside the ring's own row. Pages over the tick are listed after the table with what ran there: the
 // timer and paint events per receiver and the other events of the UI thread (the wake-ups), the CPU each thread
 // used, and the animations running at the end.
 // Usage: bench_pages_idle [seconds]
@@ -43,6 +44,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +211,37 @@ int main(int argc, char **argv) {
     }
     const double bareLong = rows[0].cpuPerMinuteMs;
     const double bareShort = rows[1].cpuPerMinuteMs;
+    // The floor under any ring that visibly moves: the bare window with one 26 px square of its own repainted at the
+    // sale done page's ring pace (a step each time the ring's end has moved one and a half pixels: 48 steps over the
+    // 10 s count, a wake every 208 ms), the square filled and nothing else drawn; over the span of the ring's row.
+    constexpr double kCountdownSpan = 5.0;
+    {
+        class Square final : public QWidget {
+        public:
+            explicit Square(QWidget *parent) : QWidget(parent) {
+                setAttribute(Qt::WA_OpaquePaintEvent);
+                setGeometry(1200, 780, 26, 26);
+            }
+
+        protected:
+            void paintEvent(QPaintEvent *) override {
+                QPainter(this).fillRect(rect(), (++steps_ % 2) ? Qt::white : Qt::gray);
+            }
+
+        private:
+            int steps_ = 0;
+        };
+        QWidget bare;
+        bare.resize(1366, 860);
+        auto *square = new Square(&bare);
+        bare.show();
+        QTimer step;
+        QObject::connect(&step, &QTimer::timeout, square, [square] { square->repaint(); });
+        step.start(208);
+        runLoopMs(kSettleMs);
+        rows.push_back(measureIdle("baseline: bare, 26 px at the ring's pace", kCountdownSpan, census, nullptr));
+    }
+    const double bareRing = rows[2].cpuPerMinuteMs;
 
     // The unpaired device: the first page, then typing the code.
     {
@@ -263,10 +296,15 @@ int main(int argc, char **argv) {
     at("/done/:saleId", Routes::doneFor(saleId), shortSpan);
     {
         // The count back to a new sale runs 10 s from the page's opening: what its ring costs while it runs, over
-        // 5 s more of it (a short span alone holds too much of opening the page).
-        constexpr double kCountdownSpan = 5.0;
+        // 5 s more of it (a short span alone holds too much of opening the page), and over the floor of any ring.
         Idle idle = measureIdle("/done/:saleId, 5 s more of the count", kCountdownSpan, census, frame.app.get());
-        if (frame.location() != Routes::doneFor(saleId)) idle.note = "shows " + frame.location().toStdString();
+        if (frame.location() != Routes::doneFor(saleId)) {
+            idle.note = "shows " + frame.location().toStdString();
+        } else {
+            idle.note = QStringLiteral("%1 ms / min over the ring's floor")
+                            .arg(idle.cpuPerMinuteMs - bareRing, 0, 'f', 1)
+                            .toStdString();
+        }
         rows.push_back(std::move(idle));
     }
 

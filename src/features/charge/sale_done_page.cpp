@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -114,7 +115,10 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const QColor colour = AppColors::onAccent();
         const qreal dpr = devicePixelRatioF();
-        if (wholeLayer_.isNull() || wholeLayer_.devicePixelRatio() != dpr || colour_ != colour) stroke_(colour, dpr);
+        if (!layers_ || layers_->dpr != dpr || layers_->colour != colour) {
+            layers_ = layersFor_(colour, dpr);
+            track_ = QImage();
+        }
         if (track_.isNull()) takeUnder_(dpr);
         if (frameLeft_ != shownLeft_) compose_();
         QPainter p(this);
@@ -122,6 +126,18 @@ protected:
     }
 
 private:
+    struct ArcPixel {
+        int index;     // in the picture, row by row
+        double along;  // the part of the turn from the top, counter-clockwise
+    };
+    struct Layers {
+        QColor colour;
+        qreal dpr = 0;
+        QImage track;  // the faint track alone, on a clear layer
+        QImage whole;  // the track and the whole arc over it
+        std::vector<ArcPixel> arcPixels;
+    };
+
     [[nodiscard]] int stepOf_(double left) const { return static_cast<int>(std::floor((1.0 - left) * steps() + 1e-9)); }
     [[nodiscard]] QRectF ringRect_() const {
         const double half = kStroke / 2;
@@ -132,42 +148,49 @@ private:
         image.setDevicePixelRatio(dpr);
         return image;
     }
-    void stroke_(const QColor &colour, qreal dpr) {
-        colour_ = colour;
+    // The ring's two layers for a colour and a density: every sale's page has its ring, all alike, so the layers
+    // stroked for one serve the next ones (the last colour and density are kept).
+    [[nodiscard]] std::shared_ptr<const Layers> layersFor_(const QColor &colour, qreal dpr) const {
+        thread_local std::shared_ptr<const Layers> kept;
+        if (kept && kept->colour == colour && kept->dpr == dpr) return kept;
+        auto layers = std::make_shared<Layers>();
+        layers->colour = colour;
+        layers->dpr = dpr;
         const QRectF r = ringRect_();
-        trackLayer_ = picture_(dpr);
-        trackLayer_.fill(Qt::transparent);
+        layers->track = picture_(dpr);
+        layers->track.fill(Qt::transparent);
         {
-            QPainter p(&trackLayer_);
+            QPainter p(&layers->track);
             p.setRenderHint(QPainter::Antialiasing);
             QColor faint = colour;
             faint.setAlphaF(0.3);
             p.setPen(QPen(faint, kStroke));
             p.drawEllipse(r);
         }
-        wholeLayer_ = trackLayer_.copy();
+        layers->whole = layers->track.copy();
         {
-            QPainter p(&wholeLayer_);
+            QPainter p(&layers->whole);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(colour, kStroke, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(r, 90 * 16, 360 * 16);
         }
         // Where each pixel the arc covers lies along it, as a part of the turn counter-clockwise from the top:
         // the pixel shows the arc while the part left reaches past it.
-        arcPixels_.clear();
         const QPointF centre = r.center();
-        for (int y = 0; y < wholeLayer_.height(); ++y) {
-            const auto *t = reinterpret_cast<const QRgb *>(trackLayer_.constScanLine(y));
-            const auto *w = reinterpret_cast<const QRgb *>(wholeLayer_.constScanLine(y));
-            for (int x = 0; x < wholeLayer_.width(); ++x) {
+        const int width = layers->whole.width();
+        for (int y = 0; y < layers->whole.height(); ++y) {
+            const auto *t = reinterpret_cast<const QRgb *>(layers->track.constScanLine(y));
+            const auto *w = reinterpret_cast<const QRgb *>(layers->whole.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
                 if (t[x] == w[x]) continue;
                 const double angle = std::atan2(centre.y() - (y + 0.5) / dpr, (x + 0.5) / dpr - centre.x());
                 double along = (angle - std::numbers::pi / 2) / (2 * std::numbers::pi);
                 along -= std::floor(along);
-                arcPixels_.push_back({y * wholeLayer_.width() + x, along});
+                layers->arcPixels.push_back({y * width + x, along});
             }
         }
-        track_ = QImage();
+        kept = std::move(layers);
+        return kept;
     }
     // The ring's two layers laid over a picture of the button under the ring.
     void takeUnder_(qreal dpr) {
@@ -179,9 +202,9 @@ private:
             takingUnder_ = false;
         }
         track_ = under.copy();
-        QPainter(&track_).drawImage(0, 0, trackLayer_);
+        QPainter(&track_).drawImage(0, 0, layers_->track);
         whole_ = std::move(under);
-        QPainter(&whole_).drawImage(0, 0, wholeLayer_);
+        QPainter(&whole_).drawImage(0, 0, layers_->whole);
         frame_ = picture_(dpr);
         frameLeft_ = -1;
     }
@@ -191,7 +214,7 @@ private:
         if (frameLeft_ <= 0) return;
         const auto *whole = reinterpret_cast<const QRgb *>(whole_.constBits());
         auto *out = reinterpret_cast<QRgb *>(frame_.bits());
-        for (const ArcPixel &pixel : arcPixels_)
+        for (const ArcPixel &pixel : layers_->arcPixels)
             if (pixel.along < frameLeft_) out[pixel.index] = whole[pixel.index];
         if (frameLeft_ >= 1) return;  // the whole ring: its two ends meet at the top
         // The arc's round ends: half a stroke around its start at the top and around its end.
@@ -201,22 +224,15 @@ private:
         QPainter p(&frame_);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
+        p.setBrush(layers_->colour);
         p.drawEllipse(QPointF(r.center().x(), r.top()), kStroke / 2, kStroke / 2);
         p.drawEllipse(r.center() + QPointF(radius * std::cos(end), -radius * std::sin(end)), kStroke / 2, kStroke / 2);
     }
 
-    struct ArcPixel {
-        int index;     // in the picture, row by row
-        double along;  // the part of the turn from the top, counter-clockwise
-    };
     double left_ = 1;
     double shownLeft_ = 1;  // the part left the ring shows: the last one that reached a new step
     bool takingUnder_ = false;
-    QColor colour_;
-    QImage trackLayer_;  // the faint track alone, on a clear layer
-    QImage wholeLayer_;  // the track and the whole arc over it
-    std::vector<ArcPixel> arcPixels_;
+    std::shared_ptr<const Layers> layers_;
     QImage track_;  // the track over the button
     QImage whole_;  // the whole arc over the button
     QImage frame_;  // what the ring shows now
