@@ -11,10 +11,10 @@
 // tick over 60 s, with the growth of the resident set over its span. The bare window idles both spans after its
 // first paint, and each page is judged against the bare window over the same span (the event loop's own cost over
 // a short span weighs more per minute). The bare window idles once more with a 26 px square repainted at the pace
-// of the sale done page's ring: the floor under any ring that visibly moves, beside the ring's own row. Pages over the tick are listed after the table with what ran there: the
-// timer and paint events per receiver and the other events of the UI thread (the wake-ups), the CPU each thread
-// used, and the animations running at the end.
-// Usage: bench_pages_idle [seconds]
+// of the sale done page's ring: the floor under any ring that visibly moves, beside the ring's own row. Pages over the
+// tick are listed after the table with what ran there: the timer and paint events per receiver and the other events of
+// the UI thread (the wake-ups), the CPU each thread used, and the animations running at the end. Usage:
+// bench_pages_idle [seconds]
 
 #include "app/app_router.h"
 #include "app/frame_services.h"
